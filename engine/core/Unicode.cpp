@@ -1,0 +1,166 @@
+#include "engine/core/Unicode.h"
+
+namespace engine {
+
+namespace {
+
+constexpr bool kWide16 = sizeof(wchar_t) == 2;
+
+// Reads one code point from a wide text at i, advancing i.
+u32 nextCodePoint(const wchar_t* text, u32 length, u32& i)
+{
+    u32 c = static_cast<u32>(text[i++]);
+    if (kWide16) {
+        c &= 0xFFFFu;
+        if (c >= 0xD800 && c < 0xDC00 && i < length) {
+            const u32 lo = static_cast<u32>(text[i]) & 0xFFFFu;
+            if (lo >= 0xDC00 && lo < 0xE000) {
+                ++i;
+                return 0x10000u + ((c - 0xD800u) << 10) + (lo - 0xDC00u);
+            }
+        }
+    }
+    return c;
+}
+
+} // namespace
+
+core::stringw widen(const char* text)
+{
+    if (!text)
+        return core::stringw();
+    u32 length = 0;
+    while (text[length])
+        ++length;
+    return widen(text, length);
+}
+
+core::stringw widen(const char* text, u32 length)
+{
+    core::stringw result;
+    result.reserve(length + 1);
+    for (u32 i = 0; i < length; ++i)
+        result.append(static_cast<wchar_t>(static_cast<unsigned char>(text[i])));
+    return result;
+}
+
+core::stringw widen(const core::stringc& text) { return widen(text.c_str(), text.size()); }
+
+core::stringc narrow(const wchar_t* text)
+{
+    core::stringc result;
+    if (!text)
+        return result;
+    for (; *text; ++text)
+        result.append(static_cast<char>(static_cast<u32>(*text) & 0xFFu));
+    return result;
+}
+
+core::stringc narrow(const core::stringw& text) { return narrow(text.c_str()); }
+
+std::string toUtf8(const wchar_t* text, u32 length)
+{
+    std::string out;
+    out.reserve(length);
+    for (u32 i = 0; i < length;) {
+        u32 c = nextCodePoint(text, length, i);
+        if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
+            c = 0xFFFD;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string toUtf8(const core::stringw& text) { return toUtf8(text.c_str(), text.size()); }
+
+void appendCodePoint(core::stringw& out, u32 c)
+{
+    if (kWide16 && c >= 0x10000 && c <= 0x10FFFF) {
+        c -= 0x10000;
+        out.append(static_cast<wchar_t>(0xD800 + (c >> 10)));
+        out.append(static_cast<wchar_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+        out.append(static_cast<wchar_t>(c));
+    }
+}
+
+core::stringw fromUtf8(const char* bytes, size_t length)
+{
+    core::stringw out;
+    out.reserve(static_cast<u32>(length) + 1);
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(bytes);
+    size_t i = 0;
+    while (i < length) {
+        const u32 b = s[i];
+        u32 c;
+        size_t extra;
+        u32 minimum;
+        if (b < 0x80) {
+            out.append(static_cast<wchar_t>(b));
+            ++i;
+            continue;
+        } else if ((b & 0xE0) == 0xC0) {
+            c = b & 0x1F; extra = 1; minimum = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            c = b & 0x0F; extra = 2; minimum = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            c = b & 0x07; extra = 3; minimum = 0x10000;
+        } else {
+            appendCodePoint(out, 0xFFFD);
+            ++i;
+            continue;
+        }
+        size_t k = 1;
+        for (; k <= extra; ++k) {
+            if (i + k >= length || (s[i + k] & 0xC0) != 0x80)
+                break;
+            c = (c << 6) | (s[i + k] & 0x3F);
+        }
+        if (k <= extra) {
+            appendCodePoint(out, 0xFFFD);
+            i += k;
+            continue;
+        }
+        i += extra + 1;
+        if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
+            c = 0xFFFD;
+        appendCodePoint(out, c);
+    }
+    return out;
+}
+
+void appendUtf16LE(std::string& out, const wchar_t* text, u32 length)
+{
+    auto unit = [&out](u32 u) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>((u >> 8) & 0xFF);
+    };
+    for (u32 i = 0; i < length; ++i) {
+        u32 c = static_cast<u32>(text[i]);
+        if (kWide16 || c < 0x10000) {
+            unit(c & 0xFFFF);
+        } else if (c <= 0x10FFFF) {
+            c -= 0x10000;
+            unit(0xD800 + (c >> 10));
+            unit(0xDC00 + (c & 0x3FF));
+        } else {
+            unit(0xFFFD);
+        }
+    }
+}
+
+} // namespace engine
