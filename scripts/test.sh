@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Builds and runs every test of the project on both platforms:
+#   1. Linux native build with AddressSanitizer and UBSan, all unit tests;
+#   2. Windows cross build (mingw-w64), all unit tests under Wine on Xvfb;
+#   3. every fuzz target for a bounded time (clang, libFuzzer);
+#   4. the benchmarks and the release program are built (not run).
+# Installs what it needs first. Exits non-zero when anything fails.
+set -uo pipefail
+
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$ROOT"
+JOBS="$(nproc)"
+FUZZ_SECONDS="${FUZZ_SECONDS:-30}"
+BUILD="${BUILD_ROOT:-$ROOT/build}"
+failures=()
+mkdir -p "$BUILD/logs"
+
+bash scripts/install-deps.sh || { echo "dependency installation failed"; exit 1; }
+
+step() { echo; echo "=== $* ==="; }
+# quiet_build <folder> <log name>: builds, showing the log only on failure.
+quiet_build() {
+  cmake --build "$1" -j "$JOBS" >"$BUILD/logs/$2-build.log" 2>&1 \
+    || { tail -60 "$BUILD/logs/$2-build.log"; return 1; }
+}
+
+# 1. Linux ---------------------------------------------------------------
+step "Linux build (ASan + UBSan)"
+if cmake -S . -B "$BUILD/linux-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+       -DENGINE_SANITIZE=ON -DENGINE_TESTS=ON >"$BUILD/logs/linux-configure.log" 2>&1 \
+   && quiet_build "$BUILD/linux-test" linux; then
+  step "Linux tests"
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  (cd "$BUILD/linux-test" && ctest --output-on-failure -j "$JOBS" --timeout 300) || failures+=("linux tests")
+else
+  cat "$BUILD/logs/linux-configure.log" 2>/dev/null | tail -20
+  failures+=("linux build")
+fi
+
+# 2. Windows -------------------------------------------------------------
+step "Windows cross build (mingw-w64)"
+WINDEPS="$(bash scripts/build-windows-deps.sh | tail -n 1)"
+if [ -n "$WINDEPS" ] \
+   && cmake -S . -B "$BUILD/windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+       -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw64.cmake" \
+       -DWINDEPS_PREFIX="$WINDEPS" >"$BUILD/logs/windows-configure.log" 2>&1 \
+   && quiet_build "$BUILD/windows" windows; then
+  step "Windows tests under Wine"
+  # shellcheck source=wine-session.sh
+  source scripts/wine-session.sh
+  start_wine_session "$BUILD/windows/wineprefix"
+  (cd "$BUILD/windows" && ctest --output-on-failure -j "$JOBS" --timeout 300) || failures+=("windows tests")
+  stop_wine_session
+else
+  cat "$BUILD/logs/windows-configure.log" 2>/dev/null | tail -20
+  failures+=("windows build")
+fi
+
+# 3. Fuzz targets --------------------------------------------------------
+step "Fuzz targets (${FUZZ_SECONDS} s each)"
+if cmake -S . -B "$BUILD/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+       -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+       -DENGINE_FUZZ=ON -DENGINE_TESTS=OFF >"$BUILD/logs/fuzz-configure.log" 2>&1 \
+   && quiet_build "$BUILD/fuzz" fuzz; then
+  pids=(); names=()
+  for target in "$BUILD"/fuzz/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    name="$(basename "$target")"
+    corpus="$BUILD/fuzz/corpus/$name"
+    mkdir -p "$corpus"
+    seeds="$ROOT/fuzz/seeds/${name#fuzz_}"
+    [ -d "$seeds" ] || seeds=""
+    "$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=0 "$corpus" $seeds >"$BUILD/fuzz/$name.log" 2>&1 &
+    pids+=($!); names+=("$name")
+  done
+  for i in "${!pids[@]}"; do
+    if wait "${pids[$i]}"; then
+      echo "${names[$i]}: clean"
+    else
+      echo "${names[$i]}: FAILED"; tail -40 "$BUILD/fuzz/${names[$i]}.log"
+      failures+=("${names[$i]}")
+    fi
+  done
+else
+  cat "$BUILD/logs/fuzz-configure.log" 2>/dev/null | tail -20
+  failures+=("fuzz build")
+fi
+
+# 4. Release program and benchmarks (built, not run) ---------------------
+step "Release build with benchmarks"
+if ! { cmake -S . -B "$BUILD/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+         -DENGINE_TESTS=OFF -DENGINE_BENCH=ON >"$BUILD/logs/release-configure.log" 2>&1 \
+       && quiet_build "$BUILD/release" release; }; then
+  cat "$BUILD/logs/release-configure.log" 2>/dev/null | tail -20
+  failures+=("release build")
+fi
+
+echo
+if [ ${#failures[@]} -eq 0 ]; then
+  echo "All test stages passed."
+  exit 0
+fi
+echo "FAILED: ${failures[*]}"
+exit 1
