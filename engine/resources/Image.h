@@ -1,0 +1,108 @@
+#pragma once
+// CImage: an image in memory, a rectangle of pixels in one of the colour
+// formats of ColorFormat.h, content type "imag" (shared: the content manager
+// hands out the cached image itself). Rows are stored top row first, each
+// exactly width x bytes-per-pixel bytes long (no padding), 16- and 32-bit
+// pixels as little-endian words. Colours passed in and out are A8R8G8B8.
+//
+// The creator holds the first reference. The pixel data is freed with
+// delete[] when the image dies if its delete-data flag is set.
+//
+// An image whose format is no colour format, whose data would exceed
+// MaxDataBytes or could not be allocated, or that is asked to copy from no
+// data is made empty (0 x 0) and the fault logged.
+
+#include "engine/core/NameId.h"
+#include "engine/core/ReferenceCounted.h"
+#include "engine/resources/ColorFormat.h"
+
+namespace engine {
+
+class CImage : public ReferenceCounted {
+public:
+    // Four-character content type code "imag" (bytes in memory order).
+    static constexpr u32 ContentType = 0x67616D69;
+    // Largest pixel buffer an image accepts (1 GiB).
+    static constexpr u64 MaxDataBytes = u64(1) << 30;
+
+    // A new image with its own rows; their contents are undefined.
+    CImage(const ContentId& id, s32 format, const core::dimension2d<u32>& size);
+    // An image over the caller's rows (useForeignMemory; deleteData makes the
+    // image free them) or over its own copy of pitch x height bytes of them,
+    // which it always frees.
+    CImage(const ContentId& id, s32 format, const core::dimension2d<u32>& size, void* data, bool useForeignMemory,
+           bool deleteData);
+    // A copy of source converted to format (blitter copy); the carried flag
+    // comes along. A null source gives an empty image.
+    CImage(const ContentId& id, s32 format, const CImage* source);
+    ~CImage() override;
+
+    CImage(const CImage&) = delete;
+    CImage& operator=(const CImage&) = delete;
+
+    u32 getContentType() const { return ContentType; }
+    const ContentId& getContentId() const { return contentId; }
+
+    // The pixel as A8R8G8B8; 0 outside the image.
+    video::SColor getPixel(u32 x, u32 y) const;
+    // Ignored outside the image.
+    void setPixel(u32 x, u32 y, const video::SColor& colour);
+
+    // Copies into a raw buffer of at least the image's size, converting
+    // through ColorConverter (unsupported pairs leave the buffer untouched).
+    // Nothing happens for a null target, a zero size or a target smaller
+    // than the image. pitch 0 means width x bytes per pixel of format.
+    void copyToNoScaling(void* target, u32 width, u32 height, s32 format, u32 pitch = 0) const;
+    // Copies into a raw buffer of any size, sampling the nearest pixel.
+    void copyToScaling(void* target, u32 width, u32 height, s32 format, u32 pitch = 0) const;
+    // Blits the whole image into target at position, cut to target's bounds.
+    void copyTo(CImage* target, const core::vector2d<s32>& position = core::vector2d<s32>(0, 0)) const;
+
+    // Sets every pixel to the colour; an R8G8B8 image stays unchanged.
+    void fill(const video::SColor& colour);
+
+    const core::dimension2d<u32>& getDimension() const { return size; }
+    s32 getColorFormat() const { return format; }
+    u32 getBitsPerPixel() const { return bitsPerPixel; }
+    u32 getBytesPerPixel() const { return bytesPerPixel; }
+    // Bytes per row.
+    u32 getPitch() const { return pitch; }
+    // pitch x height.
+    u32 getImageDataSizeInBytes() const { return pitch * size.Height; }
+    u32 getRedMask() const { return redMask; }
+    u32 getGreenMask() const { return greenMask; }
+    u32 getBlueMask() const { return blueMask; }
+    u32 getAlphaMask() const { return alphaMask; }
+    u8* getData() { return data; }
+    const u8* getData() const { return data; }
+
+    // A flag the engine image file carries along; nothing interprets it.
+    bool getCarriedFlag() const { return carriedFlag != 0; }
+    void setCarriedFlag(bool on) { carriedFlag = on ? 1 : 0; }
+    bool getDeleteData() const { return deleteData != 0; }
+
+private:
+    // Sets format, size, bits, pitch and masks; false (and an empty image)
+    // when the format or the size cannot be held.
+    bool setup(s32 format, const core::dimension2d<u32>& size);
+    void makeEmpty();
+    // Allocates pitch x height bytes; false (and an empty image) on failure.
+    bool allocate();
+
+    ContentId contentId;
+
+    u8* data = nullptr;
+    core::dimension2d<u32> size;
+    u32 bitsPerPixel = 0;
+    u32 bytesPerPixel = 0;
+    u32 pitch = 0;
+    s32 format = ECF_A8R8G8B8;
+    u8 carriedFlag = 0;
+    u8 deleteData = 1;
+    u32 redMask = 0;
+    u32 greenMask = 0;
+    u32 blueMask = 0;
+    u32 alphaMask = 0;
+};
+
+} // namespace engine
