@@ -1,0 +1,109 @@
+// Adding quads to the 2D quad batch over a driver whose draw does nothing:
+// quads per second, and the heap allocations made while adding (there must
+// be none: the batch's buffers are allocated once).
+
+#include "engine/video/QuadBatch.h"
+
+#include "tests/support/StubVideoDriver.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<unsigned long long> allocationCount{0};
+
+} // namespace
+
+// Kept out of line so that the compiler does not pair the inlined free with
+// the new expressions it sees.
+[[gnu::noinline]] void* operator new(std::size_t size)
+{
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace engine;
+
+constexpr u32 QUADS = 1000000;
+
+class NoDrawDriver : public enginetest::StubVideoDriver {
+public:
+    void drawVertexPrimitiveList(const void*, u32, const void*, u32 primitiveCount, EVertexType, EIndexType,
+                                 EPrimitiveType) override
+    {
+        primitives += primitiveCount;
+    }
+    u64 primitives = 0;
+};
+
+CImageTexture* fakeTexture(int n)
+{
+    static std::max_align_t storage[2];
+    return reinterpret_cast<CImageTexture*>(&storage[n]);
+}
+
+// materialRun: quads in a row that share one material before it changes
+// (0: never changes).
+void addQuads(benchmark::State& state, u32 materialRun)
+{
+    const unsigned long long beforeSetup = allocationCount.load();
+    NoDrawDriver* driver = new NoDrawDriver();
+    QuadBatch* batch = new QuadBatch(driver);
+    if (allocationCount.load() - beforeSetup < 4) {
+        // The driver and the batch with its three buffers must have been seen.
+        state.SkipWithError("allocations are not being counted");
+    }
+    SMaterial materials[2];
+    for (int i = 0; i < 2; ++i) {
+        materials[i].materialType = EMT_TRANSPARENT_ALPHA_CHANNEL_VERTEX_ALPHA;
+        materials[i].layerCount = 1;
+        materials[i].layers[0].texture = fakeTexture(i);
+    }
+    SQuad quad;
+    quad.material = &materials[0];
+    for (int i = 0; i < 4; ++i)
+        quad.vertices[i] = S2DVertex(f32(i & 1) * 16.f, f32(i >> 1) * 16.f, 1.f, 0xFFFFFFFF, 0.f, 0.f);
+
+    unsigned long long allocations = 0;
+    for (auto _ : state) {
+        const unsigned long long before = allocationCount.load(std::memory_order_relaxed);
+        batch->begin();
+        for (u32 q = 0; q < QUADS; ++q) {
+            if (materialRun)
+                quad.material = &materials[(q / materialRun) & 1];
+            quad.vertices[0].position.X = f32(q & 1023);
+            batch->addQuad(quad);
+        }
+        batch->end();
+        allocations += allocationCount.load(std::memory_order_relaxed) - before;
+        benchmark::DoNotOptimize(driver->primitives);
+    }
+    state.SetItemsProcessed(state.iterations() * QUADS);
+    state.counters["allocations_per_quad"] = double(allocations) / double(state.iterations() * QUADS);
+    state.counters["triangles_drawn"] = double(driver->primitives) / double(state.iterations());
+    if (allocations != 0)
+        state.SkipWithError("the quad batch allocated while quads were added");
+    batch->drop();
+    driver->drop();
+}
+
+void BM_QuadBatchOneMaterial(benchmark::State& state) { addQuads(state, 0); }
+void BM_QuadBatchMaterialEvery16Quads(benchmark::State& state) { addQuads(state, 16); }
+
+} // namespace
+
+BENCHMARK(BM_QuadBatchOneMaterial)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuadBatchMaterialEvery16Quads)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
