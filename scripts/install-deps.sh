@@ -10,7 +10,7 @@ PACKAGES=(
   libirrlicht-dev zlib1g-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libexpat1-dev libpugixml-dev
+  libexpat1-dev libpugixml-dev libzip-dev
   libxml2-utils
   # fuzzing
   clang-14 libclang-rt-14-dev
