@@ -1,0 +1,55 @@
+#include "engine/core/ReferenceCounted.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+class Counted : public ReferenceCounted {
+public:
+    explicit Counted(bool& destroyedFlag) : destroyed(destroyedFlag) {}
+    ~Counted() override { destroyed = true; }
+
+private:
+    bool& destroyed;
+};
+
+} // namespace
+
+TEST(ReferenceCounted, DropDestroysOnlyOnTheLastReference)
+{
+    bool destroyed = false;
+    Counted* object = new Counted(destroyed);
+    EXPECT_EQ(object->getReferenceCount(), 1) << "a new object holds its creator's reference";
+    object->grab();
+    EXPECT_FALSE(object->drop()) << "a drop from count 2 does not destroy";
+    EXPECT_EQ(object->getReferenceCount(), 1) << "the drop from 2 leaves count 1";
+    EXPECT_FALSE(destroyed) << "the object lives while its count is positive";
+    EXPECT_TRUE(object->drop()) << "the drop from count 1 reports the destruction";
+    EXPECT_TRUE(destroyed) << "the drop from count 1 destroys the object";
+}
+
+TEST(RefPtr, TakesOverCopiesAndAssignsWithoutLeaking)
+{
+    bool destroyedA = false;
+    bool destroyedB = false;
+    {
+        RefPtr<Counted> a(new Counted(destroyedA));
+        EXPECT_EQ(a->getReferenceCount(), 1) << "construction from a raw pointer takes over without a grab";
+        RefPtr<Counted> copy(a);
+        EXPECT_EQ(a->getReferenceCount(), 2) << "a copy grabs";
+        copy = a;
+        EXPECT_EQ(a->getReferenceCount(), 2) << "assigning the same object leaves the count unchanged";
+
+        RefPtr<Counted> b(new Counted(destroyedB));
+        copy = b;
+        EXPECT_EQ(a->getReferenceCount(), 1) << "assignment drops the old target";
+        EXPECT_EQ(b->getReferenceCount(), 2) << "assignment grabs the new target";
+
+        RefPtr<Counted> shared = RefPtr<Counted>::share(b.get());
+        EXPECT_EQ(b->getReferenceCount(), 3) << "share grabs what someone else holds";
+    }
+    EXPECT_TRUE(destroyedA) << "the last RefPtr releases its target";
+    EXPECT_TRUE(destroyedB) << "the last RefPtr releases its target";
+}
