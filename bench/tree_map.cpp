@@ -1,0 +1,109 @@
+// TreeMap beside std::map: inserting and finding 1,000,000 s32 keys in a
+// shuffled order, the same keys for both containers in the same run.
+
+#include "engine/core/TreeMap.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+constexpr s32 kKeyCount = 1000000;
+
+const std::vector<s32>& shuffledKeys()
+{
+    static const std::vector<s32> keys = [] {
+        std::vector<s32> k(kKeyCount);
+        for (s32 i = 0; i < kKeyCount; ++i)
+            k[i] = i * 7 + 3;
+        u32 state = 12345;
+        for (size_t i = k.size(); i > 1; --i) {
+            state = state * 1664525u + 1013904223u;
+            std::swap(k[i - 1], k[(state >> 8) % i]);
+        }
+        return k;
+    }();
+    return keys;
+}
+
+// Lookups in another shuffled order than the inserts.
+const std::vector<s32>& lookupKeys()
+{
+    static const std::vector<s32> keys = [] {
+        std::vector<s32> k = shuffledKeys();
+        u32 state = 777;
+        for (size_t i = k.size(); i > 1; --i) {
+            state = state * 22695477u + 1u;
+            std::swap(k[i - 1], k[(state >> 8) % i]);
+        }
+        return k;
+    }();
+    return keys;
+}
+
+void TreeMapInsert(benchmark::State& state)
+{
+    const std::vector<s32>& keys = shuffledKeys();
+    for (auto _ : state) {
+        TreeMap<s32, s32> map;
+        for (s32 key : keys)
+            map.insert(key, key);
+        benchmark::DoNotOptimize(map.size());
+    }
+    state.SetItemsProcessed(state.iterations() * kKeyCount);
+}
+
+void StdMapInsert(benchmark::State& state)
+{
+    const std::vector<s32>& keys = shuffledKeys();
+    for (auto _ : state) {
+        std::map<s32, s32> map;
+        for (s32 key : keys)
+            map.insert({key, key});
+        benchmark::DoNotOptimize(map.size());
+    }
+    state.SetItemsProcessed(state.iterations() * kKeyCount);
+}
+
+void TreeMapFind(benchmark::State& state)
+{
+    TreeMap<s32, s32> map;
+    for (s32 key : shuffledKeys())
+        map.insert(key, key);
+    const std::vector<s32>& keys = lookupKeys();
+    for (auto _ : state) {
+        s64 sum = 0;
+        for (s32 key : keys)
+            sum += map.find(key).getValue();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kKeyCount);
+}
+
+void StdMapFind(benchmark::State& state)
+{
+    std::map<s32, s32> map;
+    for (s32 key : shuffledKeys())
+        map.insert({key, key});
+    const std::vector<s32>& keys = lookupKeys();
+    for (auto _ : state) {
+        s64 sum = 0;
+        for (s32 key : keys)
+            sum += map.find(key)->second;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kKeyCount);
+}
+
+} // namespace
+
+BENCHMARK(TreeMapInsert)->Unit(benchmark::kMillisecond);
+BENCHMARK(StdMapInsert)->Unit(benchmark::kMillisecond);
+BENCHMARK(TreeMapFind)->Unit(benchmark::kMillisecond);
+BENCHMARK(StdMapFind)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

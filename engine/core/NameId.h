@@ -1,0 +1,105 @@
+#pragma once
+// Name ids: names that are compared often (property, state and child names,
+// sound cues, building kinds) are interned once into 32-bit ids, so that
+// comparing two names compares two integers.
+//
+// NameIdTable interns 8-bit names, ContentNameTable the wide names of content
+// items; their id spaces are separate. In both, ids count from 1 in the order
+// in which names are first seen in the run (so they differ between runs that
+// intern in another order), the empty name is -1, and a name is never
+// forgotten. Case and blanks count: "Name", "name" and "Name " are three
+// names. Each table is built on first use (in practice during static
+// initialisation, by the headers of name constants) and destroyed at process
+// exit; no name id may be made or resolved after that. The tables are not
+// locked: names are interned on the main thread.
+
+#include "engine/core/TreeMap.h"
+
+namespace engine {
+
+class CContentManager;
+
+// The shared empty strings that lookups of unknown ids return.
+const core::stringc& getEmptyStringc();
+const core::stringw& getEmptyStringw();
+
+template <class String>
+class InternTable {
+public:
+    InternTable(const InternTable&) = delete;
+    InternTable& operator=(const InternTable&) = delete;
+
+    // The id of the name, a new one (lastId + 1) when the name is new.
+    s32 intern(const String& name);
+    // The name of an id, or the empty string for an id never handed out.
+    const String& getName(s32 id) const;
+    s32 getLastId() const { return lastId; }
+
+protected:
+    InternTable();
+    ~InternTable() = default;
+
+private:
+    TreeMap<String, s32> byName;
+    TreeMap<s32, String> byId;
+    s32 lastId = 0;
+};
+
+class NameIdTable : public InternTable<core::stringc> {
+public:
+    static NameIdTable& get();
+
+private:
+    NameIdTable() = default;
+};
+
+class ContentNameTable : public InternTable<core::stringw> {
+public:
+    static ContentNameTable& get();
+
+private:
+    ContentNameTable() = default;
+};
+
+// An interned 8-bit name. The default value is the empty name (-1).
+class NameId {
+public:
+    NameId() = default;
+    NameId(const core::stringc& name) : id(NameIdTable::get().intern(name)) {}
+    NameId(const char* name);
+    // A name id from a stored id; the table is not consulted.
+    static NameId fromId(s32 id)
+    {
+        NameId result;
+        result.id = id;
+        return result;
+    }
+
+    s32 getId() const { return id; }
+    // The name as stored in the table; "" for an id the table does not know.
+    const core::stringc& getString() const { return NameIdTable::get().getName(id); }
+
+    bool operator==(const NameId& other) const { return id == other.id; }
+    bool operator!=(const NameId& other) const { return id != other.id; }
+    bool operator<(const NameId& other) const { return id < other.id; }
+
+private:
+    s32 id = -1;
+};
+
+// The content manager that owns a content item and the id of the item's wide
+// name in the ContentNameTable. Every node creator and content item gets one.
+struct ContentId {
+    CContentManager* manager = nullptr;
+    s32 nameId = -1;
+
+    void set(CContentManager* owner, const core::stringw& name)
+    {
+        manager = owner;
+        nameId = ContentNameTable::get().intern(name);
+    }
+    // The wide name; "" for an id the table does not know.
+    const core::stringw& getName() const { return ContentNameTable::get().getName(nameId); }
+};
+
+} // namespace engine
