@@ -1,0 +1,79 @@
+#include "engine/core/EngineServices.h"
+
+#include "engine/core/NodeFactory.h"
+#include "engine/core/RandomGenerator.h"
+
+#include <cstdlib>
+
+namespace engine {
+
+EngineServices* EngineServices::instance = nullptr;
+
+namespace {
+
+bool exitHandlerRegistered = false;
+
+template <class T>
+void dropMember(T*& member)
+{
+    if (member) {
+        member->drop();
+        member = nullptr;
+    }
+}
+
+} // namespace
+
+EngineServices* EngineServices::getInstance()
+{
+    if (!instance) {
+        EngineServices* hub = new EngineServices;
+        instance = hub;
+        if (!exitHandlerRegistered) {
+            exitHandlerRegistered = true;
+            std::atexit(&EngineServices::destroyInstance);
+        }
+    }
+    return instance;
+}
+
+void EngineServices::destroyInstance()
+{
+    if (instance)
+        delete instance;
+}
+
+// The members are made in this order; each constructor fills its own table
+// of built-in entries. The slots still null are filled here as their
+// services arrive: the property-data factory first, then the sound decoder
+// registry, the dictionary, the named-object registry and the image loader
+// registry, all before the node factory; the particle emitter factory
+// between the node factory and the random generator.
+EngineServices::EngineServices()
+{
+    // propertyDataFactory = new PropertyDataFactory;
+    // soundDecoders = new SoundDecoderRegistry;
+    // dictionary = new Dictionary;
+    // namedObjects = new NamedObjectRegistry;
+    // imageLoaders = new ImageLoaderRegistry;
+    nodeFactory = new NodeFactory;
+    // particleEmitterFactory = new ParticleEmitterFactory;
+    randomGenerator = new RandomGenerator;
+}
+
+// Drops the members in the order they were made.
+EngineServices::~EngineServices()
+{
+    if (instance == this)
+        instance = nullptr;
+    // dropMember(propertyDataFactory);
+    // dropMember(soundDecoders);
+    // dropMember(dictionary);
+    // dropMember(namedObjects);
+    // dropMember(imageLoaders);
+    dropMember(nodeFactory);
+    // dropMember(particleEmitterFactory);
+    dropMember(randomGenerator);
+}
+
+} // namespace engine

@@ -1,0 +1,63 @@
+#pragma once
+// EngineServices: the process-wide hub of the engine's shared services: the
+// factories that create objects by name, the localisation dictionary, the
+// registries of image loaders and sound decoders, and the random generator.
+//
+// The hub is built on the first getInstance call and destroyed at process
+// exit. It creates every member itself (count 1) and holds that reference;
+// the getters lend the pointer without grabbing. At destruction it drops
+// the members in the order it created them; whoever still holds a member
+// keeps it alive. Members still to come stay null until their subsystem is
+// in place. Main thread only, without a lock: the device asks for the hub
+// first, during start-up. Member constructors must not ask for the hub.
+
+namespace engine {
+
+class PropertyDataFactory;
+class Dictionary;
+class NamedObjectRegistry;
+class ImageLoaderRegistry;
+class NodeFactory;
+class ParticleEmitterFactory;
+class RandomGenerator;
+class SoundDecoderRegistry;
+
+class EngineServices {
+public:
+    // Builds the hub on the first call and registers its destruction at exit.
+    static EngineServices* getInstance();
+    // The hub once it is fully built; null before that and after it was
+    // destroyed. Never builds it.
+    static EngineServices* getExistingInstance() { return instance; }
+    // Destroys the hub; getInstance registers it to run at exit. Safe to
+    // call more than once; a later getInstance builds a new hub.
+    static void destroyInstance();
+
+    PropertyDataFactory* getPropertyDataFactory() const { return propertyDataFactory; }
+    Dictionary* getDictionary() const { return dictionary; }
+    NamedObjectRegistry* getNamedObjectRegistry() const { return namedObjects; }
+    ImageLoaderRegistry* getImageLoaderRegistry() const { return imageLoaders; }
+    NodeFactory* getNodeFactory() const { return nodeFactory; }
+    ParticleEmitterFactory* getParticleEmitterFactory() const { return particleEmitterFactory; }
+    RandomGenerator* getRandomGenerator() const { return randomGenerator; }
+    SoundDecoderRegistry* getSoundDecoderRegistry() const { return soundDecoders; }
+
+private:
+    EngineServices();
+    ~EngineServices();
+    EngineServices(const EngineServices&) = delete;
+    EngineServices& operator=(const EngineServices&) = delete;
+
+    PropertyDataFactory* propertyDataFactory = nullptr;
+    Dictionary* dictionary = nullptr;
+    NamedObjectRegistry* namedObjects = nullptr;
+    ImageLoaderRegistry* imageLoaders = nullptr;
+    NodeFactory* nodeFactory = nullptr;
+    ParticleEmitterFactory* particleEmitterFactory = nullptr;
+    RandomGenerator* randomGenerator = nullptr;
+    SoundDecoderRegistry* soundDecoders = nullptr;
+
+    static EngineServices* instance;
+};
+
+} // namespace engine
