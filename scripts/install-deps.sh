@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   # build
   build-essential cmake ninja-build ccache pkg-config git
-  libirrlicht-dev zlib1g-dev
+  libirrlicht-dev zlib1g-dev libsdl2-dev libgl-dev libgl1-mesa-dri
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libexpat1-dev libpugixml-dev libzip-dev
