@@ -17,6 +17,12 @@ mkdir -p "$BUILD/logs"
 
 bash scripts/install-deps.sh || { echo "dependency installation failed"; exit 1; }
 
+# shellcheck source=wine-session.sh
+source scripts/wine-session.sh
+# Window and GL tests of both platforms draw on one virtual display.
+start_display
+trap 'stop_wine_session' EXIT
+
 step() { echo; echo "=== $* ==="; }
 # quiet_build <folder> <log name>: builds, showing the log only on failure.
 quiet_build() {
@@ -32,6 +38,8 @@ if cmake -S . -B "$BUILD/linux-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   step "Linux tests"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  # Leaks inside the system's GL and X libraries are not ours to fix.
+  export LSAN_OPTIONS="suppressions=$ROOT/tests/support/lsan.supp:print_suppressions=0"
   (cd "$BUILD/linux-test" && ctest --output-on-failure -j "$JOBS" --timeout 300) || failures+=("linux tests")
 else
   cat "$BUILD/logs/linux-configure.log" 2>/dev/null | tail -20
@@ -47,11 +55,9 @@ if [ -n "$WINDEPS" ] \
        -DWINDEPS_PREFIX="$WINDEPS" >"$BUILD/logs/windows-configure.log" 2>&1 \
    && quiet_build "$BUILD/windows" windows; then
   step "Windows tests under Wine"
-  # shellcheck source=wine-session.sh
-  source scripts/wine-session.sh
   start_wine_session "$BUILD/windows/wineprefix"
   (cd "$BUILD/windows" && ctest --output-on-failure -j "$JOBS" --timeout 300) || failures+=("windows tests")
-  stop_wine_session
+  wineserver -k >/dev/null 2>&1 || true
 else
   cat "$BUILD/logs/windows-configure.log" 2>/dev/null | tail -20
   failures+=("windows build")

@@ -1,7 +1,30 @@
-# Sourced by the test script: starts a virtual display with a light window
-# manager and a persistent Wine server for the Windows tests, and stops them
-# again with stop_wine_session.
-#   start_wine_session <wine prefix folder>
+# Sourced by the test script and by developers:
+#   start_display                  a virtual X display (Xvfb) with a light
+#                                  window manager; sets DISPLAY
+#   start_wine_session <prefix>    start_display (if none is running), then a
+#                                  Wine prefix and a persistent Wine server
+#   stop_wine_session              stops the Wine server and the display
+
+start_display() {
+  [ -n "${XVFB_PID:-}" ] && return 0
+  local n=90
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  # Without a window manager every window destruction under Wine costs ~2 s.
+  openbox </dev/null >/dev/null 2>&1 &
+  OPENBOX_PID=$!
+}
+
+stop_display() {
+  [ -n "${OPENBOX_PID:-}" ] && kill "$OPENBOX_PID" 2>/dev/null
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
+  wait "${OPENBOX_PID:-}" "${XVFB_PID:-}" 2>/dev/null
+  OPENBOX_PID=""; XVFB_PID=""
+  return 0
+}
 
 start_wine_session() {
   local prefix="$1"
@@ -10,16 +33,7 @@ start_wine_session() {
   # A crashing test must fail, not sit in (or be hidden by) the debugger.
   export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d"
   export WINEARCH=win64
-
-  local n=90
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-  XVFB_PID=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  openbox </dev/null >/dev/null 2>&1 &
-  OPENBOX_PID=$!
-
+  start_display
   if [ ! -f "$prefix/system.reg" ]; then
     mkdir -p "$prefix"
     wineboot -i </dev/null >/dev/null 2>&1 || true
@@ -30,7 +44,5 @@ start_wine_session() {
 
 stop_wine_session() {
   wineserver -k >/dev/null 2>&1 || true
-  [ -n "${OPENBOX_PID:-}" ] && kill "$OPENBOX_PID" 2>/dev/null || true
-  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
-  wait 2>/dev/null || true
+  stop_display
 }
