@@ -1,6 +1,7 @@
 #include "engine/core/EngineServices.h"
 
 #include "engine/core/NodeFactory.h"
+#include "engine/core/PropertyDataFactory.h"
 #include "engine/core/RandomGenerator.h"
 
 #include <cstdlib>
@@ -51,7 +52,7 @@ void EngineServices::destroyInstance()
 // between the node factory and the random generator.
 EngineServices::EngineServices()
 {
-    // propertyDataFactory = new PropertyDataFactory;
+    propertyDataFactory = new PropertyDataFactory;
     // soundDecoders = new SoundDecoderRegistry;
     // dictionary = new Dictionary;
     // namedObjects = new NamedObjectRegistry;
@@ -66,7 +67,7 @@ EngineServices::~EngineServices()
 {
     if (instance == this)
         instance = nullptr;
-    // dropMember(propertyDataFactory);
+    dropMember(propertyDataFactory);
     // dropMember(soundDecoders);
     // dropMember(dictionary);
     // dropMember(namedObjects);

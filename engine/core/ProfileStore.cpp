@@ -1,0 +1,540 @@
+// Sections: Parameters; the store's sets and profile list; the scrambled
+// file format; the two XML documents; loading; saving.
+
+#include "engine/core/ProfileStore.h"
+
+#include "engine/core/DurableFile.h"
+#include "engine/core/FileObjects.h"
+#include "engine/core/FilePaths.h"
+#include "engine/core/Logger.h"
+#include "engine/core/VirtualFileSystem.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/XmlWriter.h"
+
+#include <zlib.h>
+
+namespace engine {
+
+namespace {
+
+const wchar_t* const kFileName = L"profile.dat";
+const wchar_t* const kRootElement = L"Profiles";
+const wchar_t* const kGlobalElement = L"GlobalProfile";
+const wchar_t* const kCommonElement = L"CommonProfile";
+const wchar_t* const kProfileElement = L"Profile";
+const wchar_t* const kParametersElement = L"Parameters";
+const wchar_t* const kNameAttribute = L"Name";
+const wchar_t* const kActiveAttribute = L"Active";
+const wchar_t* const kTrue = L"true";
+
+const s32 kMemoryChunkSize = 65536;
+const u32 kBlockSize = 4096;
+const u32 kCrcSize = 4;
+// Names tried for a damaged file: ".damaged", ".damaged2" ... ".damaged99".
+const u32 kDamagedNameTries = 99;
+
+u32 updateCrc(u32 crc, const u8* bytes, u32 count)
+{
+    return static_cast<u32>(crc32(crc, bytes, count));
+}
+
+core::stringw joinPath(const core::stringw& folder, const wchar_t* name)
+{
+    core::stringw path = folder;
+    path.append(L'/');
+    path.append(name);
+    return path;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Parameters
+
+Parameters::Parameters(ProfileStore* ownerStore) : Properties(nullptr), owner(ownerStore) {}
+
+bool Parameters::save() { return owner ? owner->save(this) : false; }
+
+void Parameters::merge(const Properties& other)
+{
+    for (u32 i = 0; i < other.getCount(); ++i) {
+        const s32 index = static_cast<s32>(i);
+        const core::stringc& entryName = other.getNameAt(index);
+        if (findIndex(entryName) < 0)
+            add(entryName, other.getValueAt(index));
+    }
+}
+
+bool Parameters::readXml(XmlReader* reader)
+{
+    return Properties::readXml(reader, false, core::stringw(kParametersElement));
+}
+
+bool Parameters::writeXml(XmlWriter* writer) const
+{
+    return Properties::writeXml(writer, false, core::stringw(kParametersElement), true);
+}
+
+// ---------------------------------------------------------------------------
+// The store's sets and profile list
+
+ProfileStore::ProfileStore(VirtualFileSystem* files, ReferenceCounted* settingsCollection)
+    : fileSystem(files), settings(settingsCollection), defaultCommon(new Parameters(this)),
+      defaultPlayer(new Parameters(this)), globalProfile(new Parameters(this)), commonProfile(new Parameters(this))
+{
+}
+
+ProfileStore::~ProfileStore()
+{
+    activeProfile = nullptr;
+    for (u32 i = 0; i < profiles.size(); ++i)
+        releaseProfile(profiles[i]);
+    profiles.clear();
+    releaseProfile(globalProfile);
+    releaseProfile(commonProfile);
+    releaseProfile(defaultCommon);
+    releaseProfile(defaultPlayer);
+}
+
+// Whoever still holds the set keeps a set without an owner.
+void ProfileStore::releaseProfile(Parameters* profile)
+{
+    profile->owner = nullptr;
+    profile->drop();
+}
+
+Parameters* ProfileStore::getProfile(u32 index) const { return index < profiles.size() ? profiles[index] : nullptr; }
+
+Parameters* ProfileStore::findProfile(const core::stringw& name) const
+{
+    for (u32 i = 0; i < profiles.size(); ++i) {
+        if (profiles[i]->getName() == name)
+            return profiles[i];
+    }
+    return nullptr;
+}
+
+bool ProfileStore::addProfile(const core::stringw& name)
+{
+    if (findProfile(name))
+        return false;
+    Parameters* profile = new Parameters(this);
+    profile->setName(name);
+    profile->merge(*defaultPlayer);
+    profiles.push_back(profile);
+    return true;
+}
+
+bool ProfileStore::setActiveProfile(u32 index)
+{
+    if (index >= profiles.size())
+        return false;
+    activeProfile = profiles[index];
+    return true;
+}
+
+void ProfileStore::removeProfile(u32 index)
+{
+    if (index >= profiles.size())
+        return;
+    Parameters* profile = profiles[index];
+    if (activeProfile == profile)
+        activeProfile = nullptr;
+    profiles.erase(index);
+    releaseProfile(profile);
+}
+
+bool ProfileStore::save(Parameters* set)
+{
+    if (!set)
+        return false;
+    if (set == globalProfile)
+        return saveGlobalProfile();
+    if (set == commonProfile)
+        return saveUserProfiles();
+    for (u32 i = 0; i < profiles.size(); ++i) {
+        if (profiles[i] == set)
+            return saveUserProfiles();
+    }
+    return false;
+}
+
+bool ProfileStore::load()
+{
+    loadUserProfiles();
+    loadGlobalProfile();
+    commonProfile->merge(*defaultCommon);
+    return true;
+}
+
+core::stringw ProfileStore::getUserFilePath() const
+{
+    return joinPath(fileSystem ? fileSystem->getUserFolder() : core::stringw(), kFileName);
+}
+
+core::stringw ProfileStore::getGlobalFilePath() const
+{
+    return joinPath(fileSystem ? fileSystem->getCommonFolder() : core::stringw(), kFileName);
+}
+
+void ProfileStore::setWriteFileFactory(WriteFileFactory factory) { writeFileFactory = std::move(factory); }
+
+// ---------------------------------------------------------------------------
+// The scrambled file format
+
+bool ProfileStore::writeScrambled(IReadFile* source, IWriteFile* target) const
+{
+    if (!source || !target)
+        return false;
+    const bool scramble = !key.empty();
+    const u8* const keyBytes = reinterpret_cast<const u8*>(key.c_str());
+    const u32 keyLength = key.size();
+    u32 crc = 0;
+    u32 keyPosition = 0;
+    u8 block[kBlockSize];
+    for (s32 count = source->read(block, kBlockSize); count > 0; count = source->read(block, kBlockSize)) {
+        const u32 n = static_cast<u32>(count);
+        if (scramble) {
+            crc = updateCrc(crc, block, n);
+            for (u32 i = 0; i < n; ++i) {
+                block[i] ^= keyBytes[keyPosition];
+                if (++keyPosition == keyLength)
+                    keyPosition = 0;
+            }
+        }
+        if (target->write(block, n) != count)
+            return false;
+    }
+    if (scramble) {
+        const u8 stored[kCrcSize] = {static_cast<u8>(crc), static_cast<u8>(crc >> 8), static_cast<u8>(crc >> 16),
+                                     static_cast<u8>(crc >> 24)};
+        if (target->write(stored, kCrcSize) != static_cast<s32>(kCrcSize))
+            return false;
+    }
+    return true;
+}
+
+ChunkedMemoryFile* ProfileStore::readScrambled(IReadFile* source, bool plain)
+{
+    if (!source)
+        return nullptr;
+    RefPtr<ChunkedMemoryFile> text(new ChunkedMemoryFile(kFileName, kMemoryChunkSize));
+    const bool unscramble = !plain && !key.empty();
+    const s32 size = source->getSize();
+    if (unscramble && size < static_cast<s32>(kCrcSize)) {
+        // Not even the checksum is there: damaged, and no text at all.
+        crcValid = false;
+        return text.release();
+    }
+    const u8* const keyBytes = reinterpret_cast<const u8*>(key.c_str());
+    const u32 keyLength = key.size();
+    s32 total = 0;
+    u32 crc = 0;
+    u32 keyPosition = 0;
+    u8 block[kBlockSize];
+    for (;;) {
+        u32 wanted = kBlockSize;
+        bool last = false;
+        if (unscramble && total + static_cast<s32>(kBlockSize + kCrcSize) >= size) {
+            // The text ends where the 4 bytes of the checksum begin.
+            wanted = static_cast<u32>(size - total - static_cast<s32>(kCrcSize));
+            last = true;
+        }
+        const s32 count = wanted > 0 ? source->read(block, wanted) : 0;
+        if (count <= 0)
+            break;
+        const u32 n = static_cast<u32>(count);
+        total += count;
+        if (unscramble) {
+            for (u32 i = 0; i < n; ++i) {
+                block[i] ^= keyBytes[keyPosition];
+                if (++keyPosition == keyLength)
+                    keyPosition = 0;
+            }
+            crc = updateCrc(crc, block, n);
+        }
+        if (text->write(block, n) != count) {
+            logError(core::stringw(L"Out of memory while reading the profile file ") + source->getFileName());
+            return nullptr;
+        }
+        if (last)
+            break;
+    }
+    if (unscramble) {
+        u8 stored[kCrcSize];
+        const bool complete = source->read(stored, kCrcSize) == static_cast<s32>(kCrcSize);
+        const u32 storedCrc = static_cast<u32>(stored[0]) | static_cast<u32>(stored[1]) << 8 |
+                              static_cast<u32>(stored[2]) << 16 | static_cast<u32>(stored[3]) << 24;
+        crcValid = complete && storedCrc == crc;
+    }
+    text->seek(0);
+    return text.release();
+}
+
+// ---------------------------------------------------------------------------
+// The two XML documents
+
+void ProfileStore::writeUserDocument(XmlWriter* writer) const
+{
+    if (!writer)
+        return;
+    writer->writeXMLHeader();
+    writer->writeElement(kRootElement);
+    writer->writeLineBreak();
+    writer->writeElement(kCommonElement);
+    writer->writeLineBreak();
+    commonProfile->writeXml(writer);
+    writer->writeClosingTag(kCommonElement);
+    writer->writeLineBreak();
+    for (u32 i = 0; i < profiles.size(); ++i) {
+        const Parameters* profile = profiles[i];
+        const bool active = profile == activeProfile;
+        writer->writeElement(kProfileElement, false, kNameAttribute, profile->getName().c_str(),
+                             active ? kActiveAttribute : nullptr, active ? kTrue : nullptr);
+        writer->writeLineBreak();
+        profile->writeXml(writer);
+        writer->writeClosingTag(kProfileElement);
+        writer->writeLineBreak();
+    }
+    writer->writeClosingTag(kRootElement);
+    writer->writeLineBreak();
+}
+
+void ProfileStore::writeGlobalDocument(XmlWriter* writer) const
+{
+    if (!writer)
+        return;
+    writer->writeXMLHeader();
+    writer->writeElement(kRootElement);
+    writer->writeLineBreak();
+    writer->writeElement(kGlobalElement);
+    writer->writeLineBreak();
+    globalProfile->writeXml(writer);
+    writer->writeClosingTag(kGlobalElement);
+    writer->writeLineBreak();
+    writer->writeClosingTag(kRootElement);
+    writer->writeLineBreak();
+}
+
+bool ProfileStore::readUserDocument(XmlReader* reader)
+{
+    if (!reader)
+        return false;
+    bool sawRoot = false;
+    while (reader->read()) {
+        const XmlNodeType type = reader->getNodeType();
+        if (type == XmlNodeType::ElementEnd && reader->getNodeName() == kRootElement)
+            return sawRoot;
+        if (type != XmlNodeType::Element)
+            continue;
+        const core::stringw& element = reader->getNodeName();
+        if (element == kRootElement) {
+            sawRoot = true;
+            if (reader->isEmptyElement())
+                return true;
+        } else if (element == kCommonElement) {
+            commonProfile->readXml(reader);
+        } else if (element == kProfileElement) {
+            // Copied: reading the set moves the reader on.
+            const core::stringw name = reader->getAttributeValue(core::stringw(kNameAttribute));
+            const bool active = reader->getAttributeValue(core::stringw(kActiveAttribute)) == kTrue;
+            // A second profile of a name already read is passed over.
+            if (!name.empty() && addProfile(name)) {
+                Parameters* profile = profiles.getLast();
+                profile->readXml(reader);
+                profile->merge(*defaultPlayer);
+                if (active)
+                    activeProfile = profile;
+            }
+        }
+    }
+    return false;
+}
+
+bool ProfileStore::readGlobalDocument(XmlReader* reader)
+{
+    if (!reader)
+        return false;
+    bool sawRoot = false;
+    while (reader->read()) {
+        const XmlNodeType type = reader->getNodeType();
+        if (type == XmlNodeType::ElementEnd && reader->getNodeName() == kRootElement)
+            return sawRoot;
+        if (type != XmlNodeType::Element)
+            continue;
+        const core::stringw& element = reader->getNodeName();
+        if (element == kRootElement) {
+            sawRoot = true;
+            if (reader->isEmptyElement())
+                return true;
+        } else if (element == kGlobalElement) {
+            globalProfile->readXml(reader);
+        }
+    }
+    return false;
+}
+
+XmlReader* ProfileStore::createReader(IReadFile* file) const
+{
+    if (fileSystem)
+        return fileSystem->createXMLReader(file);
+    return file ? new XmlReader(file) : nullptr;
+}
+
+XmlWriter* ProfileStore::createWriter(IWriteFile* file) const
+{
+    return fileSystem ? fileSystem->createXMLWriter(file) : new XmlWriter(file);
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+ChunkedMemoryFile* ProfileStore::loadFile(const core::stringw& path, bool plain)
+{
+    RefPtr<IReadFile> file(fileSystem ? fileSystem->createAndOpenFile(path) : openReadFile(toNativePath(path)));
+    if (!file)
+        return nullptr;
+    return readScrambled(file.get(), plain);
+}
+
+bool ProfileStore::loadUserProfiles()
+{
+    const core::stringw path = getUserFilePath();
+    RefPtr<ChunkedMemoryFile> text(loadFile(path, false));
+    if (!text)
+        return false;
+    const bool checksumFailed = !key.empty() && !crcValid;
+    if (checksumFailed) {
+        // Perhaps a file written without a key: take it as plain text.
+        text.reset(loadFile(path, true));
+        if (!text)
+            return false;
+    }
+    RefPtr<XmlReader> reader(createReader(text.get()));
+    if (!reader)
+        return false;
+    const bool whole = readUserDocument(reader.get());
+    reader.reset();
+    text.reset();
+    if (!whole)
+        keepDamagedFile(path, checksumFailed ? L"its checksum does not match" : L"it is no readable profile document");
+    return true;
+}
+
+bool ProfileStore::loadGlobalProfile()
+{
+    const core::stringw path = getGlobalFilePath();
+    RefPtr<ChunkedMemoryFile> text(loadFile(path, false));
+    if (!text)
+        return false;
+    const bool checksumFailed = !key.empty() && !crcValid;
+    RefPtr<XmlReader> reader(createReader(text.get()));
+    if (!reader)
+        return false;
+    // Read whatever the checksum says: the values that survived are kept.
+    const bool whole = readGlobalDocument(reader.get());
+    reader.reset();
+    text.reset();
+    if (checksumFailed)
+        keepDamagedFile(path, L"its checksum does not match");
+    else if (!whole)
+        keepDamagedFile(path, L"it is no readable profile document");
+    return true;
+}
+
+void ProfileStore::keepDamagedFile(const core::stringw& path, const wchar_t* reason)
+{
+    core::stringw message = core::stringw(L"The profile file ") + path + L" is damaged (" + reason + L")";
+    for (u32 attempt = 1; attempt <= kDamagedNameTries; ++attempt) {
+        core::stringw aside = path + L".damaged";
+        if (attempt > 1)
+            aside += core::stringw(static_cast<s32>(attempt));
+        if (diskEntryExists(aside))
+            continue;
+        if (renameDiskFile(path, aside)) {
+            logError(message + L"; it was kept as " + aside);
+            return;
+        }
+        break;
+    }
+    logError(message + L"; it could not be kept aside under another name");
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+bool ProfileStore::saveUserProfiles() { return saveFile(getUserFilePath(), true); }
+
+bool ProfileStore::saveGlobalProfile() { return saveFile(getGlobalFilePath(), false); }
+
+bool ProfileStore::saveFile(const core::stringw& path, bool userFile)
+{
+    RefPtr<ChunkedMemoryFile> text(new ChunkedMemoryFile(kFileName, kMemoryChunkSize));
+    RefPtr<XmlWriter> writer(createWriter(text.get()));
+    if (!writer) {
+        logError(core::stringw(L"Could not create an XML writer for the profile file ") + path);
+        return false;
+    }
+    if (userFile)
+        writeUserDocument(writer.get());
+    else
+        writeGlobalDocument(writer.get());
+    writer.reset();
+    text->seek(0);
+    return writeFileSafely(path, text.get());
+}
+
+bool ProfileStore::writeFileSafely(const core::stringw& path, IReadFile* text)
+{
+    const core::stringw temporary = path + L".tmp";
+    const core::stringw backup = path + L".bak";
+
+    RefPtr<DurableWriteFile> file(writeFileFactory ? writeFileFactory(temporary) : openDurableWriteFile(temporary));
+    if (!file) {
+        logError(core::stringw(L"Could not create the profile file ") + temporary);
+        return false;
+    }
+    bool written = writeScrambled(text, file.get());
+    written = file->finish() && written;
+    file.reset();
+    if (!written) {
+        logError(core::stringw(L"Could not write the profile file ") + temporary +
+                 L"; the previous profile is kept");
+        removeDiskFile(temporary);
+        return false;
+    }
+    if (diskEntryExists(path) && !copyToBackup(path, backup)) {
+        logError(core::stringw(L"Could not keep the previous profile file as ") + backup +
+                 L"; the previous profile is kept");
+        removeDiskFile(temporary);
+        return false;
+    }
+    if (!replaceDiskFile(temporary, path)) {
+        logError(core::stringw(L"Could not replace the profile file ") + path + L"; the previous profile is kept");
+        removeDiskFile(temporary);
+        return false;
+    }
+    return true;
+}
+
+bool ProfileStore::copyToBackup(const core::stringw& path, const core::stringw& backup)
+{
+    RefPtr<ReadFile> source(openReadFile(toNativePath(path)));
+    if (!source)
+        return false;
+    RefPtr<DurableWriteFile> target(writeFileFactory ? writeFileFactory(backup) : openDurableWriteFile(backup));
+    if (!target)
+        return false;
+    bool ok = true;
+    s32 copied = 0;
+    u8 block[kBlockSize];
+    for (s32 count = source->read(block, kBlockSize); count > 0 && ok; count = source->read(block, kBlockSize)) {
+        ok = target->write(block, static_cast<u32>(count)) == count;
+        copied += count;
+    }
+    ok = ok && copied == source->getSize();
+    ok = target->finish() && ok;
+    return ok;
+}
+
+} // namespace engine

@@ -1,0 +1,145 @@
+#pragma once
+// Properties: an ordered collection of named property values, the unit in
+// which reflected state is stored: the "Properties" element of every node
+// in a scene file, animation items' values, profile parameters, and the
+// game's configuration records.
+//
+// Items keep the order in which they were added; that is the order of
+// writing and of index access. Names are compared exactly. add never
+// replaces: a second item of the same name is appended, and from then on
+// the name finds the later item (the earlier one is still written and
+// reachable by index). set replaces the value of the item the name finds,
+// so a value keeps its place when it changes.
+//
+// The collection holds one reference to each value; get and getValueAt
+// share the stored value, so changing it in place changes the collection.
+// A value may be null (an element whose name is no type name). The content
+// manager is what content kinds read names with; it is not counted.
+//
+// In XML the collection is one element (by default "Properties") whose
+// children are the values, each written by its own writeXml:
+//   <Properties>
+//       <vector3d Name="Position" Value="10.000000;20.000000;0.000000" />
+//   </Properties>
+//
+// Typed getters give 0, false, 0.0 or the empty text for a missing name, a
+// null value or a value of another kind (getString and getStringW take the
+// text form of any kind). Main thread only.
+
+#include "engine/core/PropertyData.h"
+#include "engine/core/TreeMap.h"
+
+namespace engine {
+
+class CContentManager;
+
+struct PropertyItem {
+    core::stringc name;
+    RefPtr<CPropertyData> value;
+};
+
+class Properties : public ReferenceCounted {
+public:
+    explicit Properties(CContentManager* contentManager = nullptr);
+    ~Properties() override;
+    Properties(const Properties&) = delete;
+    Properties& operator=(const Properties&) = delete;
+
+    void add(const core::stringc& name, const RefPtr<CPropertyData>& value);
+    void set(const core::stringc& name, const RefPtr<CPropertyData>& value);
+    // Null when the name is missing or its item holds no value.
+    RefPtr<CPropertyData> get(const core::stringc& name) const;
+    s32 findIndex(const core::stringc& name) const;
+    // Indexes outside [0, count) give null, the empty name or do nothing.
+    RefPtr<CPropertyData> getValueAt(s32 index) const;
+    void setValueAt(s32 index, const RefPtr<CPropertyData>& value);
+    u32 getCount() const { return items.size(); }
+    const core::stringc& getNameAt(s32 index) const;
+    void removeAt(s32 index);
+    void remove(const core::stringc& name);
+    void clear();
+    // A new collection (count 1) with the same names and clones of the values.
+    Properties* clone() const;
+
+    CContentManager* getContentManager() const { return contentManager; }
+
+    // Empties the collection and reads the children of the current element,
+    // named elementName ("Properties" when empty), up to its end tag. With
+    // checkName, a current element of another name gives false and an empty
+    // collection. False for a null reader.
+    bool readXml(XmlReader* reader, bool checkName, const core::stringw& elementName);
+    // The values (null ones are left out), each followed by a line break;
+    // with writeElement, inside an element named elementName ("Properties"
+    // when empty); with writeHeader, after the XML header. False for a null
+    // writer.
+    bool writeXml(XmlWriter* writer, bool writeHeader, const core::stringw& elementName, bool writeElement) const;
+    // Reads the child element the reader is on: a value of the kind its name
+    // names (null when none does), added under its "Name" attribute. An
+    // element without a name adds nothing.
+    void readItem(XmlReader* reader);
+
+    void addInt(const core::stringc& name, s32 value);
+    void addBool(const core::stringc& name, bool value);
+    void addFloat(const core::stringc& name, f32 value);
+    void addColor(const core::stringc& name, u32 color);
+    void addString(const core::stringc& name, const core::stringc& value);
+    void addStringW(const core::stringc& name, const core::stringw& value);
+    void addVector2d(const core::stringc& name, const core::vector2df& value);
+    void addVector3d(const core::stringc& name, const core::vector3df& value);
+    void addStringWArray(const core::stringc& name, const core::array<core::stringw>& strings);
+    // The value grabs the collection.
+    void addProperties(const core::stringc& name, Properties* properties);
+    void setInt(const core::stringc& name, s32 value);
+    void setBool(const core::stringc& name, bool value);
+    void setFloat(const core::stringc& name, f32 value);
+    void setString(const core::stringc& name, const core::stringc& value);
+    void setStringW(const core::stringc& name, const core::stringw& value);
+    s32 getInt(const core::stringc& name) const;
+    bool getBool(const core::stringc& name) const;
+    f32 getFloat(const core::stringc& name) const;
+    core::stringc getString(const core::stringc& name) const;
+    core::stringw getStringW(const core::stringc& name) const;
+
+private:
+    bool isIndex(s32 index) const { return index >= 0 && static_cast<u32>(index) < items.size(); }
+    void rebuildIndex();
+
+    CContentManager* contentManager;
+    core::array<PropertyItem*> items;
+    TreeMap<core::stringc, s32> nameIndex;
+};
+
+// "properties": a value holding a nested collection (or none). It has no
+// text form. Equal only to a value holding the same collection object; it
+// never interpolates. A clone holds a clone of the collection. In XML the
+// collection's values are the children of a "properties" element; a value
+// without a collection writes nothing. A nested collection read from XML
+// has no content manager.
+class CPropertyDataProperties : public CPropertyData {
+public:
+    static constexpr u32 TYPE_ID = EPDT_PROPERTIES;
+    CPropertyDataProperties() = default;
+    // Grabs the collection.
+    explicit CPropertyDataProperties(Properties* collection) : properties(RefPtr<Properties>::share(collection)) {}
+    ~CPropertyDataProperties() override;
+    static RefPtr<CPropertyData>& create(RefPtr<CPropertyData>& out, Properties* collection);
+
+    const core::stringw& getTypeName() const override;
+    const core::stringw& getClassName() const override;
+    u32 getTypeId() const override { return TYPE_ID; }
+    CPropertyData* clone() const override;
+    core::stringw toStringW() const override;
+    core::stringc toString() const override;
+    void fromString(const core::stringc& text) override;
+    void fromStringW(const core::stringw& text) override;
+    bool equals(const CPropertyData& other) const override;
+    bool interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32 p1,
+                          f32 p2) const override;
+    bool interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const override;
+    void readXml(XmlReader* reader) override;
+    void writeXml(XmlWriter* writer, const core::stringc& name) const override;
+
+    RefPtr<Properties> properties;
+};
+
+} // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+// PropertyDataFactory: makes an empty property value from its type name, the
+// element name of a value in XML, so that a Properties collection can read
+// values of every kind. Names are compared exactly ("int", not "Int").
+//
+// The constructor registers every kind; registration never replaces, so a
+// name keeps the first creator registered under it. A creator hands back a
+// new value with count 1; the kinds that load content by name keep the
+// content manager given to it, the others ignore it. One factory serves the
+// process; it is read-only once built. Main thread only.
+
+#include "engine/core/PropertyData.h"
+#include "engine/core/TreeMap.h"
+
+namespace engine {
+
+class CContentManager;
+
+using PropertyDataCreator = CPropertyData* (*)(CContentManager* contentManager);
+
+class PropertyDataFactory : public ReferenceCounted {
+public:
+    PropertyDataFactory();
+    ~PropertyDataFactory() override;
+    PropertyDataFactory(const PropertyDataFactory&) = delete;
+    PropertyDataFactory& operator=(const PropertyDataFactory&) = delete;
+
+    void registerType(const core::stringw& typeName, PropertyDataCreator creator);
+    // A new value (count 1) of that type name, or null for a name nobody
+    // registered.
+    CPropertyData* create(const core::stringw& typeName, CContentManager* contentManager = nullptr) const;
+
+private:
+    TreeMap<core::stringw, PropertyDataCreator> creators;
+};
+
+// The factory of the services hub (EngineServices), which Properties reads
+// values with.
+PropertyDataFactory& getPropertyDataFactory();
+
+} // namespace engine

@@ -1,0 +1,92 @@
+#include "engine/device/DeviceHeadless.h"
+
+#include "engine/core/DeviceEvents.h"
+#include "engine/core/Logger.h"
+#include "engine/core/SystemServices.h"
+#include "engine/core/Timer.h"
+#include "engine/core/VirtualFileSystem.h"
+#include "engine/device/PlatformDevice.h"
+#include "engine/video/IVideoDriver.h"
+
+namespace engine {
+
+DeviceHeadless::DeviceHeadless(const DeviceCreationParameters& params, const TimerClockFunctions& clock)
+    : EngineDevice(params, clock)
+{
+    systemServices = createSystemServices();
+    logInfo(systemServices->getOSVersion());
+    createFileSystem();
+    createAudioDriver();
+    createVideoDriver();
+    createSubsystems();
+}
+
+bool DeviceHeadless::setAudioDriverType(const AudioCreationParameters& params)
+{
+    return replaceAudioDriver(params);
+}
+
+bool DeviceHeadless::run()
+{
+    if (closed)
+        return false;
+    timer->tick();
+    tick(true, false, minUpdateInterval, updateStep, MaxLag);
+    return true;
+}
+
+void DeviceHeadless::closeDevice()
+{
+    EngineDevice::closeDevice();
+    closed = true;
+}
+
+bool DeviceHeadless::createVideoDriver()
+{
+    switch (creationParameters.driverType) {
+    case EDT_NULL:
+        videoDriver = createNullVideoDriver();
+        break;
+    case EDT_DIRECT3D8:
+        logError("Could not create DIRECT3D8 Driver: the headless device has no window.");
+        break;
+    case EDT_DIRECT3D9:
+        logError("Could not create DIRECT3D9 Driver: the headless device has no window.");
+        break;
+    case EDT_OPENGL:
+        logError("Could not create OpenGL driver: the headless device has no window.");
+        break;
+    case EDT_OGLES1:
+        logError("OpenGLES1 driver was not compiled in.");
+        break;
+    case EDT_OGLES2:
+        logError("OpenGLES2 driver was not compiled in.");
+        break;
+    default:
+        logError("Unable to create video driver of unknown type.");
+        break;
+    }
+    if (!videoDriver)
+        return false;
+    const RefPtr<CEvent> created(new CEventDeviceVideoDriverCreated(videoDriver));
+    postEvent(created.get());
+    return true;
+}
+
+void DeviceHeadless::createFileSystem()
+{
+    fileSystem = createPlatformFileSystem();
+}
+
+// HOOK(null video driver): return new NullVideoDriver(creationParameters, fileSystem);
+IVideoDriver* DeviceHeadless::createNullVideoDriver()
+{
+    return nullptr;
+}
+
+EngineDevice* createHeadlessDevice(const DeviceCreationParameters& params)
+{
+    return new DeviceHeadless(params);
+}
+
+} // namespace engine

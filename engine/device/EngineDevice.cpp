@@ -1,0 +1,388 @@
+// EngineDevice
+//   - construction and destruction
+//   - receivers and dispatch
+//   - frame step
+//   - audio driver
+//   - base operations of the platform slots
+//   - singleton
+//   - services that are not built yet (hooks)
+
+#include "engine/device/EngineDevice.h"
+
+#include "engine/audio/NullAudioDriver.h"
+#include "engine/audio/OpenALAudioDriver.h"
+#include "engine/core/DeviceEvents.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/Logger.h"
+#include "engine/core/Properties.h"
+#include "engine/core/SystemServices.h"
+#include "engine/core/Timer.h"
+#include "engine/core/TimerManager.h"
+#include "engine/core/VirtualFileSystem.h"
+#include "engine/core/Version.h"
+#include "engine/device/PlatformDevice.h"
+#include "engine/device/VideoModeList.h"
+#include "engine/video/IVideoDriver.h"
+
+namespace engine {
+
+namespace {
+
+EngineDevice* deviceInstance = nullptr;
+
+template <class T>
+void dropField(T*& field)
+{
+    if (field) {
+        field->drop();
+        field = nullptr;
+    }
+}
+
+} // namespace
+
+// ---- Construction and destruction ----------------------------------------
+
+EngineDevice::EngineDevice(const DeviceCreationParameters& params, const TimerClockFunctions& clock)
+    : creationParameters(params)
+{
+    eventMask = EEC_ALL;
+
+    settings = new Properties();
+    settings->addStringW("PublisherName", L"VRK");
+    settings->addStringW("TitleName", L"VRK Title");
+    settings->addStringW("TitleCaption", L"VRK Title");
+
+    videoModeList = new VideoModeList();
+    timer = new Timer(clock);
+
+    logInfo(getEngineVersionLine());
+}
+
+EngineDevice::~EngineDevice()
+{
+    dropField(audioDriver);
+    dropField(videoDriver);
+    releaseProfileStore();
+    releaseSoundManager();
+    releaseContentProcessorsManager();
+    dropField(fileSystem);
+    dropField(systemServices);
+    releaseCursorControl();
+    dropField(videoModeList);
+    dropField(timer);
+    dropField(settings);
+
+    if (deviceInstance == this)
+        deviceInstance = nullptr;
+}
+
+void EngineDevice::createSubsystems()
+{
+    createProfileStore();
+    createContentProcessorsManager();
+    createSoundManager();
+    lastUpdateTime = timer->getTime();
+}
+
+// ---- Receivers and dispatch ----------------------------------------------
+
+bool EngineDevice::addEventReceiver(EventReceiver* receiver, s32 priority)
+{
+    if (!receiver || findReceiver(receiver) >= 0)
+        return false;
+    const ReceiverEntry entry = {receiver, priority};
+    receivers.push_back(entry);
+    receivers.sort();
+    return true;
+}
+
+void EngineDevice::removeEventReceiver(EventReceiver* receiver)
+{
+    const s32 index = findReceiver(receiver);
+    if (index >= 0)
+        receivers.erase(static_cast<u32>(index));
+}
+
+s32 EngineDevice::findReceiver(const EventReceiver* receiver) const
+{
+    for (u32 i = 0; i < receivers.size(); ++i) {
+        if (receivers[i].receiver == receiver)
+            return static_cast<s32>(i);
+    }
+    return -1;
+}
+
+bool EngineDevice::routeToChildren(u32 phase, CEvent* event)
+{
+    // Handlers may add and remove receivers: walk a copy, and call only
+    // those still registered.
+    const core::array<ReceiverEntry> snapshot(receivers);
+    for (u32 i = 0; i < snapshot.size(); ++i) {
+        EventReceiver* receiver = snapshot[i].receiver;
+        if (findReceiver(receiver) < 0 || !receiver->acceptsCategory(event))
+            continue;
+        if (receiver->deliver(phase, event))
+            return true;
+    }
+    return false;
+}
+
+bool EngineDevice::postEvent(CEvent* event)
+{
+    return onEvent(event) || dispatchEvent(EEP_SELF_THEN_DOWN, event);
+}
+
+// ---- Frame step ----------------------------------------------------------
+
+void EngineDevice::stopTimer()
+{
+    if (!timerStopped) {
+        timer->stop();
+        timerStopped = true;
+    }
+}
+
+void EngineDevice::startTimer()
+{
+    if (timerStopped) {
+        timer->start();
+        timerStopped = false;
+    }
+}
+
+void EngineDevice::tick(bool update, bool renderAlways, u32 minInterval, u32 step, u32 maxLag)
+{
+    if (!update && !renderAlways) {
+        stopTimer();
+        return;
+    }
+    refreshCursorPosition();
+    if (!update) {
+        stopTimer();
+        postRender();
+        return;
+    }
+
+    startTimer();
+    const u32 now = timer->getTime();
+    // Differences rather than sums, so that the comparisons survive the
+    // wrap of the millisecond counter.
+    if (now - lastUpdateTime > maxLag)
+        lastUpdateTime = now - maxLag;
+    u32 elapsed = now - lastUpdateTime;
+    if (elapsed < minInterval) {
+        if (renderAlways)
+            postRender();
+        return;
+    }
+
+    if (step == 0)
+        step = 1;
+    if (elapsed <= step) {
+        postUpdate(elapsed);
+        lastUpdateTime = now;
+    } else {
+        // Catch up in whole steps; the remainder waits for the next frame.
+        do {
+            postUpdate(step);
+            lastUpdateTime += step;
+            elapsed -= step;
+        } while (elapsed >= step);
+    }
+    postRender();
+}
+
+void EngineDevice::postUpdate(u32 elapsedMs)
+{
+    const RefPtr<CEvent> event(new CEventSystemFlowUpdate(elapsedMs));
+    postEvent(event.get());
+}
+
+void EngineDevice::postRender()
+{
+    const RefPtr<CEvent> event(new CEventSystemFlowRender());
+    postEvent(event.get());
+}
+
+// ---- Audio driver ----------------------------------------------------------
+
+bool EngineDevice::createAudioDriver()
+{
+    AudioCreationParameters params;
+    params.driverType = creationParameters.audioDriverType;
+    params.threaded = creationParameters.audioThreaded;
+
+    IAudioDriver* driver = nullptr;
+    switch (params.driverType) {
+    case EADT_NULL:
+        driver = new NullAudioDriver(params, fileSystem, getSoundDecoderRegistry());
+        break;
+    case EADT_OPENAL:
+        driver = createOpenALAudioDriver(params, fileSystem, getSoundDecoderRegistry());
+        if (!driver)
+            logError("Could not create OpenAL Audio Driver.");
+        break;
+    case EADT_QT:
+        logError("Qt Audio Driver was not compiled into this dll. Try another one.");
+        break;
+    default:
+        logError("Unable to create audio driver of unknown type.");
+        break;
+    }
+    if (!driver)
+        return false;
+
+    audioDriver = driver;
+    Logger::getLogger()->log(core::stringc("Using audio: ") + driver->getName(), ELL_INFORMATION);
+    const RefPtr<CEvent> created(new CEventDeviceAudioDriverCreated(driver));
+    postEvent(created.get());
+    addEventReceiver(driver, 1);
+    return true;
+}
+
+bool EngineDevice::replaceAudioDriver(const AudioCreationParameters& params)
+{
+    creationParameters.audioDriverType = params.driverType;
+    creationParameters.audioThreaded = params.threaded;
+    if (audioDriver) {
+        const RefPtr<CEvent> releasing(new CEventDeviceAudioDriverReleasing());
+        postEvent(releasing.get());
+        removeEventReceiver(audioDriver);
+        dropField(audioDriver);
+    }
+    return createAudioDriver();
+}
+
+SoundDecoderRegistry* EngineDevice::getSoundDecoderRegistry() const
+{
+    return EngineServices::getInstance()->getSoundDecoderRegistry();
+}
+
+// ---- Base operations of the platform slots ----------------------------------
+
+bool EngineDevice::setCreationParameters(const DeviceCreationParameters& params)
+{
+    return false;
+}
+
+bool EngineDevice::setAudioDriverType(const AudioCreationParameters& params)
+{
+    return false;
+}
+
+bool EngineDevice::run()
+{
+    return false;
+}
+
+void EngineDevice::closeDevice()
+{
+    logInfo("closeDevice() was called");
+}
+
+TimerManager* EngineDevice::createTimerManager()
+{
+    return new TimerManager();
+}
+
+void EngineDevice::setWindowCaption(const core::stringw& caption) {}
+
+bool EngineDevice::isWindowActive()
+{
+    return false;
+}
+
+bool EngineDevice::isWindowMinimized()
+{
+    return false;
+}
+
+void EngineDevice::idle() {}
+
+bool EngineDevice::isFullscreen()
+{
+    return creationParameters.fullscreen;
+}
+
+bool EngineDevice::setGammaRamp(f32 red, f32 green, f32 blue, f32 relativeBrightness, f32 relativeContrast)
+{
+    return false;
+}
+
+bool EngineDevice::getGammaRamp(f32& red, f32& green, f32& blue, f32& brightness, f32& contrast)
+{
+    return false;
+}
+
+bool EngineDevice::openURL(const core::stringc& url)
+{
+    return false;
+}
+
+// ---- Singleton -------------------------------------------------------------
+
+EngineDevice* getDevice()
+{
+    if (deviceInstance)
+        return deviceInstance;
+    return createDevice(DeviceCreationParameters());
+}
+
+EngineDevice* createDevice(const DeviceCreationParameters& params)
+{
+    EngineDevice* device = createPlatformDevice(params);
+    if (!device)
+        return nullptr;
+    if (params.driverType != EDT_NULL && !device->getVideoDriver()) {
+        device->closeDevice();
+        device->run();
+        device->drop();
+        return nullptr;
+    }
+    deviceInstance = device;
+    return device;
+}
+
+// ---- Services that are not built yet (hooks) -------------------------------
+//
+// Each hook below stands for a service whose class another part of the
+// engine is still building. Until it exists its field stays null, which the
+// device and its users already handle.
+
+// HOOK(profile store): profileStore = new ProfileStore(fileSystem, settings);
+void EngineDevice::createProfileStore() {}
+// HOOK(profile store): dropField(profileStore);
+void EngineDevice::releaseProfileStore() {}
+
+// HOOK(content processors manager):
+//   contentProcessorsManager = new CContentProcessorsManager(videoDriver, audioDriver, fileSystem,
+//       EngineServices::getInstance()->getNodeFactory());
+//   addEventReceiver(contentProcessorsManager, -1);
+void EngineDevice::createContentProcessorsManager() {}
+// HOOK(content processors manager): dropField(contentProcessorsManager);
+void EngineDevice::releaseContentProcessorsManager() {}
+
+// HOOK(sound manager): soundManager = new SoundManager(audioDriver); addEventReceiver(soundManager, 1);
+void EngineDevice::createSoundManager() {}
+// HOOK(sound manager): dropField(soundManager);
+void EngineDevice::releaseSoundManager() {}
+
+// HOOK(cursor control): dropField(cursorControl); the window creates it.
+void EngineDevice::releaseCursorControl() {}
+// HOOK(cursor control): if (cursorControl) let it refresh its position.
+void EngineDevice::refreshCursorPosition() {}
+
+// HOOK(content manager): return new CContentManager(videoDriver, fileSystem, contentProcessorsManager);
+CContentManager* EngineDevice::createContentManager()
+{
+    return nullptr;
+}
+
+// HOOK(scene manager): return new SceneManager(ContentId(nullptr, empty name), nullptr);
+SceneManager* EngineDevice::createSceneManager()
+{
+    return nullptr;
+}
+
+} // namespace engine

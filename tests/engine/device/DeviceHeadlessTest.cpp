@@ -1,0 +1,197 @@
+#include "engine/device/DeviceHeadless.h"
+
+#include "DeviceTestSupport.h"
+#include "engine/audio/NullAudioDriver.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using enginetest::LogCapture;
+using enginetest::ManualClock;
+using enginetest::RecordingReceiver;
+
+namespace {
+
+size_t countOf(const std::string& text, const std::string& needle)
+{
+    size_t count = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++count;
+    return count;
+}
+
+bool isReceiver(EngineDevice* device, EventReceiver* receiver, s32* priority = nullptr)
+{
+    for (u32 i = 0; i < device->getReceiverCount(); ++i) {
+        if (device->getReceiver(i) == receiver) {
+            if (priority)
+                *priority = device->getReceiverPriority(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(EngineDevice, GetDeviceCreatesOneNullDeviceUntilItIsDropped)
+{
+    EngineDevice* device;
+    {
+        LogCapture capture;
+        device = getDevice();
+        ASSERT_NE(device, nullptr) << "the first call creates the device";
+        EXPECT_EQ(getDevice(), device) << "later calls return the same device";
+        EXPECT_EQ(countOf(capture.text(), "INF: VRK Game Engine version 0.9.5"), 1u) << "one device was built";
+        EXPECT_TRUE(capture.contains("INF: Using audio: Null audio device"));
+    }
+    EXPECT_EQ(device->getCreationParameters().driverType, EDT_NULL) << "the default device runs on the null driver";
+    ASSERT_NE(device->getAudioDriver(), nullptr) << "and on the null audio driver";
+    EXPECT_NE(device->getSystemServices(), nullptr);
+    ASSERT_NE(device->getFileSystem(), nullptr) << "the device makes the platform's file system";
+    EXPECT_EQ(static_cast<NullAudioDriver*>(device->getAudioDriver())->getFileSystem(), device->getFileSystem())
+        << "the audio driver reads through the device's file system";
+    s32 priority = 0;
+    EXPECT_TRUE(isReceiver(device, device->getAudioDriver(), &priority)) << "the audio driver receives events";
+    EXPECT_EQ(priority, 1) << "the audio driver's priority";
+    device->drop();
+
+    LogCapture capture;
+    device = getDevice();
+    EXPECT_TRUE(capture.contains("INF: VRK Game Engine version 0.9.5"))
+        << "dropping the device cleared the singleton, so a new device is built";
+    device->drop();
+}
+
+TEST(EngineDevice, CreateDeviceFailsForAVideoDriverItCannotMake)
+{
+    LogCapture quiet;
+    EngineDevice* singleton = getDevice();
+    ASSERT_NE(singleton, nullptr);
+    quiet.text();
+
+    const struct {
+        u32 driverType;
+        const char* error;
+    } cases[] = {
+        {EDT_DIRECT3D8, "ERR: Could not create DIRECT3D8 Driver"},
+        {EDT_DIRECT3D9, "ERR: Could not create DIRECT3D9 Driver"},
+        {EDT_OPENGL, "ERR: Could not create OpenGL driver"},
+        {EDT_OGLES1, "ERR: OpenGLES1 driver was not compiled in."},
+        {EDT_OGLES2, "ERR: OpenGLES2 driver was not compiled in."},
+        {77, "ERR: Unable to create video driver of unknown type."},
+    };
+    for (const auto& c : cases) {
+        DeviceCreationParameters params;
+        params.driverType = EDriverType(c.driverType);
+        LogCapture capture;
+        EXPECT_EQ(createDevice(params), nullptr) << "driver type " << c.driverType << " gives no device";
+        EXPECT_TRUE(capture.contains(c.error)) << "driver type " << c.driverType << " logs why";
+        EXPECT_TRUE(capture.contains("INF: closeDevice() was called")) << "the failed device is closed first";
+        EXPECT_EQ(getDevice(), singleton) << "the singleton is unchanged";
+    }
+    singleton->drop();
+}
+
+TEST(DeviceHeadless, RunMakesOneFrameStepPerCallUntilClosed)
+{
+    ManualClock::now = 5000;
+    std::vector<std::string> log;
+    DeviceHeadless* device;
+    {
+        LogCapture quiet;
+        device = new DeviceHeadless(DeviceCreationParameters(), ManualClock::functions());
+    }
+    RecordingReceiver receiver("rx", &log, EEC_SYSTEM_FLOW);
+    device->addEventReceiver(&receiver, 0);
+    device->setMinUpdateInterval(10);
+    device->setUpdateStep(200);
+
+    ManualClock::now += 7;
+    EXPECT_TRUE(device->run());
+    EXPECT_TRUE(log.empty()) << "7 ms after the start nothing is due";
+
+    ManualClock::now += 23;
+    EXPECT_TRUE(device->run());
+    EXPECT_EQ(log, (std::vector<std::string>{"rx:17", "rx:18"})) << "one update, then one render";
+    ASSERT_EQ(receiver.events.size(), 2u);
+    EXPECT_EQ(static_cast<CEventSystemFlowUpdate*>(receiver.events[0].get())->getElapsed(), 30u)
+        << "the update carries the time since the device was built";
+
+    log.clear();
+    {
+        LogCapture capture;
+        device->closeDevice();
+        EXPECT_TRUE(capture.contains("INF: closeDevice() was called"));
+    }
+    ManualClock::now += 50;
+    EXPECT_FALSE(device->run()) << "a closed device ends the main loop";
+    EXPECT_TRUE(log.empty()) << "and sends nothing more";
+
+    device->removeEventReceiver(&receiver);
+    device->drop();
+}
+
+TEST(DeviceHeadless, SetAudioDriverTypeAnnouncesEveryChange)
+{
+    std::vector<std::string> log;
+    DeviceHeadless* device;
+    {
+        LogCapture quiet;
+        device = new DeviceHeadless(DeviceCreationParameters(), ManualClock::functions());
+    }
+    RecordingReceiver watcher("watch", &log, EEC_DEVICE);
+    device->addEventReceiver(&watcher, 0);
+
+    const struct {
+        u32 type;
+        bool threaded;
+        bool created;
+        std::vector<std::string> events;
+        const char* line;
+    } cases[] = {
+        {EADT_OPENAL, true, false, {"watch:12"}, "ERR: Could not create OpenAL Audio Driver."},
+        {EADT_NULL, false, true, {"watch:13"}, "INF: Using audio: Null audio device"},
+        {EADT_QT, false, false, {"watch:12"}, "ERR: Qt Audio Driver was not compiled into this dll. Try another one."},
+        {EADT_NULL, true, true, {"watch:13"}, "INF: Using audio: Null audio device"},
+        {EADT_NULL, false, true, {"watch:12", "watch:13"}, "INF: Using audio: Null audio device"},
+        {42, false, false, {"watch:12"}, "ERR: Unable to create audio driver of unknown type."},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        watcher.events.clear();
+        IAudioDriver* previous = device->getAudioDriver();
+        if (previous)
+            previous->grab();
+
+        AudioCreationParameters params;
+        params.driverType = c.type;
+        params.threaded = c.threaded;
+        LogCapture capture;
+        EXPECT_EQ(device->setAudioDriverType(params), c.created) << "type " << c.type;
+        EXPECT_TRUE(capture.contains(c.line)) << "type " << c.type << " logs " << c.line;
+        EXPECT_EQ(log, c.events) << "type " << c.type << ": release announced only when a driver existed";
+        EXPECT_EQ(device->getCreationParameters().audioDriverType, c.type) << "the type is stored";
+        EXPECT_EQ(device->getCreationParameters().audioThreaded, c.threaded) << "the threaded flag is stored";
+
+        IAudioDriver* current = device->getAudioDriver();
+        EXPECT_EQ(current != nullptr, c.created) << "type " << c.type;
+        if (current) {
+            ASSERT_FALSE(watcher.events.empty());
+            auto* created = static_cast<CEventDeviceAudioDriverCreated*>(watcher.events.back().get());
+            EXPECT_EQ(created->getDriver(), current) << "event 13 carries the new driver";
+            s32 priority = 0;
+            EXPECT_TRUE(isReceiver(device, current, &priority)) << "the new driver is registered";
+            EXPECT_EQ(priority, 1);
+        }
+        if (previous) {
+            EXPECT_FALSE(isReceiver(device, previous)) << "the old driver is no longer a receiver";
+            EXPECT_EQ(previous->getReferenceCount(), 1) << "the device dropped the old driver";
+            previous->drop();
+        }
+    }
+
+    device->removeEventReceiver(&watcher);
+    device->drop();
+}
