@@ -1,10 +1,12 @@
-// Adding quads to the 2D quad batch over a driver whose draw does nothing:
-// quads per second, and the heap allocations made while adding (there must
-// be none: the batch's buffers are allocated once).
+// Adding quads to the 2D quad batch of the Null video driver, which counts
+// what it is asked to draw and draws nothing: quads per second, and the heap
+// allocations made while adding (there must be none: the batch's buffers are
+// allocated once).
 
+#include "engine/core/Logger.h"
+#include "engine/video/DeviceCreationParameters.h"
+#include "engine/video/NullVideoDriver.h"
 #include "engine/video/QuadBatch.h"
-
-#include "tests/support/StubVideoDriver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,16 +39,6 @@ using namespace engine;
 
 constexpr u32 QUADS = 1000000;
 
-class NoDrawDriver : public enginetest::StubVideoDriver {
-public:
-    void drawVertexPrimitiveList(const void*, u32, const void*, u32 primitiveCount, EVertexType, EIndexType,
-                                 EPrimitiveType) override
-    {
-        primitives += primitiveCount;
-    }
-    u64 primitives = 0;
-};
-
 CImageTexture* fakeTexture(int n)
 {
     static std::max_align_t storage[2];
@@ -57,9 +49,11 @@ CImageTexture* fakeTexture(int n)
 // (0: never changes).
 void addQuads(benchmark::State& state, u32 materialRun)
 {
+    // The driver's "Using renderer" line would only clutter the figures.
+    Logger::getLogger()->setMinLevel(ELL_WARNING);
     const unsigned long long beforeSetup = allocationCount.load();
-    NoDrawDriver* driver = new NoDrawDriver();
-    QuadBatch* batch = new QuadBatch(driver);
+    NullVideoDriver* driver = createNullDriver(DeviceCreationParameters(), nullptr);
+    QuadBatch* batch = driver->getQuadBatch();
     if (allocationCount.load() - beforeSetup < 4) {
         // The driver and the batch with its three buffers must have been seen.
         state.SkipWithError("allocations are not being counted");
@@ -75,9 +69,12 @@ void addQuads(benchmark::State& state, u32 materialRun)
     for (int i = 0; i < 4; ++i)
         quad.vertices[i] = S2DVertex(f32(i & 1) * 16.f, f32(i >> 1) * 16.f, 1.f, 0xFFFFFFFF, 0.f, 0.f);
 
+    const SExposedVideoData noVideoData;
     unsigned long long allocations = 0;
+    u64 triangles = 0;
     for (auto _ : state) {
         const unsigned long long before = allocationCount.load(std::memory_order_relaxed);
+        driver->beginScene(true, true, video::SColor(0), noVideoData, nullptr);
         batch->begin();
         for (u32 q = 0; q < QUADS; ++q) {
             if (materialRun)
@@ -86,16 +83,17 @@ void addQuads(benchmark::State& state, u32 materialRun)
             batch->addQuad(quad);
         }
         batch->end();
+        driver->endScene();
         allocations += allocationCount.load(std::memory_order_relaxed) - before;
-        benchmark::DoNotOptimize(driver->primitives);
+        triangles += driver->getPrimitiveCountDrawn(0);
     }
     state.SetItemsProcessed(state.iterations() * QUADS);
     state.counters["allocations_per_quad"] = double(allocations) / double(state.iterations() * QUADS);
-    state.counters["triangles_drawn"] = double(driver->primitives) / double(state.iterations());
+    state.counters["triangles_drawn"] = double(triangles) / double(state.iterations());
     if (allocations != 0)
         state.SkipWithError("the quad batch allocated while quads were added");
-    batch->drop();
     driver->drop();
+    Logger::getLogger()->setMinLevel(ELL_INFORMATION);
 }
 
 void BM_QuadBatchOneMaterial(benchmark::State& state) { addQuads(state, 0); }

@@ -7,6 +7,7 @@
 #include "engine/core/VirtualFileSystem.h"
 #include "engine/device/PlatformDevice.h"
 #include "engine/video/IVideoDriver.h"
+#include "engine/video/NullVideoDriver.h"
 
 namespace engine {
 
@@ -78,10 +79,12 @@ void DeviceHeadless::createFileSystem()
     fileSystem = createPlatformFileSystem();
 }
 
-// HOOK(null video driver): return new NullVideoDriver(creationParameters, fileSystem);
 IVideoDriver* DeviceHeadless::createNullVideoDriver()
 {
-    return nullptr;
+    NullVideoDriver* driver = createNullDriver(creationParameters, fileSystem);
+    if (driver)
+        driver->setTimer(timer);
+    return driver;
 }
 
 EngineDevice* createHeadlessDevice(const DeviceCreationParameters& params)

@@ -45,7 +45,9 @@ TEST(EngineDevice, GetDeviceCreatesOneNullDeviceUntilItIsDropped)
         EXPECT_EQ(getDevice(), device) << "later calls return the same device";
         EXPECT_EQ(countOf(capture.text(), "INF: VRK Game Engine version 0.9.5"), 1u) << "one device was built";
         EXPECT_TRUE(capture.contains("INF: Using audio: Null audio device"));
+        EXPECT_TRUE(capture.contains("INF: Using renderer: Null Device")) << "the null video driver was made";
     }
+    ASSERT_NE(device->getVideoDriver(), nullptr) << "the default device has the null video driver";
     EXPECT_EQ(device->getCreationParameters().driverType, EDT_NULL) << "the default device runs on the null driver";
     ASSERT_NE(device->getAudioDriver(), nullptr) << "and on the null audio driver";
     EXPECT_NE(device->getSystemServices(), nullptr);
