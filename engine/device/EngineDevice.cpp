@@ -9,6 +9,9 @@
 
 #include "engine/device/EngineDevice.h"
 
+#include "engine/resources/ContentManager.h"
+#include "engine/resources/ContentProcessorsManager.h"
+
 #include "engine/audio/NullAudioDriver.h"
 #include "engine/audio/OpenALAudioDriver.h"
 #include "engine/core/DeviceEvents.h"
@@ -355,13 +358,19 @@ void EngineDevice::createProfileStore() {}
 // HOOK(profile store): dropField(profileStore);
 void EngineDevice::releaseProfileStore() {}
 
-// HOOK(content processors manager):
-//   contentProcessorsManager = new CContentProcessorsManager(videoDriver, audioDriver, fileSystem,
-//       EngineServices::getInstance()->getNodeFactory());
-//   addEventReceiver(contentProcessorsManager, -1);
-void EngineDevice::createContentProcessorsManager() {}
-// HOOK(content processors manager): dropField(contentProcessorsManager);
-void EngineDevice::releaseContentProcessorsManager() {}
+void EngineDevice::createContentProcessorsManager()
+{
+    contentProcessorsManager = new CContentProcessorsManager(videoDriver, audioDriver, fileSystem,
+                                                             EngineServices::getInstance()->getNodeFactory());
+    addEventReceiver(contentProcessorsManager, -1);
+}
+
+void EngineDevice::releaseContentProcessorsManager()
+{
+    if (contentProcessorsManager)
+        removeEventReceiver(contentProcessorsManager);
+    dropField(contentProcessorsManager);
+}
 
 // HOOK(sound manager): soundManager = new SoundManager(audioDriver); addEventReceiver(soundManager, 1);
 void EngineDevice::createSoundManager() {}
@@ -373,10 +382,9 @@ void EngineDevice::releaseCursorControl() {}
 // HOOK(cursor control): if (cursorControl) let it refresh its position.
 void EngineDevice::refreshCursorPosition() {}
 
-// HOOK(content manager): return new CContentManager(videoDriver, fileSystem, contentProcessorsManager);
 CContentManager* EngineDevice::createContentManager()
 {
-    return nullptr;
+    return new CContentManager(videoDriver, fileSystem, contentProcessorsManager);
 }
 
 // HOOK(scene manager): return new SceneManager(ContentId(nullptr, empty name), nullptr);

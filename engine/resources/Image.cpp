@@ -18,7 +18,8 @@ namespace engine {
 // ---------------------------------------------------------------------------
 // construction and set-up
 
-CImage::CImage(const ContentId& id, s32 colorFormat, const core::dimension2d<u32>& imageSize) : contentId(id)
+CImage::CImage(const ContentId& id, s32 colorFormat, const core::dimension2d<u32>& imageSize)
+    : IContent(id, ECFL_SHARED)
 {
     if (setup(colorFormat, imageSize))
         allocate();
@@ -26,7 +27,7 @@ CImage::CImage(const ContentId& id, s32 colorFormat, const core::dimension2d<u32
 
 CImage::CImage(const ContentId& id, s32 colorFormat, const core::dimension2d<u32>& imageSize, void* pixels,
                bool useForeignMemory, bool deleteMemory)
-    : contentId(id)
+    : IContent(id, ECFL_SHARED)
 {
     u8* bytes = static_cast<u8*>(pixels);
     if (useForeignMemory) {
@@ -53,7 +54,7 @@ CImage::CImage(const ContentId& id, s32 colorFormat, const core::dimension2d<u32
         std::memcpy(data, bytes, getImageDataSizeInBytes());
 }
 
-CImage::CImage(const ContentId& id, s32 colorFormat, const CImage* source) : contentId(id)
+CImage::CImage(const ContentId& id, s32 colorFormat, const CImage* source) : IContent(id, ECFL_SHARED)
 {
     if (!source) {
         setup(colorFormat, core::dimension2d<u32>(0, 0));

@@ -12,16 +12,15 @@
 // MaxDataBytes or could not be allocated, or that is asked to copy from no
 // data is made empty (0 x 0) and the fault logged.
 
-#include "engine/core/NameId.h"
-#include "engine/core/ReferenceCounted.h"
 #include "engine/resources/ColorFormat.h"
+#include "engine/resources/IContent.h"
 
 namespace engine {
 
-class CImage : public ReferenceCounted {
+class CImage : public IContent {
 public:
     // Four-character content type code "imag" (bytes in memory order).
-    static constexpr u32 ContentType = 0x67616D69;
+    static constexpr u32 ContentType = ECT_IMAGE;
     // Largest pixel buffer an image accepts (1 GiB).
     static constexpr u64 MaxDataBytes = u64(1) << 30;
 
@@ -40,8 +39,7 @@ public:
     CImage(const CImage&) = delete;
     CImage& operator=(const CImage&) = delete;
 
-    u32 getContentType() const { return ContentType; }
-    const ContentId& getContentId() const { return contentId; }
+    u32 getContentType() const override { return ContentType; }
 
     // The pixel as A8R8G8B8; 0 outside the image.
     video::SColor getPixel(u32 x, u32 y) const;
@@ -88,8 +86,6 @@ private:
     void makeEmpty();
     // Allocates pitch x height bytes; false (and an empty image) on failure.
     bool allocate();
-
-    ContentId contentId;
 
     u8* data = nullptr;
     core::dimension2d<u32> size;

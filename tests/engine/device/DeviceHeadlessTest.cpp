@@ -1,4 +1,6 @@
 #include "engine/device/DeviceHeadless.h"
+#include "engine/resources/ContentManager.h"
+#include "engine/resources/ContentProcessorsManager.h"
 
 #include "DeviceTestSupport.h"
 #include "engine/audio/NullAudioDriver.h"
@@ -57,6 +59,12 @@ TEST(EngineDevice, GetDeviceCreatesOneNullDeviceUntilItIsDropped)
     s32 priority = 0;
     EXPECT_TRUE(isReceiver(device, device->getAudioDriver(), &priority)) << "the audio driver receives events";
     EXPECT_EQ(priority, 1) << "the audio driver's priority";
+    EXPECT_TRUE(isReceiver(device, device->getContentProcessorsManager(), &priority))
+        << "the content processors manager hears device events";
+    EXPECT_EQ(priority, -1) << "before every other receiver";
+    CContentManager* contentManager = device->createContentManager();
+    ASSERT_NE(contentManager, nullptr) << "the device makes content managers on request";
+    contentManager->drop();
     device->drop();
 
     LogCapture capture;

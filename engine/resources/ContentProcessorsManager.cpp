@@ -1,0 +1,133 @@
+#include "engine/resources/ContentProcessorsManager.h"
+
+#include "engine/audio/IAudioDriver.h"
+#include "engine/core/NodeFactory.h"
+#include "engine/core/VirtualFileSystem.h"
+#include "engine/resources/IContentProcessor.h"
+
+namespace engine {
+
+namespace {
+
+template <class T>
+void grabIfAny(T* object)
+{
+    if (object)
+        object->grab();
+}
+
+template <class T>
+void dropField(T*& field)
+{
+    if (field)
+        field->drop();
+    field = nullptr;
+}
+
+// Grabs the replacement before dropping the old one, which may be the same.
+template <class T>
+void replaceField(T*& field, T* replacement)
+{
+    grabIfAny(replacement);
+    dropField(field);
+    field = replacement;
+}
+
+// The video driver is lent by the device, which sends event 10 before it
+// releases its driver; the pointer is let go then.
+// HOOK(video link): once engine_resources links engine_video, include
+// IVideoDriver.h and grab in holdVideoDriver, drop in releaseVideoDriver.
+void holdVideoDriver(IVideoDriver*& field, IVideoDriver* driver) { field = driver; }
+void releaseVideoDriver(IVideoDriver*& field) { field = nullptr; }
+
+} // namespace
+
+CContentProcessorsManager::CContentProcessorsManager(IVideoDriver* video, IAudioDriver* audio,
+                                                     VirtualFileSystem* files, NodeFactory* factory)
+    : videoDriver(nullptr), audioDriver(audio), fileSystem(files), nodeFactory(factory)
+{
+    eventMask |= EEC_DEVICE;
+    holdVideoDriver(videoDriver, video);
+    grabIfAny(audioDriver);
+    grabIfAny(fileSystem);
+    grabIfAny(nodeFactory);
+    addStandardContentProcessors(*this);
+}
+
+CContentProcessorsManager::~CContentProcessorsManager()
+{
+    for (u32 i = 0; i < processors.size(); ++i)
+        processors[i]->drop();
+    processors.clear();
+    releaseVideoDriver(videoDriver);
+    dropField(audioDriver);
+    dropField(fileSystem);
+    dropField(nodeFactory);
+}
+
+const EventMap& CContentProcessorsManager::getEventMap()
+{
+    static const EventMap map = EventMap::derivedFrom(EventReceiver::getEventMap())
+                                    .on<&CContentProcessorsManager::onVideoDriverReleased>()
+                                    .on<&CContentProcessorsManager::onVideoDriverCreated>()
+                                    .on<&CContentProcessorsManager::onAudioDriverReleased>()
+                                    .on<&CContentProcessorsManager::onAudioDriverCreated>();
+    return map;
+}
+
+bool CContentProcessorsManager::routeToChildren(u32 phase, CEvent* event)
+{
+    if (!event)
+        return false;
+    for (u32 i = 0; i < processors.size(); ++i) {
+        if (processors[i]->acceptsCategory(event))
+            processors[i]->onEvent(event);
+    }
+    return false;
+}
+
+IContentProcessor* CContentProcessorsManager::findProcessor(u32 type) const
+{
+    for (u32 i = 0; i < processors.size(); ++i) {
+        if (processors[i]->getContentType() == type)
+            return processors[i];
+    }
+    return nullptr;
+}
+
+void CContentProcessorsManager::addProcessor(IContentProcessor* processor)
+{
+    if (!processor || findProcessor(processor->getContentType()))
+        return;
+    processor->grab();
+    processors.push_back(processor);
+}
+
+bool CContentProcessorsManager::onVideoDriverReleased(CEventDeviceVideoDriverReleasing* event)
+{
+    releaseVideoDriver(videoDriver);
+    return false;
+}
+
+bool CContentProcessorsManager::onVideoDriverCreated(CEventDeviceVideoDriverCreated* event)
+{
+    releaseVideoDriver(videoDriver);
+    holdVideoDriver(videoDriver, event->getDriver());
+    return false;
+}
+
+// The audio driver is followed like the video driver, so that a replaced
+// driver is not kept alive here after the device let it go.
+bool CContentProcessorsManager::onAudioDriverReleased(CEventDeviceAudioDriverReleasing* event)
+{
+    dropField(audioDriver);
+    return false;
+}
+
+bool CContentProcessorsManager::onAudioDriverCreated(CEventDeviceAudioDriverCreated* event)
+{
+    replaceField(audioDriver, event->getDriver());
+    return false;
+}
+
+} // namespace engine

@@ -1,0 +1,77 @@
+#pragma once
+// CContentProcessorsManager: the registry of content processors, one per
+// content type, through which the content manager loads and saves content.
+//
+// The device makes it once at start-up, over the drivers current at that
+// moment (the null drivers), the file system and the node factory, and
+// registers it as an event receiver at priority -1, so that it hears every
+// device event before the content manager. It follows the device's current
+// video and audio drivers through the driver events, and passes each device
+// event to every processor whose event mask takes it, so that a processor
+// holds the new driver before the content manager relays the same event to
+// it with the cached items of its type.
+//
+// Ownership: the audio driver, the file system, the node factory and every
+// processor are grabbed (each may be null) and dropped by the destructor;
+// the video driver is lent by the device, which announces its release. The constructor fills the registry
+// with the engine's standard processors (addStandardContentProcessors).
+
+#include "engine/core/DeviceEvents.h"
+#include "engine/core/EventReceiver.h"
+
+namespace engine {
+
+class IAudioDriver;
+class IContentProcessor;
+class IVideoDriver;
+class NodeFactory;
+class VirtualFileSystem;
+
+class CContentProcessorsManager : public EventReceiver {
+public:
+    CContentProcessorsManager(IVideoDriver* videoDriver, IAudioDriver* audioDriver, VirtualFileSystem* fileSystem,
+                              NodeFactory* nodeFactory);
+    ~CContentProcessorsManager() override;
+    CContentProcessorsManager(const CContentProcessorsManager&) = delete;
+    CContentProcessorsManager& operator=(const CContentProcessorsManager&) = delete;
+
+    bool onEvent(CEvent* event) override { return dispatchThroughEventMap(getEventMap(), event); }
+    // Offers the event to every processor whose mask takes its category, in
+    // the order of adding, whatever each answers; false.
+    bool routeToChildren(u32 phase, CEvent* event) override;
+
+    // The first processor of the type, or null.
+    virtual IContentProcessor* findProcessor(u32 type) const;
+    // Grabs and appends the processor; a null processor or one whose type
+    // is registered already is ignored.
+    virtual void addProcessor(IContentProcessor* processor);
+
+    virtual bool onVideoDriverReleased(CEventDeviceVideoDriverReleasing* event);
+    virtual bool onVideoDriverCreated(CEventDeviceVideoDriverCreated* event);
+    virtual bool onAudioDriverReleased(CEventDeviceAudioDriverReleasing* event);
+    virtual bool onAudioDriverCreated(CEventDeviceAudioDriverCreated* event);
+
+    IVideoDriver* getVideoDriver() const { return videoDriver; }
+    IAudioDriver* getAudioDriver() const { return audioDriver; }
+    VirtualFileSystem* getFileSystem() const { return fileSystem; }
+    NodeFactory* getNodeFactory() const { return nodeFactory; }
+    u32 getProcessorCount() const { return processors.size(); }
+    IContentProcessor* getProcessor(u32 index) const { return index < processors.size() ? processors[index] : nullptr; }
+
+    // Events 10 to 13 -> the driver handlers.
+    static const EventMap& getEventMap();
+
+private:
+    IVideoDriver* videoDriver;
+    IAudioDriver* audioDriver;
+    VirtualFileSystem* fileSystem;
+    NodeFactory* nodeFactory;
+    core::array<IContentProcessor*> processors;
+};
+
+// The engine's registration list: adds one processor per standard content
+// type to the manager, in a fixed order, handing each to addProcessor and
+// dropping the list's own reference.
+void addStandardContentProcessors(CContentProcessorsManager& manager);
+
+} // namespace engine
