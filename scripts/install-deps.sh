@@ -10,7 +10,7 @@ PACKAGES=(
   libirrlicht-dev zlib1g-dev libsdl2-dev libgl-dev libgl1-mesa-dri
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libexpat1-dev libpugixml-dev libzip-dev
+  libexpat1-dev libpugixml-dev libzip-dev libsfml-dev
   libxml2-utils
   # fuzzing
   clang-14 libclang-rt-14-dev
