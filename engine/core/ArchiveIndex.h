@@ -1,9 +1,9 @@
 #pragma once
-// Helpers the archive readers share: exact name order and lookup over an
-// entry array sorted by name, and the case-blind comparison of extensions.
+// Helpers the archive readers share: exact name order, a sort by name, a
+// hash index for lookups, and the case-blind comparison of extensions.
 // Names compare code unit by code unit as unsigned values, zero characters
 // included; a name that is a prefix of another sorts first. Sorting is
-// stable, so of two entries with the same name the first stored is found.
+// stable, so of two entries with the same name the first stored comes first.
 
 #include "engine/core/Types.h"
 
@@ -60,15 +60,63 @@ void sortByName(std::vector<Entry>& entries, core::stringw Entry::*name)
                      [name](const Entry& a, const Entry& b) { return nameLess(a.*name, b.*name); });
 }
 
-// Binary search of entries sorted by sortByName; the index or -1.
-template <class Entry>
-s32 findByName(const std::vector<Entry>& entries, core::stringw Entry::*name, const core::stringw& wanted)
-{
-    const auto found = std::lower_bound(entries.begin(), entries.end(), wanted,
-                                        [name](const Entry& e, const core::stringw& w) { return nameLess(e.*name, w); });
-    if (found == entries.end() || !nameEqual((*found).*name, wanted))
+// A hash index over the names of an entry array, so that a lookup costs
+// the same whatever the number of entries. Of equal names the lowest index
+// is found. Build it again whenever the array changes.
+class NameIndex {
+public:
+    template <class Entry>
+    void build(const std::vector<Entry>& entries, core::stringw Entry::*name)
+    {
+        hashes.resize(entries.size());
+        u32 size = 16;
+        while (size < entries.size() * 2 && size < 0x80000000u)
+            size *= 2;
+        slots.assign(size, 0);
+        mask = size - 1;
+        for (u32 i = 0; i < entries.size(); ++i) {
+            hashes[i] = hashName(entries[i].*name);
+            u32 slot = hashes[i] & mask;
+            for (; slots[slot] != 0; slot = (slot + 1) & mask) {
+                const u32 other = slots[slot] - 1;
+                if (hashes[other] == hashes[i] && nameEqual(entries[other].*name, entries[i].*name))
+                    break;
+            }
+            if (slots[slot] == 0)
+                slots[slot] = i + 1;
+        }
+    }
+
+    // The index of the entry of that name, or -1.
+    template <class Entry>
+    s32 find(const std::vector<Entry>& entries, core::stringw Entry::*name, const core::stringw& wanted) const
+    {
+        if (slots.empty())
+            return -1;
+        const u32 hash = hashName(wanted);
+        for (u32 slot = hash & mask; slots[slot] != 0; slot = (slot + 1) & mask) {
+            const u32 index = slots[slot] - 1;
+            if (hashes[index] == hash && nameEqual(entries[index].*name, wanted))
+                return static_cast<s32>(index);
+        }
         return -1;
-    return static_cast<s32>(found - entries.begin());
-}
+    }
+
+private:
+    // FNV-1a over the code units.
+    static u32 hashName(const core::stringw& text)
+    {
+        u32 hash = 2166136261u;
+        for (u32 i = 0; i < text.size(); ++i) {
+            hash ^= static_cast<u32>(text[i]);
+            hash *= 16777619u;
+        }
+        return hash;
+    }
+
+    std::vector<u32> slots; // entry index + 1; 0 marks a free slot
+    std::vector<u32> hashes; // of each entry's name
+    u32 mask = 0;
+};
 
 } // namespace engine

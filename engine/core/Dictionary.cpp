@@ -3,16 +3,29 @@
 #include "engine/core/Unicode.h"
 #include "engine/core/XmlReader.h"
 
+#include <string>
+
 namespace engine {
 
 namespace {
 
-// Appends text[from, to) to out.
-void appendRange(core::stringw& out, const core::stringw& text, u32 from, u32 to)
-{
-    if (to > from)
-        out.append(text.c_str() + from, to - from);
-}
+// Builds a result in one buffer: linear in the length, and characters of
+// any value (a zero too) are copied as they are.
+class TextBuilder {
+public:
+    explicit TextBuilder(u32 expectedLength) { buffer.reserve(expectedLength); }
+    // text[from, to)
+    void appendRange(const core::stringw& text, u32 from, u32 to)
+    {
+        if (to > from)
+            buffer.append(text.c_str() + from, to - from);
+    }
+    void append(const core::stringw& text) { buffer.append(text.c_str(), text.size()); }
+    core::stringw take() const { return core::stringw(buffer.data(), static_cast<u32>(buffer.size())); }
+
+private:
+    std::wstring buffer;
+};
 
 } // namespace
 
@@ -24,7 +37,7 @@ core::stringw Dictionary::translate(const core::stringw& text) const
     if (length < 2)
         return text;
 
-    core::stringw result;
+    TextBuilder result(length);
     u32 runStart = 0; // first character not yet copied
     u32 i = 0;
     while (i + 1 < length) {
@@ -34,7 +47,7 @@ core::stringw Dictionary::translate(const core::stringw& text) const
         }
         if (text[i + 1] == L'%') {
             // "%%" stands for one "%".
-            appendRange(result, text, runStart, i + 1);
+            result.appendRange(text, runStart, i + 1);
             i += 2;
             runStart = i;
             continue;
@@ -44,15 +57,15 @@ core::stringw Dictionary::translate(const core::stringw& text) const
             // A lone "%" is ordinary text ("100% sure"): keep it and the rest.
             break;
         }
-        appendRange(result, text, runStart, i);
+        result.appendRange(text, runStart, i);
         const u32 tagStart = i + 1;
         const u32 tagEnd = static_cast<u32>(close);
         result.append(getText(narrow(text.subString(tagStart, static_cast<s32>(tagEnd - tagStart)))));
         i = tagEnd + 1;
         runStart = i;
     }
-    appendRange(result, text, runStart, length);
-    return result;
+    result.appendRange(text, runStart, length);
+    return result.take();
 }
 
 core::stringw Dictionary::getText(const core::stringc& tag) const
@@ -76,12 +89,12 @@ core::stringw Dictionary::format(const core::stringc& tag, const core::stringw& 
 
     const core::stringw* const arguments[4] = {&a1, &a2, &a3, &a4};
     u32 used = 0;
-    core::stringw result;
+    TextBuilder result(length);
     u32 runStart = 0;
     u32 i = 0;
     while (i + 1 < length && used < 4) {
         if (text[i] == L'#' && (text[i + 1] == L'p' || text[i + 1] == L'P')) {
-            appendRange(result, text, runStart, i);
+            result.appendRange(text, runStart, i);
             result.append(*arguments[used++]);
             i += 2;
             runStart = i;
@@ -89,8 +102,8 @@ core::stringw Dictionary::format(const core::stringc& tag, const core::stringw& 
             ++i;
         }
     }
-    appendRange(result, text, runStart, length);
-    return result;
+    result.appendRange(text, runStart, length);
+    return result.take();
 }
 
 void Dictionary::setText(const core::stringc& tag, const core::stringw& text)

@@ -1,5 +1,7 @@
 #include "engine/core/EngineServices.h"
 
+#include "engine/core/Dictionary.h"
+#include "engine/core/NamedObjectRegistry.h"
 #include "engine/core/NodeFactory.h"
 #include "engine/core/PropertyDataFactory.h"
 #include "engine/core/RandomGenerator.h"
@@ -54,8 +56,8 @@ EngineServices::EngineServices()
 {
     propertyDataFactory = new PropertyDataFactory;
     // soundDecoders = new SoundDecoderRegistry;
-    // dictionary = new Dictionary;
-    // namedObjects = new NamedObjectRegistry;
+    dictionary = new Dictionary;
+    namedObjects = new NamedObjectRegistry;
     // imageLoaders = new ImageLoaderRegistry;
     nodeFactory = new NodeFactory;
     // particleEmitterFactory = new ParticleEmitterFactory;
@@ -69,8 +71,8 @@ EngineServices::~EngineServices()
         instance = nullptr;
     dropMember(propertyDataFactory);
     // dropMember(soundDecoders);
-    // dropMember(dictionary);
-    // dropMember(namedObjects);
+    dropMember(dictionary);
+    dropMember(namedObjects);
     // dropMember(imageLoaders);
     dropMember(nodeFactory);
     // dropMember(particleEmitterFactory);

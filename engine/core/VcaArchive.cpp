@@ -80,6 +80,7 @@ VcaArchiveReader::VcaArchiveReader(IReadFile* archiveFile, const char* archiveKe
     archiveSize = file->getSize();
     readDirectory();
     sortByName(entries, &VcaEntry::name);
+    index.build(entries, &VcaEntry::name);
 }
 
 VcaArchiveReader::~VcaArchiveReader()
@@ -168,7 +169,7 @@ const core::stringw& VcaArchiveReader::getArchiveType() const { return archiveTy
 
 u32 VcaArchiveReader::getFileCount() const { return static_cast<u32>(entries.size()); }
 
-s32 VcaArchiveReader::findFile(const core::stringw& name) { return findByName(entries, &VcaEntry::name, name); }
+s32 VcaArchiveReader::findFile(const core::stringw& name) { return index.find(entries, &VcaEntry::name, name); }
 
 IReadFile* VcaArchiveReader::openFile(const core::stringw& name)
 {

@@ -26,6 +26,7 @@
 // VcaArchiveWriter writes such a file: the data of each entry in the order
 // added, then the directory, then the header.
 
+#include "engine/core/ArchiveIndex.h"
 #include "engine/core/IFileArchive.h"
 #include "engine/core/IWriteFile.h"
 
@@ -67,6 +68,7 @@ private:
     void unscramble(u8* bytes, u32 count, u32 fileOffset) const;
 
     std::vector<VcaEntry> entries;
+    NameIndex index;
     core::stringc key;
     IReadFile* file;
     s32 archiveSize = 0;

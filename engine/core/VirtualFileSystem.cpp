@@ -3,11 +3,14 @@
 
 #include "engine/core/VirtualFileSystem.h"
 
+#include "engine/core/EngineServices.h"
 #include "engine/core/FileObjects.h"
 #include "engine/core/FilePaths.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/Logger.h"
 #include "engine/core/MountArchive.h"
+#include "engine/core/Properties.h"
+#include "engine/core/RandomGenerator.h"
 #include "engine/core/VcaArchive.h"
 #include "engine/core/XmlReader.h"
 #include "engine/core/XmlWriter.h"
@@ -63,7 +66,25 @@ void VirtualFileSystem::setTitleNames(const core::stringw& publisher, const core
     titleName = title;
 }
 
+core::stringw VirtualFileSystem::getPublisherName() const
+{
+    return settings ? settings->getStringW("PublisherName") : publisherName;
+}
+
+core::stringw VirtualFileSystem::getTitleName() const
+{
+    return settings ? settings->getStringW("TitleName") : titleName;
+}
+
 void VirtualFileSystem::setRandomSource(std::function<u32()> source) { randomSource = std::move(source); }
+
+u32 VirtualFileSystem::nextRandom()
+{
+    if (randomSource)
+        return randomSource();
+    RandomGenerator* generator = EngineServices::getInstance()->getRandomGenerator();
+    return generator ? generator->next() : static_cast<u32>(ownRandom());
+}
 
 // ---------------------------------------------------------------------------
 // Disk files
@@ -93,7 +114,7 @@ bool VirtualFileSystem::renameFile(const core::stringw& oldName, const core::str
 core::stringw VirtualFileSystem::makeUniqueName(const core::stringw& folder, const core::stringw& prefix)
 {
     for (u32 draw = 0; draw < kMaxUniqueNameDraws; ++draw) {
-        u32 number = (randomSource ? randomSource() : static_cast<u32>(ownRandom())) % 999999u;
+        u32 number = nextRandom() % 999999u;
         wchar_t digits[7];
         for (int i = 5; i >= 0; --i) {
             digits[i] = static_cast<wchar_t>(L'0' + number % 10);

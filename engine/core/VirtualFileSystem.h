@@ -15,8 +15,8 @@
 //
 // The per-user, all-users and cache folders are computed on demand by the
 // platform's file system (createPlatformFileSystem); the setters override
-// them for the rest of the run. The folders are named after the publisher
-// and title set with setTitleNames.
+// them for the rest of the run. The folders are named after the device
+// settings "PublisherName" and "TitleName" (setSettings).
 
 #include "engine/core/IFileArchive.h"
 #include "engine/core/IWriteFile.h"
@@ -27,6 +27,7 @@
 namespace engine {
 
 class ChunkedMemoryFile;
+class Properties;
 class XmlReader;
 class XmlWriter;
 
@@ -82,13 +83,17 @@ public:
     virtual void setCacheFolder(const core::stringw& folder);
     virtual core::stringw getCacheFolder();
 
-    // The publisher and title folder names of the user and all-users folders.
+    // The settings that name the user and all-users folders ("PublisherName"
+    // and "TitleName", read on every call; empty when missing). Not grabbed:
+    // the device owns them and outlives the file system.
+    void setSettings(const Properties* deviceSettings) { settings = deviceSettings; }
+    // Names used while no settings are set.
     void setTitleNames(const core::stringw& publisher, const core::stringw& title);
-    const core::stringw& getPublisherName() const { return publisherName; }
-    const core::stringw& getTitleName() const { return titleName; }
+    core::stringw getPublisherName() const;
+    core::stringw getTitleName() const;
 
-    // The source of the random numbers of makeUniqueName. Until one is set,
-    // a Mersenne twister of the file system's own (seed 5489) is used.
+    // The source of the random numbers of makeUniqueName, for tests. Until
+    // one is set, the services hub's Mersenne twister is drawn from.
     void setRandomSource(std::function<u32()> source);
 
 protected:
@@ -98,12 +103,15 @@ protected:
 
 private:
     IFileArchive* createArchiveFromFile(IReadFile* file, const char* key);
+    u32 nextRandom();
 
     core::array<IArchiveLoader*> loaders;
     core::array<IFileArchive*> archives;
+    const Properties* settings = nullptr;
     core::stringw publisherName;
     core::stringw titleName;
     std::function<u32()> randomSource;
+    // Drawn from only when the hub has no generator.
     std::mt19937 ownRandom;
 };
 

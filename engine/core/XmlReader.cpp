@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstring>
 #include <cwchar>
+#include <type_traits>
 
 namespace engine {
 
@@ -402,11 +403,11 @@ void XmlReader::reportNul(bool cut)
 
 namespace {
 
-// The kinds of units the parser works on. Each says whether a span can be
-// copied unit for unit into a wide string, and how to decode it otherwise.
+// The kinds of units the parser works on. Each says how to decode a span
+// into wide characters; the 16-bit and wide kinds also say whether a span
+// can be copied unit for unit instead (byte spans are handled by the parser).
 struct Latin1Units {
     using Unit = unsigned char;
-    static bool plain(const Unit*, const Unit*, bool, bool) { return true; }
     static void decode(std::vector<wchar_t>& out, const Unit* b, const Unit* e)
     {
         for (; b < e; ++b)
@@ -416,16 +417,6 @@ struct Latin1Units {
 
 struct Utf8Units {
     using Unit = unsigned char;
-    static bool plain(const Unit* b, const Unit* e, bool asciiOnly, bool)
-    {
-        if (asciiOnly)
-            return true;
-        for (; b < e; ++b) {
-            if (*b >= 0x80)
-                return false;
-        }
-        return true;
-    }
     // The text was checked to be valid; spans end on ASCII characters.
     static void decode(std::vector<wchar_t>& out, const Unit* b, const Unit* e)
     {
@@ -537,7 +528,24 @@ struct XmlReader::Parser {
     // Assigns [b, e) to out without entity replacement.
     static void assign(XmlReader& r, core::stringw& out, C* b, C* e)
     {
-        if (Encoding::plain(b, e, r.asciiOnly, r.hasSurrogates)) {
+        if constexpr (sizeof(C) == 1) {
+            // Bytes are widened into 16-bit units first: the string's copy of
+            // a byte text would measure it with strlen, a call per span.
+            const size_t length = static_cast<size_t>(e - b);
+            if (r.spanUnits.size() <= length)
+                r.spanUnits.resize(length + 1);
+            char16_t* const units = r.spanUnits.data();
+            unsigned high = 0;
+            for (size_t i = 0; i < length; ++i) {
+                high |= b[i];
+                units[i] = b[i];
+            }
+            if (std::is_same<Encoding, Latin1Units>::value || r.asciiOnly || high < 0x80) {
+                units[length] = 0;
+                out = units;
+                return;
+            }
+        } else if (Encoding::plain(b, e, r.asciiOnly, r.hasSurrogates)) {
             // The text holds no NUL before its end, so a NUL written over the
             // unit after the span lets the string copy it in one go.
             const C saved = *e;

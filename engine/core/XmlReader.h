@@ -149,6 +149,7 @@ private:
     bool reportedUnknownEntity = false;
     core::stringw fileName;
     std::vector<wchar_t> scratch;
+    std::vector<char16_t> spanUnits;
 };
 
 } // namespace engine

@@ -136,6 +136,7 @@ CVirtualFilesReaderZip::CVirtualFilesReaderZip(IReadFile* archiveFile) : file(ar
     archiveSize = file->getSize();
     scanLocalHeaders();
     sortByName(entries, &ZipFileEntry::simpleName);
+    index.build(entries, &ZipFileEntry::simpleName);
 }
 
 CVirtualFilesReaderZip::CVirtualFilesReaderZip(const core::stringw& name, const core::stringw& type)
@@ -218,7 +219,7 @@ u32 CVirtualFilesReaderZip::getFileCount() const { return static_cast<u32>(entri
 
 s32 CVirtualFilesReaderZip::findFile(const core::stringw& name)
 {
-    return findByName(entries, &ZipFileEntry::simpleName, name);
+    return index.find(entries, &ZipFileEntry::simpleName, name);
 }
 
 IReadFile* CVirtualFilesReaderZip::openFile(const core::stringw& name)

@@ -10,12 +10,13 @@
 // the archive, or whose sizes cannot be found, is logged and ends the walk;
 // the entries found before it stay.
 //
-// Entry names are the stored bytes widened as Latin-1; lookups are exact
-// (letter case and "/" separators as stored) through an index sorted by
-// name. Stored entries open as windows on the archive file (which they
+// Entry names are the stored bytes widened as Latin-1; the entries are
+// sorted by name and lookups are exact (letter case and "/" separators as
+// stored) through a hash index. Stored entries open as windows on the archive file (which they
 // grab), deflated ones as memory files; CRC-32 values are not compared.
 // The reader keeps its archive file open until it is destroyed.
 
+#include "engine/core/ArchiveIndex.h"
 #include "engine/core/IFileArchive.h"
 
 #include <vector>
@@ -82,6 +83,7 @@ private:
     IReadFile* file = nullptr;
     s32 archiveSize = 0;
     std::vector<ZipFileEntry> entries;
+    NameIndex index;
     core::stringw archiveType;
     core::stringw archiveName;
 };

@@ -77,6 +77,9 @@ bool DeviceHeadless::createVideoDriver()
 void DeviceHeadless::createFileSystem()
 {
     fileSystem = createPlatformFileSystem();
+    // The user folders are named by the PublisherName and TitleName settings.
+    if (fileSystem)
+        fileSystem->setSettings(settings);
 }
 
 IVideoDriver* DeviceHeadless::createNullVideoDriver()

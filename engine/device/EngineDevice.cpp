@@ -17,6 +17,7 @@
 #include "engine/core/DeviceEvents.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/Logger.h"
+#include "engine/core/ProfileStore.h"
 #include "engine/core/Properties.h"
 #include "engine/core/SystemServices.h"
 #include "engine/core/Timer.h"
@@ -353,10 +354,15 @@ EngineDevice* createDevice(const DeviceCreationParameters& params)
 // engine is still building. Until it exists its field stays null, which the
 // device and its users already handle.
 
-// HOOK(profile store): profileStore = new ProfileStore(fileSystem, settings);
-void EngineDevice::createProfileStore() {}
-// HOOK(profile store): dropField(profileStore);
-void EngineDevice::releaseProfileStore() {}
+void EngineDevice::createProfileStore()
+{
+    profileStore = new ProfileStore(fileSystem, settings);
+}
+
+void EngineDevice::releaseProfileStore()
+{
+    dropField(profileStore);
+}
 
 void EngineDevice::createContentProcessorsManager()
 {

@@ -3,6 +3,8 @@
 
 #include "engine/resources/ContentManager.h"
 
+#include "engine/core/FilePaths.h"
+
 #include "engine/core/IReadFile.h"
 #include "engine/core/IWriteFile.h"
 #include "engine/core/Logger.h"
@@ -73,27 +75,7 @@ core::stringw tail(const core::stringw& text, u32 from)
 // The name read from the folder of the file base.
 core::stringw joinToBase(const core::stringw& base, const core::stringw& name)
 {
-    if (base.empty() || isAbsolutePath(name))
-        return name;
-    const s32 lastSeparator = findLastSeparator(base);
-    if (lastSeparator < 0)
-        return name;
-    core::stringw folder = base.subString(0, lastSeparator);
-    core::stringw rest = name;
-    // Only leading steps are taken off: a step inside the name is left to
-    // the file system.
-    for (;;) {
-        if (startsWithParentStep(rest)) {
-            rest = tail(rest, 3);
-            const s32 up = findLastSeparator(folder);
-            folder = up < 0 ? core::stringw() : folder.subString(0, up);
-        } else if (startsWithCurrentStep(rest)) {
-            rest = tail(rest, 2);
-        } else {
-            break;
-        }
-    }
-    return folder.empty() ? rest : folder + L"/" + rest;
+    return joinRelativePath(base, name);
 }
 
 // The drive ("C:") or the share ("//server/share") a path starts with, with

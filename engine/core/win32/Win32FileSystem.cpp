@@ -11,6 +11,26 @@
 
 namespace engine {
 
+bool addUsersModifyEntry(PACL oldList, PACL* newList)
+{
+    *newList = nullptr;
+    BYTE sid[SECURITY_MAX_SID_SIZE];
+    DWORD sidSize = sizeof(sid);
+    if (!CreateWellKnownSid(WinBuiltinUsersSid, nullptr, sid, &sidSize))
+        return false;
+    EXPLICIT_ACCESSW access;
+    ZeroMemory(&access, sizeof(access));
+    // Read, write, execute and delete: the "Modify" set, short of the right
+    // to change owner or permissions.
+    access.grfAccessPermissions = FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
+    access.grfAccessMode = GRANT_ACCESS;
+    access.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+    access.Trustee.ptstrName = reinterpret_cast<LPWSTR>(sid);
+    return SetEntriesInAclW(1, &access, oldList, newList) == ERROR_SUCCESS;
+}
+
 bool grantUsersModifyAccess(const core::stringw& folder)
 {
     const char* failed = nullptr;
@@ -19,34 +39,17 @@ bool grantUsersModifyAccess(const core::stringw& folder)
     PACL oldList = nullptr;
     PACL newList = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    BYTE sid[SECURITY_MAX_SID_SIZE];
-    DWORD sidSize = sizeof(sid);
     if (handle == INVALID_HANDLE_VALUE)
         failed = "open";
-    else if (!CreateWellKnownSid(WinBuiltinUsersSid, nullptr, sid, &sidSize))
-        failed = "Users group";
     else if (GetSecurityInfo(handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &oldList, nullptr,
                              &descriptor)
              != ERROR_SUCCESS)
         failed = "read access list";
-    if (!failed) {
-        EXPLICIT_ACCESSW access;
-        ZeroMemory(&access, sizeof(access));
-        // Read, write, execute and delete: the "Modify" set, short of the
-        // right to change owner or permissions.
-        access.grfAccessPermissions = FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
-        access.grfAccessMode = GRANT_ACCESS;
-        access.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
-        access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-        access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
-        access.Trustee.ptstrName = reinterpret_cast<LPWSTR>(sid);
-        if (SetEntriesInAclW(1, &access, oldList, &newList) != ERROR_SUCCESS)
-            failed = "build access list";
-        else if (SetSecurityInfo(handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, newList,
-                                 nullptr)
-                 != ERROR_SUCCESS)
-            failed = "write access list";
-    }
+    else if (!addUsersModifyEntry(oldList, &newList))
+        failed = "build access list";
+    else if (SetSecurityInfo(handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, newList, nullptr)
+             != ERROR_SUCCESS)
+        failed = "write access list";
     if (newList)
         LocalFree(newList);
     if (descriptor)
@@ -54,8 +57,7 @@ bool grantUsersModifyAccess(const core::stringw& folder)
     if (handle != INVALID_HANDLE_VALUE)
         CloseHandle(handle);
     if (failed) {
-        logError(core::stringw(L"Could not give the Users group access (") + widen(failed) + L") to: "
-                 + folder);
+        logError(core::stringw(L"Could not give the Users group access (") + widen(failed) + L") to: " + folder);
         return false;
     }
     return true;

@@ -13,6 +13,8 @@
 
 #include "engine/core/VirtualFileSystem.h"
 
+struct _ACL;
+
 namespace engine {
 
 class Win32FileSystem : public VirtualFileSystem {
@@ -30,5 +32,10 @@ private:
 // Adds an inherited "modify" entry for the built-in Users group to the
 // folder's access list. False, with a logged error, when any step fails.
 bool grantUsersModifyAccess(const core::stringw& folder);
+
+// The access list of grantUsersModifyAccess: oldList (may be null) with the
+// Users entry added. The caller frees *newList with LocalFree. False when
+// the list cannot be built.
+bool addUsersModifyEntry(_ACL* oldList, _ACL** newList);
 
 } // namespace engine

@@ -38,7 +38,8 @@ public:
 TEST(Dictionary, GivesUnknownTagsBackInTheirPercentForm)
 {
     Dictionary dictionary;
-    EXPECT_EQ(utf8(dictionary.getText("Hint_Missing")), "%Hint_Missing%") << "an unknown tag comes back between percent signs";
+    EXPECT_EQ(utf8(dictionary.getText("Hint_Missing")), "%Hint_Missing%")
+        << "an unknown tag comes back between percent signs";
     EXPECT_EQ(utf8(dictionary.translate(dictionary.getText("Hint_Missing"))), "%Hint_Missing%")
         << "translating the placeholder gives it back unchanged";
 }

@@ -188,7 +188,8 @@ TEST_F(ProfileStoreTest, ScramblesWithTheRepeatingKeyAndAppendsTheStandardCrc)
     EXPECT_EQ(storedCrc(stored), 0xCBF43926u) << "the checksum is the standard CRC-32, little-endian";
     const char* const key = "abc";
     for (size_t i = 0; i < 9; ++i)
-        EXPECT_EQ(static_cast<char>(stored[i] ^ key[i % 3]), "123456789"[i]) << "byte " << i << " is XORed with the key";
+        EXPECT_EQ(static_cast<char>(stored[i] ^ key[i % 3]), "123456789"[i])
+            << "byte " << i << " is XORed with the key";
 
     RefPtr<ProfileStore> plain = makeStore("");
     EXPECT_EQ(scramble(*plain, "123456789"), "123456789") << "without a key the text is written unchanged";
@@ -223,7 +224,8 @@ TEST_F(ProfileStoreTest, TakesAKeyedFileShorterThanItsChecksumAsDamaged)
     RefPtr<ProfileStore> store = makeStore(kKey);
     for (const std::string& stored : {std::string(), std::string("\x01"), std::string("\x01\x02\x03")}) {
         bool crcValid = true;
-        EXPECT_EQ(unscramble(*store, stored, false, crcValid), "") << "no text is read from " << stored.size() << " bytes";
+        EXPECT_EQ(unscramble(*store, stored, false, crcValid), "")
+            << "no text is read from " << stored.size() << " bytes";
         EXPECT_FALSE(crcValid) << "a file of " << stored.size() << " bytes has no valid checksum";
     }
     bool crcValid = false;
@@ -299,7 +301,8 @@ TEST_F(ProfileStoreTest, AcceptsAPlainUserFileWhenAKeyIsSet)
 TEST_F(ProfileStoreTest, ReadsTheFirstOfTwoProfilesWithOneName)
 {
     writeDisk(userFile(), "<Profiles>\n"
-                          " <Profile Name=\"Ann\"><Parameters><int Name=\"Level\" Value=\"1\" /></Parameters></Profile>\n"
+                          " <Profile Name=\"Ann\"><Parameters><int Name=\"Level\" Value=\"1\" />"
+                          "</Parameters></Profile>\n"
                           " <Profile Name=\"Ann\" Active=\"true\"><Parameters><int Name=\"Level\" Value=\"2\" />"
                           "</Parameters></Profile>\n"
                           " <Profile Name=\"\"><Parameters /></Profile>\n"

@@ -384,7 +384,8 @@ TEST_F(ContentManagerTest, ResolvePathJoinsNamesToTheCurrentFilesFolder)
         {"A.vscn", "./x.png", "./x.png"},
         {"scenes/A.vscn", "C:/x.png", "C:/x.png"},
         {"scenes/A.vscn", "//server/x.png", "//server/x.png"},
-        {"scenes/A.vscn", "images/../x.png", "scenes/images/../x.png"},
+        {"scenes/A.vscn", "images/../x.png", "scenes/x.png"},
+        {"scenes/menus/A.vscn", "img/./../../x.png", "scenes/x.png"},
     };
     for (const Case& c : cases) {
         manager->pushDirectory(widen(c.base));

@@ -1,5 +1,7 @@
 #include "engine/core/posix/PosixFileSystem.h"
 
+#include "engine/core/Properties.h"
+
 #include "../ArchiveTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -81,4 +83,20 @@ TEST(PosixFileSystem, DataFolderFallsBackToTheHomeFolder)
     fs->setTitleNames(L"P", L"T");
     EXPECT_EQ(fs->getUserFolder(), temp.file(".local/share/P/T")) << "the folder lies below the home folder";
     EXPECT_TRUE(enginetest::fs::is_directory(temp / ".local/share/P/T")) << "including a missing .local/share";
+}
+
+TEST(PosixFileSystem, FolderNamesComeFromTheDeviceSettings)
+{
+    TempFolder temp;
+    const std::string data = (temp / "data").u8string();
+    EnvironmentScope xdg("XDG_DATA_HOME", data.c_str());
+    RefPtr<Properties> settings(new Properties());
+    settings->addStringW("PublisherName", L"Studio");
+    settings->addStringW("TitleName", L"Game");
+    RefPtr<PosixFileSystem> fs(new PosixFileSystem());
+    fs->setTitleNames(L"Ignored", L"Ignored");
+    fs->setSettings(settings.get());
+    EXPECT_EQ(fs->getUserFolder(), temp.file("data/Studio/Game")) << "the settings name the folders";
+    settings->setStringW("TitleName", L"Sequel");
+    EXPECT_EQ(fs->getUserFolder(), temp.file("data/Studio/Sequel")) << "a changed setting is read on the next call";
 }

@@ -32,31 +32,54 @@ public:
     core::stringw name;
 };
 
-// The access mask the folder's list allows the built-in Users group.
-DWORD usersAccess(const core::stringw& folder)
+// What an access list allows the built-in Users group, and with which
+// inheritance flags.
+struct UsersEntry {
+    DWORD mask = 0;
+    BYTE flags = 0;
+};
+
+UsersEntry usersEntry(PACL list)
+{
+    UsersEntry entry;
+    BYTE sid[SECURITY_MAX_SID_SIZE];
+    DWORD sidSize = sizeof(sid);
+    if (!list || !CreateWellKnownSid(WinBuiltinUsersSid, nullptr, sid, &sidSize))
+        return entry;
+    for (DWORD i = 0; i < list->AceCount; ++i) {
+        ACE_HEADER* header = nullptr;
+        if (!GetAce(list, i, reinterpret_cast<void**>(&header)) || header->AceType != ACCESS_ALLOWED_ACE_TYPE)
+            continue;
+        ACCESS_ALLOWED_ACE* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
+        if (EqualSid(&ace->SidStart, sid)) {
+            entry.mask |= ace->Mask;
+            entry.flags |= header->AceFlags;
+        }
+    }
+    return entry;
+}
+
+UsersEntry folderUsersEntry(const core::stringw& folder)
 {
     PACL list = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list,
                               nullptr, &descriptor)
         != ERROR_SUCCESS)
-        return 0;
-    BYTE sid[SECURITY_MAX_SID_SIZE];
-    DWORD sidSize = sizeof(sid);
-    DWORD mask = 0;
-    if (list && CreateWellKnownSid(WinBuiltinUsersSid, nullptr, sid, &sidSize)) {
-        for (DWORD i = 0; i < list->AceCount; ++i) {
-            ACE_HEADER* header = nullptr;
-            if (!GetAce(list, i, reinterpret_cast<void**>(&header)) || header->AceType != ACCESS_ALLOWED_ACE_TYPE)
-                continue;
-            ACCESS_ALLOWED_ACE* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
-            if (EqualSid(&ace->SidStart, sid))
-                mask |= ace->Mask;
-        }
-    }
+        return UsersEntry();
+    const UsersEntry entry = usersEntry(list);
     LocalFree(descriptor);
-    return mask;
+    return entry;
 }
+
+// Wine accepts new access lists for files but does not keep them.
+bool underWine()
+{
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+constexpr DWORD kModify = FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
 
 } // namespace
 
@@ -89,10 +112,28 @@ TEST(Win32FileSystem, CommonFolderGrantsTheUsersGroupModifyRights)
     const core::stringw common = fs->getCommonFolder();
     EXPECT_EQ(common, base + L"\\" + publisher.name + L"\\Title") << "<all users data>\\<publisher>\\<title>";
     ASSERT_TRUE(isEnterableFolder(common)) << "the folders are created";
-    const DWORD mask = usersAccess(common);
-    EXPECT_EQ(mask & (FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE),
-              static_cast<DWORD>(FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE))
-        << "the Users group may read, write, run and delete";
-    EXPECT_EQ(mask & (WRITE_DAC | WRITE_OWNER | GENERIC_ALL), 0u) << "but not change permissions or owner";
     EXPECT_EQ(fs->getCommonFolder(), common) << "a second call gives the same path";
+    if (underWine())
+        GTEST_SKIP() << "Wine does not keep the access lists of files";
+    const UsersEntry entry = folderUsersEntry(common);
+    EXPECT_EQ(entry.mask & kModify, kModify) << "the Users group may read, write, run and delete";
+    EXPECT_EQ(entry.mask & (WRITE_DAC | WRITE_OWNER | GENERIC_ALL), 0u) << "but not change permissions or owner";
+}
+
+TEST(Win32FileSystem, UsersEntryGrantsModifyRightsToEverythingBelow)
+{
+    PACL list = nullptr;
+    ASSERT_TRUE(addUsersModifyEntry(nullptr, &list)) << "the list is built";
+    const UsersEntry entry = usersEntry(list);
+    EXPECT_EQ(entry.mask, kModify) << "the Users group gets the modify rights and no more";
+    EXPECT_EQ(entry.flags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE),
+              static_cast<BYTE>(OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE))
+        << "files and folders below inherit the entry";
+
+    // The entries already there are kept.
+    PACL extended = nullptr;
+    ASSERT_TRUE(addUsersModifyEntry(list, &extended)) << "a list can be extended";
+    EXPECT_GE(extended->AceCount, list->AceCount) << "nothing is lost";
+    LocalFree(extended);
+    LocalFree(list);
 }

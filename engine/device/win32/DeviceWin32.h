@@ -1,0 +1,99 @@
+#pragma once
+// DeviceWin32: the engine device on Windows. It creates its window (or
+// adopts the one in the creation parameters, whose messages it leaves to
+// their owner), lists the display modes, switches between windowed and
+// full-screen mode, creates and replaces the drivers, runs the message pump
+// with the frame step, and turns window messages into device, window and
+// input events, posted to its own handler and then to the receivers.
+//
+// Driver chain: Direct3D 9 (2) and 8 (1) are not available here; OpenGL
+// (3) makes the window's OpenGL context and, until the OpenGL driver
+// exists, draws through the Null driver over it; the Null driver (0) needs
+// no window.
+//
+// The window procedure finds its device through a process-wide list of
+// {window, device}; the count of mouse buttons held under capture is
+// process-wide as well. Main thread only.
+//
+// Ownership: the device owns its window (destroyed through closeDevice, or
+// at the latest by the destructor), the cursor control, the OpenGL context
+// and the drivers. An adopted window is never destroyed.
+
+#include "engine/device/EngineDevice.h"
+#include "engine/device/IFramePresenter.h"
+
+#include <cstdint>
+
+namespace engine {
+
+class OpenGLContext;
+
+class DeviceWin32 : public EngineDevice, public IFramePresenter {
+public:
+    explicit DeviceWin32(const DeviceCreationParameters& params,
+                         const TimerClockFunctions& clock = getPlatformTimerClock());
+    ~DeviceWin32() override;
+
+    bool setCreationParameters(const DeviceCreationParameters& params) override;
+    bool setAudioDriverType(const AudioCreationParameters& params) override;
+    // One message, or one frame step followed by a pause: 1 ms while active
+    // (unless the minimum update interval is 0), 20 ms otherwise. A pass
+    // waits for a message while the window is minimised. False once the
+    // quit message came.
+    bool run() override;
+    // Closes the window; its destruction ends the loop.
+    void closeDevice() override;
+    // Waits at most 2 s for the window, and not at all for a hung one.
+    void setWindowCaption(const core::stringw& caption) override;
+    bool isWindowActive() override;
+    bool isWindowMinimized() override;
+    bool setGammaRamp(f32 red, f32 green, f32 blue, f32 relativeBrightness, f32 relativeContrast) override;
+    // Brightness and contrast always come back as 0.
+    bool getGammaRamp(f32& red, f32& green, f32& blue, f32& brightness, f32& contrast) override;
+    // Opens http:// and https:// addresses with the shell; refuses others.
+    bool openURL(const core::stringc& url) override;
+    // With pauseTimer, the virtual time stands still meanwhile.
+    virtual void sleep(u32 ms, bool pauseTimer);
+
+    bool present(CImage* image, void* window = nullptr, const core::rect<s32>* sourceRect = nullptr) override;
+
+    // The window (HWND), null without one.
+    void* getWindowHandle() const { return hwnd; }
+    bool isWindowVisible() const { return windowVisible; }
+    bool isResizePending() const { return resizePending; }
+    // The context of driver type 3, null otherwise.
+    OpenGLContext* getOpenGLContext() const { return glContext; }
+
+    // The window procedure's part (an LRESULT); answered is false when the
+    // message goes on to the default window procedure.
+    std::intptr_t handleMessage(u32 message, std::uintptr_t wParam, std::intptr_t lParam, bool& answered);
+
+private:
+    bool createWindow();
+    bool createVideoDriver();
+    IVideoDriver* createOpenGLVideoDriver();
+    IVideoDriver* createNullVideoDriver();
+    void releaseVideoDriver();
+    void readDisplayModes();
+    bool switchToFullScreen(s32 width, s32 height, u32 bits);
+    void restoreDesktopMode();
+    u32 windowStyle() const;
+    // The outer rectangle for the client size, placed for the current mode.
+    void computeWindowRect(s32& left, s32& top, s32& width, s32& height) const;
+    void applyWindowRect();
+    void checkResize();
+    // The key event of a key message, translated with the given keyboard
+    // state.
+    CEvent* makeKeyEvent(bool down, std::uintptr_t wParam, std::intptr_t lParam, const u8* keyState) const;
+
+    void* hwnd = nullptr;
+    bool windowVisible = false;
+    bool windowActive = false;
+    bool resizePending = false;
+
+    OpenGLContext* glContext = nullptr;
+    // The keyboard state at the last key down, which translates key ups.
+    u8 keyState[256] = {};
+};
+
+} // namespace engine

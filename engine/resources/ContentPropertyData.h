@@ -1,0 +1,196 @@
+#pragma once
+// The property value kinds that refer to content items: "atlasTexture"
+// (13, a frame of a texture atlas), "font" (14) and "sound" (15). A value
+// holds one reference to its item (or none) and the content manager it
+// loads names with (not counted; may be null). Its text form is the item's
+// name written relative to the manager's current directory, so a scene file
+// names a frame, a font or a sound by file name, and reading the text (or
+// the XML element) loads the item by that name, resolved against the
+// manager's current directory. Equal values refer to the same item object.
+//
+// Whenever a value takes an item that knows its own content manager, that
+// manager becomes the value's; clones keep the manager, with or without an
+// item. A name that cannot be loaded leaves the value without an item (the
+// content manager logs why).
+//
+// "font" and "sound" change at the end of an interpolation (t >= 1).
+// "atlasTexture" walks through a numbered frame series instead (see
+// CPropertyDataAtlasTexture). Interpolation curves are ignored.
+//
+// The kinds live beside the content they load; registerContentPropertyTypes
+// adds them to a property value factory. Main thread only.
+
+#include "engine/core/PropertyData.h"
+#include "engine/core/PropertyTable.h"
+#include "engine/resources/AtlasTexture.h"
+
+namespace engine {
+
+class BitmapFont;
+class CContentManager;
+class ISoundSource;
+class Properties;
+class PropertyDataFactory;
+
+// Frames of a numbered series (CAtlasTexture): between two frames of the
+// same series the value steps through the frames in between, frame
+// a + trunc(t * (b - a)) at t, and takes the target's own frame at t >= 1.
+// Frames that are not numbered keep this value's frame until t reaches 1.
+// prepareInterpolation loads the frames from a to b once into the frame
+// cache, so that playback needs no lookups by name; a frame that the cache
+// lacks is looked up by its full name (not resolved), and a frame that
+// does not exist gives no texture.
+class CPropertyDataAtlasTexture : public CPropertyData {
+public:
+    static constexpr u32 TYPE_ID = EPDT_ATLAS_TEXTURE;
+    CPropertyDataAtlasTexture() = default;
+    // Grabs the frame; the manager is the frame's own.
+    explicit CPropertyDataAtlasTexture(CAtlasTexture* frame);
+    ~CPropertyDataAtlasTexture() override;
+    static RefPtr<CPropertyData>& create(RefPtr<CPropertyData>& out, CAtlasTexture* frame);
+
+    const core::stringw& getTypeName() const override;
+    const core::stringw& getClassName() const override;
+    u32 getTypeId() const override { return TYPE_ID; }
+    CPropertyData* clone() const override;
+    core::stringw toStringW() const override;
+    core::stringc toString() const override;
+    void fromString(const core::stringc& text) override;
+    void fromStringW(const core::stringw& text) override;
+    bool equals(const CPropertyData& other) const override;
+    bool interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32 p1,
+                          f32 p2) const override;
+    bool interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const override;
+    void prepareInterpolation(const CPropertyData& to) override;
+
+    // Grabs the frame (null: none) and takes its manager when it has one.
+    void setTexture(CAtlasTexture* frame);
+    CAtlasTexture* getTexture() const { return texture.get(); }
+    IContent* getContent() const { return texture.get(); }
+
+    // Entry i is frame a + i (or a - i) of the last prepared series; null
+    // for a frame that could not be loaded.
+    core::array<RefPtr<CAtlasTexture>> frameCache;
+    RefPtr<CAtlasTexture> texture;
+    CContentManager* contentManager = nullptr;
+};
+
+// A font ("font" item) by name.
+class CPropertyDataFont : public CPropertyData {
+public:
+    static constexpr u32 TYPE_ID = EPDT_FONT;
+    CPropertyDataFont() = default;
+    // Grabs the font; the manager is the font's own.
+    explicit CPropertyDataFont(IContent* font);
+    ~CPropertyDataFont() override;
+    static RefPtr<CPropertyData>& create(RefPtr<CPropertyData>& out, IContent* font);
+
+    const core::stringw& getTypeName() const override;
+    const core::stringw& getClassName() const override;
+    u32 getTypeId() const override { return TYPE_ID; }
+    CPropertyData* clone() const override;
+    core::stringw toStringW() const override;
+    core::stringc toString() const override;
+    void fromString(const core::stringc& text) override;
+    void fromStringW(const core::stringw& text) override;
+    bool equals(const CPropertyData& other) const override;
+    bool interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32 p1,
+                          f32 p2) const override;
+    bool interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const override;
+
+    // Grabs the font (null: none) and takes its manager when it has one.
+    void setFont(IContent* item);
+    IContent* getContent() const { return font.get(); }
+    // The font as its class; null when there is none or it is of another
+    // class.
+    template <class Font = BitmapFont>
+    Font* getFont() const
+    {
+        return dynamic_cast<Font*>(font.get());
+    }
+
+    RefPtr<IContent> font;
+    CContentManager* contentManager = nullptr;
+};
+
+// A sound ("isnd" item) by name.
+class CPropertyDataSound : public CPropertyData {
+public:
+    static constexpr u32 TYPE_ID = EPDT_SOUND;
+    CPropertyDataSound() = default;
+    // Grabs the sound; the manager is the sound's own.
+    explicit CPropertyDataSound(IContent* sound);
+    ~CPropertyDataSound() override;
+    static RefPtr<CPropertyData>& create(RefPtr<CPropertyData>& out, IContent* sound);
+
+    const core::stringw& getTypeName() const override;
+    const core::stringw& getClassName() const override;
+    u32 getTypeId() const override { return TYPE_ID; }
+    CPropertyData* clone() const override;
+    core::stringw toStringW() const override;
+    core::stringc toString() const override;
+    void fromString(const core::stringc& text) override;
+    void fromStringW(const core::stringw& text) override;
+    bool equals(const CPropertyData& other) const override;
+    bool interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32 p1,
+                          f32 p2) const override;
+    bool interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const override;
+
+    // Grabs the sound (null: none) and takes its manager when it has one.
+    void setSound(IContent* item);
+    IContent* getContent() const { return sound.get(); }
+    // The sound as its class; null when there is none or it is of another
+    // class.
+    template <class Sound = ISoundSource>
+    Sound* getSound() const
+    {
+        return dynamic_cast<Sound*>(sound.get());
+    }
+
+    RefPtr<IContent> sound;
+    CContentManager* contentManager = nullptr;
+};
+
+// Adds "atlasTexture", "font" and "sound" to the factory; their new values
+// keep the content manager given to the factory. Registering twice changes
+// nothing.
+void registerContentPropertyTypes(PropertyDataFactory& factory);
+
+// Adds an "atlasTexture" value referring to the frame (or to none).
+void addAtlasTexture(Properties& properties, const core::stringc& name, CAtlasTexture* frame);
+
+// Property table conversions of members that hold content: a value of
+// exactly the kind Kind whose item is a Content gives that item, anything
+// else null; the getter makes a Kind value referring to the member's item.
+// Members may be RefPtr<Content> or a lent Content* (the value holds the
+// item while the setter runs). A class adds its content types like this:
+//   template <> struct PropertyConversion<RefPtr<BitmapFont>>
+//       : ContentPropertyConversion<CPropertyDataFont, BitmapFont, RefPtr<BitmapFont>> {};
+template <class Kind, class Content, class Member>
+struct ContentPropertyConversion {
+    static Member fromValue(const RefPtr<CPropertyData>& value)
+    {
+        const Kind* data = propertyDataAs<Kind>(value);
+        Content* item = data ? dynamic_cast<Content*>(data->getContent()) : nullptr;
+        if constexpr (std::is_pointer<Member>::value)
+            return item;
+        else
+            return Member::share(item);
+    }
+    static RefPtr<CPropertyData>& toValue(RefPtr<CPropertyData>& out, const Member& member)
+    {
+        if constexpr (std::is_pointer<Member>::value)
+            return Kind::create(out, member);
+        else
+            return Kind::create(out, member.get());
+    }
+};
+
+template <>
+struct PropertyConversion<RefPtr<CAtlasTexture>>
+    : ContentPropertyConversion<CPropertyDataAtlasTexture, CAtlasTexture, RefPtr<CAtlasTexture>> {};
+template <>
+struct PropertyConversion<CAtlasTexture*>
+    : ContentPropertyConversion<CPropertyDataAtlasTexture, CAtlasTexture, CAtlasTexture*> {};
+
+} // namespace engine
