@@ -10,6 +10,7 @@
 #include "engine/device/EngineDevice.h"
 
 #include "engine/resources/ContentManager.h"
+#include "engine/resources/ContentPropertyData.h"
 #include "engine/resources/ContentProcessorsManager.h"
 
 #include "engine/audio/NullAudioDriver.h"
@@ -18,6 +19,7 @@
 #include "engine/core/EngineServices.h"
 #include "engine/core/Logger.h"
 #include "engine/core/ProfileStore.h"
+#include "engine/core/PropertyDataFactory.h"
 #include "engine/core/Properties.h"
 #include "engine/core/SystemServices.h"
 #include "engine/core/Timer.h"
@@ -83,6 +85,9 @@ EngineDevice::~EngineDevice()
 
 void EngineDevice::createSubsystems()
 {
+    // Values that refer to content (atlas frames, fonts, sounds) become
+    // creatable by type name before any scene or profile is read.
+    registerContentPropertyTypes(getPropertyDataFactory());
     createProfileStore();
     createContentProcessorsManager();
     createSoundManager();

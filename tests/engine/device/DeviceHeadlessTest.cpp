@@ -1,4 +1,6 @@
 #include "engine/device/DeviceHeadless.h"
+#include "engine/core/PropertyData.h"
+#include "engine/core/PropertyDataFactory.h"
 #include "engine/resources/ContentManager.h"
 #include "engine/resources/ContentProcessorsManager.h"
 
@@ -62,6 +64,8 @@ TEST(EngineDevice, GetDeviceCreatesOneNullDeviceUntilItIsDropped)
     EXPECT_TRUE(isReceiver(device, device->getContentProcessorsManager(), &priority))
         << "the content processors manager hears device events";
     EXPECT_EQ(priority, -1) << "before every other receiver";
+    RefPtr<CPropertyData> frame(getPropertyDataFactory().create("atlasTexture", nullptr));
+    EXPECT_NE(frame.get(), nullptr) << "the device makes the content value kinds creatable by name";
     CContentManager* contentManager = device->createContentManager();
     ASSERT_NE(contentManager, nullptr) << "the device makes content managers on request";
     contentManager->drop();
