@@ -239,6 +239,19 @@ const LookupFixture& lookupFixture(int count)
     return f;
 }
 
+// The timed part of both lookup benchmarks: one name per iteration, in turn.
+void timeLookups(benchmark::State& state, VirtualFileSystem* fileSystem, const std::vector<core::stringw>& lookups)
+{
+    size_t next = 0;
+    for (auto _ : state) {
+        const bool found = fileSystem->existFile(lookups[next], true);
+        benchmark::DoNotOptimize(found);
+        if (++next == lookups.size())
+            next = 0;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
 void FindName(benchmark::State& state)
 {
     const LookupFixture& f = lookupFixture(static_cast<int>(state.range(0)));
@@ -248,14 +261,7 @@ void FindName(benchmark::State& state)
         state.SkipWithError("the archives did not mount");
         return;
     }
-    size_t next = 0;
-    for (auto _ : state) {
-        const bool found = fileSystem->existFile(f.lookups[next], true);
-        benchmark::DoNotOptimize(found);
-        if (++next == f.lookups.size())
-            next = 0;
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    timeLookups(state, fileSystem.get(), f.lookups);
 }
 BENCHMARK(FindName)->Arg(1000)->Arg(10000)->Arg(100000);
 
@@ -269,14 +275,7 @@ void FindNameInArchives(benchmark::State& state)
         state.SkipWithError("the archives did not mount");
         return;
     }
-    size_t next = 0;
-    for (auto _ : state) {
-        const bool found = fileSystem->existFile(f.lookups[next], true);
-        benchmark::DoNotOptimize(found);
-        if (++next == f.lookups.size())
-            next = 0;
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    timeLookups(state, fileSystem.get(), f.lookups);
 }
 BENCHMARK(FindNameInArchives)->Arg(1000)->Arg(10000)->Arg(100000);
 

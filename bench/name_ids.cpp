@@ -4,6 +4,8 @@
 
 #include "engine/core/NameId.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -30,11 +32,7 @@ const std::vector<core::stringc>& names()
             std::snprintf(buffer, sizeof buffer, "%s%sState%u", words[i % 8], words[(i / 8) % 8], i);
             n.push_back(buffer);
         }
-        u32 state = 99;
-        for (size_t i = n.size(); i > 1; --i) {
-            state = state * 1664525u + 1013904223u;
-            std::swap(n[i - 1], n[(state >> 8) % i]);
-        }
+        enginebench::shuffleWithLcg(n, 99, 1664525u, 1013904223u);
         return n;
     }();
     return list;

@@ -3,6 +3,8 @@
 
 #include "engine/core/TreeMap.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -20,11 +22,7 @@ const std::vector<s32>& shuffledKeys()
         std::vector<s32> k(kKeyCount);
         for (s32 i = 0; i < kKeyCount; ++i)
             k[i] = i * 7 + 3;
-        u32 state = 12345;
-        for (size_t i = k.size(); i > 1; --i) {
-            state = state * 1664525u + 1013904223u;
-            std::swap(k[i - 1], k[(state >> 8) % i]);
-        }
+        enginebench::shuffleWithLcg(k, 12345, 1664525u, 1013904223u);
         return k;
     }();
     return keys;
@@ -35,11 +33,7 @@ const std::vector<s32>& lookupKeys()
 {
     static const std::vector<s32> keys = [] {
         std::vector<s32> k = shuffledKeys();
-        u32 state = 777;
-        for (size_t i = k.size(); i > 1; --i) {
-            state = state * 22695477u + 1u;
-            std::swap(k[i - 1], k[(state >> 8) % i]);
-        }
+        enginebench::shuffleWithLcg(k, 777, 22695477u, 1u);
         return k;
     }();
     return keys;

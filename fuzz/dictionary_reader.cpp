@@ -3,29 +3,22 @@
 // translates the input itself as a text.
 
 #include "engine/core/Dictionary.h"
-#include "engine/core/FileObjects.h"
-#include "engine/core/Logger.h"
 #include "engine/core/Unicode.h"
 #include "engine/core/XmlReader.h"
 
+#include "fuzz/FuzzSupport.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 using namespace engine;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool quiet = [] {
-        // Damaged input is logged as an error; keep the fuzzer's output readable.
-        Logger::getLogger()->setMinLevel(ELL_ERROR + 1);
-        return true;
-    }();
-    (void)quiet;
+    enginefuzz::silenceErrorLogs();
 
-    std::vector<uint8_t> bytes(data, data + size);
-    RefPtr<MemoryFile> file(new MemoryFile(bytes.data(), static_cast<s32>(bytes.size()), L"Dictionary.xml", false));
-    RefPtr<XmlReader> reader(new XmlReader(file.get()));
+    enginefuzz::InputFile input(data, size, L"Dictionary.xml");
+    RefPtr<XmlReader> reader(new XmlReader(input.file.get()));
     RefPtr<Dictionary> dictionary(new Dictionary);
     if (!dictionary->load(reader.get()))
         __builtin_trap();
@@ -39,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     // The input as a text of its own, a character per byte.
-    core::stringw text = widen(reinterpret_cast<const char*>(bytes.data()), static_cast<u32>(bytes.size()));
+    core::stringw text =
+        widen(reinterpret_cast<const char*>(input.bytes.data()), static_cast<u32>(input.bytes.size()));
     const core::stringw translated = dictionary->translate(text);
     sink = sink + translated.size();
     // Without a closing "%" nothing is dropped, and "%%" is the only thing

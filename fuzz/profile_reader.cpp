@@ -5,14 +5,14 @@
 // XML cannot hold may merge, so the reread may hold fewer players).
 
 #include "engine/core/FileObjects.h"
-#include "engine/core/Logger.h"
 #include "engine/core/ProfileStore.h"
 #include "engine/core/XmlReader.h"
 #include "engine/core/XmlWriter.h"
 
+#include "fuzz/FuzzSupport.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 using namespace engine;
 
@@ -35,21 +35,15 @@ void readDocuments(ProfileStore& store, IReadFile* stored, bool plain)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool quiet = [] {
-        // Damaged input is logged as an error; keep the fuzzer's output readable.
-        Logger::getLogger()->setMinLevel(ELL_ERROR + 1);
-        return true;
-    }();
-    (void)quiet;
+    enginefuzz::silenceErrorLogs();
 
-    std::vector<uint8_t> bytes(data, data + size);
-    RefPtr<MemoryFile> stored(new MemoryFile(bytes.data(), static_cast<s32>(bytes.size()), L"profile.dat", false));
+    enginefuzz::InputFile input(data, size, L"profile.dat");
 
     RefPtr<ProfileStore> store(new ProfileStore(nullptr, nullptr));
     store->setKey("Fuzz-Key-16chars");
     store->getDefaultPlayer()->addInt("LevelIndex", 1);
-    readDocuments(*store, stored.get(), false);
-    readDocuments(*store, stored.get(), true);
+    readDocuments(*store, input.file.get(), false);
+    readDocuments(*store, input.file.get(), true);
     if (store->getProfileCount() > 0 && !store->setActiveProfile(store->getProfileCount() - 1))
         __builtin_trap();
     store->removeProfile(0);

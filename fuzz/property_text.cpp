@@ -2,10 +2,11 @@
 // the number readers and number-list readers. Checks that readers stop
 // inside the text and that the exact kinds read back their own text form.
 
-#include "engine/core/Logger.h"
 #include "engine/core/NumberParsing.h"
 #include "engine/core/PropertyData.h"
 #include "engine/core/PropertyDataFactory.h"
+
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -93,12 +94,7 @@ void checkRoundTrip(const RefPtr<CPropertyData>& value, bool readFromWide)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool quiet = [] {
-        // Unreadable texts are logged as errors; keep the fuzzer's output readable.
-        Logger::getLogger()->setMinLevel(ELL_ERROR + 1);
-        return true;
-    }();
-    (void)quiet;
+    enginefuzz::silenceErrorLogs();
 
     // The bytes as 8-bit text, and pairs of bytes as wide characters (a NUL
     // ends either text, as it does in a string).

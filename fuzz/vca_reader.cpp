@@ -2,9 +2,9 @@
 // reads every entry, by index and by name. Inputs of odd length are read
 // with a key, even ones without.
 
-#include "engine/core/FileObjects.h"
-#include "engine/core/Logger.h"
 #include "engine/core/VcaArchive.h"
+
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,19 +14,13 @@ using namespace engine;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool quiet = [] {
-        // Damaged input is logged as an error; keep the fuzzer's output readable.
-        Logger::getLogger()->setMinLevel(ELL_ERROR + 1);
-        return true;
-    }();
-    (void)quiet;
+    enginefuzz::silenceErrorLogs();
 
-    std::vector<uint8_t> bytes(data, data + size);
-    RefPtr<MemoryFile> file(new MemoryFile(bytes.data(), static_cast<s32>(bytes.size()), L"fuzz.vca", false));
+    enginefuzz::InputFile input(data, size, L"fuzz.vca");
     VcaArchiveLoader loader(nullptr);
-    if (!loader.isALoadableFileFormat(file.get()))
+    if (!loader.isALoadableFileFormat(input.file.get()))
         return 0;
-    RefPtr<IFileArchive> archive(loader.createArchive(file.get(), (size & 1) ? "fuzz key" : nullptr));
+    RefPtr<IFileArchive> archive(loader.createArchive(input.file.get(), (size & 1) ? "fuzz key" : nullptr));
     if (!archive)
         __builtin_trap();
 

@@ -1,28 +1,21 @@
 // Feeds arbitrary bytes to the XML reader through a memory file and walks
 // every node and attribute, asking for each value as text and as numbers.
 
-#include "engine/core/FileObjects.h"
-#include "engine/core/Logger.h"
 #include "engine/core/XmlReader.h"
+
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 using namespace engine;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool quiet = [] {
-        // Damaged input is logged as an error; keep the fuzzer's output readable.
-        Logger::getLogger()->setMinLevel(ELL_ERROR + 1);
-        return true;
-    }();
-    (void)quiet;
+    enginefuzz::silenceErrorLogs();
 
-    std::vector<uint8_t> bytes(data, data + size);
-    RefPtr<MemoryFile> file(new MemoryFile(bytes.data(), static_cast<s32>(bytes.size()), L"fuzz.xml", false));
-    RefPtr<XmlReader> reader(new XmlReader(file.get()));
+    enginefuzz::InputFile input(data, size, L"fuzz.xml");
+    RefPtr<XmlReader> reader(new XmlReader(input.file.get()));
 
     volatile u32 sink = 0;
     size_t nodes = 0;

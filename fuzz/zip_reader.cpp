@@ -1,31 +1,24 @@
 // Opens arbitrary bytes as a zip archive through a memory file and reads
 // every entry, by index and by name.
 
-#include "engine/core/FileObjects.h"
-#include "engine/core/Logger.h"
 #include "engine/core/ZipArchive.h"
+
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 using namespace engine;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool quiet = [] {
-        // Damaged input is logged as an error; keep the fuzzer's output readable.
-        Logger::getLogger()->setMinLevel(ELL_ERROR + 1);
-        return true;
-    }();
-    (void)quiet;
+    enginefuzz::silenceErrorLogs();
 
-    std::vector<uint8_t> bytes(data, data + size);
-    RefPtr<MemoryFile> file(new MemoryFile(bytes.data(), static_cast<s32>(bytes.size()), L"fuzz.zip", false));
+    enginefuzz::InputFile input(data, size, L"fuzz.zip");
     ZipArchiveLoader loader(nullptr);
-    if (!loader.isALoadableFileFormat(file.get()))
+    if (!loader.isALoadableFileFormat(input.file.get()))
         return 0;
-    RefPtr<IFileArchive> archive(loader.createArchive(file.get(), nullptr));
+    RefPtr<IFileArchive> archive(loader.createArchive(input.file.get(), nullptr));
     if (!archive)
         __builtin_trap();
 

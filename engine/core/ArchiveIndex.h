@@ -1,16 +1,33 @@
 #pragma once
-// Helpers the archive readers share: exact name order, a sort by name, a
-// hash index for lookups, and the case-blind comparison of extensions.
+// Helpers the archive readers share: little-endian fields and reads at an
+// absolute position, exact name order, a sort by name, a hash index for
+// lookups, and the case-blind comparison of extensions.
 // Names compare code unit by code unit as unsigned values, zero characters
 // included; a name that is a prefix of another sorts first. Sorting is
 // stable, so of two entries with the same name the first stored comes first.
 
-#include "engine/core/Types.h"
+#include "engine/core/IReadFile.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace engine {
+
+inline u16 readU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
+inline u32 readU32(const u8* p)
+{
+    return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16)
+        | (static_cast<u32>(p[3]) << 24);
+}
+
+// Reads count bytes at an absolute position; false unless all arrive.
+// Archives end at 2 GB, where the file positions end.
+inline bool readAt(IReadFile* file, long long position, void* buffer, u32 count)
+{
+    if (position < 0 || position > 0x7FFFFFFF || !file->seek(static_cast<s32>(position)))
+        return false;
+    return count == 0 || file->read(buffer, count) == static_cast<s32>(count);
+}
 
 inline bool nameLess(const core::stringw& a, const core::stringw& b)
 {

@@ -38,6 +38,42 @@ u32 updateCrc(u32 crc, const u8* bytes, u32 count)
     return static_cast<u32>(crc32(crc, bytes, count));
 }
 
+// XORs the bytes with the repeating key, going on from keyPosition.
+void applyKey(u8* bytes, u32 count, const u8* keyBytes, u32 keyLength, u32& keyPosition)
+{
+    for (u32 i = 0; i < count; ++i) {
+        bytes[i] ^= keyBytes[keyPosition];
+        if (++keyPosition == keyLength)
+            keyPosition = 0;
+    }
+}
+
+// Walks a profile document up to the end of its root element, handing every
+// other element to onElement; true when the root element was read whole.
+template <class OnElement>
+bool readProfileDocument(XmlReader* reader, OnElement onElement)
+{
+    if (!reader)
+        return false;
+    bool sawRoot = false;
+    while (reader->read()) {
+        const XmlNodeType type = reader->getNodeType();
+        if (type == XmlNodeType::ElementEnd && reader->getNodeName() == kRootElement)
+            return sawRoot;
+        if (type != XmlNodeType::Element)
+            continue;
+        const core::stringw& element = reader->getNodeName();
+        if (element == kRootElement) {
+            sawRoot = true;
+            if (reader->isEmptyElement())
+                return true;
+        } else {
+            onElement(element);
+        }
+    }
+    return false;
+}
+
 core::stringw joinPath(const core::stringw& folder, const wchar_t* name)
 {
     core::stringw path = folder;
@@ -196,11 +232,7 @@ bool ProfileStore::writeScrambled(IReadFile* source, IWriteFile* target) const
         const u32 n = static_cast<u32>(count);
         if (scramble) {
             crc = updateCrc(crc, block, n);
-            for (u32 i = 0; i < n; ++i) {
-                block[i] ^= keyBytes[keyPosition];
-                if (++keyPosition == keyLength)
-                    keyPosition = 0;
-            }
+            applyKey(block, n, keyBytes, keyLength, keyPosition);
         }
         if (target->write(block, n) != count)
             return false;
@@ -246,11 +278,7 @@ ChunkedMemoryFile* ProfileStore::readScrambled(IReadFile* source, bool plain)
         const u32 n = static_cast<u32>(count);
         total += count;
         if (unscramble) {
-            for (u32 i = 0; i < n; ++i) {
-                block[i] ^= keyBytes[keyPosition];
-                if (++keyPosition == keyLength)
-                    keyPosition = 0;
-            }
+            applyKey(block, n, keyBytes, keyLength, keyPosition);
             crc = updateCrc(crc, block, n);
         }
         if (text->write(block, n) != count) {
@@ -318,21 +346,8 @@ void ProfileStore::writeGlobalDocument(XmlWriter* writer) const
 
 bool ProfileStore::readUserDocument(XmlReader* reader)
 {
-    if (!reader)
-        return false;
-    bool sawRoot = false;
-    while (reader->read()) {
-        const XmlNodeType type = reader->getNodeType();
-        if (type == XmlNodeType::ElementEnd && reader->getNodeName() == kRootElement)
-            return sawRoot;
-        if (type != XmlNodeType::Element)
-            continue;
-        const core::stringw& element = reader->getNodeName();
-        if (element == kRootElement) {
-            sawRoot = true;
-            if (reader->isEmptyElement())
-                return true;
-        } else if (element == kCommonElement) {
+    return readProfileDocument(reader, [this, reader](const core::stringw& element) {
+        if (element == kCommonElement) {
             commonProfile->readXml(reader);
         } else if (element == kProfileElement) {
             // Copied: reading the set moves the reader on.
@@ -347,31 +362,15 @@ bool ProfileStore::readUserDocument(XmlReader* reader)
                     activeProfile = profile;
             }
         }
-    }
-    return false;
+    });
 }
 
 bool ProfileStore::readGlobalDocument(XmlReader* reader)
 {
-    if (!reader)
-        return false;
-    bool sawRoot = false;
-    while (reader->read()) {
-        const XmlNodeType type = reader->getNodeType();
-        if (type == XmlNodeType::ElementEnd && reader->getNodeName() == kRootElement)
-            return sawRoot;
-        if (type != XmlNodeType::Element)
-            continue;
-        const core::stringw& element = reader->getNodeName();
-        if (element == kRootElement) {
-            sawRoot = true;
-            if (reader->isEmptyElement())
-                return true;
-        } else if (element == kGlobalElement) {
+    return readProfileDocument(reader, [this, reader](const core::stringw& element) {
+        if (element == kGlobalElement)
             globalProfile->readXml(reader);
-        }
-    }
-    return false;
+    });
 }
 
 XmlReader* ProfileStore::createReader(IReadFile* file) const

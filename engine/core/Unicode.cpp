@@ -106,39 +106,14 @@ core::stringw fromUtf8(const char* bytes, size_t length)
     size_t i = 0;
     while (i < length) {
         const u32 b = s[i];
-        u32 c;
-        size_t extra;
-        u32 minimum;
         if (b < 0x80) {
             out.append(static_cast<wchar_t>(b));
             ++i;
             continue;
-        } else if ((b & 0xE0) == 0xC0) {
-            c = b & 0x1F; extra = 1; minimum = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            c = b & 0x0F; extra = 2; minimum = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            c = b & 0x07; extra = 3; minimum = 0x10000;
-        } else {
-            appendCodePoint(out, 0xFFFD);
-            ++i;
-            continue;
         }
-        size_t k = 1;
-        for (; k <= extra; ++k) {
-            if (i + k >= length || (s[i + k] & 0xC0) != 0x80)
-                break;
-            c = (c << 6) | (s[i + k] & 0x3F);
-        }
-        if (k <= extra) {
-            appendCodePoint(out, 0xFFFD);
-            i += k;
-            continue;
-        }
-        i += extra + 1;
-        if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
-            c = 0xFFFD;
-        appendCodePoint(out, c);
+        const Utf8Sequence sequence = decodeUtf8Sequence(s + i, length - i);
+        appendCodePoint(out, sequence.codePoint);
+        i += sequence.length;
     }
     return out;
 }

@@ -29,6 +29,51 @@ std::string toUtf8(const wchar_t* text, u32 length);
 std::string toUtf8(const core::stringw& text);
 core::stringw fromUtf8(const char* bytes, size_t length);
 
+// One UTF-8 sequence as decodeUtf8Sequence reads it.
+struct Utf8Sequence {
+    u32 codePoint; // U+FFFD unless valid
+    u32 length;    // bytes the sequence takes, 1 to 4
+    bool valid;
+};
+
+// Decodes the UTF-8 sequence at the start of s, of which size (at least 1)
+// bytes may be read. A byte that starts no sequence takes 1 byte; a
+// sequence cut short takes the bytes up to the first that does not continue
+// it; an overlong form, a surrogate or a value above U+10FFFF takes the
+// whole sequence. All three are not valid and give U+FFFD.
+inline Utf8Sequence decodeUtf8Sequence(const unsigned char* s, size_t size)
+{
+    const u32 lead = s[0];
+    u32 c;
+    u32 extra;
+    u32 minimum;
+    if (lead < 0x80)
+        return Utf8Sequence{lead, 1, true};
+    if ((lead & 0xE0) == 0xC0) {
+        c = lead & 0x1F;
+        extra = 1;
+        minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        c = lead & 0x0F;
+        extra = 2;
+        minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        c = lead & 0x07;
+        extra = 3;
+        minimum = 0x10000;
+    } else {
+        return Utf8Sequence{0xFFFD, 1, false};
+    }
+    for (u32 k = 1; k <= extra; ++k) {
+        if (k >= size || (s[k] & 0xC0) != 0x80)
+            return Utf8Sequence{0xFFFD, k, false};
+        c = (c << 6) | (s[k] & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
+        return Utf8Sequence{0xFFFD, extra + 1, false};
+    return Utf8Sequence{c, extra + 1, true};
+}
+
 // Appends the text as UTF-16 little-endian code units (surrogate pairs for
 // characters above U+FFFF where wchar_t holds code points).
 void appendUtf16LE(std::string& out, const wchar_t* text, u32 length);

@@ -25,12 +25,6 @@ constexpr u32 kRecordFixedSize = 2 + 4 + 4;
 constexpr u8 kMagic[4] = {'V', 'C', 'A', 0};
 constexpr s64 kMaxArchiveSize = 0x7FFFFFFF;
 
-u16 readU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-u32 readU32(const u8* p)
-{
-    return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16)
-        | (static_cast<u32>(p[3]) << 24);
-}
 void putU16(u8* p, u32 v)
 {
     p[0] = static_cast<u8>(v);
@@ -55,13 +49,6 @@ void applyKey(const core::stringc& key, u8* bytes, u32 count, u32 fileOffset)
         if (++at == length)
             at = 0;
     }
-}
-
-bool readAt(IReadFile* file, s64 position, void* buffer, u32 count)
-{
-    if (position < 0 || position > kMaxArchiveSize || !file->seek(static_cast<s32>(position)))
-        return false;
-    return count == 0 || file->read(buffer, count) == static_cast<s32>(count);
 }
 
 } // namespace

@@ -131,41 +131,12 @@ size_t checkUtf8(const unsigned char* s, size_t size, bool& valid, bool& ascii)
             continue;
         }
         ascii = false;
-        u32 c;
-        size_t extra;
-        u32 minimum;
-        if ((lead & 0xE0) == 0xC0) {
-            c = lead & 0x1F;
-            extra = 1;
-            minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            c = lead & 0x0F;
-            extra = 2;
-            minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            c = lead & 0x07;
-            extra = 3;
-            minimum = 0x10000;
-        } else {
+        const Utf8Sequence sequence = decodeUtf8Sequence(s + i, size - i);
+        if (!sequence.valid) {
             valid = false;
             return 0;
         }
-        if (size - i <= extra) {
-            valid = false;
-            return 0;
-        }
-        for (size_t k = 1; k <= extra; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) {
-                valid = false;
-                return 0;
-            }
-            c = (c << 6) | (s[i + k] & 0x3F);
-        }
-        if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
-            valid = false;
-            return 0;
-        }
-        i += extra + 1;
+        i += sequence.length;
     }
     return i;
 }
@@ -184,41 +155,9 @@ wchar_t* decodeDamagedUtf8(const unsigned char* s, size_t size, wchar_t* out)
             ++s;
             continue;
         }
-        u32 c;
-        int extra;
-        u32 minimum;
-        if ((lead & 0xE0) == 0xC0) {
-            c = lead & 0x1F;
-            extra = 1;
-            minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            c = lead & 0x0F;
-            extra = 2;
-            minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            c = lead & 0x07;
-            extra = 3;
-            minimum = 0x10000;
-        } else {
-            *out++ = static_cast<wchar_t>(kReplacementCharacter);
-            ++s;
-            continue;
-        }
-        int k = 1;
-        for (; k <= extra; ++k) {
-            if (s + k >= e || (s[k] & 0xC0) != 0x80)
-                break;
-            c = (c << 6) | (s[k] & 0x3F);
-        }
-        if (k <= extra) {
-            *out++ = static_cast<wchar_t>(kReplacementCharacter);
-            s += k;
-            continue;
-        }
-        s += extra + 1;
-        if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
-            c = kReplacementCharacter;
-        out = putCodePoint(out, c);
+        const Utf8Sequence sequence = decodeUtf8Sequence(s, static_cast<size_t>(e - s));
+        out = putCodePoint(out, sequence.codePoint);
+        s += sequence.length;
     }
     return out;
 }

@@ -129,19 +129,18 @@ void XmlWriter::writeXMLHeader()
     textWrittenLast = false;
 }
 
-void XmlWriter::writeElement(const wchar_t* name, bool empty, const core::array<core::stringw>& names,
-                             const core::array<core::stringw>& values)
+void XmlWriter::writeOpeningTagStart(const wchar_t* name)
 {
-    if (!file || !name)
-        return;
     std::string out;
     writeTabs(out);
     appendAscii(out, "<");
     appendName(out, name);
     flush(out);
-    for (u32 i = 0; i < names.size() && i < values.size(); ++i)
-        writeAttribute(names[i].c_str(), values[i].c_str());
-    out.clear();
+}
+
+void XmlWriter::writeOpeningTagEnd(bool empty)
+{
+    std::string out;
     if (empty) {
         appendAscii(out, " />");
     } else {
@@ -152,6 +151,17 @@ void XmlWriter::writeElement(const wchar_t* name, bool empty, const core::array<
     textWrittenLast = false;
 }
 
+void XmlWriter::writeElement(const wchar_t* name, bool empty, const core::array<core::stringw>& names,
+                             const core::array<core::stringw>& values)
+{
+    if (!file || !name)
+        return;
+    writeOpeningTagStart(name);
+    for (u32 i = 0; i < names.size() && i < values.size(); ++i)
+        writeAttribute(names[i].c_str(), values[i].c_str());
+    writeOpeningTagEnd(empty);
+}
+
 void XmlWriter::writeElement(const wchar_t* name, bool empty, const wchar_t* attr1Name, const wchar_t* attr1Value,
                              const wchar_t* attr2Name, const wchar_t* attr2Value, const wchar_t* attr3Name,
                              const wchar_t* attr3Value, const wchar_t* attr4Name, const wchar_t* attr4Value,
@@ -159,25 +169,13 @@ void XmlWriter::writeElement(const wchar_t* name, bool empty, const wchar_t* att
 {
     if (!file || !name)
         return;
-    std::string out;
-    writeTabs(out);
-    appendAscii(out, "<");
-    appendName(out, name);
-    flush(out);
+    writeOpeningTagStart(name);
     writeAttribute(attr1Name, attr1Value);
     writeAttribute(attr2Name, attr2Value);
     writeAttribute(attr3Name, attr3Value);
     writeAttribute(attr4Name, attr4Value);
     writeAttribute(attr5Name, attr5Value);
-    out.clear();
-    if (empty) {
-        appendAscii(out, " />");
-    } else {
-        appendAscii(out, ">");
-        ++tabDepth;
-    }
-    flush(out);
-    textWrittenLast = false;
+    writeOpeningTagEnd(empty);
 }
 
 void XmlWriter::writeAttribute(const wchar_t* name, const wchar_t* value)

@@ -50,6 +50,10 @@ public:
     s32 getTabDepth() const { return tabDepth; }
 
 private:
+    // The indented "<name" of an opening tag, and the ">" or " />" that
+    // ends it after the attributes.
+    void writeOpeningTagStart(const wchar_t* name);
+    void writeOpeningTagEnd(bool empty);
     void writeAttribute(const wchar_t* name, const wchar_t* value);
     void writeTabs(std::string& out) const;
     void flush(const std::string& bytes);

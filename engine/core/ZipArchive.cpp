@@ -34,21 +34,6 @@ constexpr u32 kEndOfCentralSize = 22;
 constexpr u16 kFlagEncrypted = 1u << 0;
 constexpr u16 kFlagSizesAfterData = 1u << 3;
 
-u16 readU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-u32 readU32(const u8* p)
-{
-    return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16)
-        | (static_cast<u32>(p[3]) << 24);
-}
-
-// Reads count bytes at an absolute position; false unless all arrive.
-bool readAt(IReadFile* file, s64 position, void* buffer, u32 count)
-{
-    if (position < 0 || position > 0x7FFFFFFF || !file->seek(static_cast<s32>(position)))
-        return false;
-    return count == 0 || file->read(buffer, count) == static_cast<s32>(count);
-}
-
 ZipLocalHeader parseLocalHeader(const u8* p)
 {
     ZipLocalHeader h;

@@ -10,6 +10,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/VirtualFileSystem.h"
 #include "engine/resources/ContentProcessorsManager.h"
+#include "engine/resources/HeldServices.h"
 #include "engine/resources/IContentProcessor.h"
 
 #include <utility>
@@ -17,21 +18,6 @@
 namespace engine {
 
 namespace {
-
-template <class T>
-void grabIfAny(T* object)
-{
-    if (object)
-        object->grab();
-}
-
-template <class T>
-void dropField(T*& field)
-{
-    if (field)
-        field->drop();
-    field = nullptr;
-}
 
 core::stringw widen(const core::stringc& text) { return core::stringw(text.c_str()); }
 
@@ -51,21 +37,8 @@ s32 findLastSeparator(const core::stringw& path)
     return -1;
 }
 
-// "C:..." or "//...".
-bool isAbsolutePath(const core::stringw& name)
-{
-    return name.size() >= 2 && (name[1] == L':' || (isSeparator(name[0]) && isSeparator(name[1])));
-}
 
-bool startsWithParentStep(const core::stringw& name)
-{
-    return name.size() >= 3 && name[0] == L'.' && name[1] == L'.' && isSeparator(name[2]);
-}
 
-bool startsWithCurrentStep(const core::stringw& name)
-{
-    return name.size() >= 2 && name[0] == L'.' && isSeparator(name[1]);
-}
 
 core::stringw tail(const core::stringw& text, u32 from)
 {
@@ -130,13 +103,6 @@ core::stringw engineImageNameOf(const core::stringw& path)
     const bool inFileName = dot > findLastSeparator(path);
     return (inFileName ? path.subString(0, dot) : path) + L".vimg";
 }
-
-// The video driver is lent by the device, which sends event 10 before it
-// releases its driver; the pointer is let go then.
-// HOOK(video link): once engine_resources links engine_video, include
-// IVideoDriver.h and grab in holdVideoDriver, drop in releaseVideoDriver.
-void holdVideoDriver(IVideoDriver*& field, IVideoDriver* driver) { field = driver; }
-void releaseVideoDriver(IVideoDriver*& field) { field = nullptr; }
 
 } // namespace
 

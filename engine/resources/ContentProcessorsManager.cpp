@@ -3,44 +3,10 @@
 #include "engine/audio/IAudioDriver.h"
 #include "engine/core/NodeFactory.h"
 #include "engine/core/VirtualFileSystem.h"
+#include "engine/resources/HeldServices.h"
 #include "engine/resources/IContentProcessor.h"
 
 namespace engine {
-
-namespace {
-
-template <class T>
-void grabIfAny(T* object)
-{
-    if (object)
-        object->grab();
-}
-
-template <class T>
-void dropField(T*& field)
-{
-    if (field)
-        field->drop();
-    field = nullptr;
-}
-
-// Grabs the replacement before dropping the old one, which may be the same.
-template <class T>
-void replaceField(T*& field, T* replacement)
-{
-    grabIfAny(replacement);
-    dropField(field);
-    field = replacement;
-}
-
-// The video driver is lent by the device, which sends event 10 before it
-// releases its driver; the pointer is let go then.
-// HOOK(video link): once engine_resources links engine_video, include
-// IVideoDriver.h and grab in holdVideoDriver, drop in releaseVideoDriver.
-void holdVideoDriver(IVideoDriver*& field, IVideoDriver* driver) { field = driver; }
-void releaseVideoDriver(IVideoDriver*& field) { field = nullptr; }
-
-} // namespace
 
 CContentProcessorsManager::CContentProcessorsManager(IVideoDriver* video, IAudioDriver* audio,
                                                      VirtualFileSystem* files, NodeFactory* factory)
