@@ -26,6 +26,7 @@
 #include "engine/core/TimerManager.h"
 #include "engine/core/VirtualFileSystem.h"
 #include "engine/core/Version.h"
+#include "engine/device/CursorControl.h"
 #include "engine/device/PlatformDevice.h"
 #include "engine/device/VideoModeList.h"
 #include "engine/video/IVideoDriver.h"
@@ -388,10 +389,17 @@ void EngineDevice::createSoundManager() {}
 // HOOK(sound manager): dropField(soundManager);
 void EngineDevice::releaseSoundManager() {}
 
-// HOOK(cursor control): dropField(cursorControl); the window creates it.
-void EngineDevice::releaseCursorControl() {}
-// HOOK(cursor control): if (cursorControl) let it refresh its position.
-void EngineDevice::refreshCursorPosition() {}
+// The window devices create the cursor control with their window.
+void EngineDevice::releaseCursorControl()
+{
+    dropField(cursorControl);
+}
+
+void EngineDevice::refreshCursorPosition()
+{
+    if (cursorControl)
+        cursorControl->updatePosition();
+}
 
 CContentManager* EngineDevice::createContentManager()
 {

@@ -1,11 +1,11 @@
 #include "engine/device/PlatformDevice.h"
+#include "engine/device/win32/DeviceWin32.h"
 
 namespace engine {
 
-// The window system's device is not built yet; the headless device serves.
 EngineDevice* createNativeDevice(const DeviceCreationParameters& params)
 {
-    return nullptr;
+    return new DeviceWin32(params);
 }
 
 } // namespace engine

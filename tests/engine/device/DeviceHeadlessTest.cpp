@@ -91,7 +91,6 @@ TEST(EngineDevice, CreateDeviceFailsForAVideoDriverItCannotMake)
     } cases[] = {
         {EDT_DIRECT3D8, "ERR: Could not create DIRECT3D8 Driver"},
         {EDT_DIRECT3D9, "ERR: Could not create DIRECT3D9 Driver"},
-        {EDT_OPENGL, "ERR: Could not create OpenGL driver"},
         {EDT_OGLES1, "ERR: OpenGLES1 driver was not compiled in."},
         {EDT_OGLES2, "ERR: OpenGLES2 driver was not compiled in."},
         {77, "ERR: Unable to create video driver of unknown type."},

@@ -1,0 +1,33 @@
+#include "engine/resources/ImageTexture.h"
+
+#include "engine/video/ITexture.h"
+
+namespace engine {
+
+CImageTexture::CImageTexture(const ContentId& id, ITexture* deviceTexture, const core::stringw& name, bool keeps)
+    : IContent(id, ECFL_SHARED), texture(deviceTexture), fileName(name), keepsImage(keeps)
+{
+    if (texture)
+        texture->grab();
+}
+
+CImageTexture::~CImageTexture()
+{
+    if (texture)
+        texture->drop();
+}
+
+void CImageTexture::setTexture(ITexture* newTexture)
+{
+    if (newTexture == texture)
+        return;
+    if (newTexture)
+        newTexture->grab();
+    if (texture)
+        texture->drop();
+    texture = newTexture;
+    if (texture && !keepsImage)
+        texture->releaseImage();
+}
+
+} // namespace engine

@@ -1,0 +1,436 @@
+// OpenGL fixed-function material renderers
+//   texture-environment helpers
+//   registration and the shared beginning
+//   one section per material type
+
+#include "engine/video/COpenGLMaterialRenderer.h"
+
+#include "engine/resources/ImageTexture.h"
+
+#include "engine/video/COpenGLDriver.h"
+
+namespace engine {
+
+namespace {
+
+using GL = COpenGLExtensionHandler;
+
+void setEnvironmentMode(GLint mode) { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode); }
+
+// The combine environment: RGB = rgbFunction (rgb0, rgb1), alpha =
+// alphaFunction (alpha0, alpha1). Every source is set, so no earlier type's
+// choice leaks into this one.
+void setCombine(GLint rgbFunction, GLint rgb0, GLint rgb1, GLint alphaFunction, GLint alpha0, GLint alpha1)
+{
+    setEnvironmentMode(GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, rgbFunction);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, rgb0);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, rgb1);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, alphaFunction);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, alpha0);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, alpha1);
+}
+
+// The RGB combine with alpha as OpenGL starts it: texture alpha times the
+// previous alpha.
+void setCombineRGB(GLint rgbFunction, GLint rgb0, GLint rgb1)
+{
+    setCombine(rgbFunction, rgb0, rgb1, GL_MODULATE, GL_TEXTURE, GL_PREVIOUS);
+}
+
+void enableAlphaBlending()
+{
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+}
+
+void enableAddColor()
+{
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+    glEnable(GL_BLEND);
+}
+
+void setSphereMapGeneration(bool on)
+{
+    if (on) {
+        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        glEnable(GL_TEXTURE_GEN_S);
+        glEnable(GL_TEXTURE_GEN_T);
+    } else {
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+    }
+}
+
+// The blend factors of onetexture_blend: 0 zero, 1 one, 2 destination
+// colour, 3 one minus it, 4 source colour, 5 one minus it, 6 source alpha,
+// 7 one minus it, 8 destination alpha, 9 one minus it, 10 source alpha
+// saturate; anything else zero.
+GLenum blendFactor(u32 factor)
+{
+    switch (factor) {
+    case 1:
+        return GL_ONE;
+    case 2:
+        return GL_DST_COLOR;
+    case 3:
+        return GL_ONE_MINUS_DST_COLOR;
+    case 4:
+        return GL_SRC_COLOR;
+    case 5:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case 6:
+        return GL_SRC_ALPHA;
+    case 7:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case 8:
+        return GL_DST_ALPHA;
+    case 9:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case 10:
+        return GL_SRC_ALPHA_SATURATE;
+    default:
+        return GL_ZERO;
+    }
+}
+
+bool blendFactorUsesAlpha(u32 factor) { return factor >= 6 && factor <= 10; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// registration and the shared beginning
+
+void addOpenGLMaterialRenderers(COpenGLDriver* driver)
+{
+    driver->addAndDropMaterialRenderer(EMT_SOLID, new COpenGLMaterialRendererSolid(driver));
+    driver->addAndDropMaterialRenderer(EMT_SOLID_2_LAYER, new COpenGLMaterialRendererSolid2Layer(driver));
+    driver->addAndDropMaterialRenderer(EMT_DETAIL_MAP, new COpenGLMaterialRendererDetailMap(driver));
+    driver->addAndDropMaterialRenderer(EMT_SPHERE_MAP, new COpenGLMaterialRendererSphereMap(driver));
+    driver->addAndDropMaterialRenderer(EMT_REFLECTION_2_LAYER, new COpenGLMaterialRendererReflection2Layer(driver));
+    driver->addAndDropMaterialRenderer(EMT_TRANSPARENT_ADD_COLOR,
+                                       new COpenGLMaterialRendererTransparentAddColor(driver));
+    driver->addAndDropMaterialRenderer(EMT_TRANSPARENT_ALPHA_CHANNEL,
+                                       new COpenGLMaterialRendererTransparentAlphaChannel(driver));
+    driver->addAndDropMaterialRenderer(EMT_TRANSPARENT_ALPHA_CHANNEL_REF,
+                                       new COpenGLMaterialRendererTransparentAlphaChannelRef(driver));
+    driver->addAndDropMaterialRenderer(EMT_TRANSPARENT_VERTEX_ALPHA,
+                                       new COpenGLMaterialRendererTransparentVertexAlpha(driver));
+    driver->addAndDropMaterialRenderer(EMT_TRANSPARENT_REFLECTION_2_LAYER,
+                                       new COpenGLMaterialRendererTransparentReflection2Layer(driver));
+    driver->addAndDropMaterialRenderer(EMT_ONETEXTURE_BLEND, new COpenGLMaterialRendererOneTextureBlend(driver));
+    driver->addAndDropMaterialRenderer(EMT_TRANSPARENT_ALPHA_CHANNEL_VERTEX_ALPHA,
+                                       new COpenGLMaterialRendererTransparentAlphaChannelVertexAlpha(driver));
+    driver->addAndDropMaterialRenderer(EMT_TRANSPARENT_ALPHA_CHANNEL_VERTEX_ALPHA_ADD,
+                                       new COpenGLMaterialRendererTransparentAlphaChannelVertexAlphaAdd(driver));
+}
+
+const ITexture* getOpenGLLayerTexture(const COpenGLDriver*, const SMaterial& material, u32 layer)
+{
+    if (layer >= material.usedLayers() || !material.layers[layer].texture)
+        return nullptr;
+    return material.layers[layer].texture->getTexture();
+}
+
+bool COpenGLMaterialRenderer::multitexturing() const { return driver->multiTextureExtension; }
+
+void COpenGLMaterialRenderer::selectUnit(u32 unit) const
+{
+    if (multitexturing())
+        GL::callEntryPoint(driver->entryPoints.glActiveTextureARB, GLenum(GL_TEXTURE0_ARB + unit));
+}
+
+void COpenGLMaterialRenderer::setTexturesAndBasicStates(const SMaterial& material, const SMaterial& lastMaterial,
+                                                        bool resetAllRenderStates,
+                                                        IMaterialRendererServices* services, u32 textureCount)
+{
+    driver->disableTextures(textureCount);
+    if (textureCount > 1)
+        driver->setActiveTexture(1, getOpenGLLayerTexture(driver, material, 1));
+    driver->setActiveTexture(0, getOpenGLLayerTexture(driver, material, 0));
+    services->setBasicRenderStates(material, lastMaterial, resetAllRenderStates);
+}
+
+void COpenGLDepthlessMaterialRenderer::turnDepthWritesOff(const SMaterial& material)
+{
+    materialDepthWrites = material.zWriteEnable;
+    glDepthMask(GL_FALSE);
+}
+
+void COpenGLDepthlessMaterialRenderer::OnUnsetMaterial() { glDepthMask(materialDepthWrites ? GL_TRUE : GL_FALSE); }
+
+// ---------------------------------------------------------------------------
+// 0 solid
+
+void COpenGLMaterialRendererSolid::OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial,
+                                                 bool resetAllRenderStates, IMaterialRendererServices* services)
+{
+    setTexturesAndBasicStates(material, lastMaterial, resetAllRenderStates, services, 1);
+    if (typeChanged(material, lastMaterial, resetAllRenderStates))
+        setEnvironmentMode(GL_MODULATE);
+}
+
+// ---------------------------------------------------------------------------
+// 1 solid_2layer
+
+void COpenGLMaterialRendererSolid2Layer::OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial,
+                                                       bool resetAllRenderStates,
+                                                       IMaterialRendererServices* services)
+{
+    setTexturesAndBasicStates(material, lastMaterial, resetAllRenderStates, services, 2);
+    if (!typeChanged(material, lastMaterial, resetAllRenderStates))
+        return;
+    if (driver->queryFeature(EVDF_MULTITEXTURE)) {
+        selectUnit(1);
+        setEnvironmentMode(GL_REPLACE);
+        selectUnit(0);
+    }
+    setEnvironmentMode(GL_MODULATE);
+}
+
+// ---------------------------------------------------------------------------
+// 9 detail_map
+
+void COpenGLMaterialRendererDetailMap::OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial,
+                                                     bool resetAllRenderStates, IMaterialRendererServices* services)
+{
+    setTexturesAndBasicStates(material, lastMaterial, resetAllRenderStates, services, 2);
+    if (!typeChanged(material, lastMaterial, resetAllRenderStates))
+        return;
+    selectUnit(0);
+    setCombineRGB(GL_MODULATE, GL_TEXTURE, GL_PREVIOUS);
+    if (multitexturing()) {
+        selectUnit(1);
+        setCombineRGB(GL_ADD_SIGNED, GL_PREVIOUS, GL_TEXTURE);
+        selectUnit(0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// 10 sphere_map
+
+void COpenGLMaterialRendererSphereMap::OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial,
+                                                     bool resetAllRenderStates, IMaterialRendererServices* services)
+{
+    driver->disableTextures(1);
+    driver->setActiveTexture(0, getOpenGLLayerTexture(driver, material, 0));
+    // Sphere maps read the texture upside down relative to the other types.
+    core::matrix4 textureMatrix = driver->getTransform(ETS_TEXTURE_0);
+    textureMatrix[5] = -textureMatrix[5];
+    driver->setTransform(ETS_TEXTURE_0, textureMatrix);
+    services->setBasicRenderStates(material, lastMaterial, resetAllRenderStates);
+    if (!typeChanged(material, lastMaterial, resetAllRenderStates))
+        return;
+    setEnvironmentMode(GL_MODULATE);
+    setSphereMapGeneration(true);
+}
+
+void COpenGLMaterialRendererSphereMap::OnUnsetMaterial() { setSphereMapGeneration(false); }
+
+// ---------------------------------------------------------------------------
+// 11 reflection_2layer and 16 trans_reflection_2layer
+
+void COpenGLMaterialRendererReflection2Layer::OnSetMaterial(const SMaterial& material,
+                                                            const SMaterial& lastMaterial,
+                                                            bool resetAllRenderStates,
+                                                            IMaterialRendererServices* services)
+{
+    setTexturesAndBasicStates(material, lastMaterial, resetAllRenderStates, services, 2);
+    if (!typeChanged(material, lastMaterial, resetAllRenderStates))
+        return;
+    if (multitexturing()) {
+        selectUnit(0);
+        setCombineRGB(GL_MODULATE, GL_TEXTURE, GL_PRIMARY_COLOR);
+        // Unit 1 stays selected: the reflection is generated there.
+        selectUnit(1);
+        setCombineRGB(GL_MODULATE, GL_PREVIOUS, GL_TEXTURE);
+    }
+    setSphereMapGeneration(true);
+}
+
+void COpenGLMaterialRendererReflection2Layer::OnUnsetMaterial()
+{
+    if (multitexturing()) {
+        selectUnit(1);
+        setEnvironmentMode(GL_MODULATE);
+    }
+    setSphereMapGeneration(false);
+    if (multitexturing()) {
+        selectUnit(0);
+        setEnvironmentMode(GL_MODULATE);
+    }
+}
+
+void COpenGLMaterialRendererTransparentReflection2Layer::OnSetMaterial(const SMaterial& material,
+                                                                       const SMaterial& lastMaterial,
+                                                                       bool resetAllRenderStates,
+                                                                       IMaterialRendererServices* services)
+{
+    COpenGLMaterialRendererReflection2Layer::OnSetMaterial(material, lastMaterial, resetAllRenderStates, services);
+    if (typeChanged(material, lastMaterial, resetAllRenderStates))
+        enableAddColor();
+}
+
+void COpenGLMaterialRendererTransparentReflection2Layer::OnUnsetMaterial()
+{
+    COpenGLMaterialRendererReflection2Layer::OnUnsetMaterial();
+    glDisable(GL_BLEND);
+}
+
+// ---------------------------------------------------------------------------
+// 12 trans_add
+
+void COpenGLMaterialRendererTransparentAddColor::OnSetMaterial(const SMaterial& material,
+                                                               const SMaterial& lastMaterial,
+                                                               bool resetAllRenderStates,
+                                                               IMaterialRendererServices* services)
+{
+    setTexturesAndBasicStates(material, lastMaterial, resetAllRenderStates, services, 1);
+    if (!typeChanged(material, lastMaterial, resetAllRenderStates))
+        return;
+    enableAddColor();
+    setEnvironmentMode(GL_MODULATE);
+}
+
+void COpenGLMaterialRendererTransparentAddColor::OnUnsetMaterial() { glDisable(GL_BLEND); }
+
+// ---------------------------------------------------------------------------
+// 13 trans_alphach
+
+void COpenGLMaterialRendererTransparentAlphaChannel::OnSetMaterial(const SMaterial& material,
+                                                                   const SMaterial& lastMaterial,
+                                                                   bool resetAllRenderStates,
+                                                                   IMaterialRendererServices* services)
+{
+    setTexturesAndBasicStates(material, lastMaterial, resetAllRenderStates, services, 1);
+    if (!typeChanged(material, lastMaterial, resetAllRenderStates) && material.typeParam == lastMaterial.typeParam)
+        return;
+    setCombine(GL_MODULATE, GL_TEXTURE, GL_PREVIOUS, GL_REPLACE, GL_TEXTURE, GL_PREVIOUS);
+    enableAlphaBlending();
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, material.typeParam != 0.f ? material.typeParam : 0.5f);
+}
+
+void COpenGLMaterialRendererTransparentAlphaChannel::OnUnsetMaterial()
+{
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+}
+
+// ---------------------------------------------------------------------------
+// 14 trans_alphach_ref
+
+void COpenGLMaterialRendererTransparentAlphaChannelRef::OnSetMaterial(const SMaterial& material,
+                                                                      const SMaterial& lastMaterial,
+                                                                      bool resetAllRenderStates,
+                                                                      IMaterialRendererServices* services)
+{
+    setTexturesAndBasicStates(material, lastMaterial, resetAllRenderStates, services, 1);
+    if (!typeChanged(material, lastMaterial, resetAllRenderStates))
+        return;
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    setEnvironmentMode(GL_REPLACE);
+}
+
+void COpenGLMaterialRendererTransparentAlphaChannelRef::OnUnsetMaterial() { glDisable(GL_ALPHA_TEST); }
+
+// ---------------------------------------------------------------------------
+// 15 trans_vertex_alpha
+
+void COpenGLMaterialRendererTransparentVertexAlpha::OnSetMaterial(const SMaterial& material,
+                                                                  const SMaterial& lastMaterial,
+                                                                  bool resetAllRenderStates,
+                                                                  IMaterialRendererServices* services)
+{
+    setTexturesAndBasicStates(material, lastMaterial, resetAllRenderStates, services, 1);
+    if (typeChanged(material, lastMaterial, resetAllRenderStates)) {
+        setCombine(GL_MODULATE, GL_PRIMARY_COLOR, GL_TEXTURE, GL_REPLACE, GL_PRIMARY_COLOR, GL_PREVIOUS);
+        enableAlphaBlending();
+    }
+    turnDepthWritesOff(material);
+}
+
+void COpenGLMaterialRendererTransparentVertexAlpha::OnUnsetMaterial()
+{
+    setCombine(GL_MODULATE, GL_TEXTURE, GL_PREVIOUS, GL_MODULATE, GL_TEXTURE, GL_PREVIOUS);
+    glDisable(GL_BLEND);
+    COpenGLDepthlessMaterialRenderer::OnUnsetMaterial();
+}
+
+// ---------------------------------------------------------------------------
+// 23 onetexture_blend
+
+void COpenGLMaterialRendererOneTextureBlend::OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial,
+                                                           bool resetAllRenderStates,
+                                                           IMaterialRendererServices* services)
+{
+    setTexturesAndBasicStates(material, lastMaterial, resetAllRenderStates, services, 1);
+
+    const u32 packed = material.typeParam > 0.f ? u32(material.typeParam) : 0;
+    const u32 modulate = (packed >> 16) & 0xFF;
+    const u32 source = (packed >> 8) & 0xFF;
+    const u32 destination = packed & 0xFF;
+    const bool usesAlpha = blendFactorUsesAlpha(source) || blendFactorUsesAlpha(destination);
+
+    if (usesAlpha)
+        setCombine(GL_MODULATE, GL_TEXTURE, GL_PRIMARY_COLOR, GL_REPLACE, GL_TEXTURE, GL_PREVIOUS);
+    else
+        setCombineRGB(GL_MODULATE, GL_TEXTURE, GL_PREVIOUS);
+    // OpenGL scales by 1, 2 or 4 only.
+    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, modulate == 2 || modulate == 4 ? f32(modulate) : 1.f);
+    glBlendFunc(blendFactor(source), blendFactor(destination));
+    glEnable(GL_ALPHA_TEST);
+    glEnable(GL_BLEND);
+}
+
+void COpenGLMaterialRendererOneTextureBlend::OnUnsetMaterial()
+{
+    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.f);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PREVIOUS);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+}
+
+// ---------------------------------------------------------------------------
+// 24 trans_alphach_vertexalpha and 25 trans_alphach_vertexalpha_add
+
+void COpenGLMaterialRendererTransparentAlphaChannelVertexAlpha::OnSetMaterial(const SMaterial& material,
+                                                                              const SMaterial& lastMaterial,
+                                                                              bool resetAllRenderStates,
+                                                                              IMaterialRendererServices* services)
+{
+    setTexturesAndBasicStates(material, lastMaterial, resetAllRenderStates, services, 1);
+    if (typeChanged(material, lastMaterial, resetAllRenderStates)) {
+        setCombine(GL_MODULATE, GL_TEXTURE, GL_PRIMARY_COLOR, GL_MODULATE, GL_TEXTURE, GL_PRIMARY_COLOR);
+        enableAlphaBlending();
+    }
+    turnDepthWritesOff(material);
+}
+
+void COpenGLMaterialRendererTransparentAlphaChannelVertexAlpha::OnUnsetMaterial()
+{
+    glDisable(GL_BLEND);
+    COpenGLDepthlessMaterialRenderer::OnUnsetMaterial();
+}
+
+void COpenGLMaterialRendererTransparentAlphaChannelVertexAlphaAdd::OnSetMaterial(
+    const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates,
+    IMaterialRendererServices* services)
+{
+    setTexturesAndBasicStates(material, lastMaterial, resetAllRenderStates, services, 1);
+    if (typeChanged(material, lastMaterial, resetAllRenderStates)) {
+        setCombine(GL_ADD, GL_TEXTURE, GL_PRIMARY_COLOR, GL_MODULATE, GL_TEXTURE, GL_PRIMARY_COLOR);
+        enableAlphaBlending();
+    }
+    turnDepthWritesOff(material);
+}
+
+void COpenGLMaterialRendererTransparentAlphaChannelVertexAlphaAdd::OnUnsetMaterial()
+{
+    glDisable(GL_BLEND);
+    COpenGLDepthlessMaterialRenderer::OnUnsetMaterial();
+}
+
+} // namespace engine
