@@ -10,9 +10,7 @@
 
 #include "engine/core/Logger.h"
 #include "engine/video/COpenGLMaterialRenderer.h"
-#if __has_include("engine/resources/ImageTexture.h")
 #include "engine/resources/ImageTexture.h"
-#endif
 #include "engine/video/COpenGLTexture.h"
 
 #include <cstddef>
@@ -263,6 +261,8 @@ void COpenGLDriver::setTransform(ETransformationState state, const core::matrix4
     }
     default: {
         const u32 unit = u32(state) - ETS_TEXTURE_0;
+        if (unit >= maxTextureUnits)
+            break;
         const ITexture* texture = unit < material.usedLayers() ? layerTexture(material, unit) : nullptr;
         const bool renderTarget = texture && texture->getDriverType() == EDT_OPENGL && texture->isRenderTarget();
         selectTextureUnit(unit);
@@ -284,12 +284,7 @@ const ITexture* COpenGLDriver::layerTexture(const SMaterial& forMaterial, u32 la
 {
     if (layer >= forMaterial.usedLayers() || !forMaterial.layers[layer].texture)
         return nullptr;
-#if __has_include("engine/resources/ImageTexture.h")
     return forMaterial.layers[layer].texture->getTexture();
-#else
-    // The image-texture item is not part of the engine yet.
-    return nullptr;
-#endif
 }
 
 void COpenGLDriver::selectTextureUnit(u32 unit)
@@ -760,9 +755,11 @@ void COpenGLDriver::renderArray(EPrimitiveType primitiveType, u32 primitiveCount
 
 namespace {
 
-// One textured quad; texture coordinates are in texels of the texture.
-void drawTexturedQuad(const core::rect<s32>& target, const core::rect<s32>& source, const core::dimension2d<u32>& texels,
-                      const video::SColor* cornerColors)
+// One textured quad. The source rectangle is in texels of the texture, so
+// it is divided by the texture's own size: a padded texture keeps its
+// image's pixels where they are.
+void drawTexturedQuad(const core::rect<s32>& target, const core::rect<s32>& source,
+                      const core::dimension2d<u32>& texels, const video::SColor* cornerColors)
 {
     const f32 invW = 1.f / f32(texels.Width);
     const f32 invH = 1.f / f32(texels.Height);

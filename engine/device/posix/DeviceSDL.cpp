@@ -28,6 +28,7 @@
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/NullVideoDriver.h"
 #include "engine/video/OpenGLContext.h"
+#include "engine/video/OpenGLDriverFactory.h"
 #include "engine/video/d3d/D3DDriverFactory.h"
 #include "engine/video/posix/OpenGLContextSDL.h"
 
@@ -279,7 +280,7 @@ DeviceSDL::~DeviceSDL()
         videoDriver->drop();
         videoDriver = nullptr;
     }
-    delete glContext;
+    // The OpenGL driver owns the context and has released it with itself.
     glContext = nullptr;
     destroyWindow();
     if (videoStarted) {
@@ -474,11 +475,10 @@ IVideoDriver* DeviceSDL::createOpenGLVideoDriver()
 {
     if (!window)
         return nullptr;
-    glContext = createOpenGLContext(window, creationParameters);
-    if (!glContext)
+    OpenGLContext* context = createOpenGLContext(window, creationParameters);
+    if (!context)
         return nullptr;
-    logWarning("No OpenGL driver yet: the Null driver draws over the OpenGL context.");
-    DeviceCreationParameters obtained(glContext->getParameters());
+    DeviceCreationParameters obtained(context->getParameters());
     int width = 0;
     int height = 0;
     SDL_GL_GetDrawableSize(window, &width, &height);
@@ -486,7 +486,14 @@ IVideoDriver* DeviceSDL::createOpenGLVideoDriver()
         obtained.width = width;
         obtained.height = height;
     }
-    return createNullVideoDriver(obtained);
+    // The driver takes the context over (and has deleted it when it fails).
+    IVideoDriver* driver = createOpenGLDriver(obtained, fileSystem, context);
+    if (!driver)
+        return nullptr;
+    glContext = context;
+    if (auto* withTimer = dynamic_cast<NullVideoDriver*>(driver))
+        withTimer->setTimer(timer);
+    return driver;
 }
 
 IVideoDriver* DeviceSDL::createNullVideoDriver()
@@ -510,7 +517,7 @@ void DeviceSDL::releaseVideoDriver()
         videoDriver->drop();
         videoDriver = nullptr;
     }
-    delete glContext;
+    // The OpenGL driver owns the context and has released it with itself.
     glContext = nullptr;
 }
 

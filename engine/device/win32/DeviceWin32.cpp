@@ -23,6 +23,7 @@
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/NullVideoDriver.h"
 #include "engine/video/OpenGLContext.h"
+#include "engine/video/OpenGLDriverFactory.h"
 #include "engine/video/d3d/D3DDriverFactory.h"
 
 #include <windows.h>
@@ -125,7 +126,7 @@ DeviceWin32::~DeviceWin32()
         cursorControl->drop();
         cursorControl = nullptr;
     }
-    delete glContext;
+    // The OpenGL driver owns the context and releases it with itself.
     glContext = nullptr;
     // Normally closeDevice has destroyed the window already. Out of the list,
     // a late destruction posts no quit message into the next device's loop.
@@ -324,13 +325,17 @@ IVideoDriver* DeviceWin32::createOpenGLVideoDriver()
 {
     if (!hwnd)
         return nullptr;
-    glContext = createOpenGLContext(hwnd, creationParameters);
-    if (!glContext)
+    OpenGLContext* context = createOpenGLContext(hwnd, creationParameters);
+    if (!context)
         return nullptr;
-    // The OpenGL driver proper comes later; the Null driver stands in for
-    // it over the context, which the device keeps meanwhile.
-    logWarning("No OpenGL driver yet: the Null driver draws over the OpenGL context.");
-    return createNullVideoDriver();
+    // The driver takes the context over (and has deleted it when it fails).
+    IVideoDriver* driver = createOpenGLDriver(context->getParameters(), fileSystem, context);
+    if (!driver)
+        return nullptr;
+    glContext = context;
+    if (auto* withTimer = dynamic_cast<NullVideoDriver*>(driver))
+        withTimer->setTimer(timer);
+    return driver;
 }
 
 bool DeviceWin32::createVideoDriver()
@@ -388,7 +393,7 @@ void DeviceWin32::releaseVideoDriver()
         videoDriver->drop();
         videoDriver = nullptr;
     }
-    delete glContext;
+    // The OpenGL driver owns the context and releases it with itself.
     glContext = nullptr;
 }
 

@@ -395,6 +395,32 @@ TEST_F(COpenGLDriverTest, ScreenShotIsTheBackBufferTopRowFirst)
     }
 }
 
+TEST_F(COpenGLDriverTest, ImagesMapTheirSourcePixelsOntoScreenPixelsInAPaddedTexture)
+{
+    // Without non-power-of-two textures a 3 x 2 image sits in a 4 x 2
+    // texture whose last column repeats the image's.
+    driver->featureAvailable[EOGL_ARB_texture_non_power_of_two] = false;
+    CImage* image = new CImage(ContentId(), ECF_A8R8G8B8, core::dimension2d<u32>(3, 2));
+    const video::SColor columns[3] = {Red, Green, Blue};
+    for (u32 y = 0; y < 2; ++y)
+        for (u32 x = 0; x < 3; ++x)
+            image->setPixel(x, y, columns[x]);
+    ITexture* texture = driver->addTexture(image);
+    image->drop();
+    ASSERT_NE(texture, nullptr) << "the texture is made";
+    ASSERT_EQ(texture->getSize(), core::dimension2d<u32>(4, 2)) << "the texture is padded to a power of two";
+
+    beginFrame();
+    driver->draw2DImage(texture, core::vector2d<s32>(10, 10), core::rect<s32>(0, 0, 3, 2));
+    driver->draw2DImage(texture, core::rect<s32>(20, 10, 26, 12), core::rect<s32>(1, 0, 3, 2));
+    expectPixels({
+        {10, 10, Red, 0}, {11, 10, Green, 0}, {12, 11, Blue, 0}, {13, 10, Black, 0}, {10, 12, Black, 0},
+        // Source columns 1 and 2 stretched to three pixels each.
+        {20, 10, Green, 0}, {22, 11, Green, 0}, {23, 11, Blue, 0}, {25, 10, Blue, 0}, {26, 10, Black, 0},
+    });
+    texture->drop();
+}
+
 TEST_F(COpenGLDriverTest, BasicRenderStatesAreSetOnlyWhereTheMaterialChanged)
 {
     struct StateCase {
@@ -532,6 +558,32 @@ TEST_F(COpenGLDriverTest, ViewportScissorAndRenderTargetsAreMeasuredInTheirTarge
     glGetIntegerv(GL_VIEWPORT, box);
     EXPECT_EQ(core::rect<s32>(box[0], box[1], box[2], box[3]), core::rect<s32>(0, 0, 32, 20))
         << "a resize sets the viewport to the new size";
+    EXPECT_FALSE(driver->testGLError()) << "no OpenGL error on the way";
+}
+
+TEST_F(COpenGLDriverTest, WithoutFrameBufferObjectsRenderTargetsAreScreenSizedTextures)
+{
+    driver->featureAvailable[EOGL_EXT_framebuffer_object] = false;
+    driver->OnResize(core::dimension2d<u32>(800, 600));
+    const struct {
+        core::dimension2d<u32> asked, made;
+    } cases[] = {
+        {{300, 200}, {300, 200}},  // not powers of two: only limited to the screen
+        {{1024, 512}, {512, 512}}, // limited to 800 x 512, then rounded down to powers of two
+        {{2048, 1}, {512, 1}},
+    };
+    for (const auto& c : cases) {
+        ITexture* target = driver->addRenderTargetTexture(c.asked, ECF_A8R8G8B8);
+        ASSERT_NE(target, nullptr) << "a texture stands in for the render target";
+        EXPECT_EQ(target->getSize(), c.made)
+            << "a request of " << c.asked.Width << " x " << c.asked.Height << " gives " << c.made.Width << " x "
+            << c.made.Height;
+        EXPECT_TRUE(target->isRenderTarget()) << "the texture is marked as a render target";
+        EXPECT_TRUE(driver->setRenderTarget(target, true, false, Red)) << "it can be drawn into";
+        EXPECT_TRUE(driver->setRenderTarget(nullptr, false, false, Black)) << "and left, copying the frame buffer";
+        target->drop();
+    }
+    EXPECT_TRUE(driver->getTextureCreationFlag(ETCF_CREATE_MIP_MAPS)) << "the mip-map flag is restored";
     EXPECT_FALSE(driver->testGLError()) << "no OpenGL error on the way";
 }
 

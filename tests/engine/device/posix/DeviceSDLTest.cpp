@@ -217,8 +217,8 @@ TEST(DeviceSDL, MakesACentredOpenGLWindowWhoseContextDraws)
     {
         LogCapture capture;
         device = new DeviceSDL(params);
-        EXPECT_TRUE(capture.contains("WRN: No OpenGL driver yet: the Null driver draws over the OpenGL context."))
-            << "the stand-in driver is announced";
+        EXPECT_TRUE(capture.contains("INF: Using renderer: OpenGL "))
+            << "the OpenGL driver is announced";
     }
     SDL_Window* window = device->getWindow();
     ASSERT_NE(window, nullptr) << "driver type 3 makes a window";
@@ -577,9 +577,9 @@ TEST(DeviceSDL, SwitchesDriversAndWindowModes)
     } steps[] = {
         {"Direct3D 9", EDT_DIRECT3D9, false, false, {"10"}, "ERR: Could not create DIRECT3D9 Driver."},
         {"Direct3D 8", EDT_DIRECT3D8, false, false, {}, "ERR: Could not create DIRECT3D8 Driver."},
-        {"OpenGL in a window", EDT_OPENGL, false, true, {"11"}, "WRN: No OpenGL driver yet"},
-        {"OpenGL full screen", EDT_OPENGL, true, true, {"10", "11"}, "WRN: No OpenGL driver yet"},
-        {"back to a window", EDT_OPENGL, false, true, {"10", "11"}, "WRN: No OpenGL driver yet"},
+        {"OpenGL in a window", EDT_OPENGL, false, true, {"11"}, "INF: Using renderer: OpenGL "},
+        {"OpenGL full screen", EDT_OPENGL, true, true, {"10", "11"}, "INF: Using renderer: OpenGL "},
+        {"back to a window", EDT_OPENGL, false, true, {"10", "11"}, "INF: Using renderer: OpenGL "},
     };
     SDL_Window* firstWindow = nullptr;
     for (const auto& step : steps) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <windows.h>
 
 #include <GL/gl.h>
@@ -81,6 +83,9 @@ class DeviceWin32Test : public testing::Test {
 protected:
     void create(const DeviceCreationParameters& params)
     {
+        // Device windows of test programs running side by side would take
+        // the focus from each other.
+        focusLock = std::make_unique<enginetest::TestProgramsLock>(L"EngineTestWindowFocus");
         {
             LogCapture capture;
             device = new DeviceWin32(params, ManualClock::functions());
@@ -204,6 +209,8 @@ protected:
         return origin;
     }
 
+    // Declared first, so that it is released after the device is gone.
+    std::unique_ptr<enginetest::TestProgramsLock> focusLock;
     DeviceWin32* device = nullptr;
     std::string creationLog;
     std::vector<std::string> log;
@@ -217,8 +224,8 @@ TEST_F(DeviceWin32Test, OpenGLDeviceMakesACentredWindowWithAWorkingContext)
     create(windowedParameters(EDT_OPENGL));
     ASSERT_NE(window(), nullptr) << "driver type 3 needs a window";
     ASSERT_NE(device->getVideoDriver(), nullptr) << "the chain ends in a working driver";
-    EXPECT_NE(creationLog.find("No OpenGL driver yet"), std::string::npos)
-        << "the stand-in driver is announced: " << creationLog;
+    EXPECT_NE(creationLog.find("INF: Using renderer: OpenGL "), std::string::npos)
+        << "the OpenGL driver is announced: " << creationLog;
     EXPECT_EQ(device->getCreationParameters().windowHandle, window()) << "the parameters record the window";
 
     RECT client = {};
