@@ -57,20 +57,13 @@ bool DeviceHeadless::createVideoDriver()
     case EDT_OPENGL:
         logError("Could not create OpenGL driver: the headless device has no window.");
         break;
-    case EDT_OGLES1:
-        logError("OpenGLES1 driver was not compiled in.");
-        break;
-    case EDT_OGLES2:
-        logError("OpenGLES2 driver was not compiled in.");
-        break;
     default:
-        logError("Unable to create video driver of unknown type.");
+        logUnbuiltVideoDriver(creationParameters.driverType);
         break;
     }
     if (!videoDriver)
         return false;
-    const RefPtr<CEvent> created(new CEventDeviceVideoDriverCreated(videoDriver));
-    postEvent(created.get());
+    announceVideoDriver();
     return true;
 }
 
@@ -84,10 +77,7 @@ void DeviceHeadless::createFileSystem()
 
 IVideoDriver* DeviceHeadless::createNullVideoDriver()
 {
-    NullVideoDriver* driver = createNullDriver(creationParameters, fileSystem);
-    if (driver)
-        driver->setTimer(timer);
-    return driver;
+    return EngineDevice::createNullVideoDriver(creationParameters);
 }
 
 EngineDevice* createHeadlessDevice(const DeviceCreationParameters& params)

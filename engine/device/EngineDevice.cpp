@@ -30,6 +30,7 @@
 #include "engine/device/PlatformDevice.h"
 #include "engine/device/VideoModeList.h"
 #include "engine/video/IVideoDriver.h"
+#include "engine/video/NullVideoDriver.h"
 
 namespace engine {
 
@@ -93,6 +94,52 @@ void EngineDevice::createSubsystems()
     createContentProcessorsManager();
     createSoundManager();
     lastUpdateTime = timer->getTime();
+}
+
+// ---- Video driver helpers of the concrete devices --------------------------
+
+IVideoDriver* EngineDevice::createNullVideoDriver(const DeviceCreationParameters& params)
+{
+    NullVideoDriver* driver = createNullDriver(params, fileSystem);
+    if (driver)
+        driver->setTimer(timer);
+    return driver;
+}
+
+bool EngineDevice::logUnbuiltVideoDriver(u32 driverType)
+{
+    switch (driverType) {
+    case EDT_NULL:
+    case EDT_DIRECT3D8:
+    case EDT_DIRECT3D9:
+    case EDT_OPENGL:
+        return false;
+    case EDT_OGLES1:
+        logError("OpenGLES1 driver was not compiled in.");
+        return true;
+    case EDT_OGLES2:
+        logError("OpenGLES2 driver was not compiled in.");
+        return true;
+    default:
+        logError("Unable to create video driver of unknown type.");
+        return true;
+    }
+}
+
+void EngineDevice::announceVideoDriver()
+{
+    const RefPtr<CEvent> created(new CEventDeviceVideoDriverCreated(videoDriver));
+    postEvent(created.get());
+}
+
+void EngineDevice::dropVideoDriver()
+{
+    if (!videoDriver)
+        return;
+    const RefPtr<CEvent> releasing(new CEventDeviceVideoDriverReleasing());
+    postEvent(releasing.get());
+    videoDriver->drop();
+    videoDriver = nullptr;
 }
 
 // ---- Receivers and dispatch ----------------------------------------------

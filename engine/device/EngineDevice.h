@@ -131,6 +131,17 @@ protected:
     // driver (event 12), unregisters and drops it, then createAudioDriver.
     bool replaceAudioDriver(const AudioCreationParameters& params);
 
+    // The Null video driver over the given parameters, reading the device's
+    // timer for its frame rate.
+    IVideoDriver* createNullVideoDriver(const DeviceCreationParameters& params);
+    // Logs why a driver type that no device builds cannot be made (the
+    // OpenGL ES types and unknown numbers); false for the built types.
+    static bool logUnbuiltVideoDriver(u32 driverType);
+    // Announces a new video driver (event 11).
+    void announceVideoDriver();
+    // Announces the release of the video driver (event 10), then drops it.
+    void dropVideoDriver();
+
     // Stop and start the timer at most once each way. The timer's stops
     // nest, so the device keeps its own note of whether it stopped it.
     void stopTimer();

@@ -450,14 +450,8 @@ bool DeviceSDL::createVideoDriver()
         if (!driver)
             logError("Could not create OpenGL driver.");
         break;
-    case EDT_OGLES1:
-        logError("OpenGLES1 driver was not compiled in.");
-        break;
-    case EDT_OGLES2:
-        logError("OpenGLES2 driver was not compiled in.");
-        break;
     default:
-        logError("Unable to create video driver of unknown type.");
+        logUnbuiltVideoDriver(creationParameters.driverType);
         break;
     }
     if (!driver)
@@ -466,8 +460,7 @@ bool DeviceSDL::createVideoDriver()
     videoDriver = driver;
     windowVisible = true;
     windowActive = true;
-    const RefPtr<CEvent> created(new CEventDeviceVideoDriverCreated(videoDriver));
-    postEvent(created.get());
+    announceVideoDriver();
     return true;
 }
 
@@ -501,22 +494,9 @@ IVideoDriver* DeviceSDL::createNullVideoDriver()
     return createNullVideoDriver(creationParameters);
 }
 
-IVideoDriver* DeviceSDL::createNullVideoDriver(const DeviceCreationParameters& params)
-{
-    NullVideoDriver* driver = createNullDriver(params, fileSystem);
-    if (driver)
-        driver->setTimer(timer);
-    return driver;
-}
-
 void DeviceSDL::releaseVideoDriver()
 {
-    if (videoDriver) {
-        const RefPtr<CEvent> releasing(new CEventDeviceVideoDriverReleasing());
-        postEvent(releasing.get());
-        videoDriver->drop();
-        videoDriver = nullptr;
-    }
+    dropVideoDriver();
     // The OpenGL driver owns the context and has released it with itself.
     glContext = nullptr;
 }

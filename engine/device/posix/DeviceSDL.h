@@ -92,7 +92,7 @@ private:
     bool createVideoDriver();
     IVideoDriver* createOpenGLVideoDriver();
     IVideoDriver* createNullVideoDriver();
-    IVideoDriver* createNullVideoDriver(const DeviceCreationParameters& params);
+    using EngineDevice::createNullVideoDriver;
     void releaseVideoDriver();
     void readDisplayModes();
     void applyWindowMode();

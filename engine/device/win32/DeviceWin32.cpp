@@ -315,10 +315,7 @@ void DeviceWin32::restoreDesktopMode()
 
 IVideoDriver* DeviceWin32::createNullVideoDriver()
 {
-    NullVideoDriver* driver = createNullDriver(creationParameters, fileSystem);
-    if (driver)
-        driver->setTimer(timer);
-    return driver;
+    return EngineDevice::createNullVideoDriver(creationParameters);
 }
 
 IVideoDriver* DeviceWin32::createOpenGLVideoDriver()
@@ -364,14 +361,8 @@ bool DeviceWin32::createVideoDriver()
         if (!videoDriver)
             logError("Could not create OpenGL driver.");
         break;
-    case EDT_OGLES1:
-        logError("OpenGLES1 driver was not compiled in.");
-        break;
-    case EDT_OGLES2:
-        logError("OpenGLES2 driver was not compiled in.");
-        break;
     default:
-        logError("Unable to create video driver of unknown type.");
+        logUnbuiltVideoDriver(creationParameters.driverType);
         break;
     }
     if (!videoDriver)
@@ -380,19 +371,13 @@ bool DeviceWin32::createVideoDriver()
     applyWindowRect();
     windowVisible = true;
     windowActive = true;
-    const RefPtr<CEvent> created(new CEventDeviceVideoDriverCreated(videoDriver));
-    postEvent(created.get());
+    announceVideoDriver();
     return true;
 }
 
 void DeviceWin32::releaseVideoDriver()
 {
-    if (videoDriver) {
-        const RefPtr<CEvent> releasing(new CEventDeviceVideoDriverReleasing());
-        postEvent(releasing.get());
-        videoDriver->drop();
-        videoDriver = nullptr;
-    }
+    dropVideoDriver();
     // The OpenGL driver owns the context and releases it with itself.
     glContext = nullptr;
 }
