@@ -31,6 +31,7 @@
 #include "engine/device/VideoModeList.h"
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/NullVideoDriver.h"
+#include "engine/video/d3d/D3DDriverFactory.h"
 
 namespace engine {
 
@@ -103,6 +104,20 @@ IVideoDriver* EngineDevice::createNullVideoDriver(const DeviceCreationParameters
     NullVideoDriver* driver = createNullDriver(params, fileSystem);
     if (driver)
         driver->setTimer(timer);
+    return driver;
+}
+
+IVideoDriver* EngineDevice::createDirect3DDriver(u32 driverType)
+{
+    if (driverType == EDT_DIRECT3D8) {
+        IVideoDriver* driver = createDirectX8Driver(creationParameters, fileSystem);
+        if (!driver)
+            logError("Could not create DIRECT3D8 Driver.");
+        return driver;
+    }
+    IVideoDriver* driver = createDirectX9Driver(creationParameters, fileSystem);
+    if (!driver)
+        logError("Could not create DIRECT3D9 Driver.");
     return driver;
 }
 

@@ -134,6 +134,9 @@ protected:
     // The Null video driver over the given parameters, reading the device's
     // timer for its frame rate.
     IVideoDriver* createNullVideoDriver(const DeviceCreationParameters& params);
+    // The Direct3D 8 or 9 driver of driverType over the device's window, or
+    // null after logging that it could not be made.
+    IVideoDriver* createDirect3DDriver(u32 driverType);
     // Logs why a driver type that no device builds cannot be made (the
     // OpenGL ES types and unknown numbers); false for the built types.
     static bool logUnbuiltVideoDriver(u32 driverType);

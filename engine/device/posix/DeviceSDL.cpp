@@ -29,7 +29,6 @@
 #include "engine/video/NullVideoDriver.h"
 #include "engine/video/OpenGLContext.h"
 #include "engine/video/OpenGLDriverFactory.h"
-#include "engine/video/d3d/D3DDriverFactory.h"
 #include "engine/video/posix/OpenGLContextSDL.h"
 
 #include <Keycodes.h>
@@ -436,14 +435,8 @@ bool DeviceSDL::createVideoDriver()
         driver = createNullVideoDriver();
         break;
     case EDT_DIRECT3D8:
-        driver = createDirectX8Driver(creationParameters, fileSystem);
-        if (!driver)
-            logError("Could not create DIRECT3D8 Driver.");
-        break;
     case EDT_DIRECT3D9:
-        driver = createDirectX9Driver(creationParameters, fileSystem);
-        if (!driver)
-            logError("Could not create DIRECT3D9 Driver.");
+        driver = createDirect3DDriver(creationParameters.driverType);
         break;
     case EDT_OPENGL:
         driver = createOpenGLVideoDriver();

@@ -24,7 +24,6 @@
 #include "engine/video/NullVideoDriver.h"
 #include "engine/video/OpenGLContext.h"
 #include "engine/video/OpenGLDriverFactory.h"
-#include "engine/video/d3d/D3DDriverFactory.h"
 
 #include <windows.h>
 #include <windowsx.h>
@@ -345,14 +344,8 @@ bool DeviceWin32::createVideoDriver()
         videoDriver = createNullVideoDriver();
         break;
     case EDT_DIRECT3D8:
-        videoDriver = createDirectX8Driver(creationParameters, fileSystem);
-        if (!videoDriver)
-            logError("Could not create DIRECT3D8 Driver.");
-        break;
     case EDT_DIRECT3D9:
-        videoDriver = createDirectX9Driver(creationParameters, fileSystem);
-        if (!videoDriver)
-            logError("Could not create DIRECT3D9 Driver.");
+        videoDriver = createDirect3DDriver(creationParameters.driverType);
         break;
     case EDT_OPENGL:
         if (creationParameters.fullscreen)
