@@ -55,6 +55,8 @@ if [ -n "$WINDEPS" ] \
        -DWINDEPS_PREFIX="$WINDEPS" >"$BUILD/logs/windows-configure.log" 2>&1 \
    && quiet_build "$BUILD/windows" windows; then
   step "Windows tests under Wine"
+  # A fresh display: nothing the Linux tests left behind can take the focus.
+  stop_display
   start_wine_session "$BUILD/windows/wineprefix"
   (cd "$BUILD/windows" && ctest --output-on-failure -j "$JOBS" --timeout 300) || failures+=("windows tests")
   wineserver -k >/dev/null 2>&1 || true
