@@ -2,9 +2,11 @@
 # Runs the program on the test display: its window must open at 1024 x 768,
 # show the cleared frame drawn through the OpenGL driver, and close (exit 0)
 # when the window manager asks it to (Alt+F4 under openbox).
-# Usage: program_window_test.sh <program>. Exit 77 (skipped) without a display.
+# Usage: program_window_test.sh <program> [<runner> ...]: the runner (Wine
+# for the Windows build) starts the program. Exit 77 (skipped) without a display.
 set -u
 program="$1"
+runner=("${@:2}")
 [ -n "${DISPLAY:-}" ] || { echo "no display: skipped"; exit 77; }
 for tool in xdotool import; do
   command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
@@ -13,7 +15,7 @@ done
 log="$(mktemp)"
 shot="$(mktemp --suffix=.png)"
 trap 'rm -f "$log" "$shot"' EXIT
-"$program" >"$log" 2>&1 &
+"${runner[@]}" "$program" >"$log" 2>&1 &
 pid=$!
 
 window=""
