@@ -20,7 +20,7 @@ bash scripts/install-deps.sh || { echo "dependency installation failed"; exit 1;
 # shellcheck source=wine-session.sh
 source scripts/wine-session.sh
 # Window and GL tests of both platforms draw on one virtual display.
-start_display
+start_display || { echo "FAILED: no virtual display"; exit 1; }
 trap 'stop_wine_session' EXIT
 
 step() { echo; echo "=== $* ==="; }
@@ -57,7 +57,7 @@ if [ -n "$WINDEPS" ] \
   step "Windows tests under Wine"
   # A fresh display: nothing the Linux tests left behind can take the focus.
   stop_display
-  start_wine_session "$BUILD/windows/wineprefix"
+  start_wine_session "$BUILD/windows/wineprefix" || failures+=("windows display")
   (cd "$BUILD/windows" && ctest --output-on-failure -j "$JOBS" --timeout 300) || failures+=("windows tests")
   wineserver -k >/dev/null 2>&1 || true
 else

@@ -7,12 +7,27 @@
 
 start_display() {
   [ -n "${XVFB_PID:-}" ] && return 0
-  local n=90
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+  # Xvfb picks a free display number itself and reports it once it listens:
+  # a number guessed from /tmp can belong to somebody else's server, since
+  # X servers share abstract sockets across the whole network namespace.
+  local numfile
+  numfile="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" </dev/null >/dev/null 2>&1 &
   XVFB_PID=$!
+  local n=""
+  for _ in $(seq 1 100); do
+    n="$(tr -dc '0-9' <"$numfile")"
+    [ -n "$n" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  rm -f "$numfile"
+  if [ -z "$n" ] || ! kill -0 "$XVFB_PID" 2>/dev/null; then
+    echo "start_display: Xvfb did not start" >&2
+    XVFB_PID=""
+    return 1
+  fi
   export DISPLAY=":$n"
-  for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
   # Without a window manager every window destruction under Wine costs ~2 s.
   openbox </dev/null >/dev/null 2>&1 &
   OPENBOX_PID=$!
@@ -33,7 +48,7 @@ start_wine_session() {
   # A crashing test must fail, not sit in (or be hidden by) the debugger.
   export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d"
   export WINEARCH=win64
-  start_display
+  start_display || return 1
   if [ ! -f "$prefix/system.reg" ]; then
     mkdir -p "$prefix"
     wineboot -i </dev/null >/dev/null 2>&1 || true
