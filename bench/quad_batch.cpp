@@ -39,10 +39,10 @@ using namespace engine;
 
 constexpr u32 QUADS = 1000000;
 
-CImageTexture* fakeTexture(int n)
+IMaterialTexture* fakeTexture(int n)
 {
     static std::max_align_t storage[2];
-    return reinterpret_cast<CImageTexture*>(&storage[n]);
+    return reinterpret_cast<IMaterialTexture*>(&storage[n]);
 }
 
 // materialRun: quads in a row that share one material before it changes

@@ -12,6 +12,7 @@
 #include "engine/resources/ContentManager.h"
 #include "engine/resources/ContentPropertyData.h"
 #include "engine/resources/ContentProcessorsManager.h"
+#include "engine/resources/Image.h"
 
 #include "engine/audio/NullAudioDriver.h"
 #include "engine/audio/OpenALAudioDriver.h"
@@ -56,6 +57,8 @@ EngineDevice::EngineDevice(const DeviceCreationParameters& params, const TimerCl
     : creationParameters(params)
 {
     eventMask = EEC_ALL;
+    // The drivers make their screenshots and texture pictures as CImages.
+    installImageFactory();
 
     settings = new Properties();
     settings->addStringW("PublisherName", L"VRK");

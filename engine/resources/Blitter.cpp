@@ -7,7 +7,7 @@
 #include "engine/resources/Blitter.h"
 
 #include "engine/resources/ColorConverter.h"
-#include "engine/resources/Image.h"
+#include "engine/video/IImage.h"
 
 #include <cstring>
 
@@ -326,7 +326,7 @@ Box toBox(const core::rect<s32>& r)
     return {r.UpperLeftCorner.X, r.UpperLeftCorner.Y, r.LowerRightCorner.X, r.LowerRightCorner.Y};
 }
 
-Box imageBox(const CImage& image)
+Box imageBox(const IImage& image)
 {
     return {0, 0, s64(image.getDimension().Width), s64(image.getDimension().Height)};
 }
@@ -338,8 +338,8 @@ Box intersect(const Box& a, const Box& b)
 
 } // namespace
 
-s32 blit(s32 operation, CImage* target, const core::rect<s32>* targetClip, const core::vector2d<s32>* targetPosition,
-         const CImage* source, const core::rect<s32>* sourceClip, u32 colour)
+s32 blit(s32 operation, IImage* target, const core::rect<s32>* targetClip, const core::vector2d<s32>* targetPosition,
+         const IImage* source, const core::rect<s32>* sourceClip, u32 colour)
 {
     const s32 targetFormat = target ? target->getColorFormat() : -1;
     const s32 sourceFormat = source ? source->getColorFormat() : -1;

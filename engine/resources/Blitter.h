@@ -13,7 +13,7 @@
 
 namespace engine {
 
-class CImage;
+class IImage;
 
 enum EBlitOperation : s32 {
     EBO_COLOR = 1,
@@ -29,8 +29,8 @@ enum EBlitOperation : s32 {
 // Both clips are first cut to their own images, so no position, size or clip
 // reaches outside either image. colour is A8R8G8B8 (fills and tinting).
 // Returns 1 when something was drawn, 0 otherwise.
-s32 blit(s32 operation, CImage* target, const core::rect<s32>* targetClip,
-         const core::vector2d<s32>* targetPosition, const CImage* source, const core::rect<s32>* sourceClip,
+s32 blit(s32 operation, IImage* target, const core::rect<s32>* targetClip,
+         const core::vector2d<s32>* targetPosition, const IImage* source, const core::rect<s32>* sourceClip,
          u32 colour);
 
 } // namespace engine

@@ -12,17 +12,14 @@
 //   A8R8G8B8 -> A1R5G5B5, A4R4G4B4, R5G6B5, R8G8B8
 //   and every format to itself (a plain copy).
 
-#include "engine/resources/ColorFormat.h"
+#include "engine/video/ColorFormat.h"
 
 namespace engine {
 
 class ColorConverter {
 public:
     // From A8R8G8B8: each channel keeps its top bits.
-    static u16 A8R8G8B8toA1R5G5B5(u32 c)
-    {
-        return u16(((c >> 16) & 0x8000) | ((c >> 9) & 0x7C00) | ((c >> 6) & 0x03E0) | ((c >> 3) & 0x001F));
-    }
+    static u16 A8R8G8B8toA1R5G5B5(u32 c) { return colorToA1R5G5B5(c); }
     static u16 A8R8G8B8toA4R4G4B4(u32 c)
     {
         return u16(((c >> 16) & 0xF000) | ((c >> 12) & 0x0F00) | ((c >> 8) & 0x00F0) | ((c >> 4) & 0x000F));

@@ -3,6 +3,7 @@
 //   pixel access
 //   copies into raw buffers
 //   copies into images, fill
+//   the drivers' image factory
 
 #include "engine/resources/Image.h"
 
@@ -54,13 +55,14 @@ CImage::CImage(const ContentId& id, s32 colorFormat, const core::dimension2d<u32
         std::memcpy(data, bytes, getImageDataSizeInBytes());
 }
 
-CImage::CImage(const ContentId& id, s32 colorFormat, const CImage* source) : IContent(id, ECFL_SHARED)
+CImage::CImage(const ContentId& id, s32 colorFormat, const IImage* source) : IContent(id, ECFL_SHARED)
 {
     if (!source) {
         setup(colorFormat, core::dimension2d<u32>(0, 0));
         return;
     }
-    carriedFlag = source->carriedFlag;
+    if (const CImage* image = dynamic_cast<const CImage*>(source))
+        carriedFlag = image->carriedFlag;
     if (!setup(colorFormat, source->getDimension()) || !allocate() || !data)
         return;
     // The blitter has no function for some pairs; the rows then read as 0
@@ -286,7 +288,7 @@ void CImage::copyToScaling(void* target, u32 width, u32 height, s32 targetFormat
 // ---------------------------------------------------------------------------
 // copies into images, fill
 
-void CImage::copyTo(CImage* target, const core::vector2d<s32>& position) const
+void CImage::copyTo(IImage* target, const core::vector2d<s32>& position) const
 {
     blit(EBO_TEXTURE, target, nullptr, &position, this, nullptr, 0);
 }
@@ -322,6 +324,39 @@ void CImage::fill(const video::SColor& colour)
         writePixel32(data + i, word);
     if (i + 2 <= bytes)
         writePixel16(data + i, pixel16);
+}
+
+// ---------------------------------------------------------------------------
+// the drivers' image factory
+
+namespace {
+
+class CImageFactory : public IImageFactory {
+public:
+    IImage* createImage(s32 format, const core::dimension2d<u32>& size) override
+    {
+        return new CImage(ContentId(), format, size);
+    }
+    IImage* createImage(s32 format, const core::dimension2d<u32>& size, void* data, bool useForeignMemory,
+                        bool deleteData) override
+    {
+        return new CImage(ContentId(), format, size, data, useForeignMemory, deleteData);
+    }
+    IImage* createConvertedImage(s32 format, const IImage* source) override
+    {
+        return new CImage(ContentId(), format, source);
+    }
+};
+
+} // namespace
+
+void installImageFactory()
+{
+    if (getImageFactory())
+        return;
+    IImageFactory* factory = new CImageFactory;
+    setImageFactory(factory);
+    factory->drop();
 }
 
 } // namespace engine

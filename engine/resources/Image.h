@@ -1,6 +1,7 @@
 #pragma once
 // CImage: an image in memory, a rectangle of pixels in one of the colour
-// formats of ColorFormat.h, content type "imag" (shared: the content manager
+// formats of ColorFormat.h, the engine's implementation of the drivers' image
+// face IImage, and content type "imag" (shared: the content manager
 // hands out the cached image itself). Rows are stored top row first, each
 // exactly width x bytes-per-pixel bytes long (no padding), 16- and 32-bit
 // pixels as little-endian words. Colours passed in and out are A8R8G8B8.
@@ -12,12 +13,13 @@
 // MaxDataBytes or could not be allocated, or that is asked to copy from no
 // data is made empty (0 x 0) and the fault logged.
 
-#include "engine/resources/ColorFormat.h"
 #include "engine/resources/IContent.h"
+
+#include "engine/video/IImage.h"
 
 namespace engine {
 
-class CImage : public IContent {
+class CImage : public IContent, public IImage {
 public:
     // Four-character content type code "imag" (bytes in memory order).
     static constexpr u32 ContentType = ECT_IMAGE;
@@ -33,7 +35,7 @@ public:
            bool deleteData);
     // A copy of source converted to format (blitter copy); the carried flag
     // comes along. A null source gives an empty image.
-    CImage(const ContentId& id, s32 format, const CImage* source);
+    CImage(const ContentId& id, s32 format, const IImage* source);
     ~CImage() override;
 
     CImage(const CImage&) = delete;
@@ -42,42 +44,46 @@ public:
     u32 getContentType() const override { return ContentType; }
 
     // The pixel as A8R8G8B8; 0 outside the image.
-    video::SColor getPixel(u32 x, u32 y) const;
+    video::SColor getPixel(u32 x, u32 y) const override;
     // Ignored outside the image.
-    void setPixel(u32 x, u32 y, const video::SColor& colour);
+    void setPixel(u32 x, u32 y, const video::SColor& colour) override;
 
     // Copies into a raw buffer of at least the image's size, converting
     // through ColorConverter (unsupported pairs leave the buffer untouched).
     // Nothing happens for a null target, a zero size or a target smaller
     // than the image. pitch 0 means width x bytes per pixel of format.
-    void copyToNoScaling(void* target, u32 width, u32 height, s32 format, u32 pitch = 0) const;
+    void copyToNoScaling(void* target, u32 width, u32 height, s32 format, u32 pitch = 0) const override;
     // Copies into a raw buffer of any size, sampling the nearest pixel.
-    void copyToScaling(void* target, u32 width, u32 height, s32 format, u32 pitch = 0) const;
+    void copyToScaling(void* target, u32 width, u32 height, s32 format, u32 pitch = 0) const override;
     // Blits the whole image into target at position, cut to target's bounds.
-    void copyTo(CImage* target, const core::vector2d<s32>& position = core::vector2d<s32>(0, 0)) const;
+    void copyTo(IImage* target, const core::vector2d<s32>& position = core::vector2d<s32>(0, 0)) const override;
 
     // Sets every pixel to the colour; an R8G8B8 image stays unchanged.
-    void fill(const video::SColor& colour);
+    void fill(const video::SColor& colour) override;
 
-    const core::dimension2d<u32>& getDimension() const { return size; }
-    s32 getColorFormat() const { return format; }
-    u32 getBitsPerPixel() const { return bitsPerPixel; }
-    u32 getBytesPerPixel() const { return bytesPerPixel; }
+    const core::dimension2d<u32>& getDimension() const override { return size; }
+    s32 getColorFormat() const override { return format; }
+    u32 getBitsPerPixel() const override { return bitsPerPixel; }
+    u32 getBytesPerPixel() const override { return bytesPerPixel; }
     // Bytes per row.
-    u32 getPitch() const { return pitch; }
+    u32 getPitch() const override { return pitch; }
     // pitch x height.
     u32 getImageDataSizeInBytes() const { return pitch * size.Height; }
-    u32 getRedMask() const { return redMask; }
-    u32 getGreenMask() const { return greenMask; }
-    u32 getBlueMask() const { return blueMask; }
-    u32 getAlphaMask() const { return alphaMask; }
-    u8* getData() { return data; }
-    const u8* getData() const { return data; }
+    u32 getRedMask() const override { return redMask; }
+    u32 getGreenMask() const override { return greenMask; }
+    u32 getBlueMask() const override { return blueMask; }
+    u32 getAlphaMask() const override { return alphaMask; }
+    u8* getData() override { return data; }
+    const u8* getData() const override { return data; }
 
     // A flag the engine image file carries along; nothing interprets it.
     bool getCarriedFlag() const { return carriedFlag != 0; }
     void setCarriedFlag(bool on) { carriedFlag = on ? 1 : 0; }
     bool getDeleteData() const { return deleteData != 0; }
+
+    // The image behind a driver's image face (every image the engine makes is
+    // one); null for null.
+    static CImage* fromImage(IImage* image) { return dynamic_cast<CImage*>(image); }
 
 private:
     // Sets format, size, bits, pitch and masks; false (and an empty image)
@@ -100,5 +106,10 @@ private:
     u32 blueMask = 0;
     u32 alphaMask = 0;
 };
+
+// Installs the factory of CImages (content id of no manager) as the drivers'
+// image factory, unless one is installed already. Whoever makes drivers calls
+// it first: the device does.
+void installImageFactory();
 
 } // namespace engine

@@ -8,18 +8,18 @@
 
 #include "engine/resources/IContent.h"
 
+#include "engine/video/IMaterialTexture.h"
+
 namespace engine {
 
-class ITexture;
-
-class CImageTexture : public IContent {
+class CImageTexture : public IContent, public IMaterialTexture {
 public:
     CImageTexture(const ContentId& id, ITexture* texture, const core::stringw& fileName, bool keepsImage);
     ~CImageTexture() override;
 
     u32 getContentType() const override { return ECT_IMAGE_TEXTURE; }
 
-    ITexture* getTexture() const { return texture; }
+    ITexture* getTexture() const override { return texture; }
     void setTexture(ITexture* newTexture);
     const core::stringw& getFileName() const { return fileName; }
     bool getKeepsImage() const { return keepsImage; }

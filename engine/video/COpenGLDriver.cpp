@@ -10,11 +10,11 @@
 #include "engine/video/COpenGLDriver.h"
 
 #include "engine/core/Logger.h"
-#include "engine/resources/Image.h"
 #include "engine/video/COpenGLMaterialRenderer.h"
 #include "engine/video/COpenGLSLMaterialRenderer.h"
 #include "engine/video/COpenGLShaderMaterialRenderer.h"
 #include "engine/video/COpenGLTexture.h"
+#include "engine/video/IImage.h"
 #include "engine/video/OpenGLContext.h"
 #include "engine/video/OpenGLDriverFactory.h"
 
@@ -261,7 +261,7 @@ bool COpenGLDriver::queryFeature(EVideoDriverFeature feature) const
 
 void COpenGLDriver::setMaterial(const SMaterial& newMaterial) { material = newMaterial; }
 
-ITexture* COpenGLDriver::createDeviceDependentTexture(CImage* image) { return new COpenGLTexture(image, this); }
+ITexture* COpenGLDriver::createDeviceDependentTexture(IImage* image) { return new COpenGLTexture(image, this); }
 
 EColorFormat COpenGLDriver::getColorFormat() const { return colorFormat; }
 
@@ -464,9 +464,11 @@ void COpenGLDriver::OnResize(const core::dimension2d<u32>& size)
     transformChanged = true;
 }
 
-CImage* COpenGLDriver::createScreenShot()
+IImage* COpenGLDriver::createScreenShot()
 {
-    CImage* image = new CImage(ContentId(), ECF_R8G8B8, screenSize);
+    IImage* image = createImage(ECF_R8G8B8, screenSize);
+    if (!image)
+        return nullptr;
     u8* pixels = image->getData();
     if (!pixels) {
         image->drop();

@@ -63,7 +63,7 @@ public:
     bool setRenderTarget(ERenderTarget target, bool clearTarget, bool clearZBuffer, video::SColor color) override;
     bool setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, video::SColor color) override;
     void setViewPort(const core::rect<s32>& area) override;
-    ITexture* createDeviceDependentTexture(CImage* image) override;
+    ITexture* createDeviceDependentTexture(IImage* image) override;
     void drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices, u32 primitiveCount,
                                  EVertexType vertexType, EIndexType indexType,
                                  EPrimitiveType primitiveType) override;
@@ -99,7 +99,7 @@ public:
     void clearZBuffer() override;
     // An R8G8B8 image of what has been drawn into the back buffer so far
     // this frame, top row first; take it before endScene.
-    CImage* createScreenShot() override;
+    IImage* createScreenShot() override;
     bool setClipPlane(u32 index, const core::plane3df& plane, bool enable) override;
     void enableClipPlane(u32 index, bool enable) override;
     // Measured against the screen, also while a render-target texture is set.

@@ -10,8 +10,8 @@
 
 #include "engine/core/Logger.h"
 #include "engine/video/COpenGLMaterialRenderer.h"
-#include "engine/resources/ImageTexture.h"
 #include "engine/video/COpenGLTexture.h"
+#include "engine/video/IMaterialTexture.h"
 
 #include <cstddef>
 #include <cstring>

@@ -5,9 +5,8 @@
 
 #include "engine/video/COpenGLMaterialRenderer.h"
 
-#include "engine/resources/ImageTexture.h"
-
 #include "engine/video/COpenGLDriver.h"
+#include "engine/video/IMaterialTexture.h"
 
 namespace engine {
 

@@ -8,8 +8,8 @@
 #include "engine/video/COpenGLTexture.h"
 
 #include "engine/core/Logger.h"
-#include "engine/resources/Image.h"
 #include "engine/video/COpenGLDriver.h"
+#include "engine/video/IImage.h"
 
 #include <cstring>
 
@@ -69,7 +69,7 @@ void flipRows(u8* pixels, u32 pitch, u32 height)
 
 // Fills the part of picture right of and below the first used width x
 // height pixels with copies of the last used column and row.
-void extendEdges(CImage& picture, const core::dimension2d<u32>& used)
+void extendEdges(IImage& picture, const core::dimension2d<u32>& used)
 {
     const u32 bytes = picture.getBytesPerPixel();
     const u32 pitch = picture.getPitch();
@@ -93,7 +93,7 @@ void extendEdges(CImage& picture, const core::dimension2d<u32>& used)
 // ---------------------------------------------------------------------------
 // COpenGLTexture: construction, upload, mip levels
 
-COpenGLTexture::COpenGLTexture(CImage* image, COpenGLDriver* driver)
+COpenGLTexture::COpenGLTexture(IImage* image, COpenGLDriver* driver)
     : driver(driver), image(image), mipMaps(driver->getTextureCreationFlag(ETCF_CREATE_MIP_MAPS))
 {
     if (!image)
@@ -163,7 +163,7 @@ bool COpenGLTexture::setUploadParameters(EColorFormat format)
     }
 }
 
-CImage* COpenGLTexture::createLevel0Picture() const
+IImage* COpenGLTexture::createLevel0Picture() const
 {
     if (!image)
         return nullptr;
@@ -172,9 +172,11 @@ CImage* COpenGLTexture::createLevel0Picture() const
             image->grab();
             return image;
         }
-        return new CImage(ContentId(), colorFormat, image);
+        return createConvertedImage(colorFormat, image);
     }
-    CImage* padded = new CImage(ContentId(), colorFormat, textureSize);
+    IImage* padded = createImage(colorFormat, textureSize);
+    if (!padded)
+        return nullptr;
     image->copyTo(padded);
     extendEdges(*padded, originalSize);
     return padded;
@@ -198,7 +200,7 @@ void COpenGLTexture::uploadTexture()
     }
 
     colorFormat = driver->getBestColorFormat(EColorFormat(image->getColorFormat()));
-    CImage* level0 = createLevel0Picture();
+    IImage* level0 = createLevel0Picture();
     setUploadParameters(colorFormat);
 
     bindOnUnit0();
@@ -231,7 +233,7 @@ void COpenGLTexture::regenerateMipMapLevels()
         return;
     if (textureSize.Width <= 1 && textureSize.Height <= 1)
         return;
-    CImage* level0 = createLevel0Picture();
+    IImage* level0 = createLevel0Picture();
     if (!level0)
         return;
     bindOnUnit0();
@@ -239,7 +241,7 @@ void COpenGLTexture::regenerateMipMapLevels()
     level0->drop();
 }
 
-void COpenGLTexture::uploadMipLevels(const CImage& level0)
+void COpenGLTexture::uploadMipLevels(const IImage& level0)
 {
     if (!mipMaps)
         return;
@@ -286,7 +288,9 @@ void* COpenGLTexture::lock(bool readOnly)
     if (lockImage && !renderTarget)
         return lockImage->getData();
     if (!lockImage)
-        lockImage = new CImage(ContentId(), ECF_A8R8G8B8, textureSize);
+        lockImage = createImage(ECF_A8R8G8B8, textureSize);
+    if (!lockImage)
+        return nullptr;
     u8* pixels = lockImage->getData();
     if (!pixels || !textureName)
         return pixels;

@@ -38,7 +38,7 @@ class COpenGLTexture : public ITexture {
 public:
     // Uploads image (grabbed) at once; without an image the texture has no
     // OpenGL texture object (name 0).
-    COpenGLTexture(CImage* image, COpenGLDriver* driver);
+    COpenGLTexture(IImage* image, COpenGLDriver* driver);
     ~COpenGLTexture() override;
     COpenGLTexture(const COpenGLTexture&) = delete;
     COpenGLTexture& operator=(const COpenGLTexture&) = delete;
@@ -56,7 +56,7 @@ public:
     // updates them itself, without mip maps or without the image.
     void regenerateMipMapLevels() override;
     bool isRenderTarget() const override { return renderTarget; }
-    CImage* getImage() const override { return image; }
+    IImage* getImage() const override { return image; }
     void releaseImage() override;
 
     virtual bool isFrameBufferObject() const { return false; }
@@ -80,8 +80,8 @@ protected:
     void uploadTexture();
     // Level 0 as uploaded: the image itself, a converted copy or a padded
     // copy. The caller drops it.
-    CImage* createLevel0Picture() const;
-    void uploadMipLevels(const CImage& level0);
+    IImage* createLevel0Picture() const;
+    void uploadMipLevels(const IImage& level0);
     // Binds the texture on unit 0 through the driver and leaves unit 0
     // selected, whatever the driver believed was bound.
     void bindOnUnit0();
@@ -90,8 +90,8 @@ protected:
     core::dimension2d<u32> textureSize;
     EColorFormat colorFormat = ECF_A8R8G8B8;
     COpenGLDriver* driver;
-    CImage* image = nullptr;
-    CImage* lockImage = nullptr;
+    IImage* image = nullptr;
+    IImage* lockImage = nullptr;
     GLuint textureName = 0;
     GLint internalFormat = GL_RGBA;
     GLenum pixelFormat = GL_BGRA;

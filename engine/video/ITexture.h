@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class CImage;
+class IImage;
 
 class ITexture : public virtual ReferenceCounted {
 public:
@@ -31,7 +31,7 @@ public:
     virtual bool isRenderTarget() const = 0;
     // The image the texture was made from while the texture keeps it, else
     // null. Lent, not handed over.
-    virtual CImage* getImage() const = 0;
+    virtual IImage* getImage() const = 0;
     // Drops the kept image; getImage answers null afterwards.
     virtual void releaseImage() = 0;
 };

@@ -21,7 +21,7 @@
 
 namespace engine {
 
-class CImage;
+class IImage;
 class CMeshBuffer;
 class IGPUProgrammingServices;
 class IMaterialRenderer;
@@ -46,7 +46,7 @@ public:
     virtual void setMaterial(const SMaterial& material) = 0;
 
     // Textures; the caller owns what these return (null on failure).
-    virtual ITexture* addTexture(CImage* image) = 0;
+    virtual ITexture* addTexture(IImage* image) = 0;
     virtual ITexture* addTexture(const core::dimension2d<u32>& size, EColorFormat format) = 0;
     virtual ITexture* addRenderTargetTexture(const core::dimension2d<u32>& size, EColorFormat format) = 0;
     // Makes every pixel of the key colour transparent: the colour at a pixel,
@@ -59,7 +59,7 @@ public:
     virtual bool setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, video::SColor color) = 0;
     virtual void setViewPort(const core::rect<s32>& area) = 0;
     virtual const core::rect<s32>& getViewPort() const = 0;
-    virtual ITexture* createDeviceDependentTexture(CImage* image) = 0;
+    virtual ITexture* createDeviceDependentTexture(IImage* image) = 0;
 
     // Draws primitiveCount primitives; the index type comes before the
     // primitive type. indices may be null for primitives drawn in vertex order.
@@ -138,7 +138,7 @@ public:
     virtual u32 setTextureCreationFlag(ETextureCreationFlag flag, bool enabled) = 0;
     virtual bool getTextureCreationFlag(ETextureCreationFlag flag) const = 0;
     // An image over the given pixels; the caller owns it.
-    virtual CImage* createImageFromData(EColorFormat format, const core::dimension2d<u32>& size, void* data,
+    virtual IImage* createImageFromData(EColorFormat format, const core::dimension2d<u32>& size, void* data,
                                         bool ownForeignMemory, bool deleteMemory) = 0;
     virtual void OnResize(const core::dimension2d<u32>& size) = 0;
 
@@ -159,7 +159,7 @@ public:
     virtual QuadBatch* getQuadBatch() = 0;
     virtual void clearZBuffer() = 0;
     // An R8G8B8 image of the screen, or null.
-    virtual CImage* createScreenShot() = 0;
+    virtual IImage* createScreenShot() = 0;
     virtual bool setClipPlane(u32 index, const core::plane3df& plane, bool enable) = 0;
     virtual void enableClipPlane(u32 index, bool enable) = 0;
     virtual void setScissorRect(const core::rect<s32>& area) = 0;

@@ -14,9 +14,8 @@
 #include "engine/core/Properties.h"
 #include "engine/core/Timer.h"
 #include "engine/core/VirtualFileSystem.h"
-#include "engine/resources/ColorConverter.h"
-#include "engine/resources/Image.h"
 #include "engine/video/DeviceCreationParameters.h"
+#include "engine/video/IImage.h"
 #include "engine/video/IMaterialRenderer.h"
 #include "engine/video/ITexture.h"
 #include "engine/video/QuadBatch.h"
@@ -148,7 +147,7 @@ bool NullVideoDriver::checkPrimitiveCount(u32 count) const
 // ---------------------------------------------------------------------------
 // textures and colour keys
 
-ITexture* NullVideoDriver::addTexture(CImage* image)
+ITexture* NullVideoDriver::addTexture(IImage* image)
 {
     if (!image)
         return nullptr;
@@ -157,7 +156,9 @@ ITexture* NullVideoDriver::addTexture(CImage* image)
 
 ITexture* NullVideoDriver::addTexture(const core::dimension2d<u32>& size, EColorFormat format)
 {
-    CImage* image = new CImage(ContentId(), format, size);
+    IImage* image = createImage(format, size);
+    if (!image)
+        return nullptr;
     ITexture* texture = createDeviceDependentTexture(image);
     image->drop();
     return texture;
@@ -165,7 +166,7 @@ ITexture* NullVideoDriver::addTexture(const core::dimension2d<u32>& size, EColor
 
 ITexture* NullVideoDriver::addRenderTargetTexture(const core::dimension2d<u32>&, EColorFormat) { return nullptr; }
 
-ITexture* NullVideoDriver::createDeviceDependentTexture(CImage*) { return nullptr; }
+ITexture* NullVideoDriver::createDeviceDependentTexture(IImage*) { return nullptr; }
 
 namespace {
 
@@ -218,7 +219,7 @@ void NullVideoDriver::makeColorKeyTexture(ITexture* texture, video::SColor keyCo
         logError(ColorKeyLockFailed);
         return;
     }
-    const u32 key = format == ECF_A8R8G8B8 ? keyColor.color : ColorConverter::A8R8G8B8toA1R5G5B5(keyColor.color);
+    const u32 key = format == ECF_A8R8G8B8 ? keyColor.color : colorToA1R5G5B5(keyColor.color);
     applyColorKey(texture, pixels, key);
     texture->unlock();
 }
@@ -250,13 +251,13 @@ void NullVideoDriver::makeColorKeyTexture(ITexture* texture, core::vector2d<s32>
     texture->unlock();
 }
 
-CImage* NullVideoDriver::createImageFromData(EColorFormat format, const core::dimension2d<u32>& size, void* data,
+IImage* NullVideoDriver::createImageFromData(EColorFormat format, const core::dimension2d<u32>& size, void* data,
                                              bool ownForeignMemory, bool deleteMemory)
 {
-    return new CImage(ContentId(), format, size, data, ownForeignMemory, deleteMemory);
+    return createImage(format, size, data, ownForeignMemory, deleteMemory);
 }
 
-CImage* NullVideoDriver::createScreenShot() { return nullptr; }
+IImage* NullVideoDriver::createScreenShot() { return nullptr; }
 
 EColorFormat NullVideoDriver::getBestColorFormat(EColorFormat format) const
 {

@@ -63,7 +63,7 @@ public:
     void setTransform(ETransformationState state, const core::matrix4& matrix) override;
     const core::matrix4& getTransform(ETransformationState state) const override;
     void setMaterial(const SMaterial& material) override;
-    ITexture* addTexture(CImage* image) override;
+    ITexture* addTexture(IImage* image) override;
     ITexture* addTexture(const core::dimension2d<u32>& size, EColorFormat format) override;
     ITexture* addRenderTargetTexture(const core::dimension2d<u32>& size, EColorFormat format) override;
     void makeColorKeyTexture(ITexture* texture, core::vector2d<s32> keyPixelPosition) override;
@@ -72,7 +72,7 @@ public:
     bool setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, video::SColor color) override;
     void setViewPort(const core::rect<s32>& area) override;
     const core::rect<s32>& getViewPort() const override;
-    ITexture* createDeviceDependentTexture(CImage* image) override;
+    ITexture* createDeviceDependentTexture(IImage* image) override;
     void drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices, u32 primitiveCount,
                                  EVertexType vertexType, EIndexType indexType,
                                  EPrimitiveType primitiveType) override;
@@ -107,7 +107,7 @@ public:
     u32 getMaximalPrimitiveCount() const override;
     u32 setTextureCreationFlag(ETextureCreationFlag flag, bool enabled) override;
     bool getTextureCreationFlag(ETextureCreationFlag flag) const override;
-    CImage* createImageFromData(EColorFormat format, const core::dimension2d<u32>& size, void* data,
+    IImage* createImageFromData(EColorFormat format, const core::dimension2d<u32>& size, void* data,
                                 bool ownForeignMemory, bool deleteMemory) override;
     void OnResize(const core::dimension2d<u32>& size) override;
     // A negative index appends the renderer after the last entry and
@@ -125,7 +125,7 @@ public:
     IGPUProgrammingServices* getGPUProgrammingServices() override;
     QuadBatch* getQuadBatch() override;
     void clearZBuffer() override;
-    CImage* createScreenShot() override;
+    IImage* createScreenShot() override;
     bool setClipPlane(u32 index, const core::plane3df& plane, bool enable) override;
     void enableClipPlane(u32 index, bool enable) override;
     void setScissorRect(const core::rect<s32>& area) override;

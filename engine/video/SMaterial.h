@@ -1,9 +1,10 @@
 #pragma once
 // SMaterial: the material of a draw call, a value record that is copied,
-// compared and assigned. Its texture layers point at texture content items
-// (CImageTexture) without holding a reference: whoever sets a texture keeps
-// the item alive while the material may be drawn. The drivers bind the driver
-// texture that the item holds, or none.
+// compared and assigned. Its texture layers point at texture holders
+// (IMaterialTexture, such as the image texture content items) without
+// holding a reference: whoever sets a texture keeps the holder alive while
+// the material may be drawn. The drivers bind the driver texture that the
+// holder holds, or none.
 //
 // Material types 0 to 25 are built in (EMaterialType); 24 and 25 are the
 // engine's own 2D types (texture times vertex colour, and texture plus vertex
@@ -14,7 +15,7 @@
 
 namespace engine {
 
-class CImageTexture;
+class IMaterialTexture;
 
 enum EMaterialType : u32 {
     EMT_SOLID = 0,
@@ -108,7 +109,7 @@ constexpr u32 MATERIAL_MAX_TEXTURES = 4;
 // a matrix is first set, copied with the layer and freed with it. A layer
 // without a matrix uses the identity.
 struct MaterialLayer {
-    CImageTexture* texture = nullptr;
+    IMaterialTexture* texture = nullptr;
     core::matrix4* textureMatrix = nullptr;
     u8 textureWrap = ETC_REPEAT;
     bool bilinearFilter = true;

@@ -6,7 +6,7 @@
 // record. The numbers are part of the drivers' interface and never change.
 
 #include "engine/core/Types.h"
-#include "engine/resources/ColorFormat.h"
+#include "engine/video/ColorFormat.h"
 
 namespace engine {
 

@@ -1,17 +1,17 @@
 #pragma once
-// MemoryTexture: a texture whose pixels are a CImage in memory, for tests
+// MemoryTexture: a texture whose pixels are an image in memory, for tests
 // that need a real texture without a window: locking hands out the image's
 // rows, sizes, format and pitch are the image's. The texture grabs the
 // image; after releaseImage it has no pixels and cannot be locked.
 
-#include "engine/resources/Image.h"
+#include "engine/video/IImage.h"
 #include "engine/video/ITexture.h"
 
 namespace enginetest {
 
 class MemoryTexture : public engine::ITexture {
 public:
-    explicit MemoryTexture(engine::CImage* image) : image(image), size(image->getDimension())
+    explicit MemoryTexture(engine::IImage* image) : image(image), size(image->getDimension())
     {
         image->grab();
     }
@@ -36,7 +36,7 @@ public:
     bool hasMipMaps() const override { return false; }
     void regenerateMipMapLevels() override {}
     bool isRenderTarget() const override { return false; }
-    engine::CImage* getImage() const override { return image; }
+    engine::IImage* getImage() const override { return image; }
     void releaseImage() override
     {
         if (!image)
@@ -50,7 +50,7 @@ public:
     int unlockCount = 0;
 
 private:
-    engine::CImage* image;
+    engine::IImage* image;
     engine::core::dimension2d<engine::u32> size;
     engine::s32 format = engine::ECF_A8R8G8B8;
 };

@@ -28,7 +28,7 @@ public:
         return engine::core::IdentityMatrix;
     }
     void setMaterial(const engine::SMaterial&) override {}
-    engine::ITexture* addTexture(engine::CImage*) override { return nullptr; }
+    engine::ITexture* addTexture(engine::IImage*) override { return nullptr; }
     engine::ITexture* addTexture(const engine::core::dimension2d<engine::u32>&, engine::EColorFormat) override
     {
         return nullptr;
@@ -44,7 +44,7 @@ public:
     bool setRenderTarget(engine::ITexture*, bool, bool, engine::video::SColor) override { return false; }
     void setViewPort(const engine::core::rect<engine::s32>& area) override { viewPort = area; }
     const engine::core::rect<engine::s32>& getViewPort() const override { return viewPort; }
-    engine::ITexture* createDeviceDependentTexture(engine::CImage*) override { return nullptr; }
+    engine::ITexture* createDeviceDependentTexture(engine::IImage*) override { return nullptr; }
     void drawVertexPrimitiveList(const void*, engine::u32, const void*, engine::u32, engine::EVertexType,
                                  engine::EIndexType, engine::EPrimitiveType) override
     {
@@ -91,7 +91,7 @@ public:
     engine::u32 getMaximalPrimitiveCount() const override { return 0xFFFFFFFF; }
     engine::u32 setTextureCreationFlag(engine::ETextureCreationFlag, bool) override { return 0; }
     bool getTextureCreationFlag(engine::ETextureCreationFlag) const override { return false; }
-    engine::CImage* createImageFromData(engine::EColorFormat, const engine::core::dimension2d<engine::u32>&, void*,
+    engine::IImage* createImageFromData(engine::EColorFormat, const engine::core::dimension2d<engine::u32>&, void*,
                                         bool, bool) override
     {
         return nullptr;
@@ -109,7 +109,7 @@ public:
     engine::IGPUProgrammingServices* getGPUProgrammingServices() override { return nullptr; }
     engine::QuadBatch* getQuadBatch() override { return nullptr; }
     void clearZBuffer() override {}
-    engine::CImage* createScreenShot() override { return nullptr; }
+    engine::IImage* createScreenShot() override { return nullptr; }
     bool setClipPlane(engine::u32, const engine::core::plane3df&, bool) override { return false; }
     void enableClipPlane(engine::u32, bool) override {}
     void setScissorRect(const engine::core::rect<engine::s32>&) override {}

@@ -5,7 +5,7 @@
 
 #include "engine/device/CursorControl.h"
 
-#include "engine/resources/ColorFormat.h"
+#include "engine/video/ColorFormat.h"
 #include "engine/resources/Image.h"
 
 #include <SDL.h>

@@ -23,7 +23,7 @@
 #include "engine/device/VideoModeList.h"
 #include "engine/device/posix/VirtualKeysSDL.h"
 #include "engine/device/posix/WindowRaiseRequest.h"
-#include "engine/resources/ColorFormat.h"
+#include "engine/video/ColorFormat.h"
 #include "engine/resources/Image.h"
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/NullVideoDriver.h"

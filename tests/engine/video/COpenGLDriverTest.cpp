@@ -372,7 +372,7 @@ TEST_F(COpenGLDriverTest, ScreenShotIsTheBackBufferTopRowFirst)
         driver->draw2DRectangle(Blue, core::rect<s32>(0, shotHeight - 1, width, shotHeight));
         driver->draw2DRectangle(White, core::rect<s32>(3, 2, 4, 3));
 
-        CImage* shot = driver->createScreenShot();
+        IImage* shot = driver->createScreenShot();
         ASSERT_NE(shot, nullptr) << "a screenshot is taken";
         EXPECT_EQ(shot->getColorFormat(), ECF_R8G8B8) << "screenshots are R8G8B8";
         ASSERT_EQ(shot->getDimension(), core::dimension2d<u32>(u32(width), u32(shotHeight))) << "of the screen";

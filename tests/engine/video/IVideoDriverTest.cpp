@@ -27,7 +27,7 @@ public:
     bool hasMipMaps() const override { return false; }
     void regenerateMipMapLevels() override {}
     bool isRenderTarget() const override { return false; }
-    CImage* getImage() const override { return nullptr; }
+    IImage* getImage() const override { return nullptr; }
     void releaseImage() override {}
 
 private:

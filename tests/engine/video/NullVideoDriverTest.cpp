@@ -46,7 +46,7 @@ public:
     {
     }
 
-    ITexture* createDeviceDependentTexture(CImage* image) override
+    ITexture* createDeviceDependentTexture(IImage* image) override
     {
         ++texturesMade;
         lastImageFormat = image->getColorFormat();
@@ -356,7 +356,7 @@ TEST(NullVideoDriver, UnsupportedOperationsAnswerNeutrally)
     EXPECT_FALSE(driver->setRenderMode2D());
     EXPECT_FALSE(driver->setRenderMode3D());
     EXPECT_FALSE(driver->setClipPlane(0, core::plane3df(), true));
-    EXPECT_EQ(driver->addTexture(static_cast<CImage*>(nullptr)), nullptr);
+    EXPECT_EQ(driver->addTexture(static_cast<IImage*>(nullptr)), nullptr);
     EXPECT_EQ(driver->addTexture(image.get()), nullptr) << "the Null driver makes no textures";
     EXPECT_EQ(driver->addTexture(core::dimension2d<u32>(8, 8), ECF_A8R8G8B8), nullptr);
     EXPECT_EQ(driver->addRenderTargetTexture(core::dimension2d<u32>(8, 8), ECF_A8R8G8B8), nullptr);
@@ -478,13 +478,13 @@ TEST(NullVideoDriver, ImagesFromData)
 {
     RefPtr<NullVideoDriver> driver = makeNullDriver();
     u8 pixels[2 * 2 * 4] = {};
-    RefPtr<CImage> image(driver->createImageFromData(ECF_A8R8G8B8, core::dimension2d<u32>(2, 2), pixels, true, false));
+    RefPtr<IImage> image(driver->createImageFromData(ECF_A8R8G8B8, core::dimension2d<u32>(2, 2), pixels, true, false));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->getData(), pixels) << "an image over foreign memory uses it in place";
     EXPECT_EQ(image->getDimension(), core::dimension2d<u32>(2, 2));
     EXPECT_EQ(image->getReferenceCount(), 1) << "the caller holds the only reference";
 
-    RefPtr<CImage> copy(driver->createImageFromData(ECF_R5G6B5, core::dimension2d<u32>(2, 2), pixels, false, false));
+    RefPtr<IImage> copy(driver->createImageFromData(ECF_R5G6B5, core::dimension2d<u32>(2, 2), pixels, false, false));
     EXPECT_NE(copy->getData(), pixels) << "without foreign memory the image copies the pixels";
     EXPECT_EQ(copy->getColorFormat(), ECF_R5G6B5);
 }

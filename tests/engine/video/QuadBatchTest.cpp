@@ -14,10 +14,10 @@ using enginetest::RecordingVideoDriver;
 namespace {
 
 // Texture items are only compared by address here, never used.
-CImageTexture* fakeTexture(int n)
+IMaterialTexture* fakeTexture(int n)
 {
     static std::max_align_t storage[4];
-    return reinterpret_cast<CImageTexture*>(&storage[n]);
+    return reinterpret_cast<IMaterialTexture*>(&storage[n]);
 }
 
 SMaterial textured(int n)

@@ -9,10 +9,10 @@ using namespace engine;
 
 namespace {
 
-CImageTexture* fakeTexture(int n)
+IMaterialTexture* fakeTexture(int n)
 {
     static std::max_align_t storage[4];
-    return reinterpret_cast<CImageTexture*>(&storage[n]);
+    return reinterpret_cast<IMaterialTexture*>(&storage[n]);
 }
 
 core::matrix4 translation(f32 x)

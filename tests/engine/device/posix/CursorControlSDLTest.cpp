@@ -1,7 +1,7 @@
 #include "engine/device/CursorControl.h"
 
 #include "PosixTestSupport.h"
-#include "engine/resources/ColorFormat.h"
+#include "engine/video/ColorFormat.h"
 #include "engine/resources/Image.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "engine/core/SystemServices.h"
 #include "engine/device/VideoModeList.h"
 #include "engine/device/posix/WindowRaiseRequest.h"
-#include "engine/resources/ColorFormat.h"
+#include "engine/video/ColorFormat.h"
 #include "engine/resources/Image.h"
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/OpenGLContext.h"

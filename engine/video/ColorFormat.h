@@ -85,6 +85,13 @@ inline ColorFormatMasks getColorFormatMasks(s32 format)
     return m;
 }
 
+// An A8R8G8B8 colour as an A1R5G5B5 pixel: each channel keeps its top bits.
+// The drivers key textures by it; the image library converts by the same rule.
+inline u16 colorToA1R5G5B5(u32 c)
+{
+    return u16(((c >> 16) & 0x8000) | ((c >> 9) & 0x7C00) | ((c >> 6) & 0x03E0) | ((c >> 3) & 0x001F));
+}
+
 // Little-endian pixel words, read and written byte by byte so that rows of
 // any alignment (foreign buffers, odd pitches) are safe on any host.
 inline u16 readPixel16(const u8* p) { return u16(p[0] | (p[1] << 8)); }
