@@ -432,8 +432,10 @@ TEST(DeviceSDL, WaitsWhileMinimisedAndResizesOnRestore)
         SDL_Event wake;
         SDL_zero(wake);
         wake.type = SDL_USEREVENT;
-        SDL_PushEvent(&wake);
+        // Announced before the push: the waiting pass can take the event and
+        // return before this thread runs again, and must then see it pushed.
         pushed = true;
+        SDL_PushEvent(&wake);
     });
     int passes = 0;
     while (!pushed || SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT) > 0) {
