@@ -1,7 +1,12 @@
 // Throughput of the XML reader on a generated 20 MB scene-like document
 // (nested SceneNode elements with Properties of typed values), in UTF-8 and
-// UTF-16, beside expat and pugixml parsing the same bytes. Every parser
-// touches every element name, attribute name and value, and the text.
+// UTF-16, beside expat and pugixml (parsing in place) on the same bytes.
+// Each side starts from the bytes in memory and copies them once (the
+// reader reads its file, pugixml gets a writable copy to parse in place);
+// each ends with every element name, attribute name and value and every
+// text held as a terminated string (the reader's wide strings, expat's and
+// pugixml's own). The loops touch one character of each and measure
+// nothing, so no side pays for a strlen the others skip.
 
 #include "engine/core/FileObjects.h"
 #include "engine/core/Unicode.h"
@@ -13,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 using namespace engine;
@@ -90,10 +96,11 @@ void runXmlReader(benchmark::State& state, const std::string& document)
         RefPtr<XmlReader> reader(new XmlReader(file.get()));
         size_t touched = 0;
         while (reader->read()) {
-            touched += reader->getNodeName().size();
+            touched += static_cast<size_t>(reader->getNodeName().c_str()[0]);
             const u32 count = reader->getAttributeCount();
             for (u32 i = 0; i < count; ++i)
-                touched += reader->getAttributeName(i).size() + reader->getAttributeValue(i).size();
+                touched += static_cast<size_t>(reader->getAttributeName(i).c_str()[0]) +
+                           static_cast<size_t>(reader->getAttributeValue(i).c_str()[0]);
         }
         benchmark::DoNotOptimize(touched);
     }
@@ -103,12 +110,12 @@ void runXmlReader(benchmark::State& state, const std::string& document)
 void XMLCALL expatStart(void* data, const XML_Char* name, const XML_Char** attributes)
 {
     size_t& touched = *static_cast<size_t*>(data);
-    touched += std::strlen(name);
+    touched += static_cast<unsigned char>(name[0]);
     for (const XML_Char** a = attributes; *a; a += 2)
-        touched += std::strlen(a[0]) + std::strlen(a[1]);
+        touched += static_cast<unsigned char>(a[0][0]) + static_cast<unsigned char>(a[1][0]);
 }
 
-void XMLCALL expatEnd(void* data, const XML_Char* name) { *static_cast<size_t*>(data) += std::strlen(name); }
+void XMLCALL expatEnd(void* data, const XML_Char* name) { *static_cast<size_t*>(data) += static_cast<unsigned char>(name[0]); }
 
 void XMLCALL expatText(void* data, const XML_Char*, int length) { *static_cast<size_t*>(data) += static_cast<size_t>(length); }
 
@@ -128,19 +135,24 @@ void runExpat(benchmark::State& state, const std::string& document)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(document.size()));
 }
 
-void runPugixml(benchmark::State& state, const std::string& document)
+// options: pugixml's parse flags. parse_default drops text that is only
+// white space; with parse_ws_pcdata it keeps it, as the engine's reader
+// keeps every text of 3 or more characters.
+void runPugixml(benchmark::State& state, const std::string& document, unsigned options)
 {
+    std::unique_ptr<char[]> buffer(new char[document.size()]);
     for (auto _ : state) {
+        std::memcpy(buffer.get(), document.data(), document.size());
         pugi::xml_document doc;
-        if (!doc.load_buffer(document.data(), document.size()))
+        if (!doc.load_buffer_inplace(buffer.get(), document.size(), options))
             state.SkipWithError("pugixml could not parse the document");
         size_t touched = 0;
         // Every node, depth first, without recursion.
         pugi::xml_node node = doc.first_child();
         while (node) {
-            touched += std::strlen(node.name()) + std::strlen(node.value());
+            touched += static_cast<unsigned char>(node.name()[0]) + static_cast<unsigned char>(node.value()[0]);
             for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-                touched += std::strlen(a.name()) + std::strlen(a.value());
+                touched += static_cast<unsigned char>(a.name()[0]) + static_cast<unsigned char>(a.value()[0]);
             if (node.first_child()) {
                 node = node.first_child();
                 continue;
@@ -157,18 +169,28 @@ void runPugixml(benchmark::State& state, const std::string& document)
 
 void XmlReaderUtf8(benchmark::State& state) { runXmlReader(state, utf8Document()); }
 void ExpatUtf8(benchmark::State& state) { runExpat(state, utf8Document()); }
-void PugixmlUtf8(benchmark::State& state) { runPugixml(state, utf8Document()); }
+void PugixmlInPlaceUtf8(benchmark::State& state) { runPugixml(state, utf8Document(), pugi::parse_default); }
+void PugixmlInPlaceWsUtf8(benchmark::State& state)
+{
+    runPugixml(state, utf8Document(), pugi::parse_default | pugi::parse_ws_pcdata);
+}
 void XmlReaderUtf16(benchmark::State& state) { runXmlReader(state, utf16Document()); }
 void ExpatUtf16(benchmark::State& state) { runExpat(state, utf16Document()); }
-void PugixmlUtf16(benchmark::State& state) { runPugixml(state, utf16Document()); }
+void PugixmlInPlaceUtf16(benchmark::State& state) { runPugixml(state, utf16Document(), pugi::parse_default); }
+void PugixmlInPlaceWsUtf16(benchmark::State& state)
+{
+    runPugixml(state, utf16Document(), pugi::parse_default | pugi::parse_ws_pcdata);
+}
 
 } // namespace
 
 BENCHMARK(XmlReaderUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExpatUtf8)->Unit(benchmark::kMillisecond);
-BENCHMARK(PugixmlUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(PugixmlInPlaceUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(PugixmlInPlaceWsUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(XmlReaderUtf16)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExpatUtf16)->Unit(benchmark::kMillisecond);
-BENCHMARK(PugixmlUtf16)->Unit(benchmark::kMillisecond);
+BENCHMARK(PugixmlInPlaceUtf16)->Unit(benchmark::kMillisecond);
+BENCHMARK(PugixmlInPlaceWsUtf16)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -74,8 +74,12 @@ bool readProfileDocument(XmlReader* reader, OnElement onElement)
     return false;
 }
 
+// The file in the folder; "" when the folder is not known (a path built on
+// it would name a file at the root of the disk, shared by everybody).
 core::stringw joinPath(const core::stringw& folder, const wchar_t* name)
 {
+    if (folder.empty())
+        return core::stringw();
     core::stringw path = folder;
     path.append(L'/');
     path.append(name);
@@ -399,6 +403,8 @@ ChunkedMemoryFile* ProfileStore::loadFile(const core::stringw& path, bool plain)
 bool ProfileStore::loadUserProfiles()
 {
     const core::stringw path = getUserFilePath();
+    if (path.empty())
+        return false;
     RefPtr<ChunkedMemoryFile> text(loadFile(path, false));
     if (!text)
         return false;
@@ -423,6 +429,8 @@ bool ProfileStore::loadUserProfiles()
 bool ProfileStore::loadGlobalProfile()
 {
     const core::stringw path = getGlobalFilePath();
+    if (path.empty())
+        return false;
     RefPtr<ChunkedMemoryFile> text(loadFile(path, false));
     if (!text)
         return false;
@@ -462,12 +470,18 @@ void ProfileStore::keepDamagedFile(const core::stringw& path, const wchar_t* rea
 // ---------------------------------------------------------------------------
 // Saving
 
-bool ProfileStore::saveUserProfiles() { return saveFile(getUserFilePath(), true); }
+bool ProfileStore::saveUserProfiles() { return saveFile(true); }
 
-bool ProfileStore::saveGlobalProfile() { return saveFile(getGlobalFilePath(), false); }
+bool ProfileStore::saveGlobalProfile() { return saveFile(false); }
 
-bool ProfileStore::saveFile(const core::stringw& path, bool userFile)
+bool ProfileStore::saveFile(bool userFile)
 {
+    const core::stringw path = userFile ? getUserFilePath() : getGlobalFilePath();
+    if (path.empty()) {
+        logError(userFile ? "Could not save the profile: the user folder is not known (no home or data folder)"
+                          : "Could not save the profile: the all-users folder is not known (no home or data folder)");
+        return false;
+    }
     RefPtr<ChunkedMemoryFile> text(new ChunkedMemoryFile(kFileName, kMemoryChunkSize));
     RefPtr<XmlWriter> writer(createWriter(text.get()));
     if (!writer) {
@@ -521,7 +535,10 @@ bool ProfileStore::copyToBackup(const core::stringw& path, const core::stringw& 
     RefPtr<ReadFile> source(openReadFile(toNativePath(path)));
     if (!source)
         return false;
-    RefPtr<DurableWriteFile> target(writeFileFactory ? writeFileFactory(backup) : openDurableWriteFile(backup));
+    // Copied beside the backup first: the backup there stays whole until
+    // the copy is complete and takes its place in one step.
+    const core::stringw temporary = backup + L".tmp";
+    RefPtr<DurableWriteFile> target(writeFileFactory ? writeFileFactory(temporary) : openDurableWriteFile(temporary));
     if (!target)
         return false;
     bool ok = true;
@@ -533,7 +550,13 @@ bool ProfileStore::copyToBackup(const core::stringw& path, const core::stringw& 
     }
     ok = ok && copied == source->getSize();
     ok = target->finish() && ok;
-    return ok;
+    target.reset();
+    source.reset();
+    if (!ok || !replaceDiskFile(temporary, backup)) {
+        removeDiskFile(temporary);
+        return false;
+    }
+    return true;
 }
 
 } // namespace engine

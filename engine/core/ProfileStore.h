@@ -23,9 +23,13 @@
 //
 // Saving never destroys the previous file: the text goes to
 // "profile.dat.tmp", every write is checked and the file is synced to the
-// disk; the previous "profile.dat" is copied to "profile.dat.bak"; then the
-// new file replaces the old one in one step. When any step fails the save
-// answers false, logs why and leaves "profile.dat" as it was.
+// disk; the previous "profile.dat" is copied to "profile.dat.bak" the same
+// way (through "profile.dat.bak.tmp" and a rename, so a failed copy keeps
+// the old backup); then the new file replaces the old one in one step. When
+// any step fails the save answers false, logs why and leaves "profile.dat"
+// and "profile.dat.bak" as they were. When the file system knows no user
+// (or all-users) folder, nothing is read or saved there: the save answers
+// false and logs which folder is missing.
 //
 // A damaged file (a checksum that does not match, text that is no whole
 // profile document) is renamed to "profile.dat.damaged" (or
@@ -129,7 +133,8 @@ public:
     Parameters* getCommonProfile() const { return commonProfile; }
     ReferenceCounted* getSettings() const { return settings; }
 
-    // The folder + "/profile.dat" of each file.
+    // The folder + "/profile.dat" of each file; "" when the folder is not
+    // known.
     core::stringw getUserFilePath() const;
     core::stringw getGlobalFilePath() const;
 
@@ -158,7 +163,7 @@ public:
 
 private:
     ChunkedMemoryFile* loadFile(const core::stringw& path, bool plain);
-    bool saveFile(const core::stringw& path, bool userFile);
+    bool saveFile(bool userFile);
     // Writes the memory file to path through a temporary file and a backup.
     bool writeFileSafely(const core::stringw& path, IReadFile* text);
     bool copyToBackup(const core::stringw& path, const core::stringw& backup);

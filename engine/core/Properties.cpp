@@ -186,12 +186,27 @@ bool Properties::readXml(XmlReader* reader, bool checkName, const core::stringw&
         return false;
     if (reader->isEmptyElement())
         return true;
+    // The reader may stand on the collection's element or on an element
+    // that holds it (a profile's "Profile" around its "Parameters"). The
+    // collection ends at its own end tag, at its own element written empty,
+    // or at the end of the holding element, so a short or missing element
+    // never takes in what follows it.
+    const bool onElement = reader->getNodeType() == XmlNodeType::Element;
+    const bool onOwnElement = !onElement || reader->getNodeName() == name;
+    const core::stringw holder = onOwnElement ? core::stringw() : reader->getNodeName();
     while (reader->read()) {
         const XmlNodeType type = reader->getNodeType();
-        if (type == XmlNodeType::Element)
+        if (type == XmlNodeType::Element) {
+            if (!onOwnElement && reader->getNodeName() == name) {
+                if (reader->isEmptyElement())
+                    break;
+                continue; // the collection's own start tag
+            }
             readItem(reader);
-        else if (type == XmlNodeType::ElementEnd && reader->getNodeName() == name)
+        } else if (type == XmlNodeType::ElementEnd &&
+                   (reader->getNodeName() == name || (!onOwnElement && reader->getNodeName() == holder))) {
             break;
+        }
     }
     return true;
 }

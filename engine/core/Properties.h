@@ -66,7 +66,10 @@ public:
     // Empties the collection and reads the children of the current element,
     // named elementName ("Properties" when empty), up to its end tag. With
     // checkName, a current element of another name gives false and an empty
-    // collection. False for a null reader.
+    // collection. Without it the reader may also stand on an element that
+    // holds the collection's: reading then ends at that element's end too,
+    // and at the collection's element written empty. False for a null
+    // reader.
     bool readXml(XmlReader* reader, bool checkName, const core::stringw& elementName);
     // The values (null ones are left out), each followed by a line break;
     // with writeElement, inside an element named elementName ("Properties"

@@ -1,23 +1,26 @@
 #include "engine/core/Unicode.h"
 
+#include <cwchar>
+
 namespace engine {
 
 namespace {
 
 constexpr bool kWide16 = sizeof(wchar_t) == 2;
 
-// Reads one code point from a wide text at i, advancing i.
+// Reads one code point from a wide text at i, advancing i. A surrogate pair
+// is one code point on every platform: where wchar_t has 32 bits such a pair
+// comes from text built unit by unit from UTF-16 (typed characters).
 u32 nextCodePoint(const wchar_t* text, u32 length, u32& i)
 {
     u32 c = static_cast<u32>(text[i++]);
-    if (kWide16) {
+    if (kWide16)
         c &= 0xFFFFu;
-        if (c >= 0xD800 && c < 0xDC00 && i < length) {
-            const u32 lo = static_cast<u32>(text[i]) & 0xFFFFu;
-            if (lo >= 0xDC00 && lo < 0xE000) {
-                ++i;
-                return 0x10000u + ((c - 0xD800u) << 10) + (lo - 0xDC00u);
-            }
+    if (c >= 0xD800 && c < 0xDC00 && i < length) {
+        const u32 lo = kWide16 ? static_cast<u32>(text[i]) & 0xFFFFu : static_cast<u32>(text[i]);
+        if (lo >= 0xDC00 && lo < 0xE000) {
+            ++i;
+            return 0x10000u + ((c - 0xD800u) << 10) + (lo - 0xDC00u);
         }
     }
     return c;
@@ -48,15 +51,23 @@ core::stringw widen(const core::stringc& text) { return widen(text.c_str(), text
 
 core::stringc narrow(const wchar_t* text)
 {
-    core::stringc result;
     if (!text)
-        return result;
-    for (; *text; ++text)
-        result.append(static_cast<char>(static_cast<u32>(*text) & 0xFFu));
+        return core::stringc();
+    return narrow(text, static_cast<u32>(std::wcslen(text)));
+}
+
+core::stringc narrow(const wchar_t* text, u32 length)
+{
+    // Room for all of it first: the string grows by exactly what is
+    // appended, so appending without it is quadratic.
+    core::stringc result;
+    result.reserve(length + 1);
+    for (u32 i = 0; i < length; ++i)
+        result.append(static_cast<char>(static_cast<u32>(text[i]) & 0xFFu));
     return result;
 }
 
-core::stringc narrow(const core::stringw& text) { return narrow(text.c_str()); }
+core::stringc narrow(const core::stringw& text) { return narrow(text.c_str(), text.size()); }
 
 std::string toUtf8(const wchar_t* text, u32 length)
 {
@@ -98,6 +109,19 @@ void appendCodePoint(core::stringw& out, u32 c)
     }
 }
 
+void appendUtf16Unit(core::stringw& out, u16 unit)
+{
+    const u32 count = out.size();
+    if (!kWide16 && unit >= 0xDC00 && unit < 0xE000 && count > 0) {
+        const u32 high = static_cast<u32>(out[count - 1]);
+        if (high >= 0xD800 && high < 0xDC00) {
+            out[count - 1] = static_cast<wchar_t>(0x10000u + ((high - 0xD800u) << 10) + (unit - 0xDC00u));
+            return;
+        }
+    }
+    out.append(static_cast<wchar_t>(unit));
+}
+
 core::stringw fromUtf8(const char* bytes, size_t length)
 {
     core::stringw out;
@@ -127,6 +151,7 @@ void appendUtf16LE(std::string& out, const wchar_t* text, u32 length)
     for (u32 i = 0; i < length; ++i) {
         u32 c = static_cast<u32>(text[i]);
         if (kWide16 || c < 0x10000) {
+            // Surrogates pass through as units: a pair stays a pair.
             unit(c & 0xFFFF);
         } else if (c <= 0x10FFFF) {
             c -= 0x10000;

@@ -21,10 +21,13 @@ core::stringw widen(const core::stringc& text);
 
 // One byte per wide character: the low 8 bits (the inverse of widen for
 // Latin-1 text; other characters are cut, as the engine's 8-bit names are).
+// Linear in the length.
 core::stringc narrow(const wchar_t* text);
+core::stringc narrow(const wchar_t* text, u32 length);
 core::stringc narrow(const core::stringw& text);
 
-// UTF-8 <-> wide. Invalid UTF-8 sequences decode as U+FFFD.
+// UTF-8 <-> wide. Invalid UTF-8 sequences decode as U+FFFD. A surrogate pair
+// in wide text is one character also where wchar_t has 32 bits.
 std::string toUtf8(const wchar_t* text, u32 length);
 std::string toUtf8(const core::stringw& text);
 core::stringw fromUtf8(const char* bytes, size_t length);
@@ -77,6 +80,12 @@ inline Utf8Sequence decodeUtf8Sequence(const unsigned char* s, size_t size)
 // Appends the text as UTF-16 little-endian code units (surrogate pairs for
 // characters above U+FFFF where wchar_t holds code points).
 void appendUtf16LE(std::string& out, const wchar_t* text, u32 length);
+
+// Appends one UTF-16 code unit (a typed character from a key event) to wide
+// text. Where wchar_t has 32 bits, a low surrogate that follows a high one
+// at the end of the text joins it into one code point, so text typed on
+// every platform holds the same characters.
+void appendUtf16Unit(core::stringw& out, u16 unit);
 
 // Appends one code point to a wide string (a surrogate pair where wchar_t has
 // 16 bits and the code point is above U+FFFF).

@@ -162,6 +162,46 @@ wchar_t* decodeDamagedUtf8(const unsigned char* s, size_t size, wchar_t* out)
     return out;
 }
 
+bool isSpaceByte(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// True when the bytes begin with an XML declaration whose encoding is UTF-8
+// (the name compared without regard to ASCII case).
+bool declaresUtf8(const unsigned char* b, size_t size)
+{
+    // A declaration is short; one that does not end soon is not looked into.
+    const size_t limit = size < 256 ? size : 256;
+    if (limit < 6 || std::memcmp(b, "<?xml", 5) != 0 || !isSpaceByte(b[5]))
+        return false;
+    size_t end = 6;
+    while (end + 1 < limit && !(b[end] == '?' && b[end + 1] == '>'))
+        ++end;
+    if (end + 1 >= limit)
+        return false;
+    for (size_t i = 6; i + 8 <= end; ++i) {
+        if (std::memcmp(b + i, "encoding", 8) != 0 || !isSpaceByte(b[i - 1]))
+            continue;
+        size_t p = i + 8;
+        while (p < end && isSpaceByte(b[p]))
+            ++p;
+        if (p >= end || b[p] != '=')
+            return false;
+        ++p;
+        while (p < end && isSpaceByte(b[p]))
+            ++p;
+        if (p >= end || (b[p] != '"' && b[p] != '\''))
+            return false;
+        const unsigned char quote = b[p++];
+        static const char kName[] = "utf-8";
+        for (size_t k = 0; k < 5; ++k, ++p) {
+            const unsigned char c = p < end ? b[p] : 0;
+            if ((c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != static_cast<unsigned char>(kName[k]))
+                return false;
+        }
+        return p < end && b[p] == quote;
+    }
+    return false;
+}
+
 } // namespace
 
 XmlReader::XmlReader(IReadFile* file)
@@ -291,33 +331,16 @@ void XmlReader::decode(std::unique_ptr<char16_t[]> data, u32 size)
     }
 
     if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
-        bool valid;
-        bool ascii;
-        const size_t length = checkUtf8(b + 3, size - 3, valid, ascii);
-        if (valid) {
-            // Valid UTF-8 is parsed as it is; markup characters are ASCII and
-            // never part of a multi-byte sequence.
-            b[3 + length] = 0;
-            storage = std::move(data);
-            units = Units::Utf8;
-            textBegin = b + 3;
-            textLength = length;
-            asciiOnly = ascii;
-            reportNul(length < size - 3);
-            return;
-        }
-        wide.reset(new wchar_t[static_cast<size_t>(size - 3) + 1]);
-        wchar_t* const end = decodeDamagedUtf8(b + 3, size - 3, wide.get());
-        *end = 0;
-        units = Units::Wide;
-        textBegin = wide.get();
-        textLength = static_cast<size_t>(end - wide.get());
-        logProblem(L"holds byte sequences that are not UTF-8; they read as U+FFFD", true);
-        reportNul(std::memchr(b + 3, 0, size - 3) != nullptr);
+        decodeUtf8(std::move(data), 3, size);
+        return;
+    }
+    if (declaresUtf8(b, size)) {
+        decodeUtf8(std::move(data), 0, size);
         return;
     }
 
-    // No mark: 8-bit text, each byte the character of the same value.
+    // No mark and no UTF-8 declaration: 8-bit text, each byte the character
+    // of the same value.
     const void* nul = std::memchr(b, 0, size);
     const size_t length = nul ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - b) : size;
     storage = std::move(data);
@@ -325,6 +348,35 @@ void XmlReader::decode(std::unique_ptr<char16_t[]> data, u32 size)
     textBegin = b;
     textLength = length;
     reportNul(nul != nullptr);
+}
+
+void XmlReader::decodeUtf8(std::unique_ptr<char16_t[]> data, u32 offset, u32 size)
+{
+    unsigned char* const b = reinterpret_cast<unsigned char*>(data.get()) + offset;
+    const u32 count = size - offset;
+    bool valid;
+    bool ascii;
+    const size_t length = checkUtf8(b, count, valid, ascii);
+    if (valid) {
+        // Valid UTF-8 is parsed as it is; markup characters are ASCII and
+        // never part of a multi-byte sequence.
+        b[length] = 0;
+        storage = std::move(data);
+        units = Units::Utf8;
+        textBegin = b;
+        textLength = length;
+        asciiOnly = ascii;
+        reportNul(length < count);
+        return;
+    }
+    wide.reset(new wchar_t[static_cast<size_t>(count) + 1]);
+    wchar_t* const end = decodeDamagedUtf8(b, count, wide.get());
+    *end = 0;
+    units = Units::Wide;
+    textBegin = wide.get();
+    textLength = static_cast<size_t>(end - wide.get());
+    logProblem(L"holds byte sequences that are not UTF-8; they read as U+FFFD", true);
+    reportNul(std::memchr(b, 0, count) != nullptr);
 }
 
 void XmlReader::reportNul(bool cut)
@@ -392,7 +444,7 @@ struct Utf8Units {
 
 struct Utf16Units {
     using Unit = char16_t;
-    static bool plain(const Unit* b, const Unit* e, bool, bool hasSurrogates)
+    static bool plain(const Unit* b, const Unit* e, bool hasSurrogates)
     {
         if (kWide16 || !hasSurrogates)
             return true;
@@ -420,97 +472,160 @@ struct Utf16Units {
 
 struct WideUnits {
     using Unit = wchar_t;
-    static bool plain(const Unit*, const Unit*, bool, bool) { return true; }
+    static bool plain(const Unit*, const Unit*, bool) { return true; }
     static void decode(std::vector<wchar_t>& out, const Unit* b, const Unit* e) { out.insert(out.end(), b, e); }
 };
+
+// What each ASCII unit ends: one table look-up per unit instead of a chain
+// of comparisons in the scanning loops.
+enum : u8 {
+    kSpace = 1,              // space, tab, line feed, carriage return
+    kTagNameStop = 2,        // white space, ">" and the terminating NUL
+    kAttributeNameStop = 4,  // white space, "=" and the terminating NUL
+};
+
+struct UnitClasses {
+    u8 bits[128];
+};
+
+constexpr UnitClasses makeUnitClasses()
+{
+    UnitClasses t{};
+    const char spaces[] = {' ', '\t', '\n', '\r'};
+    for (char c : spaces)
+        t.bits[static_cast<unsigned char>(c)] = kSpace | kTagNameStop | kAttributeNameStop;
+    t.bits[static_cast<unsigned char>('>')] = kTagNameStop;
+    t.bits[static_cast<unsigned char>('=')] = kAttributeNameStop;
+    t.bits[0] = kTagNameStop | kAttributeNameStop;
+    return t;
+}
+
+constexpr UnitClasses kUnitClasses = makeUnitClasses();
+
+template <class C>
+inline u8 classOf(C c)
+{
+    const u32 u = static_cast<u32>(c);
+    return u < 128 ? kUnitClasses.bits[u] : 0;
+}
 
 template <class C>
 inline bool isSpaceUnit(C c)
 {
-    return c == C(' ') || c == C('\t') || c == C('\n') || c == C('\r');
+    return (classOf(c) & kSpace) != 0;
 }
 
-inline unsigned char* findUnit(unsigned char* b, unsigned char* e, char c)
+// The first c in [b, e), or null. Most searches end within a few units, so
+// those are looked at in a plain loop before the library's search, whose
+// call costs more than it saves on short distances.
+template <class C>
+inline C* findUnit(C* b, C* e, char c)
 {
-    if (b >= e)
-        return nullptr;
-    return static_cast<unsigned char*>(std::memchr(b, c, static_cast<size_t>(e - b)));
-}
-
-inline wchar_t* findUnit(wchar_t* b, wchar_t* e, char c)
-{
-    if (b >= e)
-        return nullptr;
-    return const_cast<wchar_t*>(std::wmemchr(b, static_cast<wchar_t>(c), static_cast<size_t>(e - b)));
-}
-
-inline char16_t* findUnit(char16_t* b, char16_t* e, char c)
-{
-    for (; b < e; ++b) {
-        if (*b == static_cast<char16_t>(c))
+    const C unit = static_cast<C>(c);
+    C* const near = e - b > 16 ? b + 16 : e;
+    for (; b < near; ++b) {
+        if (*b == unit)
             return b;
     }
-    return nullptr;
+    if (b >= e)
+        return nullptr;
+    if constexpr (sizeof(C) == 1) {
+        return static_cast<C*>(std::memchr(b, c, static_cast<size_t>(e - b)));
+    } else if constexpr (std::is_same<C, wchar_t>::value) {
+        return const_cast<wchar_t*>(std::wmemchr(b, unit, static_cast<size_t>(e - b)));
+    } else {
+        for (; b < e; ++b) {
+            if (*b == unit)
+                return b;
+        }
+        return nullptr;
+    }
 }
 
 } // namespace
 
+inline wchar_t* XmlReader::WideText::prepare(size_t length)
+{
+    if (length + 1 > room)
+        grow(length + 1);
+    return const_cast<wchar_t*>(text.c_str());
+}
+
+void XmlReader::WideText::grow(size_t needed)
+{
+    const size_t grown = room * 2 > needed && room * 2 <= 0xFFFFFFFFu ? room * 2 : needed;
+    // Emptied first, so that growing the buffer copies nothing.
+    text = L"";
+    text.reserve(static_cast<u32>(grown));
+    room = grown;
+}
+
+inline void XmlReader::WideText::finish(wchar_t* buffer, size_t length)
+{
+    // The string takes its length from the terminator; a text as long as
+    // the one before has it in place already.
+    if (length != text.size()) {
+        buffer[length] = 0;
+        text.validate();
+    }
+}
+
+void XmlReader::WideText::assign(const wchar_t* units, size_t length)
+{
+    wchar_t* const buffer = prepare(length);
+    if (length)
+        std::memcpy(buffer, units, length * sizeof(wchar_t));
+    finish(buffer, length);
+}
+
 template <class Encoding>
 struct XmlReader::Parser {
     using C = typename Encoding::Unit;
+    static constexpr bool kBytes = sizeof(C) == 1;
 
     static C* begin(XmlReader& r) { return static_cast<C*>(r.textBegin); }
     static C* end(XmlReader& r) { return static_cast<C*>(r.textBegin) + r.textLength; }
 
     static void moveTo(XmlReader& r, C* at) { r.position = static_cast<size_t>(at - begin(r)); }
 
-    // Assigns [b, e) to out without entity replacement.
-    static void assign(XmlReader& r, core::stringw& out, C* b, C* e)
+    // Assigns [b, e) to out; with entities, the references in it are
+    // replaced. Spans that need no decoding are widened straight into the
+    // string's buffer; the others are decoded into scratch first.
+    static void assign(XmlReader& r, WideText& out, C* b, C* e, bool entities)
     {
-        if constexpr (sizeof(C) == 1) {
-            // Bytes are widened into 16-bit units first: the string's copy of
-            // a byte text would measure it with strlen, a call per span.
-            const size_t length = static_cast<size_t>(e - b);
-            if (r.spanUnits.size() <= length)
-                r.spanUnits.resize(length + 1);
-            char16_t* const units = r.spanUnits.data();
+        size_t length = static_cast<size_t>(e - b);
+        bool direct;
+        if constexpr (kBytes)
+            direct = std::is_same<Encoding, Latin1Units>::value || r.asciiOnly;
+        else
+            direct = Encoding::plain(b, e, r.hasSurrogates);
+        if (direct || kBytes) {
+            wchar_t* const w = out.prepare(length);
             unsigned high = 0;
+            bool amp = false;
             for (size_t i = 0; i < length; ++i) {
-                high |= b[i];
-                units[i] = b[i];
+                const C c = b[i];
+                high |= static_cast<unsigned>(c);
+                amp |= c == C('&');
+                w[i] = static_cast<wchar_t>(c);
             }
-            if (std::is_same<Encoding, Latin1Units>::value || r.asciiOnly || high < 0x80) {
-                units[length] = 0;
-                out = units;
+            if (direct || high < 0x80) {
+                if (entities && amp)
+                    length = static_cast<size_t>(r.replaceEntities(w, w + length, spanStart(r, b)) - w);
+                out.finish(w, length);
                 return;
             }
-        } else if (Encoding::plain(b, e, r.asciiOnly, r.hasSurrogates)) {
-            // The text holds no NUL before its end, so a NUL written over the
-            // unit after the span lets the string copy it in one go.
-            const C saved = *e;
-            *e = 0;
-            out = b;
-            *e = saved;
-            return;
         }
         r.scratch.clear();
         Encoding::decode(r.scratch, b, e);
-        r.scratch.push_back(0);
-        out = r.scratch.data();
+        wchar_t* const s = r.scratch.data();
+        length = r.scratch.size();
+        if (entities && length && std::wmemchr(s, L'&', length))
+            length = static_cast<size_t>(r.replaceEntities(s, s + length, spanStart(r, b)) - s);
+        out.assign(s, length);
     }
 
-    // Assigns [b, e) to out with entity replacement.
-    static void assignText(XmlReader& r, core::stringw& out, C* b, C* e)
-    {
-        if (!findUnit(b, e, '&')) {
-            assign(r, out, b, e);
-            return;
-        }
-        r.scratch.clear();
-        Encoding::decode(r.scratch, b, e);
-        r.scratch.push_back(0);
-        r.replaceEntities(out, static_cast<size_t>(b - begin(r)));
-    }
+    static size_t spanStart(XmlReader& r, C* b) { return static_cast<size_t>(b - begin(r)); }
 
     static bool parseNode(XmlReader& r)
     {
@@ -529,7 +644,7 @@ struct XmlReader::Parser {
                 blank = isSpaceUnit(*p);
             if (!blank) {
                 r.nodeType = XmlNodeType::Text;
-                assignText(r, r.nodeName, start, open);
+                assign(r, r.nodeText, start, open, true);
                 moveTo(r, open);
                 return true;
             }
@@ -555,7 +670,7 @@ struct XmlReader::Parser {
         r.attributeCount = 0;
 
         C* const nameBegin = p;
-        while (*p != C('>') && *p != 0 && !isSpaceUnit(*p))
+        while (!(classOf(*p) & kTagNameStop))
             ++p;
         C* nameEnd = p;
 
@@ -572,36 +687,36 @@ struct XmlReader::Parser {
             }
             // An attribute: name, one character (normally "="), quoted value.
             C* const attributeName = p;
-            while (*p != C('=') && *p != 0 && !isSpaceUnit(*p))
+            while (!(classOf(*p) & kAttributeNameStop))
                 ++p;
             C* const attributeNameEnd = p;
             if (p >= textEnd)
-                return r.failTruncated("an attribute", static_cast<size_t>(attributeName - begin(r)));
+                return r.failTruncated("an attribute", spanStart(r, attributeName));
             ++p;
             while (*p != C('"') && *p != C('\'') && *p != 0)
                 ++p;
             if (p >= textEnd)
-                return r.failTruncated("an attribute", static_cast<size_t>(attributeName - begin(r)));
+                return r.failTruncated("an attribute", spanStart(r, attributeName));
             C* const valueBegin = p + 1;
             C* const valueEnd = findUnit(valueBegin, textEnd, static_cast<char>(*p));
             if (!valueEnd)
-                return r.failTruncated("an attribute value", static_cast<size_t>(attributeName - begin(r)));
+                return r.failTruncated("an attribute value", spanStart(r, attributeName));
             p = valueEnd + 1;
 
             if (r.attributeCount == r.attributes.size())
                 r.attributes.push_back(Attribute());
             Attribute& attribute = r.attributes[r.attributeCount++];
-            assign(r, attribute.name, attributeName, attributeNameEnd);
-            assignText(r, attribute.value, valueBegin, valueEnd);
+            assign(r, attribute.name, attributeName, attributeNameEnd, false);
+            assign(r, attribute.value, valueBegin, valueEnd, true);
         }
         if (p >= textEnd)
-            return r.failTruncated("a start tag", static_cast<size_t>(nameBegin - begin(r)));
+            return r.failTruncated("a start tag", spanStart(r, nameBegin));
 
         if (nameEnd > nameBegin && nameEnd[-1] == C('/')) {
             --nameEnd;
             r.emptyElement = true;
         }
-        assign(r, r.nodeName, nameBegin, nameEnd);
+        assign(r, r.nodeText, nameBegin, nameEnd, false);
         moveTo(r, p + 1);
         r.sawElement = true;
         if (!r.emptyElement)
@@ -618,11 +733,11 @@ struct XmlReader::Parser {
         C* const nameBegin = slash + 1;
         C* const close = findUnit(nameBegin, end(r), '>');
         if (!close)
-            return r.failTruncated("an end tag", static_cast<size_t>(slash - begin(r)));
+            return r.failTruncated("an end tag", spanStart(r, slash));
         C* nameEnd = close;
         while (nameEnd > nameBegin && isSpaceUnit(nameEnd[-1]))
             --nameEnd;
-        assign(r, r.nodeName, nameBegin, nameEnd);
+        assign(r, r.nodeText, nameBegin, nameEnd, false);
         moveTo(r, close + 1);
         if (r.openElements > 0)
             --r.openElements;
@@ -643,7 +758,7 @@ struct XmlReader::Parser {
     static bool parseExclamation(XmlReader& r, C* bang)
     {
         C* const textEnd = end(r);
-        const size_t at = static_cast<size_t>(bang - begin(r));
+        const size_t at = spanStart(r, bang);
         if (bang[1] == C('[')) {
             // "<![CDATA[" ... "]]>": the content is taken as it is.
             r.nodeType = XmlNodeType::CData;
@@ -653,7 +768,7 @@ struct XmlReader::Parser {
             C* const close = findClose(contentBegin, textEnd, ']');
             if (!close)
                 return r.failTruncated("a CDATA section", at);
-            assign(r, r.nodeName, contentBegin, close - 2);
+            assign(r, r.nodeText, contentBegin, close - 2, false);
             moveTo(r, close + 1);
             return true;
         }
@@ -665,7 +780,7 @@ struct XmlReader::Parser {
             C* const close = findClose(contentBegin, textEnd, '-');
             if (!close)
                 return r.failTruncated("a comment", at);
-            assign(r, r.nodeName, contentBegin, close - 2);
+            assign(r, r.nodeText, contentBegin, close - 2, false);
             moveTo(r, close + 1);
             return true;
         }
@@ -686,9 +801,9 @@ struct XmlReader::Parser {
         C* const contentBegin = bang + 3;
         C* const contentEnd = p - 2;
         if (contentEnd > contentBegin)
-            assign(r, r.nodeName, contentBegin, contentEnd);
+            assign(r, r.nodeText, contentBegin, contentEnd, false);
         else
-            r.nodeName = L"";
+            r.nodeText.assign(nullptr, 0);
         moveTo(r, p + 1);
         return true;
     }
@@ -698,7 +813,7 @@ struct XmlReader::Parser {
         r.nodeType = XmlNodeType::Declaration;
         C* const close = findUnit(question, end(r), '>');
         if (!close)
-            return r.failTruncated("a declaration", static_cast<size_t>(question - begin(r)));
+            return r.failTruncated("a declaration", spanStart(r, question));
         moveTo(r, close + 1);
         return true;
     }
@@ -794,13 +909,51 @@ void XmlReader::logProblem(const core::stringw& message, bool error) const
 // ---------------------------------------------------------------------------
 // 4. Entity replacement
 
-void XmlReader::replaceEntities(core::stringw& out, size_t spanStart)
+namespace {
+
+// Reads a numeric character reference after its "&#" ("233;" or "xE9;")
+// from [p, e). True with the character and the end of the reference (after
+// its ";") when it names a character that XML text may hold.
+bool readCharacterReference(const wchar_t* p, const wchar_t* e, u32& character, const wchar_t*& after)
 {
-    // Replacing only ever shortens the text, so it is done in place; the
-    // last unit of scratch is a NUL.
+    const bool hex = p < e && *p == L'x';
+    if (hex)
+        ++p;
+    const wchar_t* const digits = p;
+    u32 value = 0;
+    for (; p < e; ++p) {
+        u32 digit;
+        const u32 c = static_cast<u32>(*p);
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            break;
+        value = value * (hex ? 16 : 10) + digit;
+        if (value > 0x10FFFF)
+            return false;
+    }
+    if (p == digits || p >= e || *p != L';')
+        return false;
+    const bool allowed = value == 0x9 || value == 0xA || value == 0xD || (value >= 0x20 && value < 0xD800) ||
+                         (value >= 0xE000 && value <= 0xFFFD) || value >= 0x10000;
+    if (!allowed)
+        return false;
+    character = value;
+    after = p + 1;
+    return true;
+}
+
+} // namespace
+
+wchar_t* XmlReader::replaceEntities(wchar_t* const b, wchar_t* const e, size_t spanStart)
+{
+    // Replacing only ever shortens the text (a character reference takes at
+    // least four units and gives at most two), so it is done in place.
     const core::array<core::stringw>& entities = entityList();
-    wchar_t* const b = scratch.data();
-    wchar_t* const e = b + scratch.size() - 1;
     wchar_t* write = b;
     const wchar_t* read = b;
     const wchar_t* amp = std::wmemchr(read, L'&', static_cast<size_t>(e - read));
@@ -820,9 +973,14 @@ void XmlReader::replaceEntities(core::stringw& out, size_t spanStart)
         const size_t kept = static_cast<size_t>(amp - read);
         std::memmove(write, read, kept * sizeof(wchar_t));
         write += kept;
+        u32 character;
+        const wchar_t* after;
         if (match) {
             *write++ = (*match)[0];
             read = reference + (match->size() - 1);
+        } else if (*reference == L'#' && readCharacterReference(reference + 1, e, character, after)) {
+            write = putCodePoint(write, character);
+            read = after;
         } else {
             *write++ = L'&';
             read = reference;
@@ -853,9 +1011,7 @@ void XmlReader::replaceEntities(core::stringw& out, size_t spanStart)
     }
     const size_t rest = static_cast<size_t>(e - read);
     std::memmove(write, read, rest * sizeof(wchar_t));
-    write += rest;
-    *write = 0;
-    out = b;
+    return write + rest;
 }
 
 core::array<core::stringw>& XmlReader::getEntityList() { return entityList(); }
@@ -876,15 +1032,15 @@ bool XmlReader::isEmptyElement() const { return emptyElement; }
 
 XmlNodeType XmlReader::getNodeType() const { return nodeType; }
 
-const core::stringw& XmlReader::getNodeName() const { return nodeName; }
+const core::stringw& XmlReader::getNodeName() const { return nodeText.text; }
 
-const core::stringw& XmlReader::getNodeData() const { return nodeName; }
+const core::stringw& XmlReader::getNodeData() const { return nodeText.text; }
 
 u32 XmlReader::getAttributeCount() const { return attributeCount; }
 
 const core::stringw& XmlReader::getAttributeName(u32 index) const
 {
-    return index < attributeCount ? attributes[index].name : getEmptyStringw();
+    return index < attributeCount ? attributes[index].name.text : getEmptyStringw();
 }
 
 const XmlReader::Attribute* XmlReader::findAttribute(const core::stringw& name) const
@@ -892,7 +1048,7 @@ const XmlReader::Attribute* XmlReader::findAttribute(const core::stringw& name) 
     if (name.empty())
         return nullptr;
     for (u32 i = 0; i < attributeCount; ++i) {
-        if (attributes[i].name == name)
+        if (attributes[i].name.text == name)
             return &attributes[i];
     }
     return nullptr;
@@ -901,34 +1057,34 @@ const XmlReader::Attribute* XmlReader::findAttribute(const core::stringw& name) 
 const core::stringw& XmlReader::getAttributeValue(const core::stringw& name) const
 {
     const Attribute* attribute = findAttribute(name);
-    return attribute ? attribute->value : getEmptyStringw();
+    return attribute ? attribute->value.text : getEmptyStringw();
 }
 
 const core::stringw& XmlReader::getAttributeValue(u32 index) const
 {
-    return index < attributeCount ? attributes[index].value : getEmptyStringw();
+    return index < attributeCount ? attributes[index].value.text : getEmptyStringw();
 }
 
 f32 XmlReader::getAttributeValueAsFloat(u32 index, f32 defaultValue) const
 {
-    return index < attributeCount ? readFloat(attributes[index].value) : defaultValue;
+    return index < attributeCount ? readFloat(attributes[index].value.text) : defaultValue;
 }
 
 f32 XmlReader::getAttributeValueAsFloat(const core::stringw& name, f32 defaultValue) const
 {
     const Attribute* attribute = findAttribute(name);
-    return attribute ? readFloat(attribute->value) : defaultValue;
+    return attribute ? readFloat(attribute->value.text) : defaultValue;
 }
 
 s32 XmlReader::getAttributeValueAsInt(u32 index, s32 defaultValue) const
 {
-    return index < attributeCount ? truncateToS32(readFloat(attributes[index].value)) : defaultValue;
+    return index < attributeCount ? truncateToS32(readFloat(attributes[index].value.text)) : defaultValue;
 }
 
 s32 XmlReader::getAttributeValueAsInt(const core::stringw& name, s32 defaultValue) const
 {
     const Attribute* attribute = findAttribute(name);
-    return attribute ? truncateToS32(readFloat(attribute->value)) : defaultValue;
+    return attribute ? truncateToS32(readFloat(attribute->value.text)) : defaultValue;
 }
 
 } // namespace engine

@@ -1,26 +1,34 @@
 #pragma once
 // XmlReader: the engine's XML parser, a forward-only pull reader. The
 // constructor reads the whole file, decodes it by its byte-order mark
-// (UTF-32 BE/LE, UTF-16 BE/LE, UTF-8) or, without a mark, as 8-bit Latin-1
-// text, and keeps it in memory; each read() then reports one node: a start
-// or empty-element tag with its attributes, an end tag, text, a comment (or
-// any other "<!" construct), a CDATA section or a "<?" construct (which
-// stores nothing: the name stays that of the node before). Only start and
-// end tags clear the attributes. It does not validate.
+// (UTF-32 BE/LE, UTF-16 BE/LE, UTF-8) or, without a mark, as UTF-8 when the
+// XML declaration names that encoding (encoding="UTF-8", in any case) and
+// as 8-bit Latin-1 text otherwise, and keeps it in memory; each read() then
+// reports one node: a start or empty-element tag with its attributes, an
+// end tag, text, a comment (or any other "<!" construct), a CDATA section or
+// a "<?" construct (which stores nothing: the name stays that of the node
+// before). Only start and end tags clear the attributes. It does not
+// validate.
 //
 // Wide text is code points where wchar_t has 32 bits and UTF-16 code units
 // where it has 16, so a document gives the same characters on every
 // platform. A NUL character ends the document (and is logged as an error).
 //
-// Entity references are replaced in text and attribute values from one
-// process-wide entity list: "&amp;", "&lt;", "&gt;", "&quot;", "&apos;",
+// References are replaced in text and attribute values: first from one
+// process-wide entity list, "&amp;", "&lt;", "&gt;", "&quot;", "&apos;",
 // "&#xD;" and "&#xA;" (the spellings the XML writer uses), plus whatever
-// addEntity appends. Other references are copied unchanged.
+// addEntity appends; then numeric character references, decimal ("&#233;")
+// and hexadecimal ("&#xE9;"), by their character. Other references, and
+// numeric ones of characters XML text cannot hold, are copied unchanged
+// (the first of them is logged as a warning).
 //
-// Damaged input (a truncated document, an unterminated comment, CDATA
-// section or attribute value, undecodable bytes, an unreadable file) is
-// logged as an error; reading then ends. Text between tags is reported when
-// it is 3 or more characters long, even if it is only white space.
+// Undecodable bytes (UTF-8 that is not, UTF-32 units that are no code
+// point) read as U+FFFD; they are logged once as an error and reading goes
+// on, so the rest of the document is not lost. Damaged markup (a truncated
+// document, an unterminated comment, CDATA section or attribute value) and
+// an unreadable file are logged as errors; reading then ends. Text between
+// tags is reported when it is 3 or more characters long, even if it is only
+// white space.
 //
 // The reader keeps no reference to the file. References returned by the
 // name and attribute getters stay valid until the next read() or the
@@ -90,9 +98,31 @@ public:
     virtual void addEntity(const core::stringw& entry);
 
 private:
+    // A wide string the parser writes into directly. room is a lower bound
+    // of its buffer's size in characters: a span that fits reuses the
+    // buffer. A copy starts without that knowledge.
+    struct WideText {
+        core::stringw text;
+        size_t room = 0;
+
+        WideText() = default;
+        WideText(const WideText& other) : text(other.text) {}
+        WideText& operator=(const WideText& other)
+        {
+            text = other.text;
+            room = 0;
+            return *this;
+        }
+        // The buffer, with room for length characters and a terminator.
+        wchar_t* prepare(size_t length);
+        // Ends the text written into the buffer after length characters.
+        void finish(wchar_t* buffer, size_t length);
+        void assign(const wchar_t* units, size_t length);
+        void grow(size_t needed);
+    };
     struct Attribute {
-        core::stringw name;
-        core::stringw value;
+        WideText name;
+        WideText value;
     };
     // How the loaded text is stored: the file's own bytes (8-bit text, or
     // UTF-8 that was checked to be valid), its 16-bit units in the machine's
@@ -107,6 +137,9 @@ private:
     void loadText(IReadFile* file);
     // Takes over the file's bytes (size of them, then 4 zero bytes).
     void decode(std::unique_ptr<char16_t[]> storage, u32 size);
+    // UTF-8 from byte offset on: parsed in place when valid, decoded with
+    // U+FFFD for what is not.
+    void decodeUtf8(std::unique_ptr<char16_t[]> storage, u32 offset, u32 size);
     void logProblem(const core::stringw& message, bool error) const;
     // Reports a NUL character that ended the text before the file's end.
     void reportNul(bool cut);
@@ -118,10 +151,9 @@ private:
     void finishDocument();
     // The line (from 1) of the unit at index.
     u32 lineAt(size_t index) const;
-    // Replaces the known entity references in scratch (the decoded text of
-    // the span that starts at unit spanStart, then a NUL) and assigns the
-    // result.
-    void replaceEntities(core::stringw& out, size_t spanStart);
+    // Replaces the references in the decoded text [b, e) of the span that
+    // starts at unit spanStart, in place; returns the new end.
+    wchar_t* replaceEntities(wchar_t* b, wchar_t* e, size_t spanStart);
     const Attribute* findAttribute(const core::stringw& name) const;
 
     // The file's bytes, held as 16-bit units so that UTF-16 text can be used
@@ -137,7 +169,7 @@ private:
     bool hasSurrogates = false; // Utf16 text with surrogate units
 
     XmlNodeType nodeType = XmlNodeType::None;
-    core::stringw nodeName;
+    WideText nodeText; // the node's name or content
     bool emptyElement = false;
     // Entries up to attributeCount are the current tag's; later ones are kept
     // only to reuse their storage.
@@ -149,7 +181,6 @@ private:
     bool reportedUnknownEntity = false;
     core::stringw fileName;
     std::vector<wchar_t> scratch;
-    std::vector<char16_t> spanUnits;
 };
 
 } // namespace engine

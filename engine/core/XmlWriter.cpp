@@ -34,20 +34,21 @@ void appendAscii(std::string& out, const char* text)
         appendUnit(out, static_cast<unsigned char>(*text));
 }
 
-// Reads the next code point of a zero-terminated wide text, joining surrogate
-// pairs where wchar_t has 16 bits. An unpaired surrogate comes back as itself
-// (appendChar replaces it).
+// Reads the next code point of a zero-terminated wide text, joining
+// surrogate pairs: where wchar_t has 16 bits they are the text's form of a
+// character above U+FFFF, and where it has 32 bits they come from text built
+// unit by unit from UTF-16 (typed characters). An unpaired surrogate comes
+// back as itself (appendChar replaces it).
 u32 nextCodePoint(const wchar_t*& text)
 {
     u32 c = static_cast<u32>(*text++);
-    if (kWide16) {
+    if (kWide16)
         c &= 0xFFFF;
-        if (c >= 0xD800 && c < 0xDC00) {
-            const u32 low = static_cast<u32>(*text) & 0xFFFF;
-            if (low >= 0xDC00 && low < 0xE000) {
-                ++text;
-                return 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-            }
+    if (c >= 0xD800 && c < 0xDC00) {
+        const u32 low = kWide16 ? static_cast<u32>(*text) & 0xFFFF : static_cast<u32>(*text);
+        if (low >= 0xDC00 && low < 0xE000) {
+            ++text;
+            return 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
         }
     }
     return c;

@@ -8,7 +8,8 @@
 // The writer grabs its file and drops it when destroyed; a writer on a null
 // file accepts every call and writes nothing. Line breaks are CR LF. The
 // bytes are the same whatever the width of wchar_t: characters above U+FFFF
-// become surrogate pairs, and characters XML cannot hold (control characters
+// become surrogate pairs (a pair already in the text, as typed UTF-16 units
+// leave it, is written once as that pair), and characters XML cannot hold (control characters
 // other than tab, CR and LF, unpaired surrogates, U+FFFE and U+FFFF) are
 // written as U+FFFD.
 

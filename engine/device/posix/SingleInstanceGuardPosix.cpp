@@ -2,9 +2,14 @@
 // taken with flock, beside a local socket. The first copy holds the lock
 // for its lifetime and listens on the socket; a later copy finds the lock
 // taken, connects and asks the first copy to raise its window, and quits.
-// Both files lie in $XDG_RUNTIME_DIR (in /tmp, with the user id in their
-// names, when it is not set), named after the instance name with every
-// character but letters, digits, ".", "-" and "_" replaced by "_".
+// Both files lie in a folder that only this user can enter, so that nobody
+// else can take the instance name first or put a link in its place:
+// $XDG_RUNTIME_DIR when it is such a folder, else
+// ${TMPDIR:-/tmp}/engine-instances-<user id>, created with mode 0700. A
+// folder that is not a real folder owned by the user with no access for
+// others is refused with a logged error, and the game runs without the
+// guard. The files are named after the instance name with every character
+// but letters, digits, ".", "-" and "_" replaced by "_".
 //
 // The first copy answers requests on a thread of its own, which hands them
 // to the device's event queue (WindowRaiseRequest.h); a copy that asks
@@ -14,12 +19,14 @@
 
 #include "engine/device/SingleInstanceGuard.h"
 
+#include "engine/core/Logger.h"
 #include "engine/device/posix/WindowRaiseRequest.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -46,6 +53,38 @@ struct GuardState {
     std::thread thread;
 };
 
+// A folder of this user's that nobody else may enter: no link, owned by the
+// user, no access for group or others.
+bool isPrivateFolder(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid()
+        && (info.st_mode & 077) == 0;
+}
+
+// The folder for the instance files; "" (logged) when there is none.
+std::string privateFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/' && isPrivateFolder(runtime))
+        return runtime;
+    const char* temporary = std::getenv("TMPDIR");
+    const std::string base = temporary && temporary[0] == '/' ? temporary : "/tmp";
+    const std::string folder = base + "/engine-instances-" + std::to_string(getuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        logError(core::stringc("Single-instance guard: could not create the folder ") + folder.c_str()
+                 + "; the game runs without the guard");
+        return std::string();
+    }
+    if (!isPrivateFolder(folder)) {
+        logError(core::stringc("Single-instance guard: ") + folder.c_str()
+                 + " is not a folder of this user's alone; the game runs without the guard");
+        return std::string();
+    }
+    return folder;
+}
+
+// The instance files' path without extension; "" when there is no folder.
 std::string instanceFileBase(const char* name)
 {
     std::string safe;
@@ -54,10 +93,8 @@ std::string instanceFileBase(const char* name)
                            || *c == '.' || *c == '-' || *c == '_';
         safe += plain ? *c : '_';
     }
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/')
-        return std::string(runtime) + "/" + safe;
-    return "/tmp/" + safe + "-" + std::to_string(getuid());
+    const std::string folder = privateFolder();
+    return folder.empty() ? folder : folder + "/" + safe;
 }
 
 bool fillAddress(sockaddr_un& address, const std::string& path)
@@ -159,6 +196,8 @@ void startListening(GuardState* state)
 SingleInstanceGuard::SingleInstanceGuard(const char* name)
 {
     const std::string base = instanceFileBase(name);
+    if (base.empty())
+        return; // no guard: the game runs all the same
     const int lockFile = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFile < 0)
         return; // no guard: the game runs all the same

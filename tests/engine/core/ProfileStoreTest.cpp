@@ -315,6 +315,40 @@ TEST_F(ProfileStoreTest, ReadsTheFirstOfTwoProfilesWithOneName)
     EXPECT_EQ(store->getActiveProfile(), nullptr) << "only Active=\"true\" exactly marks the active profile";
 }
 
+TEST_F(ProfileStoreTest, AnEmptyElementInAHandEditedFileEndsItsSet)
+{
+    // Each short or missing "Parameters" is complete: the next player is
+    // read as a player of its own, not into the one before.
+    writeDisk(userFile(), "<Profiles>\n"
+                          " <CommonProfile><Parameters/></CommonProfile>\n"
+                          " <Profile Name=\"Ann\"><Parameters/></Profile>\n"
+                          " <Profile Name=\"Bo\"><Parameters><int Name=\"Level\" Value=\"2\" /></Parameters></Profile>\n"
+                          " <Profile Name=\"Cy\"></Profile>\n"
+                          " <Profile Name=\"Di\" Active=\"true\"><Parameters><int Name=\"Level\" Value=\"4\"/>"
+                          "</Parameters></Profile>\n"
+                          " <Profile Name=\"Ed\"/>\n"
+                          " <Profile Name=\"Fay\"><Parameters><int Name=\"Level\" Value=\"6\"/></Parameters></Profile>\n"
+                          "</Profiles>\n");
+    RefPtr<ProfileStore> store = makeStore("");
+    LogCapture log;
+    store->load();
+    EXPECT_EQ(log.text(), "") << "the file is whole";
+    ASSERT_EQ(store->getProfileCount(), 6u) << "every player is read";
+    const struct {
+        const wchar_t* name;
+        u32 count;
+        s32 level;
+    } expected[] = {{L"Ann", 0, 0}, {L"Bo", 1, 2}, {L"Cy", 0, 0}, {L"Di", 1, 4}, {L"Ed", 0, 0}, {L"Fay", 1, 6}};
+    for (u32 i = 0; i < 6; ++i) {
+        Parameters* profile = store->getProfile(i);
+        EXPECT_TRUE(profile->getName() == expected[i].name) << "player " << i << " in its place";
+        EXPECT_EQ(profile->getCount(), expected[i].count) << "player " << i << " holds only its own values";
+        EXPECT_EQ(profile->getInt("Level"), expected[i].level) << "player " << i << " has its own level";
+    }
+    EXPECT_EQ(store->getActiveProfile(), store->getProfile(3)) << "the active player is found";
+    EXPECT_EQ(store->getCommonProfile()->getCount(), 0u) << "the empty common set takes in nothing";
+}
+
 TEST_F(ProfileStoreTest, FillsMissingValuesWithTheDefaultObjects)
 {
     writeDisk(userFile(), "<Profiles><CommonProfile><Parameters><int Name=\"VSync\" Value=\"0\" /></Parameters>"
@@ -513,20 +547,57 @@ TEST_F(ProfileStoreTest, AFailingSaveLeavesThePreviousProfileIntact)
     EXPECT_EQ(reread->getProfile(0)->getInt("MaxUnlockedLevelIndex"), 9) << "the new value was saved";
 }
 
-TEST_F(ProfileStoreTest, AFailingBackupStopsTheSave)
+TEST_F(ProfileStoreTest, AFailingBackupStopsTheSaveAndKeepsTheOldBackup)
 {
     RefPtr<ProfileStore> store = makeStore("");
     ASSERT_TRUE(store->saveUserProfiles());
-    const std::string previous = readDisk(userFile());
     ASSERT_TRUE(store->addProfile(L"Ann"));
-    store->setWriteFileFactory([](const core::stringw& name) -> DurableWriteFile* {
-        const bool backup = name.size() > 4 && name.subString(name.size() - 4, 4) == L".bak";
-        return new FailingWriteFile(name, backup ? 0 : -1, false);
-    });
-    LogCapture log;
-    EXPECT_FALSE(store->saveUserProfiles()) << "the save fails when the backup cannot be written";
-    EXPECT_TRUE(log.contains("ERR: Could not keep the previous profile file as ")) << "the reason is logged";
-    EXPECT_EQ(readDisk(userFile()), previous) << "the previous file stays in place";
+    ASSERT_TRUE(store->saveUserProfiles());
+    const std::string oldBackup = readDisk(folder.path / "user" / "profile.dat.bak");
+    ASSERT_FALSE(oldBackup.empty()) << "the second save made a backup";
+    const std::string previous = readDisk(userFile());
+    ASSERT_TRUE(store->addProfile(L"Bo"));
+
+    // The backup's copy is cut short (a full disk), or its sync fails.
+    const s32 budgets[] = {0, static_cast<s32>(previous.size() / 2), -1};
+    for (s32 budget : budgets) {
+        store->setWriteFileFactory([budget](const core::stringw& name) -> DurableWriteFile* {
+            const bool backup = name.size() > 8 && name.subString(name.size() - 8, 8) == L".bak.tmp";
+            return new FailingWriteFile(name, backup ? budget : -1, backup && budget < 0);
+        });
+        LogCapture log;
+        EXPECT_FALSE(store->saveUserProfiles()) << "the save fails when the backup cannot be written";
+        EXPECT_TRUE(log.contains("ERR: Could not keep the previous profile file as ")) << "the reason is logged";
+        EXPECT_EQ(readDisk(userFile()), previous) << "the previous file stays in place";
+        EXPECT_EQ(readDisk(folder.path / "user" / "profile.dat.bak"), oldBackup)
+            << "the old backup is kept whole (budget " << budget << ")";
+        EXPECT_FALSE(std::filesystem::exists(folder.path / "user" / "profile.dat.bak.tmp"))
+            << "no partial backup is left";
+    }
+}
+
+TEST_F(ProfileStoreTest, RefusesToSaveWithoutAKnownFolder)
+{
+    const struct {
+        bool user;
+        const char* log;
+    } cases[] = {{true, "ERR: Could not save the profile: the user folder is not known"},
+                 {false, "ERR: Could not save the profile: the all-users folder is not known"}};
+    for (const auto& c : cases) {
+        RefPtr<VirtualFileSystem> noFolders(new VirtualFileSystem);
+        if (c.user)
+            noFolders->setCommonFolder(TempFolder::wide(folder.path / "common"));
+        else
+            noFolders->setUserFolder(TempFolder::wide(folder.path / "user"));
+        RefPtr<ProfileStore> store(new ProfileStore(noFolders.get(), nullptr));
+        ASSERT_TRUE(store->addProfile(L"Ann"));
+        LogCapture log;
+        EXPECT_FALSE(c.user ? store->saveUserProfiles() : store->saveGlobalProfile()) << "the save is refused";
+        EXPECT_TRUE(log.contains(c.log)) << "the missing folder is named: " << log.text();
+        EXPECT_TRUE((c.user ? store->getUserFilePath() : store->getGlobalFilePath()).empty())
+            << "no path at the root of the disk";
+        EXPECT_TRUE(store->load()) << "loading without the folder reads nothing and goes on";
+    }
 }
 
 TEST_F(ProfileStoreTest, ReportsAFileThatCannotBeCreated)

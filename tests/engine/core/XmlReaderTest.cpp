@@ -190,6 +190,7 @@ TEST(XmlReader, ReadsTheFixtureInEveryEncodingNodeForNode)
     }
     EXPECT_EQ(withoutBlanks, wanted) << "the UTF-8 fixture reads as these nodes";
     EXPECT_GT(expected.size(), wanted.size()) << "indentation between tags gives text nodes";
+    EXPECT_EQ(readAll(utf8.substr(3)), expected) << "without its mark the fixture reads the same: it declares UTF-8";
 
     struct Encoding {
         const char* iconvName;
@@ -243,6 +244,53 @@ TEST(XmlReader, ReadsTextWithoutMarkAsLatin1)
     EXPECT_EQ(readAll(latin1), readAll(utf8)) << "Latin-1 and UTF-8 forms agree";
 }
 
+TEST(XmlReader, ReadsTextWithoutMarkAsTheDeclarationSays)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string text; // the element's text, as UTF-8
+    };
+    const std::string body = "<a>\xC3\xA9\xE2\x82\xAC</a>"; // U+00E9 U+20AC in UTF-8
+    const Case cases[] = {
+        {"UTF-8 declared", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body, "\xC3\xA9\xE2\x82\xAC"},
+        {"lower case, single quotes, blanks around =", "<?xml version='1.0' encoding = 'utf-8' ?>\r\n" + body,
+         "\xC3\xA9\xE2\x82\xAC"},
+        {"another encoding declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9t\xE9</a>",
+         "\xC3\xA9t\xC3\xA9"},
+        {"a declaration without encoding", "<?xml version=\"1.0\"?>" + body,
+         "\xC3\x83\xC2\xA9\xC3\xA2\xC2\x82\xC2\xAC"},
+        {"no declaration", body, "\xC3\x83\xC2\xA9\xC3\xA2\xC2\x82\xC2\xAC"},
+        {"a name that only starts like UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8x\"?>" + body,
+         "\xC3\x83\xC2\xA9\xC3\xA2\xC2\x82\xC2\xAC"},
+    };
+    for (const Case& c : cases) {
+        LogCapture capture;
+        RefPtr<XmlReader> reader = readerOn(c.bytes);
+        while (reader->read() && reader->getNodeType() != XmlNodeType::Text) {
+        }
+        EXPECT_EQ(toUtf8(reader->getNodeName()), c.text) << c.what;
+        EXPECT_EQ(capture.text(), "") << c.what << ": nothing is logged";
+    }
+
+    if (iconvOnPath()) {
+        // The same document in Latin-1 from iconv, declared as such, reads as
+        // the UTF-8 one.
+        const std::filesystem::path work = std::filesystem::temp_directory_path() / "xml_reader_declared";
+        std::filesystem::create_directories(work);
+        const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r n=\"Bj\xC3\xB6rn\">Gr\xC3\xBC\xC3\x9F" "e</r>";
+        std::string latin1Source = utf8;
+        latin1Source.replace(latin1Source.find("UTF-8"), 5, "ISO-8859-1");
+        std::ofstream(work / "doc.xml", std::ios::binary) << latin1Source;
+        const std::string command = "iconv -f UTF-8 -t ISO-8859-1 \"" + (work / "doc.xml").string() + "\" > \"" +
+                                    (work / "latin1.xml").string() + "\"";
+        ASSERT_EQ(std::system(command.c_str()), 0) << "iconv converts the document to Latin-1";
+        EXPECT_EQ(readAll(fileBytes(work / "latin1.xml")), readAll(utf8)) << "both forms give the same nodes";
+        std::error_code ec;
+        std::filesystem::remove_all(work, ec);
+    }
+}
+
 TEST(XmlReader, KeepsCharactersAboveTheBasicPlane)
 {
     // U+1F600 as UTF-8, as a UTF-16 surrogate pair and as one UTF-32 unit.
@@ -277,6 +325,8 @@ TEST(XmlReader, ReplacesUndecodableBytesAndLogsThem)
         {"overlong form", mark + "<a>x\xC0\xAFy</a>", "x" + fffd + "y", "not UTF-8"},
         {"byte F8", mark + "<a>x\xF8y</a>", "x" + fffd + "y", "not UTF-8"},
         {"encoded surrogate", mark + "<a>x\xED\xA0\x80y</a>", "x" + fffd + "y", "not UTF-8"},
+        {"declared UTF-8 without a mark", "<?xml version='1.0' encoding='UTF-8'?><a>x\xFFy</a>", "x" + fffd + "y",
+         "not UTF-8"},
         {"UTF-32 beyond U+10FFFF", utf32be({'<', 'a', '>', 0x110000u, '!', '!', '<', '/', 'a', '>'}), fffd + "!!",
          "not Unicode"},
         {"UTF-32 surrogate", utf32be({'<', 'a', '>', 0xD800u, '!', '!', '<', '/', 'a', '>'}), fffd + "!!", "not Unicode"},
@@ -284,9 +334,12 @@ TEST(XmlReader, ReplacesUndecodableBytesAndLogsThem)
     for (const Case& c : cases) {
         LogCapture capture;
         RefPtr<XmlReader> reader = readerOn(c.bytes);
-        ASSERT_TRUE(reader->read()) << c.what;
-        ASSERT_TRUE(reader->read()) << c.what;
+        while (reader->read() && reader->getNodeType() != XmlNodeType::Text) {
+        }
         EXPECT_EQ(toUtf8(reader->getNodeName()), c.text) << c.what << ": the bad bytes read as U+FFFD";
+        ASSERT_TRUE(reader->read()) << c.what << ": reading goes on after them";
+        EXPECT_EQ(describe(*reader), "End a") << c.what << ": the rest of the document is read";
+        EXPECT_FALSE(reader->read()) << c.what;
         EXPECT_TRUE(capture.contains("ERR: XML reader: \"test.xml\" holds")) << c.what << ": an error is logged";
         EXPECT_TRUE(capture.contains(c.log)) << c.what << ": the log says what is wrong";
     }
@@ -339,8 +392,14 @@ TEST(XmlReader, ReplacesTheKnownEntities)
         {"a&amp;b", "a&b"},
         {"&lt;&gt;&quot;&apos;", "<>\"'"},
         {"x&#xD;y&#xA;z", "x\ry\nz"},
-        {"x&#13;y&#10;z", "x&#13;y&#10;z"},      // decimal references are copied
-        {"x&#xd;y", "x&#xd;y"},                  // only the upper-case hex spelling
+        {"x&#13;y&#10;z", "x\ry\nz"},            // decimal references
+        {"x&#xd;y", "x\ry"},                    // hexadecimal digits in either case
+        {"&#233;t&#xE9;", "\xC3\xA9t\xC3\xA9"},
+        {"&#x1F600;!", "\xF0\x9F\x98\x80!"},      // beyond U+FFFF
+        {"&#0065;&#x0041;", "AA"},               // leading zeros
+        {"&#0;&#xD800;&#x110000;", "&#0;&#xD800;&#x110000;"}, // no character XML text may hold
+        {"&#99999999999999999999;", "&#99999999999999999999;"},
+        {"&#;&#x;&#X41;&#65 z", "&#;&#x;&#X41;&#65 z"},       // malformed
         {"&AMP;abc", "&AMP;abc"},                // case-sensitive
         {"ends with &", "ends with &"},
         {"ends &a", "ends &a"},                  // among the last two characters

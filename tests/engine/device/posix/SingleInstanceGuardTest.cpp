@@ -3,9 +3,16 @@
 #include "PosixTestSupport.h"
 #include "engine/device/posix/WindowRaiseRequest.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
 #include <string>
 
 using namespace engine;
@@ -48,6 +55,31 @@ public:
     std::string name;
 
 private:
+    std::string saved;
+    bool hadPrevious = false;
+};
+
+// Sets an environment variable for its lifetime.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* variable, const std::string& value) : name(variable)
+    {
+        const char* previous = std::getenv(variable);
+        hadPrevious = previous != nullptr;
+        if (previous)
+            saved = previous;
+        setenv(variable, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (hadPrevious)
+            setenv(name, saved.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
+private:
+    const char* name;
     std::string saved;
     bool hadPrevious = false;
 };
@@ -131,4 +163,55 @@ TEST(SingleInstanceGuard, AGuardThatCannotBeMadeLetsTheProgramRun)
     EXPECT_FALSE(guard.ownsInstance()) << "it simply holds nothing";
     int window = 0;
     guard.setWindow(&window);
+}
+
+TEST(SingleInstanceGuard, KeepsItsFilesInAFolderOnlyTheUserCanEnter)
+{
+    GuardFolder folder;
+    const std::string fileName = "Guard_Test_" + std::to_string(getpid()) + ".lock";
+    {
+        SingleInstanceGuard guard(folder.name.c_str());
+        ASSERT_TRUE(guard.ownsInstance()) << "the guard works in a private runtime folder";
+        EXPECT_TRUE(std::filesystem::exists(folder.folder.path + "/" + fileName)) << "its lock lies there";
+    }
+
+    // A runtime folder that others may enter is passed over for a folder of
+    // the user's own below TMPDIR.
+    enginetest::ScratchFolder temporary;
+    ScopedVariable tmpdir("TMPDIR", temporary.path);
+    ASSERT_EQ(chmod(folder.folder.path.c_str(), 0755), 0);
+    const std::string own = temporary.path + "/engine-instances-" + std::to_string(getuid());
+    {
+        SingleInstanceGuard guard(folder.name.c_str());
+        EXPECT_TRUE(guard.ownsInstance()) << "the guard works in the user's own folder";
+        struct stat info;
+        ASSERT_EQ(lstat(own.c_str(), &info), 0) << "the user's folder is made";
+        EXPECT_TRUE(S_ISDIR(info.st_mode) && (info.st_mode & 0777) == 0700) << "with mode 0700";
+        EXPECT_TRUE(std::filesystem::exists(own + "/" + fileName)) << "the lock lies there";
+    }
+
+    // Whatever else stands in that folder's place is refused, and the
+    // program runs without the guard.
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a link to a folder", [&] { return symlink(folder.folder.path.c_str(), own.c_str()) == 0; }},
+        {"a folder others may enter", [&] { return mkdir(own.c_str(), 0700) == 0 && chmod(own.c_str(), 0777) == 0; }},
+        {"a file", [&] { return std::ofstream(own).good(); }},
+        {"a folder of another user",
+         [&] { return getuid() == 0 && mkdir(own.c_str(), 0700) == 0 && chown(own.c_str(), 4321, 4321) == 0; }},
+    };
+    for (const auto& c : cases) {
+        std::error_code ignored;
+        std::filesystem::remove_all(own, ignored);
+        if (!c.make())
+            continue; // another user's folder needs the right to give one away
+        enginetest::LogCapture log;
+        SingleInstanceGuard guard(folder.name.c_str());
+        EXPECT_FALSE(guard.ownsInstance()) << c.what << " is not used";
+        EXPECT_FALSE(guard.isAlreadyRunning()) << c.what << ": the program still runs";
+        EXPECT_TRUE(log.contains("ERR: Single-instance guard: " + own + " is not a folder of this user's alone"))
+            << c.what << " is logged: " << log.text();
+    }
 }
