@@ -627,6 +627,33 @@ TEST_F(ProfileStoreTest, WritesTheCommittedFixturesByteForByte)
     EXPECT_EQ(readDisk(userFile()), readDisk(fixture("user_plain.dat"))) << "the plain user file matches the fixture";
 }
 
+TEST_F(ProfileStoreTest, ANameTypedAsUtf16UnitsIsSavedAsTheSameBytesEverywhere)
+{
+    // "Zo\u00eb " and U+1F600 as key events deliver them: UTF-16 units. The
+    // fixture is that document made by iconv (UTF-8 to UTF-16LE, with the
+    // mark FF FE in front).
+    const u16 typed[] = {'Z', 'o', 0xEB, ' ', 0xD83D, 0xDE00};
+    core::stringw joined;
+    core::stringw unitByUnit; // as a caller that appends each unit as it comes
+    for (u16 unit : typed) {
+        appendUtf16Unit(joined, unit);
+        unitByUnit.append(static_cast<wchar_t>(unit));
+    }
+    EXPECT_EQ(joined.size(), sizeof(wchar_t) == 2 ? 6u : 5u) << "the pair is one character where wchar_t holds code points";
+    const std::string expected = readDisk(fixture("user_astral_name.dat"));
+    ASSERT_FALSE(expected.empty()) << "the fixture is there";
+    for (const core::stringw* name : {&joined, &unitByUnit}) {
+        RefPtr<ProfileStore> store = makeStore("");
+        ASSERT_TRUE(store->addProfile(*name));
+        ASSERT_TRUE(store->saveUserProfiles());
+        EXPECT_EQ(readDisk(userFile()), expected) << "the file holds the character as one surrogate pair";
+    }
+    RefPtr<ProfileStore> reread = makeStore("");
+    reread->load();
+    ASSERT_EQ(reread->getProfileCount(), 1u);
+    EXPECT_TRUE(reread->getProfile(0)->getName() == joined) << "the name reads back as typed";
+}
+
 TEST_F(ProfileStoreTest, RereadsAndResavesTheCommittedFixturesUnchanged)
 {
     struct Case {

@@ -215,6 +215,45 @@ TEST(Properties, RoundTripsEveryKindThroughTheXmlWriterAndReader)
         << "reading stops at the collection's end tag";
 }
 
+TEST(Properties, ReadsValuesOfAMegabyteInTime)
+{
+    // Reading is linear in a value's length: a quadratic step would take
+    // minutes here.
+    const u32 length = 1u << 20;
+    core::stringc narrowText;
+    core::stringw wideText;
+    narrowText.reserve(length + 1);
+    wideText.reserve(length + 2);
+    const char pattern[] = "abc & \xE9 <def>;";
+    for (u32 i = 0; i < length; ++i) {
+        narrowText.append(pattern[i % (sizeof pattern - 1)]);
+        wideText.append(i % 97 == 0 ? L'\u20AC' : static_cast<wchar_t>(pattern[i % (sizeof pattern - 1)] & 0x7F));
+    }
+    RefPtr<Properties> p(new Properties());
+    p->addString("Long", narrowText);
+    p->addStringW("LongW", wideText);
+    core::array<core::stringw> strings;
+    strings.push_back(wideText);
+    p->addStringWArray("LongList", strings);
+
+    RefPtr<ChunkedMemoryFile> file(new ChunkedMemoryFile(L"long.xml", 65536));
+    {
+        RefPtr<XmlWriter> writer(new XmlWriter(file.get()));
+        ASSERT_TRUE(p->writeXml(writer.get(), true, L"", true));
+    }
+    file->seek(0);
+    RefPtr<XmlReader> reader(new XmlReader(file.get()));
+    while (reader->read() && reader->getNodeType() != XmlNodeType::Element) {
+    }
+    RefPtr<Properties> back(new Properties());
+    ASSERT_TRUE(back->readXml(reader.get(), true, L""));
+    EXPECT_TRUE(back->getString("Long") == narrowText) << "the 8-bit value reads back whole";
+    EXPECT_TRUE(back->getStringW("LongW") == wideText) << "the wide value reads back whole";
+    CPropertyDataStringWArray* list = propertyDataAs<CPropertyDataStringWArray>(back->get("LongList"));
+    ASSERT_TRUE(list && list->strings.size() == 1) << "the list is read";
+    EXPECT_TRUE(list->strings[0] == wideText) << "with its long string";
+}
+
 TEST(Properties, ReadingSkipsElementsWithoutANameAndKeepsUnknownKindsAsNull)
 {
     Document withoutName("<Properties><int Value=\"1\"/></Properties>");

@@ -3,6 +3,9 @@
 #include "../DeviceTestSupport.h"
 #include "PosixTestSupport.h"
 #include "engine/core/DeviceEvents.h"
+#include "engine/core/ProfileStore.h"
+#include "engine/core/Unicode.h"
+#include "engine/core/VirtualFileSystem.h"
 #include "engine/core/SystemServices.h"
 #include "engine/device/VideoModeList.h"
 #include "engine/device/posix/WindowRaiseRequest.h"
@@ -18,7 +21,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -41,6 +46,8 @@ public:
     bool onEvent(CEvent* event) override
     {
         lines.push_back(describe(event));
+        if (event->getTypeId() == EET_INPUT_KEY_DOWN && static_cast<CEventInputKey*>(event)->getCharacter() >= 32)
+            appendUtf16Unit(typed, static_cast<CEventInputKey*>(event)->getCharacter());
         return event->getTypeId() == EET_SYSTEM_FLOW_CLOSE_REQUEST && keepWindowOpen;
     }
 
@@ -86,6 +93,7 @@ public:
         return kept;
     }
 
+    core::stringw typed; // the characters of key-downs, as a text field builds them
     std::vector<std::string> lines;
     bool keepWindowOpen = false;
 };
@@ -388,6 +396,34 @@ TEST(DeviceSDL, TurnsKeyEventsIntoKeyEventsWithTheirCharacters)
         t.drain();
         EXPECT_EQ(t.transcript.lines, c.events) << c.what;
     }
+}
+
+TEST(DeviceSDL, TypedCharactersBeyond16BitsBecomeOneCharacterOfTheProfile)
+{
+    SKIP_WITHOUT_DISPLAY();
+    WindowDevice t;
+    ASSERT_NE(t.device->getWindow(), nullptr) << "driver type 3 makes a window";
+    t.listen(EEC_KEYBOARD);
+    t.pushText("Zo\xC3\xAB \xF0\x9F\x98\x80");
+    t.drain();
+    core::stringw expected(L"Zo\u00eb ");
+    appendCodePoint(expected, 0x1F600);
+    EXPECT_TRUE(t.transcript.typed == expected) << "the surrogate pair joins into one character";
+    EXPECT_EQ(t.transcript.typed.size(), 5u) << "five characters";
+
+    // Saved as a player's name, it gives the bytes the Windows build writes.
+    enginetest::ScratchFolder folder;
+    RefPtr<VirtualFileSystem> files(new VirtualFileSystem);
+    files->setUserFolder(core::stringw(std::filesystem::path(folder.path).wstring().c_str()));
+    RefPtr<ProfileStore> store(new ProfileStore(files.get(), nullptr));
+    ASSERT_TRUE(store->addProfile(t.transcript.typed));
+    ASSERT_TRUE(store->saveUserProfiles());
+    std::ifstream saved(folder.path + "/profile.dat", std::ios::binary);
+    std::ifstream fixture(std::string(ENGINE_TEST_DATA_DIR) + "/profiles/user_astral_name.dat", std::ios::binary);
+    const std::string savedBytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    const std::string fixtureBytes((std::istreambuf_iterator<char>(fixture)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(fixtureBytes.empty()) << "the fixture is there";
+    EXPECT_EQ(savedBytes, fixtureBytes) << "the profile holds the character as one surrogate pair";
 }
 
 TEST(DeviceSDL, HoldsTheMouseCaptureWhileAnyButtonIsDown)
