@@ -14,6 +14,9 @@
 #include "engine/core/Unicode.h"
 
 #include <climits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <cwchar>
 #include <type_traits>
@@ -31,6 +34,10 @@ constexpr u32 kReplacementCharacter = 0xFFFD;
 // the buffer as their bytes actually arrive, so a size that lies costs no
 // more memory than the data behind it.
 constexpr u32 kFirstReadLimit = 64u << 20;
+// Zero bytes after the file's bytes.
+constexpr size_t kTextSlack = 32;
+// Spans are widened in blocks of this many units.
+constexpr size_t kBlock = 16;
 
 // Stores one code point: a surrogate pair where wchar_t has 16 bits and the
 // code point lies above U+FFFF.
@@ -89,10 +96,12 @@ core::array<core::stringw>& entityList()
 
 namespace {
 
-// Storage for byteCount bytes and 4 zero bytes after them.
+// Storage for byteCount bytes and kTextSlack bytes after them (which the
+// reader sets to zero: the text's terminator, and room for the parser to
+// read whole blocks past a span's end).
 std::unique_ptr<char16_t[]> newStorage(u32 byteCount)
 {
-    const size_t units = (static_cast<size_t>(byteCount) + 5) / 2;
+    const size_t units = (static_cast<size_t>(byteCount) + kTextSlack + 1) / 2;
     return std::unique_ptr<char16_t[]>(new char16_t[units]);
 }
 
@@ -254,7 +263,7 @@ void XmlReader::loadText(IReadFile* file)
         message += L" bytes";
         logProblem(message, true);
     }
-    std::memset(reinterpret_cast<unsigned char*>(data.get()) + got, 0, 4);
+    std::memset(reinterpret_cast<unsigned char*>(data.get()) + got, 0, kTextSlack);
     decode(std::move(data), got);
 }
 
@@ -542,12 +551,169 @@ inline C* findUnit(C* b, C* e, char c)
     }
 }
 
+// Irrlicht's string keeps its length (characters and terminator, "used")
+// private, and its only way to set it from a buffer written in place scans
+// for the terminator: a second pass over every span. The parser writes a
+// span into the string's buffer and then sets that length itself, reaching
+// the member through an explicit instantiation, in which the language does
+// not check access.
+struct StoredLengthTag {
+    using Member = u32 core::stringw::*;
+    friend Member storedLength(StoredLengthTag);
+};
+
+template <class Tag, typename Tag::Member member>
+struct RevealMember {
+    friend typename Tag::Member storedLength(Tag) { return member; }
+};
+
+template struct RevealMember<StoredLengthTag, &core::stringw::used>;
+
+inline u32 core::stringw::*storedLength() { return storedLength(StoredLengthTag()); }
+
+// What widening a span found: bytes above 0x7F, an "&".
+struct SpanFacts {
+    bool high;
+    bool ampersand;
+};
+
+// Widens length units at b into w, a block of kBlock units at a time: the
+// last block may read past the span (the text is followed by kTextSlack zero
+// bytes) and write past its end (WideText::prepare leaves the room).
+inline SpanFacts widenUnits(const unsigned char* b, size_t length, wchar_t* w)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ampersand = _mm_set1_epi8('&');
+    unsigned high = 0;
+    unsigned amp = 0;
+    for (size_t i = 0; i < length; i += kBlock) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const unsigned inSpan = length - i >= kBlock ? 0xFFFFu : (1u << (length - i)) - 1;
+        high |= static_cast<unsigned>(_mm_movemask_epi8(v)) & inSpan;
+        amp |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ampersand))) & inSpan;
+        const __m128i low = _mm_unpacklo_epi8(v, zero);
+        const __m128i upper = _mm_unpackhi_epi8(v, zero);
+        __m128i* const out = reinterpret_cast<__m128i*>(w + i);
+        if constexpr (kWide16) {
+            _mm_storeu_si128(out, low);
+            _mm_storeu_si128(out + 1, upper);
+        } else {
+            _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
+            _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
+            _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(upper, zero));
+            _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(upper, zero));
+        }
+    }
+    return SpanFacts{high != 0, amp != 0};
+#else
+    unsigned high = 0;
+    bool amp = false;
+    for (size_t i = 0; i < length; ++i) {
+        high |= b[i];
+        amp |= b[i] == '&';
+        w[i] = static_cast<wchar_t>(b[i]);
+    }
+    return SpanFacts{high >= 0x80, amp};
+#endif
+}
+
+inline SpanFacts widenUnits(const char16_t* b, size_t length, wchar_t* w)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ampersand = _mm_set1_epi16('&');
+    unsigned amp = 0;
+    for (size_t i = 0; i < length; i += kBlock) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 8));
+        const unsigned inSpan = length - i >= kBlock ? 0xFFFFu : (1u << (length - i)) - 1;
+        const __m128i found = _mm_packs_epi16(_mm_cmpeq_epi16(v0, ampersand), _mm_cmpeq_epi16(v1, ampersand));
+        amp |= static_cast<unsigned>(_mm_movemask_epi8(found)) & inSpan;
+        __m128i* const out = reinterpret_cast<__m128i*>(w + i);
+        if constexpr (kWide16) {
+            _mm_storeu_si128(out, v0);
+            _mm_storeu_si128(out + 1, v1);
+        } else {
+            _mm_storeu_si128(out, _mm_unpacklo_epi16(v0, zero));
+            _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(v0, zero));
+            _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(v1, zero));
+            _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(v1, zero));
+        }
+    }
+    return SpanFacts{false, amp != 0};
+#else
+    bool amp = false;
+    for (size_t i = 0; i < length; ++i) {
+        amp |= b[i] == u'&';
+        w[i] = static_cast<wchar_t>(b[i]);
+    }
+    return SpanFacts{false, amp};
+#endif
+}
+
+inline SpanFacts widenUnits(const wchar_t* b, size_t length, wchar_t* w)
+{
+    if (length)
+        std::memcpy(w, b, length * sizeof(wchar_t));
+    return SpanFacts{false, length && std::wmemchr(b, L'&', length)};
+}
+
+// The first unit at or after p of the class stop (kTagNameStop or
+// kAttributeNameStop); there is one, since the text ends with a NUL.
+template <u8 stop, class C>
+inline C* findStop(C* p)
+{
+    while (!(classOf(*p) & stop))
+        ++p;
+    return p;
+}
+
+#if defined(__SSE2__)
+// Byte text is searched a block at a time: a block may reach into the zero
+// bytes after the text, never past them.
+inline unsigned char* findUnit(unsigned char* b, unsigned char* e, char c)
+{
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (; b < e; b += kBlock) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)));
+        if (mask) {
+            unsigned char* const at = b + __builtin_ctz(mask);
+            return at < e ? at : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+template <u8 stop>
+inline unsigned char* findStop(unsigned char* p)
+{
+    const __m128i third = _mm_set1_epi8(stop == kTagNameStop ? '>' : '=');
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    for (;; p += kBlock) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, carriageReturn)));
+        const __m128i found = _mm_or_si128(blank, _mm_or_si128(_mm_cmpeq_epi8(v, third), _mm_cmpeq_epi8(v, zero)));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found));
+        if (mask)
+            return p + __builtin_ctz(mask);
+    }
+}
+#endif
+
 } // namespace
 
 inline wchar_t* XmlReader::WideText::prepare(size_t length)
 {
-    if (length + 1 > room)
-        grow(length + 1);
+    // Room for whole blocks and the terminator.
+    if (length + kBlock + 1 > room)
+        grow(length + kBlock + 1);
     return const_cast<wchar_t*>(text.c_str());
 }
 
@@ -562,12 +728,8 @@ void XmlReader::WideText::grow(size_t needed)
 
 inline void XmlReader::WideText::finish(wchar_t* buffer, size_t length)
 {
-    // The string takes its length from the terminator; a text as long as
-    // the one before has it in place already.
-    if (length != text.size()) {
-        buffer[length] = 0;
-        text.validate();
-    }
+    buffer[length] = 0;
+    text.*storedLength() = static_cast<u32>(length + 1);
 }
 
 void XmlReader::WideText::assign(const wchar_t* units, size_t length)
@@ -601,16 +763,9 @@ struct XmlReader::Parser {
             direct = Encoding::plain(b, e, r.hasSurrogates);
         if (direct || kBytes) {
             wchar_t* const w = out.prepare(length);
-            unsigned high = 0;
-            bool amp = false;
-            for (size_t i = 0; i < length; ++i) {
-                const C c = b[i];
-                high |= static_cast<unsigned>(c);
-                amp |= c == C('&');
-                w[i] = static_cast<wchar_t>(c);
-            }
-            if (direct || high < 0x80) {
-                if (entities && amp)
+            const SpanFacts facts = widenUnits(b, length, w);
+            if (direct || !facts.high) {
+                if (entities && facts.ampersand)
                     length = static_cast<size_t>(r.replaceEntities(w, w + length, spanStart(r, b)) - w);
                 out.finish(w, length);
                 return;
@@ -670,8 +825,7 @@ struct XmlReader::Parser {
         r.attributeCount = 0;
 
         C* const nameBegin = p;
-        while (!(classOf(*p) & kTagNameStop))
-            ++p;
+        p = findStop<kTagNameStop>(p);
         C* nameEnd = p;
 
         while (p < textEnd && *p != C('>')) {
@@ -687,8 +841,7 @@ struct XmlReader::Parser {
             }
             // An attribute: name, one character (normally "="), quoted value.
             C* const attributeName = p;
-            while (!(classOf(*p) & kAttributeNameStop))
-                ++p;
+            p = findStop<kAttributeNameStop>(p);
             C* const attributeNameEnd = p;
             if (p >= textEnd)
                 return r.failTruncated("an attribute", spanStart(r, attributeName));
