@@ -19,6 +19,7 @@ inline u32 readU32(const u8* p)
     return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16)
         | (static_cast<u32>(p[3]) << 24);
 }
+inline u64 readU64(const u8* p) { return static_cast<u64>(readU32(p)) | (static_cast<u64>(readU32(p + 4)) << 32); }
 
 // Reads count bytes at an absolute position; false unless all arrive.
 // Archives end at 2 GB, where the file positions end.

@@ -1,4 +1,5 @@
-// Engine archives. Sections: scrambling, the reader, the loader, the writer.
+// Engine archives. Sections: scrambling and the directory stream, the
+// reader, the loader, the writer.
 
 #include "engine/core/VcaArchive.h"
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace engine {
 
@@ -50,6 +52,58 @@ void applyKey(const core::stringc& key, u8* bytes, u32 count, u32 fileOffset)
             at = 0;
     }
 }
+
+// Reads the directory's records one after another, a block at a time, so
+// that what is read is the directory and not the rest of the file after it.
+class DirectoryStream {
+public:
+    DirectoryStream(IReadFile* archive, const core::stringc& archiveKey, u32 start, u32 end)
+        : file(archive), key(archiveKey), next(start), fileEnd(end)
+    {
+    }
+
+    // The next count bytes, unscrambled; null when the file ends before them.
+    const u8* take(u32 count)
+    {
+        if (end - at < count && !fill(count))
+            return nullptr;
+        const u8* p = block.data() + at;
+        at += count;
+        return p;
+    }
+
+private:
+    static constexpr u32 kBlockSize = 16u << 10;
+
+    bool fill(u32 count)
+    {
+        const u32 kept = end - at;
+        const u32 wanted = core::max_<u32>(count - kept, kBlockSize);
+        const u32 part = core::min_<u32>(wanted, fileEnd - next);
+        if (part < count - kept)
+            return false;
+        if (kept > 0)
+            std::memmove(block.data(), block.data() + at, kept);
+        // At most a block and the longest record.
+        if (block.size() < size_t(kept) + part)
+            block.resize(size_t(kept) + part);
+        if (!readAt(file, next, block.data() + kept, part))
+            return false;
+        applyKey(key, block.data() + kept, part, next);
+        next += part;
+        at = 0;
+        end = kept + part;
+        return true;
+    }
+
+    IReadFile* file;
+    const core::stringc& key;
+    u32 next;    // file offset of the first byte not yet read
+    u32 fileEnd;
+    std::vector<u8> block;
+    u32 at = 0;  // first unused byte of the block
+    u32 end = 0; // end of the bytes held
+};
 
 } // namespace
 
@@ -101,35 +155,27 @@ void VcaArchiveReader::readDirectory()
         logError(core::stringw(L"Engine archive entry count does not fit the file: ") + archiveName);
         return;
     }
+    intact = true;
     if (count == 0)
         return;
 
-    std::unique_ptr<u8[]> directory(new (std::nothrow) u8[available]);
-    if (!directory || !readAt(file, directoryOffset, directory.get(), available)) {
-        logError(core::stringw(L"Could not read the engine archive directory: ") + archiveName);
-        return;
-    }
-    unscramble(directory.get(), available, directoryOffset);
-
-    u32 at = 0;
+    DirectoryStream directory(file, key, directoryOffset, static_cast<u32>(archiveSize));
     u32 outside = 0;
-    bool truncated = false;
     for (u32 n = 0; n < count; ++n) {
-        if (available - at < 2) {
-            truncated = true;
-            break;
+        const u8* length = directory.take(2);
+        const u32 nameLength = length ? readU16(length) : 0;
+        const u8* record = length ? directory.take(nameLength + 8) : nullptr;
+        if (!record) {
+            // Without the whole directory none of it can be trusted.
+            entries.clear();
+            intact = false;
+            logError(core::stringw(L"Truncated engine archive directory: ") + archiveName);
+            return;
         }
-        const u32 nameLength = readU16(directory.get() + at);
-        if (available - at - 2 < nameLength + 8u) {
-            truncated = true;
-            break;
-        }
-        const u8* record = directory.get() + at + 2;
         VcaEntry entry;
         entry.name = widen(reinterpret_cast<const char*>(record), nameLength);
         entry.dataOffset = readU32(record + nameLength);
         entry.dataSize = readU32(record + nameLength + 4);
-        at += 2 + nameLength + 8;
         if (entry.dataSize > 0
             && (entry.dataOffset < kHeaderSize || s64(entry.dataOffset) + entry.dataSize > archiveSize)) {
             ++outside;
@@ -137,18 +183,15 @@ void VcaArchiveReader::readDirectory()
         }
         entries.push_back(std::move(entry));
     }
-    if (truncated) {
-        // Without the whole directory none of it can be trusted.
-        entries.clear();
-        logError(core::stringw(L"Truncated engine archive directory: ") + archiveName);
-        return;
-    }
     if (outside > 0) {
+        intact = false;
         char text[64];
         std::snprintf(text, sizeof(text), "%u entries of ", outside);
         logError(widen(text) + archiveName + L" lie outside the file and are left out");
     }
 }
+
+bool VcaArchiveReader::isUsable() const { return intact || !entries.empty(); }
 
 const core::stringw& VcaArchiveReader::getArchiveName() const { return archiveName; }
 
@@ -208,7 +251,12 @@ IFileArchive* VcaArchiveLoader::createArchive(IReadFile* file, const char* key)
     if (!file)
         return nullptr;
     file->seek(0);
-    return new VcaArchiveReader(file, key);
+    VcaArchiveReader* reader = new VcaArchiveReader(file, key);
+    if (!reader->isUsable()) {
+        reader->drop();
+        return nullptr;
+    }
+    return reader;
 }
 
 IFileArchive* VcaArchiveLoader::createArchive(const core::stringw& name, const char* key)

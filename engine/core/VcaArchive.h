@@ -16,10 +16,13 @@
 // Nothing is verified beyond the magic: a wrong key gives a directory that
 // does not parse (no entries) or names that nothing looks up.
 //
-// VcaArchiveReader reads the directory once, in its constructor, and keeps
-// the archive file open (grabbed) until it is destroyed. A directory that
-// does not fit the file gives a reader without entries; entries whose data
-// lies outside the file are left out. Both are logged. Opened entries are
+// VcaArchiveReader reads the directory once, in its constructor (the
+// records alone, wherever the data lies), and keeps the archive file open
+// (grabbed) until it is destroyed. A file without the magic, or a directory
+// that does not fit the file, gives a reader without entries; entries whose
+// data lies outside the file are left out. All three are logged, and a
+// reader left without entries by them is no usable archive (isUsable): the
+// loader refuses it rather than mount it empty. Opened entries are
 // memory files that outlive the reader; an entry of size 0 is found but
 // does not open. The key is a setting of the game, handed in by the caller.
 //
@@ -61,6 +64,9 @@ public:
     const void* getEntry(u32 index) const override;
 
     const VcaEntry* getVcaEntry(u32 index) const;
+    // False when the file is no engine archive, or one so damaged that not
+    // one entry could be kept from it.
+    bool isUsable() const;
 
 private:
     void readDirectory();
@@ -72,6 +78,8 @@ private:
     core::stringc key;
     IReadFile* file;
     s32 archiveSize = 0;
+    // The whole directory was read and every entry kept.
+    bool intact = false;
     core::stringw archiveType;
     core::stringw archiveName;
 };

@@ -168,9 +168,14 @@ IWriteFile* VirtualFileSystem::createMemoryWriteFile(void* buffer, s32 size, con
 // ---------------------------------------------------------------------------
 // Mounting
 
-IFileArchive* VirtualFileSystem::createArchiveFromFile(IReadFile* file, const char* key)
+IFileArchive* VirtualFileSystem::createArchiveFromFile(IReadFile* file, const char* key,
+                                                      const std::vector<bool>& triedByName)
 {
     for (u32 i = 0; i < loaders.size(); ++i) {
+        // A loader that already refused this file by its name would refuse
+        // it again (and log its reasons twice).
+        if (i < triedByName.size() && triedByName[i])
+            continue;
         file->seek(0);
         const bool accepted = loaders[i]->isALoadableFileFormat(file);
         file->seek(0);
@@ -186,7 +191,7 @@ IFileArchive* VirtualFileSystem::addFileArchive(IReadFile* file, const char* key
 {
     if (!file)
         return nullptr;
-    IFileArchive* archive = createArchiveFromFile(file, key);
+    IFileArchive* archive = createArchiveFromFile(file, key, {});
     if (!archive) {
         logError(core::stringw(L"Could not create archive for: ") + file->getFileName());
         return nullptr;
@@ -198,13 +203,16 @@ IFileArchive* VirtualFileSystem::addFileArchive(IReadFile* file, const char* key
 IFileArchive* VirtualFileSystem::addFileArchive(const core::stringw& name, const char* key)
 {
     IFileArchive* archive = nullptr;
+    std::vector<bool> triedByName(loaders.size(), false);
     for (u32 i = 0; i < loaders.size() && !archive; ++i) {
-        if (loaders[i]->isALoadableFileFormat(name))
+        if (loaders[i]->isALoadableFileFormat(name)) {
+            triedByName[i] = true;
             archive = loaders[i]->createArchive(name, key);
+        }
     }
     if (!archive) {
         if (IReadFile* file = createAndOpenFile(name)) {
-            archive = createArchiveFromFile(file, key);
+            archive = createArchiveFromFile(file, key, triedByName);
             file->drop();
         }
     }

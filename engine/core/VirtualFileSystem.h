@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <random>
+#include <vector>
 
 namespace engine {
 
@@ -60,7 +61,10 @@ public:
     virtual IFileArchive* addFileArchive(IReadFile* file, const char* key);
     // Mounts a folder or an archive file by name: first by the name's form,
     // then by the content of the file the name opens (which may itself come
-    // from an archive mounted earlier). Null (logged) when nothing mounts.
+    // from an archive mounted earlier). Null (logged) when nothing mounts,
+    // which is also the answer for a file that is no archive, or an archive
+    // too damaged to keep a single entry: nothing is ever mounted empty
+    // because of an error.
     virtual IFileArchive* addFileArchive(const core::stringw& name, const char* key);
     // Takes the archive out of the search list. The list's reference passes
     // to the caller, who drops it.
@@ -102,7 +106,9 @@ protected:
     core::stringw cacheFolder;
 
 private:
-    IFileArchive* createArchiveFromFile(IReadFile* file, const char* key);
+    // The first archive a loader makes of the file by its content, passing
+    // over the loaders marked as already tried.
+    IFileArchive* createArchiveFromFile(IReadFile* file, const char* key, const std::vector<bool>& triedByName);
     u32 nextRandom();
 
     core::array<IArchiveLoader*> loaders;

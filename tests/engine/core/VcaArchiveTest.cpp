@@ -150,8 +150,10 @@ TEST(VcaArchiveReader, RefusesDirectoriesThatDoNotFitTheFile)
         SCOPED_TRACE(c.what);
         LogCapture log;
         RefPtr<VcaArchiveReader> reader = readerOver(c.damage(good), nullptr);
+        const std::string logged = log.text();
         EXPECT_EQ(reader->getFileCount(), c.entries) << "the archive is refused";
-        EXPECT_TRUE(log.contains(std::string("ERR: ") + c.log)) << "logged: " << c.log << "\n" << log.text();
+        EXPECT_FALSE(reader->isUsable()) << "and is no usable archive";
+        EXPECT_NE(logged.find(std::string("ERR: ") + c.log), std::string::npos) << "logged: " << c.log << "\n" << logged;
     }
 
     // An entry whose data lies outside the file is left out; the rest stay.
@@ -160,8 +162,67 @@ TEST(VcaArchiveReader, RefusesDirectoriesThatDoNotFitTheFile)
     LogCapture log;
     RefPtr<VcaArchiveReader> reader = readerOver(outside, nullptr);
     EXPECT_EQ(reader->getFileCount(), 1u) << "only the sound entry is kept";
+    EXPECT_TRUE(reader->isUsable()) << "and the archive stays usable";
     EXPECT_EQ(entryBytes(reader.get(), L"b.txt"), "beta") << "the sound entry reads";
     EXPECT_TRUE(log.contains("ERR: 1 entries of dir/test.vca lie outside the file and are left out")) << log.text();
+}
+
+namespace {
+
+// A file that counts the bytes read from it.
+class CountingFile : public MemoryFile {
+public:
+    using MemoryFile::MemoryFile;
+    s32 read(void* buffer, u32 count) override
+    {
+        const s32 got = MemoryFile::read(buffer, count);
+        bytesRead += got > 0 ? got : 0;
+        return got;
+    }
+    size_t bytesRead = 0;
+};
+
+} // namespace
+
+TEST(VcaArchiveReader, ReadsOnlyTheDirectoryWhereverTheDataLies)
+{
+    // A packer may put the directory first and the data after it: the
+    // directory at 16, then a megabyte of data.
+    std::vector<PlainEntry> entries;
+    for (int i = 0; i < 3000; ++i)
+        entries.push_back({"entries/number" + std::to_string(i) + ".txt", "data of " + std::to_string(i)});
+    entries.push_back({std::string(40000, 'n'), "a name longer than a read block"});
+    entries.push_back({"big.bin", enginetest::randomBytes(1u << 20, 9)});
+    const char* key = "directory first";
+    std::string directory, data;
+    size_t directorySize = 0;
+    for (const PlainEntry& e : entries)
+        directorySize += 2 + e.name.size() + 8;
+    for (const PlainEntry& e : entries) {
+        const size_t at = directory.size();
+        directory.resize(at + 2 + e.name.size() + 8);
+        directory[at] = static_cast<char>(e.name.size() & 0xFF);
+        directory[at + 1] = static_cast<char>(e.name.size() >> 8);
+        directory.replace(at + 2, e.name.size(), e.name);
+        putU32(directory, at + 2 + e.name.size(), static_cast<u32>(16 + directorySize + data.size()));
+        putU32(directory, at + 2 + e.name.size() + 4, static_cast<u32>(e.data.size()));
+        data += e.data;
+    }
+    std::string bytes = std::string("VCA\0", 4) + std::string(12, '\0') + directory + data;
+    putU32(bytes, 4, 16);
+    putU32(bytes, 8, static_cast<u32>(entries.size()));
+    const size_t keyLength = std::strlen(key);
+    for (size_t i = 16; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ key[(i - 16) % keyLength]);
+
+    u8* copy = new u8[bytes.size()];
+    std::copy(bytes.begin(), bytes.end(), copy);
+    RefPtr<CountingFile> file(new CountingFile(copy, static_cast<s32>(bytes.size()), L"first.vca", true));
+    RefPtr<VcaArchiveReader> reader(new VcaArchiveReader(file.get(), key));
+    EXPECT_LT(file->bytesRead, 16 + directorySize + 65536) << "the directory is read, not the data after it";
+    ASSERT_EQ(reader->getFileCount(), entries.size()) << "every record is read";
+    for (const PlainEntry& e : entries)
+        ASSERT_EQ(entryBytes(reader.get(), widen(e.name.c_str())), e.data) << e.name.substr(0, 40) << " reads back";
 }
 
 TEST(VcaArchiveReader, AWrongKeyFindsNothing)

@@ -155,6 +155,48 @@ TEST_F(VirtualFileSystemLayout, MountingFailsAndRecognisesByContent)
     EXPECT_EQ(openAndRead(*fs, L"nested.txt"), "from the nested archive") << "the nested entry reads";
 }
 
+TEST_F(VirtualFileSystemLayout, RefusesToMountWhatIsNoArchiveOrTooDamaged)
+{
+    ZipBuilder broken;
+    broken.add("only.txt", "lost").damageLocalHeader = true;
+    std::string vcaBytes = enginetest::readBytes(temp / "work/assets.vca");
+    vcaBytes.resize(vcaBytes.size() - 3); // the last directory record is cut
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason; // logged by the archive reader, once
+    } cases[] = {
+        {"zeros.zip", std::string(65536, '\0'), nullptr},
+        {"zeros.vca", std::string(65536, '\0'), "ERR: Not an engine archive: zeros.vca"},
+        {"zeros.pk3", std::string(100, '\0'), nullptr},
+        {"broken.zip", broken.build(), "ERR: Damaged zip local header of: only.txt"},
+        {"cut.vca", vcaBytes, "ERR: Truncated engine archive directory: cut.vca"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        enginetest::writeBytes(temp / ("work/" + std::string(c.name)), c.bytes);
+        LogCapture log;
+        IFileArchive* archive = fs->addFileArchive(widen(c.name), kTestKey);
+        const std::string logged = log.text();
+        EXPECT_EQ(archive, nullptr) << "the mount fails";
+        EXPECT_EQ(fs->getFileArchiveCount(), 0u) << "nothing is mounted";
+        EXPECT_NE(logged.find("ERR: Could not create archive for: " + std::string(c.name)), std::string::npos) << logged;
+        if (c.reason) {
+            const size_t first = logged.find(c.reason);
+            EXPECT_NE(first, std::string::npos) << "the reader says why:\n" << logged;
+            EXPECT_EQ(logged.find(c.reason, first + 1), std::string::npos) << "and says it once:\n" << logged;
+        }
+    }
+
+    // An archive without entries but without a fault is still an archive.
+    enginetest::writeBytes(temp / "work/empty.zip", ZipBuilder().build());
+    writeVca(temp / "work/empty.vca", {}, kTestKey);
+    LogCapture log;
+    EXPECT_TRUE(fs->addFileArchive(L"empty.zip", nullptr)) << "an empty zip archive mounts";
+    EXPECT_TRUE(fs->addFileArchive(L"empty.vca", kTestKey)) << "an empty engine archive mounts";
+    EXPECT_EQ(log.text(), "") << "without a word";
+}
+
 TEST_F(VirtualFileSystemLayout, MountingLeavesTheWorkingFolderAsItWas)
 {
     const core::stringw before = getWorkingFolder();
