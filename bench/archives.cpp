@@ -2,8 +2,10 @@
 //
 // ReadZip*: every entry of a zip archive of 2,000 files (50 MB before
 // compression, deflated by libzip's writer, generated once into a temporary
-// folder) read whole, through the file system by name, through the zip
-// reader by index, and by libzip in the same run.
+// folder), the archive opened anew each iteration, by the engine and by
+// libzip in the same run: by name (the engine through its file system), by
+// index, each entry read whole in one read, and by index in 16 KB pieces.
+// Both sides check every entry's size and CRC-32 as it is read to its end.
 // FindName/N: the cost of finding one name among N spread over a mounted
 // folder, a zip archive and an engine archive (the name lies in the archive
 // searched last), for N of 1,000 to 100,000; the cost should grow with
@@ -18,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -123,7 +126,8 @@ const ZipFixture& zipFixture()
 void ReadZipThroughFileSystem(benchmark::State& state)
 {
     const ZipFixture& f = zipFixture();
-    std::vector<u8> buffer(f.largest);
+    // One byte more than the largest entry: every read reaches the end.
+    std::vector<u8> buffer(f.largest + 1);
     std::vector<core::stringw> names;
     for (const std::string& name : f.names)
         names.push_back(widen(name.c_str()));
@@ -144,7 +148,8 @@ BENCHMARK(ReadZipThroughFileSystem)->Unit(benchmark::kMillisecond);
 void ReadZipByIndex(benchmark::State& state)
 {
     const ZipFixture& f = zipFixture();
-    std::vector<u8> buffer(f.largest);
+    // One byte more than the largest entry: every read reaches the end.
+    std::vector<u8> buffer(f.largest + 1);
     for (auto _ : state) {
         RefPtr<ReadFile> file(openReadFile(wide(f.path)));
         RefPtr<CVirtualFilesReaderZip> reader(new CVirtualFilesReaderZip(file.get()));
@@ -159,23 +164,36 @@ void ReadZipByIndex(benchmark::State& state)
 }
 BENCHMARK(ReadZipByIndex)->Unit(benchmark::kMillisecond);
 
+// Reads the entry to its end through libzip: whole, into buffer from its
+// start on, or in pieces of the buffer's size. False when libzip reports an
+// error (a CRC-32 mismatch among them).
+bool readWithLibzip(zip_file_t* entry, std::vector<u8>& buffer, bool inPieces)
+{
+    if (!entry)
+        return false;
+    size_t total = 0;
+    zip_int64_t got = 0;
+    do {
+        const size_t at = inPieces ? 0 : total;
+        got = zip_fread(entry, buffer.data() + at, buffer.size() - at);
+        total += got > 0 ? static_cast<size_t>(got) : 0;
+    } while (got > 0);
+    zip_fclose(entry);
+    return got == 0;
+}
+
 void ReadZipWithLibzip(benchmark::State& state)
 {
     const ZipFixture& f = zipFixture();
-    std::vector<u8> buffer(f.largest);
+    // One byte more than the largest entry: every read reaches the end.
+    std::vector<u8> buffer(f.largest + 1);
     for (auto _ : state) {
         int error = 0;
         zip_t* archive = zip_open(f.path.string().c_str(), ZIP_RDONLY, &error);
         const zip_int64_t count = archive ? zip_get_num_entries(archive, 0) : 0;
         for (zip_int64_t i = 0; i < count; ++i) {
-            zip_file_t* entry = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-            zip_int64_t total = 0;
-            for (zip_int64_t got; entry && (got = zip_fread(entry, buffer.data() + total, buffer.size() - total)) > 0;)
-                total += got;
-            if (!entry)
+            if (!readWithLibzip(zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0), buffer, false))
                 state.SkipWithError("an entry did not read");
-            else
-                zip_fclose(entry);
         }
         if (archive)
             zip_close(archive);
@@ -184,6 +202,69 @@ void ReadZipWithLibzip(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.totalBytes));
 }
 BENCHMARK(ReadZipWithLibzip)->Unit(benchmark::kMillisecond);
+
+void ReadZipByNameWithLibzip(benchmark::State& state)
+{
+    const ZipFixture& f = zipFixture();
+    // One byte more than the largest entry: every read reaches the end.
+    std::vector<u8> buffer(f.largest + 1);
+    for (auto _ : state) {
+        int error = 0;
+        zip_t* archive = zip_open(f.path.string().c_str(), ZIP_RDONLY, &error);
+        for (const std::string& name : f.names) {
+            if (!archive || !readWithLibzip(zip_fopen(archive, name.c_str(), 0), buffer, false))
+                state.SkipWithError("an entry did not read");
+        }
+        if (archive)
+            zip_close(archive);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.totalBytes));
+}
+BENCHMARK(ReadZipByNameWithLibzip)->Unit(benchmark::kMillisecond);
+
+constexpr size_t kPiece = 16u << 10;
+
+void ReadZipInPieces(benchmark::State& state)
+{
+    const ZipFixture& f = zipFixture();
+    std::vector<u8> buffer(kPiece);
+    for (auto _ : state) {
+        RefPtr<ReadFile> file(openReadFile(wide(f.path)));
+        RefPtr<CVirtualFilesReaderZip> reader(new CVirtualFilesReaderZip(file.get()));
+        for (u32 i = 0; i < reader->getFileCount(); ++i) {
+            RefPtr<IReadFile> entry(reader->openFile(i));
+            int64_t total = 0;
+            for (s32 got; entry && (got = entry->read(buffer.data(), static_cast<u32>(buffer.size()))) > 0;)
+                total += got;
+            if (!entry || total != entry->getSize())
+                state.SkipWithError("an entry did not read");
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.totalBytes));
+}
+BENCHMARK(ReadZipInPieces)->Unit(benchmark::kMillisecond);
+
+void ReadZipInPiecesWithLibzip(benchmark::State& state)
+{
+    const ZipFixture& f = zipFixture();
+    std::vector<u8> buffer(kPiece);
+    for (auto _ : state) {
+        int error = 0;
+        zip_t* archive = zip_open(f.path.string().c_str(), ZIP_RDONLY, &error);
+        const zip_int64_t count = archive ? zip_get_num_entries(archive, 0) : 0;
+        for (zip_int64_t i = 0; i < count; ++i) {
+            if (!readWithLibzip(zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0), buffer, true))
+                state.SkipWithError("an entry did not read");
+        }
+        if (archive)
+            zip_close(archive);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.totalBytes));
+}
+BENCHMARK(ReadZipInPiecesWithLibzip)->Unit(benchmark::kMillisecond);
 
 // N names: a hundredth in a mounted folder, the rest split between a zip
 // archive and an engine archive. The looked-up names are the engine

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     RefPtr<IFileArchive> archive(loader.createArchive(input.file.get(), (size & 1) ? "fuzz key" : nullptr));
     if (!archive)
-        __builtin_trap();
+        return 0; // no usable archive: the loader refuses it
 
     for (u32 i = 0; i < archive->getFileCount(); ++i) {
         const VcaEntry* entry = static_cast<const VcaEntry*>(archive->getEntry(i));

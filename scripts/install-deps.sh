@@ -15,7 +15,7 @@ PACKAGES=(
   # fuzzing
   clang-14 libclang-rt-14-dev
   # tools used by tests to make fixtures
-  zip unzip xdotool imagemagick
+  zip unzip xdotool imagemagick python3
   # windows cross build and its test run
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
   wine wine64 xvfb xauth openbox
