@@ -123,11 +123,55 @@ const ZipFixture& zipFixture()
     return fixture;
 }
 
+constexpr size_t kPiece = 16u << 10;
+
+// A buffer for whole reads holds one byte more than the largest entry, so
+// that every read reaches the entry's end (where both sides check it).
+std::vector<u8> readBuffer(bool inPieces) { return std::vector<u8>(inPieces ? kPiece : zipFixture().largest + 1); }
+
+// Calls read(target, room) until it gives no more: whole, into buffer from
+// its start on, or in pieces of the buffer's size. Returns the last result
+// (0 at the end, negative on an error) and adds what was read to total.
+template <class Read>
+long long readToEnd(std::vector<u8>& buffer, bool inPieces, size_t& total, Read read)
+{
+    long long got = 0;
+    do {
+        const size_t at = inPieces ? 0 : total;
+        got = read(buffer.data() + at, buffer.size() - at);
+        total += got > 0 ? static_cast<size_t>(got) : 0;
+    } while (got > 0);
+    return got;
+}
+
+// Reads the entry to its end through the engine; false when it does not
+// open or reads short (a CRC-32 mismatch among the causes).
+bool readWithEngine(IReadFile* entry, std::vector<u8>& buffer, bool inPieces)
+{
+    if (!entry)
+        return false;
+    size_t total = 0;
+    readToEnd(buffer, inPieces, total, [entry](u8* at, size_t room) { return entry->read(at, static_cast<u32>(room)); });
+    const bool whole = total == static_cast<size_t>(entry->getSize());
+    entry->drop();
+    return whole;
+}
+
+// The same through libzip; false when libzip reports an error.
+bool readWithLibzip(zip_file_t* entry, std::vector<u8>& buffer, bool inPieces)
+{
+    if (!entry)
+        return false;
+    size_t total = 0;
+    const long long last = readToEnd(buffer, inPieces, total, [entry](u8* at, size_t room) { return zip_fread(entry, at, room); });
+    zip_fclose(entry);
+    return last == 0;
+}
+
 void ReadZipThroughFileSystem(benchmark::State& state)
 {
     const ZipFixture& f = zipFixture();
-    // One byte more than the largest entry: every read reaches the end.
-    std::vector<u8> buffer(f.largest + 1);
+    std::vector<u8> buffer = readBuffer(false);
     std::vector<core::stringw> names;
     for (const std::string& name : f.names)
         names.push_back(widen(name.c_str()));
@@ -135,8 +179,7 @@ void ReadZipThroughFileSystem(benchmark::State& state)
         RefPtr<VirtualFileSystem> fileSystem(createPlatformFileSystem());
         fileSystem->addFileArchive(wide(f.path), nullptr);
         for (const core::stringw& name : names) {
-            RefPtr<IReadFile> file(fileSystem->createAndOpenFile(name));
-            if (!file || file->read(buffer.data(), static_cast<u32>(buffer.size())) != file->getSize())
+            if (!readWithEngine(fileSystem->createAndOpenFile(name), buffer, false))
                 state.SkipWithError("an entry did not read");
         }
         benchmark::ClobberMemory();
@@ -145,69 +188,10 @@ void ReadZipThroughFileSystem(benchmark::State& state)
 }
 BENCHMARK(ReadZipThroughFileSystem)->Unit(benchmark::kMillisecond);
 
-void ReadZipByIndex(benchmark::State& state)
-{
-    const ZipFixture& f = zipFixture();
-    // One byte more than the largest entry: every read reaches the end.
-    std::vector<u8> buffer(f.largest + 1);
-    for (auto _ : state) {
-        RefPtr<ReadFile> file(openReadFile(wide(f.path)));
-        RefPtr<CVirtualFilesReaderZip> reader(new CVirtualFilesReaderZip(file.get()));
-        for (u32 i = 0; i < reader->getFileCount(); ++i) {
-            RefPtr<IReadFile> entry(reader->openFile(i));
-            if (!entry || entry->read(buffer.data(), static_cast<u32>(buffer.size())) != entry->getSize())
-                state.SkipWithError("an entry did not read");
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.totalBytes));
-}
-BENCHMARK(ReadZipByIndex)->Unit(benchmark::kMillisecond);
-
-// Reads the entry to its end through libzip: whole, into buffer from its
-// start on, or in pieces of the buffer's size. False when libzip reports an
-// error (a CRC-32 mismatch among them).
-bool readWithLibzip(zip_file_t* entry, std::vector<u8>& buffer, bool inPieces)
-{
-    if (!entry)
-        return false;
-    size_t total = 0;
-    zip_int64_t got = 0;
-    do {
-        const size_t at = inPieces ? 0 : total;
-        got = zip_fread(entry, buffer.data() + at, buffer.size() - at);
-        total += got > 0 ? static_cast<size_t>(got) : 0;
-    } while (got > 0);
-    zip_fclose(entry);
-    return got == 0;
-}
-
-void ReadZipWithLibzip(benchmark::State& state)
-{
-    const ZipFixture& f = zipFixture();
-    // One byte more than the largest entry: every read reaches the end.
-    std::vector<u8> buffer(f.largest + 1);
-    for (auto _ : state) {
-        int error = 0;
-        zip_t* archive = zip_open(f.path.string().c_str(), ZIP_RDONLY, &error);
-        const zip_int64_t count = archive ? zip_get_num_entries(archive, 0) : 0;
-        for (zip_int64_t i = 0; i < count; ++i) {
-            if (!readWithLibzip(zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0), buffer, false))
-                state.SkipWithError("an entry did not read");
-        }
-        if (archive)
-            zip_close(archive);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.totalBytes));
-}
-BENCHMARK(ReadZipWithLibzip)->Unit(benchmark::kMillisecond);
-
 void ReadZipByNameWithLibzip(benchmark::State& state)
 {
     const ZipFixture& f = zipFixture();
-    // One byte more than the largest entry: every read reaches the end.
-    std::vector<u8> buffer(f.largest + 1);
+    std::vector<u8> buffer = readBuffer(false);
     for (auto _ : state) {
         int error = 0;
         zip_t* archive = zip_open(f.path.string().c_str(), ZIP_RDONLY, &error);
@@ -223,47 +207,45 @@ void ReadZipByNameWithLibzip(benchmark::State& state)
 }
 BENCHMARK(ReadZipByNameWithLibzip)->Unit(benchmark::kMillisecond);
 
-constexpr size_t kPiece = 16u << 10;
-
-void ReadZipInPieces(benchmark::State& state)
+// Every entry by index, whole or in pieces, through the engine's zip reader
+// or through libzip.
+void readEveryEntry(benchmark::State& state, bool inPieces, bool withLibzip)
 {
     const ZipFixture& f = zipFixture();
-    std::vector<u8> buffer(kPiece);
+    std::vector<u8> buffer = readBuffer(inPieces);
     for (auto _ : state) {
-        RefPtr<ReadFile> file(openReadFile(wide(f.path)));
-        RefPtr<CVirtualFilesReaderZip> reader(new CVirtualFilesReaderZip(file.get()));
-        for (u32 i = 0; i < reader->getFileCount(); ++i) {
-            RefPtr<IReadFile> entry(reader->openFile(i));
-            int64_t total = 0;
-            for (s32 got; entry && (got = entry->read(buffer.data(), static_cast<u32>(buffer.size()))) > 0;)
-                total += got;
-            if (!entry || total != entry->getSize())
-                state.SkipWithError("an entry did not read");
+        bool read = true;
+        if (withLibzip) {
+            int error = 0;
+            zip_t* archive = zip_open(f.path.string().c_str(), ZIP_RDONLY, &error);
+            const zip_int64_t count = archive ? zip_get_num_entries(archive, 0) : 0;
+            for (zip_int64_t i = 0; i < count; ++i)
+                read &= readWithLibzip(zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0), buffer, inPieces);
+            if (archive)
+                zip_close(archive);
+        } else {
+            RefPtr<ReadFile> file(openReadFile(wide(f.path)));
+            RefPtr<CVirtualFilesReaderZip> reader(new CVirtualFilesReaderZip(file.get()));
+            for (u32 i = 0; i < reader->getFileCount(); ++i)
+                read &= readWithEngine(reader->openFile(i), buffer, inPieces);
         }
+        if (!read)
+            state.SkipWithError("an entry did not read");
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.totalBytes));
 }
+
+void ReadZipByIndex(benchmark::State& state) { readEveryEntry(state, false, false); }
+BENCHMARK(ReadZipByIndex)->Unit(benchmark::kMillisecond);
+
+void ReadZipWithLibzip(benchmark::State& state) { readEveryEntry(state, false, true); }
+BENCHMARK(ReadZipWithLibzip)->Unit(benchmark::kMillisecond);
+
+void ReadZipInPieces(benchmark::State& state) { readEveryEntry(state, true, false); }
 BENCHMARK(ReadZipInPieces)->Unit(benchmark::kMillisecond);
 
-void ReadZipInPiecesWithLibzip(benchmark::State& state)
-{
-    const ZipFixture& f = zipFixture();
-    std::vector<u8> buffer(kPiece);
-    for (auto _ : state) {
-        int error = 0;
-        zip_t* archive = zip_open(f.path.string().c_str(), ZIP_RDONLY, &error);
-        const zip_int64_t count = archive ? zip_get_num_entries(archive, 0) : 0;
-        for (zip_int64_t i = 0; i < count; ++i) {
-            if (!readWithLibzip(zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0), buffer, true))
-                state.SkipWithError("an entry did not read");
-        }
-        if (archive)
-            zip_close(archive);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.totalBytes));
-}
+void ReadZipInPiecesWithLibzip(benchmark::State& state) { readEveryEntry(state, true, true); }
 BENCHMARK(ReadZipInPiecesWithLibzip)->Unit(benchmark::kMillisecond);
 
 // N names: a hundredth in a mounted folder, the rest split between a zip
