@@ -151,7 +151,8 @@ bool readWithEngine(IReadFile* entry, std::vector<u8>& buffer, bool inPieces)
     if (!entry)
         return false;
     size_t total = 0;
-    readToEnd(buffer, inPieces, total, [entry](u8* at, size_t room) { return entry->read(at, static_cast<u32>(room)); });
+    readToEnd(buffer, inPieces, total,
+              [entry](u8* at, size_t room) { return entry->read(at, static_cast<u32>(room)); });
     const bool whole = total == static_cast<size_t>(entry->getSize());
     entry->drop();
     return whole;
@@ -163,7 +164,8 @@ bool readWithLibzip(zip_file_t* entry, std::vector<u8>& buffer, bool inPieces)
     if (!entry)
         return false;
     size_t total = 0;
-    const long long last = readToEnd(buffer, inPieces, total, [entry](u8* at, size_t room) { return zip_fread(entry, at, room); });
+    const long long last =
+        readToEnd(buffer, inPieces, total, [entry](u8* at, size_t room) { return zip_fread(entry, at, room); });
     zip_fclose(entry);
     return last == 0;
 }

@@ -368,7 +368,8 @@ CVirtualFilesReaderZip::Directory CVirtualFilesReaderZip::readCentralDirectory()
     // Zip64: a locator right before the end record points to a larger end
     // record, whose values stand wherever the plain ones are saturated.
     u8 locator[kZip64LocatorSize];
-    if (directoryEnd >= kZip64LocatorSize && readAt(file, s64(directoryEnd) - kZip64LocatorSize, locator, kZip64LocatorSize)
+    if (directoryEnd >= kZip64LocatorSize
+        && readAt(file, s64(directoryEnd) - kZip64LocatorSize, locator, kZip64LocatorSize)
         && readU32(locator) == kZip64LocatorSignature) {
         const u64 recordOffset = readU64(locator + 8);
         u8 record[kZip64EndSize];

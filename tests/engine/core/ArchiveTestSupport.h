@@ -217,16 +217,19 @@ public:
     {
         std::string out, central;
         for (const Entry& e : entries) {
-            std::string stored = !e.precompressed.empty() ? e.precompressed : e.method == 8 ? rawDeflate(e.data) : e.data;
+            std::string stored = e.method == 8 ? rawDeflate(e.data) : e.data;
+            if (!e.precompressed.empty())
+                stored = e.precompressed;
             if (e.damageData && stored.size() > 2) {
                 for (size_t i = stored.size() / 3; i < stored.size() * 2 / 3; ++i)
                     stored[i] = static_cast<char>(stored[i] ^ 0x5A);
             }
-            const uint32_t crc = e.statedCrc >= 0 ? static_cast<uint32_t>(e.statedCrc)
-                                                  : static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
-                                                                                static_cast<uInt>(e.data.size())));
+            const Bytef* plain = reinterpret_cast<const Bytef*>(e.data.data());
+            const uint32_t crc = static_cast<uint32_t>(
+                e.statedCrc >= 0 ? static_cast<uLong>(e.statedCrc) : crc32(0, plain, static_cast<uInt>(e.data.size())));
             const uint64_t csize = e.statedCompressed >= 0 ? static_cast<uint64_t>(e.statedCompressed) : stored.size();
-            const uint64_t usize = e.statedUncompressed >= 0 ? static_cast<uint64_t>(e.statedUncompressed) : e.data.size();
+            const uint64_t usize =
+                e.statedUncompressed >= 0 ? static_cast<uint64_t>(e.statedUncompressed) : e.data.size();
             const uint16_t flags = static_cast<uint16_t>(e.flags | (e.sizesAfterData ? 8 : 0));
             const uint64_t offset = out.size();
             const uint32_t csize32 = zip64 ? 0xFFFFFFFFu : static_cast<uint32_t>(csize);

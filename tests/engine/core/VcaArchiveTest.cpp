@@ -153,7 +153,8 @@ TEST(VcaArchiveReader, RefusesDirectoriesThatDoNotFitTheFile)
         const std::string logged = log.text();
         EXPECT_EQ(reader->getFileCount(), c.entries) << "the archive is refused";
         EXPECT_FALSE(reader->isUsable()) << "and is no usable archive";
-        EXPECT_NE(logged.find(std::string("ERR: ") + c.log), std::string::npos) << "logged: " << c.log << "\n" << logged;
+        EXPECT_NE(logged.find(std::string("ERR: ") + c.log), std::string::npos)
+            << "logged: " << c.log << "\n" << logged;
     }
 
     // An entry whose data lies outside the file is left out; the rest stay.

@@ -180,7 +180,8 @@ TEST_F(VirtualFileSystemLayout, RefusesToMountWhatIsNoArchiveOrTooDamaged)
         const std::string logged = log.text();
         EXPECT_EQ(archive, nullptr) << "the mount fails";
         EXPECT_EQ(fs->getFileArchiveCount(), 0u) << "nothing is mounted";
-        EXPECT_NE(logged.find("ERR: Could not create archive for: " + std::string(c.name)), std::string::npos) << logged;
+        EXPECT_NE(logged.find("ERR: Could not create archive for: " + std::string(c.name)), std::string::npos)
+            << logged;
         if (c.reason) {
             const size_t first = logged.find(c.reason);
             EXPECT_NE(first, std::string::npos) << "the reader says why:\n" << logged;

@@ -128,7 +128,8 @@ TEST(CVirtualFilesReaderZip, ReadsTheCommittedZipFixtures)
         EXPECT_EQ(reader->getArchiveType(), core::stringw(L"zip")) << "the type is zip";
         expectArchiveHolds(reader.get(), filesBelow(data / "sample"));
 
-        const ZipFileEntry* poem = reader->getZipEntry(static_cast<u32>(reader->findFile(L"data/deep/nested/poem.txt")));
+        const ZipFileEntry* poem =
+            reader->getZipEntry(static_cast<u32>(reader->findFile(L"data/deep/nested/poem.txt")));
         ASSERT_NE(poem, nullptr) << "the entry record is there";
         EXPECT_EQ(poem->folderPart, core::stringw(L"data/deep/nested/")) << "the folder part ends with its slash";
         EXPECT_EQ(poem->header.compressionMethod, 8) << "the poem is deflated";
@@ -248,7 +249,8 @@ TEST(CVirtualFilesReaderZip, RefusesDamagedEntriesAndKeepsTheOthers)
          },
          "Zip entry fails its CRC-32 check: bad.txt", true, true, true},
         // Refused when the entry is opened.
-        {"uncompressed size beyond an engine file", [](ZipBuilder& z) { z.entries[1].statedUncompressed = 0xFFFFFFF0u; },
+        {"uncompressed size beyond an engine file",
+         [](ZipBuilder& z) { z.entries[1].statedUncompressed = 0xFFFFFFF0u; },
          "Zip entry is too large to open: bad.txt", true, false, true},
         {"uncompressed size beyond what the data can hold",
          [](ZipBuilder& z) { z.entries[1].statedUncompressed = 0x70000000; },
@@ -286,7 +288,8 @@ TEST(CVirtualFilesReaderZip, RefusesDamagedEntriesAndKeepsTheOthers)
              z.writeCentralDirectory = false;
          },
          "Damaged zip local header in: test.zip", false, false, false},
-        {"sizes after the data, intact", [](ZipBuilder& z) { z.entries[1].sizesAfterData = true; }, "", true, true, true},
+        {"sizes after the data, intact", [](ZipBuilder& z) { z.entries[1].sizesAfterData = true; }, "", true, true,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -298,8 +301,10 @@ TEST(CVirtualFilesReaderZip, RefusesDamagedEntriesAndKeepsTheOthers)
         LogCapture log;
         RefPtr<CVirtualFilesReaderZip> reader = readerOver(zip.build());
         RefPtr<IReadFile> bad(reader->openFile(L"bad.txt"));
+        // One read of the whole entry.
         std::string badBytes(text.size() + 100, '\0');
-        badBytes.resize(bad ? static_cast<size_t>(std::max(bad->read(&badBytes[0], static_cast<u32>(badBytes.size())), 0)) : 0);
+        const s32 got = bad ? bad->read(&badBytes[0], static_cast<u32>(badBytes.size())) : 0;
+        badBytes.resize(static_cast<size_t>(std::max(got, 0)));
         const std::string logged = log.text();
 
         EXPECT_TRUE(reader->isUsable()) << "the archive is usable";
@@ -312,7 +317,8 @@ TEST(CVirtualFilesReaderZip, RefusesDamagedEntriesAndKeepsTheOthers)
         EXPECT_EQ(bool(bad), c.badOpens) << "the damaged entry opens or not";
         if (*c.log) {
             EXPECT_EQ(badBytes.size(), 0u) << "the damaged entry, read whole, gives no data";
-            EXPECT_NE(logged.find(std::string("ERR: ") + c.log), std::string::npos) << "logged: " << c.log << "\n" << logged;
+            EXPECT_NE(logged.find(std::string("ERR: ") + c.log), std::string::npos)
+                << "logged: " << c.log << "\n" << logged;
         } else {
             EXPECT_EQ(badBytes, text) << "the entry reads back";
             EXPECT_EQ(logged, "") << "nothing is logged";
@@ -396,7 +402,8 @@ TEST(CVirtualFilesReaderZip, RefusesEntriesTooLargeToHoldBeforeInflating)
     // each deflated to about a thousandth of its size.
     const u32 zeros16Crc = [] {
         const std::string zeros(16u << 20, '\0');
-        return static_cast<u32>(crc32(0, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(zeros.size())));
+        const Bytef* bytes = reinterpret_cast<const Bytef*>(zeros.data());
+        return static_cast<u32>(crc32(0, bytes, static_cast<uInt>(zeros.size())));
     }();
     for (bool zip64 : {false, true}) {
         SCOPED_TRACE(zip64 ? "zip64" : "32-bit sizes");
