@@ -1,6 +1,7 @@
 #pragma once
 // LogCapture: collects what the logger writes to standard output while it is
 // alive, so that tests can assert expected error lines instead of printing them.
+// Failures raised meanwhile are repeated on standard error by the test main.
 
 #include <gtest/gtest.h>
 
