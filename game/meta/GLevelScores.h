@@ -41,6 +41,9 @@ struct GRank {
 
 class GLevelScores : public virtual ReferenceCounted {
 public:
+    // The one file the loading step and the developer reload both read.
+    static constexpr const char* FILE_NAME = "levels/common/LevelScores.xml";
+
     GLevelScores() = default;
     ~GLevelScores() override = default;
     GLevelScores(const GLevelScores&) = delete;

@@ -69,6 +69,8 @@ public:
 
 class GUpgradesConfiguration : public ReferenceCounted {
 public:
+    static constexpr const char* FILE_NAME = "levels/common/UpgradesConfiguration.xml";
+
     GUpgradesConfiguration() = default;
     ~GUpgradesConfiguration() override = default;
     GUpgradesConfiguration(const GUpgradesConfiguration&) = delete;

@@ -238,6 +238,8 @@ private:
 
 class GBuildingsConfiguration : public ReferenceCounted {
 public:
+    static constexpr const char* FILE_NAME = "levels/common/BuildingsConfiguration.xml";
+
     GBuildingsConfiguration() = default;
     ~GBuildingsConfiguration() override = default;
     GBuildingsConfiguration(const GBuildingsConfiguration&) = delete;

@@ -30,6 +30,8 @@ public:
 
 class GComicsConfiguration : public ReferenceCounted {
 public:
+    static constexpr const char* FILE_NAME = "scenes/ComicsConfiguration.xml";
+
     GComicsConfiguration() = default;
     ~GComicsConfiguration() override = default;
     GComicsConfiguration(const GComicsConfiguration&) = delete;

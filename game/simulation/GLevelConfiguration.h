@@ -48,6 +48,9 @@ public:
 
 class GLevelConfiguration : public ReferenceCounted {
 public:
+    // In the level's folder.
+    static constexpr const char* FILE_NAME = "LevelConfiguration.xml";
+
     GLevelConfiguration();
     ~GLevelConfiguration() override;
     GLevelConfiguration(const GLevelConfiguration&) = delete;

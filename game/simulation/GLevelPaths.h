@@ -86,6 +86,10 @@ struct GLevelPathGroup {
 
 class GLevelPaths : public ReferenceCounted {
 public:
+    // A level's paths, in its folder; the main menu's traffic paths.
+    static constexpr const char* FILE_NAME = "LevelPaths.xml";
+    static constexpr const char* MENU_FILE_NAME = "scenes/BgTrafficPaths.xml";
+
     GLevelPaths() = default;
     ~GLevelPaths() override = default;
     GLevelPaths(const GLevelPaths&) = delete;

@@ -103,8 +103,9 @@ TEST(GLevelModifiers, EachKindChangesItsOwnFieldByItsOperation)
         EXPECT_NEAR(c.field(after), c.afterValue2, 1e-5) << c.kind << " should change its field";
         // Every other field keeps its start value.
         for (const Case& other : cases) {
-            if (&other != &c)
+            if (&other != &c) {
                 EXPECT_EQ(other.field(after), other.field(start)) << c.kind << " should leave " << other.kind;
+            }
         }
     }
 }
