@@ -31,12 +31,12 @@ class XmlReader;
 namespace game {
 
 struct GRank {
-    s32 Rating = 0;          // total rating from which the rank holds
-    core::stringw Name;      // dictionary tag without percent signs
-    s32 ratingFrom = 0;      // equals rating
-    s32 ratingTo = 0;        // the next rank's rating - 1; -1 for the highest rank
+    s32 Rating = 0;     // total rating from which the rank holds
+    core::stringw Name; // dictionary tag without percent signs
+    s32 ratingFrom = 0; // equals rating
+    s32 ratingTo = 0;   // the next rank's rating - 1; -1 for the highest rank
     core::stringw currentName;
-    core::stringw nextName;  // "YouHaveMaxRank" for the highest rank
+    core::stringw nextName; // "YouHaveMaxRank" for the highest rank
 };
 
 class GLevelScores : public virtual ReferenceCounted {

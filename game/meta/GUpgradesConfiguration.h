@@ -55,13 +55,13 @@ public:
     // element is a record of defaults).
     void read(XmlReader* reader);
 
-    NameId Type;                    // "General", "Commercial", "Decoration", "Service", "Map", ...
-    NameId Name;                    // the record's key
-    NameId Button;                  // template of the shop's list item
-    core::stringw Info;             // description, as a rule a dictionary tag
-    s32 Price = 0;                  // score points; 0: free
-    s32 Level = 0;                  // first level index in which it takes effect
-    core::stringw RequiredRank;     // rank name the total rating must reach
+    NameId Type;                // "General", "Commercial", "Decoration", "Service", "Map", ...
+    NameId Name;                // the record's key
+    NameId Button;              // template of the shop's list item
+    core::stringw Info;         // description, as a rule a dictionary tag
+    s32 Price = 0;              // score points; 0: free
+    s32 Level = 0;              // first level index in which it takes effect
+    core::stringw RequiredRank; // rank name the total rating must reach
     core::array<NameId> AllowsBuilding;
     core::array<GBuildingFeature> AllowsBuildingFeature;
     RefPtr<GLevelModifiers> LevelModifiers; // never null

@@ -38,33 +38,32 @@ bool findEntry(const Properties& properties, const char* key, RefPtr<CPropertyDa
     return true;
 }
 
+// The value of an entry of the Kind's kind; another kind gives T's zero.
+template <class Kind, class T>
+void takeTyped(const Properties& properties, const char* key, T& field)
+{
+    RefPtr<CPropertyData> value;
+    if (!findEntry(properties, key, value))
+        return;
+    const Kind* typed = propertyDataAs<Kind>(value.get());
+    field = typed ? typed->value : T();
+}
+
 } // namespace
 
 void takeInt(const Properties& properties, const char* key, s32& field)
 {
-    RefPtr<CPropertyData> value;
-    if (!findEntry(properties, key, value))
-        return;
-    const CPropertyDataInt* typed = propertyDataAs<CPropertyDataInt>(value.get());
-    field = typed ? typed->value : 0;
+    takeTyped<CPropertyDataInt>(properties, key, field);
 }
 
 void takeFloat(const Properties& properties, const char* key, f32& field)
 {
-    RefPtr<CPropertyData> value;
-    if (!findEntry(properties, key, value))
-        return;
-    const CPropertyDataFloat* typed = propertyDataAs<CPropertyDataFloat>(value.get());
-    field = typed ? typed->value : 0.f;
+    takeTyped<CPropertyDataFloat>(properties, key, field);
 }
 
 void takeBool(const Properties& properties, const char* key, bool& field)
 {
-    RefPtr<CPropertyData> value;
-    if (!findEntry(properties, key, value))
-        return;
-    const CPropertyDataBool* typed = propertyDataAs<CPropertyDataBool>(value.get());
-    field = typed ? typed->value : false;
+    takeTyped<CPropertyDataBool>(properties, key, field);
 }
 
 void takeRange(const Properties& properties, const char* key, f32& first, f32& second)

@@ -16,6 +16,8 @@
 #include "engine/core/NameId.h"
 #include "engine/core/XmlReader.h"
 
+#include <cstddef>
+
 namespace engine {
 class Properties;
 }
@@ -71,6 +73,30 @@ bool readDocument(XmlReader* reader, const wchar_t* rootName, Visit&& visit)
         }
     }
     return false;
+}
+
+// One row of a table of kinds that a configuration file names by text.
+template <class Base>
+struct GKindEntry {
+    const char* name;
+    Base* (*create)();
+};
+
+template <class Base, class Kind>
+Base* makeKind()
+{
+    return new Kind;
+}
+
+// A new object of the kind named exactly type, or null.
+template <class Base, size_t N>
+Base* createKind(const GKindEntry<Base> (&kinds)[N], const core::stringc& type)
+{
+    for (const GKindEntry<Base>& kind : kinds) {
+        if (type == kind.name)
+            return kind.create();
+    }
+    return nullptr;
 }
 
 // Logs that a configuration file ended before its closing root element.

@@ -45,20 +45,16 @@ protected:
 };
 
 class GSellBuildingRequestEvent
-    : public EventType<GBuildingRequestEvent, EGET_SELL_BUILDING_REQUEST, EGET_BUILDING_REQUEST> {
-};
+    : public EventType<GBuildingRequestEvent, EGET_SELL_BUILDING_REQUEST, EGET_BUILDING_REQUEST> {};
 
 class GBrokenBuildingRequestEvent
-    : public EventType<GBuildingRequestEvent, EGET_BROKEN_BUILDING_REQUEST, EGET_BUILDING_REQUEST> {
-};
+    : public EventType<GBuildingRequestEvent, EGET_BROKEN_BUILDING_REQUEST, EGET_BUILDING_REQUEST> {};
 
 class GDirtyBuildingRequestEvent
-    : public EventType<GBuildingRequestEvent, EGET_DIRTY_BUILDING_REQUEST, EGET_BUILDING_REQUEST> {
-};
+    : public EventType<GBuildingRequestEvent, EGET_DIRTY_BUILDING_REQUEST, EGET_BUILDING_REQUEST> {};
 
 class GSteakHouseRequestEvent
-    : public EventType<GBuildingRequestEvent, EGET_STEAK_HOUSE_REQUEST, EGET_BUILDING_REQUEST> {
-};
+    : public EventType<GBuildingRequestEvent, EGET_STEAK_HOUSE_REQUEST, EGET_BUILDING_REQUEST> {};
 
 class GMoneyLetterRequestEvent
     : public EventType<GBuildingRequestEvent, EGET_MONEY_LETTER_REQUEST, EGET_BUILDING_REQUEST> {

@@ -58,8 +58,7 @@ const GBuildingDescription* countedDescription(const IBuildingPlace& place)
     const s32 state = place.getState();
     if (state == 2)
         return nullptr;
-    const GBuildingDescription* description =
-        state == 1 ? place.getPreviousDescription() : place.getDescription();
+    const GBuildingDescription* description = state == 1 ? place.getPreviousDescription() : place.getDescription();
     if (!description || description->getLevel() == 0)
         return nullptr;
     return description;
@@ -226,8 +225,9 @@ private:
             } else if (minServedGuests > 0 && place->getServedGuests() < minServedGuests) {
                 continue;
             }
-            const bool kindMatches =
-                anyHotel ? isHotel(*description) : buildingTypes.empty() || contains(buildingTypes, description->getName());
+            const bool kindMatches = anyHotel
+                                         ? isHotel(*description)
+                                         : buildingTypes.empty() || contains(buildingTypes, description->getName());
             if (kindMatches && (placeNames.empty() || contains(placeNames, place->getPlaceName())))
                 ++result;
         }

@@ -94,73 +94,55 @@ public:
     void apply(GLevelConfiguration& configuration) const override { configuration.getModifiers().*Field = value > 0.f; }
 };
 
-template <class Kind>
-GLevelModifier* make()
-{
-    return new Kind;
-}
-
-struct ModifierKind {
-    const char* name;
-    GLevelModifier* (*create)();
-};
-
-const ModifierKind kKinds[] = {
-    {"MaterialDeliveryTimeM", &make<GMultiplyModifier<&A::materialDeliveryFactor>>},
-    {"WorkerDeliveryTimeM", &make<GMultiplyModifier<&A::workerDeliveryFactor>>},
-    {"MaterialPriceM", &make<GMultiplyModifier<&A::materialPriceFactor>>},
-    {"WorkerPriceM", &make<GMultiplyModifier<&A::workerPriceFactor>>},
-    {"WorkersCostA", &make<GAddModifier<&A::workersCostReduction>>},
-    {"BuildTimeM", &make<GMultiplyModifier<&A::buildTimeFactor>>},
-    {"CanReceiveMoneyLetters", &make<GSwitchModifier<&A::canReceiveMoneyLetters>>},
-    {"CanBuildingsBroke", &make<GSwitchModifier<&A::canBuildingsBreak>>},
-    {"PyramidIncomeBonus", &make<GAddModifier<&A::pyramidIncomeBonus>>},
-    {"StationIncomeBonus1", &make<GAddModifier<&A::stationIncomeBonus1>>},
-    {"StationIncomeBonus2", &make<GAddModifier<&A::stationIncomeBonus2>>},
-    {"AquaParkIncomeBonus", &make<GAddModifier<&A::aquaParkIncomeBonus>>},
-    {"PRIncomeBonus", &make<GAddModifier<&A::prIncomeBonus>>},
-    {"BuyNotForSaleBuildingPriceBonus", &make<GAddModifier<&A::buyNotForSalePriceBonus>>},
-    {"BuyBuildingPriceDiscount", &make<GAddModifier<&A::buyPriceDiscount>>},
-    {"OwnedBuildingPriceBonus", &make<GAddModifier<&A::ownedPriceBonus>>},
-    {"IsIncomeBonusAffectsOnSellPrice", &make<GSwitchModifier<&A::incomeBonusAffectsSellPrice>>},
-    {"CanInstantSell", &make<GSwitchModifier<&A::canInstantSell>>},
-    {"TruckStationRemovePollution", &make<GSwitchModifier<&A::truckStationRemovesPollution>>},
-    {"RollerCoasterGuestsInc", &make<GAddModifier<&A::rollerCoasterGuestsIncrease>>},
-    {"AlleyOfStarsSellPriceInc", &make<GAddModifier<&A::alleyOfStarsSellPriceIncrease>>},
-    {"REAgencyOnTheLevel", &make<GSwitchModifier<&A::reAgencyOnTheLevel>>},
-    {"CasinoOnTheLevel", &make<GSwitchModifier<&A::casinoOnTheLevel>>},
-    {"JackpotBonus", &make<GAddModifier<&A::jackpotBonus>>},
-    {"WeddingPalaceGuestsInc", &make<GAddModifier<&A::weddingPalaceGuestsIncrease>>},
-    {"RatingInc", &make<GAddModifier<&A::ratingIncrease>>},
-    {"OnlyOurHotelsRatingInc", &make<GSwitchModifier<&A::onlyOurHotelsRating>>},
-    {"REAgencyLowBall", &make<GAddModifier<&A::lowBallChance>>},
-    {"GuestsCountM", &make<GMultiplyModifier<&A::guestsFactor>>},
-    {"OnlyOurHotelsGeuestsCountM", &make<GSwitchModifier<&A::onlyOurHotelsGuests>>},
-    {"KillMinusIncomeBonus", &make<GAddIntModifier<&A::killMinusIncomeBonus>>},
-    {"DailyIncomeDivider", &make<GMultiplyModifier<&A::dailyIncomeDivider>>},
-    {"AdditionalDecorationPercent", &make<GAddIntModifier<&A::additionalDecorationPercent>>},
-    {"CommercialIncomeMultiplier", &make<GMultiplyModifier<&A::commercialIncomeMultiplier>>},
-    {"SelfIncomeBonus", &make<GAddModifier<&A::selfIncomeBonus>>},
-    {"SelfGuestsMultiplier", &make<GMultiplyModifier<&A::selfGuestsMultiplier>>},
-    {"BankAccountAddPercent", &make<GAddIntModifier<&A::bankAccountAddPercent>>},
+const GKindEntry<GLevelModifier> kKinds[] = {
+    {"MaterialDeliveryTimeM", &makeKind<GLevelModifier, GMultiplyModifier<&A::materialDeliveryFactor>>},
+    {"WorkerDeliveryTimeM", &makeKind<GLevelModifier, GMultiplyModifier<&A::workerDeliveryFactor>>},
+    {"MaterialPriceM", &makeKind<GLevelModifier, GMultiplyModifier<&A::materialPriceFactor>>},
+    {"WorkerPriceM", &makeKind<GLevelModifier, GMultiplyModifier<&A::workerPriceFactor>>},
+    {"WorkersCostA", &makeKind<GLevelModifier, GAddModifier<&A::workersCostReduction>>},
+    {"BuildTimeM", &makeKind<GLevelModifier, GMultiplyModifier<&A::buildTimeFactor>>},
+    {"CanReceiveMoneyLetters", &makeKind<GLevelModifier, GSwitchModifier<&A::canReceiveMoneyLetters>>},
+    {"CanBuildingsBroke", &makeKind<GLevelModifier, GSwitchModifier<&A::canBuildingsBreak>>},
+    {"PyramidIncomeBonus", &makeKind<GLevelModifier, GAddModifier<&A::pyramidIncomeBonus>>},
+    {"StationIncomeBonus1", &makeKind<GLevelModifier, GAddModifier<&A::stationIncomeBonus1>>},
+    {"StationIncomeBonus2", &makeKind<GLevelModifier, GAddModifier<&A::stationIncomeBonus2>>},
+    {"AquaParkIncomeBonus", &makeKind<GLevelModifier, GAddModifier<&A::aquaParkIncomeBonus>>},
+    {"PRIncomeBonus", &makeKind<GLevelModifier, GAddModifier<&A::prIncomeBonus>>},
+    {"BuyNotForSaleBuildingPriceBonus", &makeKind<GLevelModifier, GAddModifier<&A::buyNotForSalePriceBonus>>},
+    {"BuyBuildingPriceDiscount", &makeKind<GLevelModifier, GAddModifier<&A::buyPriceDiscount>>},
+    {"OwnedBuildingPriceBonus", &makeKind<GLevelModifier, GAddModifier<&A::ownedPriceBonus>>},
+    {"IsIncomeBonusAffectsOnSellPrice", &makeKind<GLevelModifier, GSwitchModifier<&A::incomeBonusAffectsSellPrice>>},
+    {"CanInstantSell", &makeKind<GLevelModifier, GSwitchModifier<&A::canInstantSell>>},
+    {"TruckStationRemovePollution", &makeKind<GLevelModifier, GSwitchModifier<&A::truckStationRemovesPollution>>},
+    {"RollerCoasterGuestsInc", &makeKind<GLevelModifier, GAddModifier<&A::rollerCoasterGuestsIncrease>>},
+    {"AlleyOfStarsSellPriceInc", &makeKind<GLevelModifier, GAddModifier<&A::alleyOfStarsSellPriceIncrease>>},
+    {"REAgencyOnTheLevel", &makeKind<GLevelModifier, GSwitchModifier<&A::reAgencyOnTheLevel>>},
+    {"CasinoOnTheLevel", &makeKind<GLevelModifier, GSwitchModifier<&A::casinoOnTheLevel>>},
+    {"JackpotBonus", &makeKind<GLevelModifier, GAddModifier<&A::jackpotBonus>>},
+    {"WeddingPalaceGuestsInc", &makeKind<GLevelModifier, GAddModifier<&A::weddingPalaceGuestsIncrease>>},
+    {"RatingInc", &makeKind<GLevelModifier, GAddModifier<&A::ratingIncrease>>},
+    {"OnlyOurHotelsRatingInc", &makeKind<GLevelModifier, GSwitchModifier<&A::onlyOurHotelsRating>>},
+    {"REAgencyLowBall", &makeKind<GLevelModifier, GAddModifier<&A::lowBallChance>>},
+    {"GuestsCountM", &makeKind<GLevelModifier, GMultiplyModifier<&A::guestsFactor>>},
+    {"OnlyOurHotelsGeuestsCountM", &makeKind<GLevelModifier, GSwitchModifier<&A::onlyOurHotelsGuests>>},
+    {"KillMinusIncomeBonus", &makeKind<GLevelModifier, GAddIntModifier<&A::killMinusIncomeBonus>>},
+    {"DailyIncomeDivider", &makeKind<GLevelModifier, GMultiplyModifier<&A::dailyIncomeDivider>>},
+    {"AdditionalDecorationPercent", &makeKind<GLevelModifier, GAddIntModifier<&A::additionalDecorationPercent>>},
+    {"CommercialIncomeMultiplier", &makeKind<GLevelModifier, GMultiplyModifier<&A::commercialIncomeMultiplier>>},
+    {"SelfIncomeBonus", &makeKind<GLevelModifier, GAddModifier<&A::selfIncomeBonus>>},
+    {"SelfGuestsMultiplier", &makeKind<GLevelModifier, GMultiplyModifier<&A::selfGuestsMultiplier>>},
+    {"BankAccountAddPercent", &makeKind<GLevelModifier, GAddIntModifier<&A::bankAccountAddPercent>>},
 };
 
 } // namespace
 
-GLevelModifier* createLevelModifier(const core::stringc& type)
-{
-    for (const ModifierKind& kind : kKinds) {
-        if (type == kind.name)
-            return kind.create();
-    }
-    return nullptr;
-}
+GLevelModifier* createLevelModifier(const core::stringc& type) { return createKind(kKinds, type); }
 
 const core::array<core::stringc>& getLevelModifierKinds()
 {
     static const core::array<core::stringc> names = [] {
         core::array<core::stringc> list;
-        for (const ModifierKind& kind : kKinds)
+        for (const GKindEntry<GLevelModifier>& kind : kKinds)
             list.push_back(kind.name);
         return list;
     }();

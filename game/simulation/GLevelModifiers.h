@@ -32,43 +32,43 @@ class GLevelConfiguration;
 
 // The level's rule block. Start values are those of reset().
 struct GModifierAccumulator {
-    f32 materialDeliveryFactor;       // "MaterialDeliveryTimeM", x
-    f32 workerDeliveryFactor;         // "WorkerDeliveryTimeM", x
-    f32 materialPriceFactor;          // "MaterialPriceM", x
-    f32 workerPriceFactor;            // "WorkerPriceM", x
-    f32 workersCostReduction;         // "WorkersCostA", +
-    f32 buildTimeFactor;              // "BuildTimeM", x
-    bool canReceiveMoneyLetters;      // "CanReceiveMoneyLetters", switch
-    bool canBuildingsBreak;           // "CanBuildingsBroke", switch
-    f32 pyramidIncomeBonus;           // "PyramidIncomeBonus", +
-    f32 stationIncomeBonus1;          // "StationIncomeBonus1", +
-    f32 stationIncomeBonus2;          // "StationIncomeBonus2", +
-    f32 aquaParkIncomeBonus;          // "AquaParkIncomeBonus", +
-    f32 prIncomeBonus;                // "PRIncomeBonus", +
-    f32 buyNotForSalePriceBonus;      // "BuyNotForSaleBuildingPriceBonus", + (percent)
-    f32 buyPriceDiscount;             // "BuyBuildingPriceDiscount", + (percent)
-    f32 ownedPriceBonus;              // "OwnedBuildingPriceBonus", + (percent)
-    bool incomeBonusAffectsSellPrice; // "IsIncomeBonusAffectsOnSellPrice", switch
-    bool canInstantSell;              // "CanInstantSell", switch
+    f32 materialDeliveryFactor;        // "MaterialDeliveryTimeM", x
+    f32 workerDeliveryFactor;          // "WorkerDeliveryTimeM", x
+    f32 materialPriceFactor;           // "MaterialPriceM", x
+    f32 workerPriceFactor;             // "WorkerPriceM", x
+    f32 workersCostReduction;          // "WorkersCostA", +
+    f32 buildTimeFactor;               // "BuildTimeM", x
+    bool canReceiveMoneyLetters;       // "CanReceiveMoneyLetters", switch
+    bool canBuildingsBreak;            // "CanBuildingsBroke", switch
+    f32 pyramidIncomeBonus;            // "PyramidIncomeBonus", +
+    f32 stationIncomeBonus1;           // "StationIncomeBonus1", +
+    f32 stationIncomeBonus2;           // "StationIncomeBonus2", +
+    f32 aquaParkIncomeBonus;           // "AquaParkIncomeBonus", +
+    f32 prIncomeBonus;                 // "PRIncomeBonus", +
+    f32 buyNotForSalePriceBonus;       // "BuyNotForSaleBuildingPriceBonus", + (percent)
+    f32 buyPriceDiscount;              // "BuyBuildingPriceDiscount", + (percent)
+    f32 ownedPriceBonus;               // "OwnedBuildingPriceBonus", + (percent)
+    bool incomeBonusAffectsSellPrice;  // "IsIncomeBonusAffectsOnSellPrice", switch
+    bool canInstantSell;               // "CanInstantSell", switch
     bool truckStationRemovesPollution; // "TruckStationRemovePollution", switch
-    f32 rollerCoasterGuestsIncrease;  // "RollerCoasterGuestsInc", +
+    f32 rollerCoasterGuestsIncrease;   // "RollerCoasterGuestsInc", +
     f32 alleyOfStarsSellPriceIncrease; // "AlleyOfStarsSellPriceInc", +
-    bool reAgencyOnTheLevel;          // "REAgencyOnTheLevel", switch
-    bool casinoOnTheLevel;            // "CasinoOnTheLevel", switch (no rule reads it)
-    f32 jackpotBonus;                 // "JackpotBonus", + (percent)
-    f32 weddingPalaceGuestsIncrease;  // "WeddingPalaceGuestsInc", +
-    f32 ratingIncrease;               // "RatingInc", +
-    bool onlyOurHotelsRating;         // "OnlyOurHotelsRatingInc", switch
-    f32 lowBallChance;                // "REAgencyLowBall", + (percent)
-    f32 guestsFactor;                 // "GuestsCountM", x
-    bool onlyOurHotelsGuests;         // "OnlyOurHotelsGeuestsCountM", switch
-    s32 killMinusIncomeBonus;         // "KillMinusIncomeBonus", + (truncated)
-    f32 dailyIncomeDivider;           // "DailyIncomeDivider", x
-    s32 additionalDecorationPercent;  // "AdditionalDecorationPercent", + (truncated; no rule reads it)
-    f32 commercialIncomeMultiplier;   // "CommercialIncomeMultiplier", x (no rule reads it)
-    f32 selfIncomeBonus;              // "SelfIncomeBonus", +
-    f32 selfGuestsMultiplier;         // "SelfGuestsMultiplier", x (no rule reads it)
-    s32 bankAccountAddPercent;        // "BankAccountAddPercent", + (truncated)
+    bool reAgencyOnTheLevel;           // "REAgencyOnTheLevel", switch
+    bool casinoOnTheLevel;             // "CasinoOnTheLevel", switch (no rule reads it)
+    f32 jackpotBonus;                  // "JackpotBonus", + (percent)
+    f32 weddingPalaceGuestsIncrease;   // "WeddingPalaceGuestsInc", +
+    f32 ratingIncrease;                // "RatingInc", +
+    bool onlyOurHotelsRating;          // "OnlyOurHotelsRatingInc", switch
+    f32 lowBallChance;                 // "REAgencyLowBall", + (percent)
+    f32 guestsFactor;                  // "GuestsCountM", x
+    bool onlyOurHotelsGuests;          // "OnlyOurHotelsGeuestsCountM", switch
+    s32 killMinusIncomeBonus;          // "KillMinusIncomeBonus", + (truncated)
+    f32 dailyIncomeDivider;            // "DailyIncomeDivider", x
+    s32 additionalDecorationPercent;   // "AdditionalDecorationPercent", + (truncated; no rule reads it)
+    f32 commercialIncomeMultiplier;    // "CommercialIncomeMultiplier", x (no rule reads it)
+    f32 selfIncomeBonus;               // "SelfIncomeBonus", +
+    f32 selfGuestsMultiplier;          // "SelfGuestsMultiplier", x (no rule reads it)
+    s32 bankAccountAddPercent;         // "BankAccountAddPercent", + (truncated)
 
     GModifierAccumulator() { reset(); }
     // Factors 1, sums 0, switches off except canBuildingsBreak.

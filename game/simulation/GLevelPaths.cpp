@@ -94,7 +94,8 @@ bool GLevelPaths::load(XmlReader* reader)
                 path->read(reader);
                 if (path->getId() == NameId())
                     return;
-                GLevelPathGroup& group = carPaths.insert(catalogueKey(path->getId()), GLevelPathGroup()).iterator.getValue();
+                GLevelPathGroup& group =
+                    carPaths.insert(catalogueKey(path->getId()), GLevelPathGroup()).iterator.getValue();
                 group.paths.push_back(path);
             });
         } else if (element == L"PedestrianPaths") {

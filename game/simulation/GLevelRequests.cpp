@@ -21,7 +21,10 @@ namespace {
 
 using IntRange = core::vector2d<s32>;
 
-s32 draw(const IntRange& range) { return EngineServices::getInstance()->getRandomGenerator()->randomInt(range.X, range.Y); }
+s32 draw(const IntRange& range)
+{
+    return EngineServices::getInstance()->getRandomGenerator()->randomInt(range.X, range.Y);
+}
 
 bool isSet(const IntRange& range) { return range.X != 0 || range.Y != 0; }
 
@@ -32,7 +35,10 @@ s32 minus(s32 value, s64 ms)
     return result < -2147483647 - 1 ? -2147483647 - 1 : static_cast<s32>(result);
 }
 
-IntRange readRange(const XmlReader* reader, const wchar_t* name) { return parseIntPair(reader->getAttributeValue(name)); }
+IntRange readRange(const XmlReader* reader, const wchar_t* name)
+{
+    return parseIntPair(reader->getAttributeValue(name));
+}
 
 core::vector2df readFloatPair(const XmlReader* reader, const wchar_t* name)
 {
@@ -81,6 +87,26 @@ struct BuildingChoice {
     {
         event.buildingTypes = buildingTypes;
         event.placeNames = placeNames;
+    }
+};
+
+// What the money letters carry besides the kinds and places.
+struct LetterTerms {
+    core::vector2df moneyRange{0.f, 0.f};
+    core::vector2df waitTimeRange{0.f, 0.f};
+
+    void read(const XmlReader* reader)
+    {
+        moneyRange = readFloatPair(reader, L"MoneyRange");
+        waitTimeRange = readFloatPair(reader, L"WaitTimeRange");
+    }
+    CEvent* createEvent(const BuildingChoice& choice) const
+    {
+        GMoneyLetterRequestEvent* event = new GMoneyLetterRequestEvent;
+        choice.copyInto(*event);
+        event->moneyRange = moneyRange;
+        event->waitTimeRange = waitTimeRange;
+        return event;
     }
 };
 
@@ -141,23 +167,14 @@ public:
     void read(XmlReader* reader) override
     {
         GOneTimeRequest::read(reader);
-        moneyRange = readFloatPair(reader, L"MoneyRange");
-        waitTimeRange = readFloatPair(reader, L"WaitTimeRange");
+        terms.read(reader);
     }
 
 protected:
-    CEvent* createEvent() const override
-    {
-        GMoneyLetterRequestEvent* event = new GMoneyLetterRequestEvent;
-        choice.copyInto(*event);
-        event->moneyRange = moneyRange;
-        event->waitTimeRange = waitTimeRange;
-        return event;
-    }
+    CEvent* createEvent() const override { return terms.createEvent(choice); }
 
 private:
-    core::vector2df moneyRange{0.f, 0.f};
-    core::vector2df waitTimeRange{0.f, 0.f};
+    LetterTerms terms;
 };
 
 // ---- regular kinds -------------------------------------------------------
@@ -249,24 +266,15 @@ public:
     {
         GRegularRequest::read(reader);
         choice.read(reader);
-        moneyRange = readFloatPair(reader, L"MoneyRange");
-        waitTimeRange = readFloatPair(reader, L"WaitTimeRange");
+        terms.read(reader);
     }
 
 protected:
-    CEvent* createEvent() const override
-    {
-        GMoneyLetterRequestEvent* event = new GMoneyLetterRequestEvent;
-        choice.copyInto(*event);
-        event->moneyRange = moneyRange;
-        event->waitTimeRange = waitTimeRange;
-        return event;
-    }
+    CEvent* createEvent() const override { return terms.createEvent(choice); }
 
 private:
     BuildingChoice choice;
-    core::vector2df moneyRange{0.f, 0.f};
-    core::vector2df waitTimeRange{0.f, 0.f};
+    LetterTerms terms;
 };
 
 class GRegularWeatherEffectRequest : public GRegularRequest {
@@ -284,43 +292,25 @@ private:
     IntRange durationRange{0, 0};
 };
 
-template <class Kind>
-GLevelRequest* make()
-{
-    return new Kind;
-}
-
-struct RequestKind {
-    const char* name;
-    GLevelRequest* (*create)();
-};
-
-const RequestKind kKinds[] = {
-    {"OneTimeSellBuildingRequest", &make<GOneTimeBuildingRequest<GSellBuildingRequestEvent>>},
-    {"RegularSellBuildingRequest", &make<GRegularBuildingRequest<GSellBuildingRequestEvent>>},
-    {"OneTimeBrokenBuildingRequest", &make<GOneTimeBuildingRequest<GBrokenBuildingRequestEvent>>},
-    {"RegularBrokenBuildingRequest", &make<GRegularBuildingRequest<GBrokenBuildingRequestEvent>>},
-    {"OneTimeDirtyBuildingRequest", &make<GOneTimeBuildingRequest<GDirtyBuildingRequestEvent>>},
-    {"RegularDirtyBuildingRequest", &make<GRegularBuildingRequest<GDirtyBuildingRequestEvent>>},
-    {"OneTimeSteakHouseBuildingRequest", &make<GOneTimeBuildingRequest<GSteakHouseRequestEvent>>},
-    {"RegularSteakHouseBuildingRequest", &make<GRegularBuildingRequest<GSteakHouseRequestEvent>>},
-    {"OneTimeLetterRequest", &make<GOneTimeLetterRequest>},
-    {"RegularLetterRequest", &make<GRegularLetterRequest>},
-    {"RegularWeatherEffectRequest", &make<GRegularWeatherEffectRequest>},
+const GKindEntry<GLevelRequest> kKinds[] = {
+    {"OneTimeSellBuildingRequest", &makeKind<GLevelRequest, GOneTimeBuildingRequest<GSellBuildingRequestEvent>>},
+    {"RegularSellBuildingRequest", &makeKind<GLevelRequest, GRegularBuildingRequest<GSellBuildingRequestEvent>>},
+    {"OneTimeBrokenBuildingRequest", &makeKind<GLevelRequest, GOneTimeBuildingRequest<GBrokenBuildingRequestEvent>>},
+    {"RegularBrokenBuildingRequest", &makeKind<GLevelRequest, GRegularBuildingRequest<GBrokenBuildingRequestEvent>>},
+    {"OneTimeDirtyBuildingRequest", &makeKind<GLevelRequest, GOneTimeBuildingRequest<GDirtyBuildingRequestEvent>>},
+    {"RegularDirtyBuildingRequest", &makeKind<GLevelRequest, GRegularBuildingRequest<GDirtyBuildingRequestEvent>>},
+    {"OneTimeSteakHouseBuildingRequest", &makeKind<GLevelRequest, GOneTimeBuildingRequest<GSteakHouseRequestEvent>>},
+    {"RegularSteakHouseBuildingRequest", &makeKind<GLevelRequest, GRegularBuildingRequest<GSteakHouseRequestEvent>>},
+    {"OneTimeLetterRequest", &makeKind<GLevelRequest, GOneTimeLetterRequest>},
+    {"RegularLetterRequest", &makeKind<GLevelRequest, GRegularLetterRequest>},
+    {"RegularWeatherEffectRequest", &makeKind<GLevelRequest, GRegularWeatherEffectRequest>},
 };
 
 } // namespace
 
 // ---- factory and list ------------------------------------------------------
 
-GLevelRequest* createLevelRequest(const core::stringc& type)
-{
-    for (const RequestKind& kind : kKinds) {
-        if (type == kind.name)
-            return kind.create();
-    }
-    return nullptr;
-}
+GLevelRequest* createLevelRequest(const core::stringc& type) { return createKind(kKinds, type); }
 
 bool GLevelRequests::load(XmlReader* reader)
 {

@@ -28,9 +28,8 @@ struct GLevelScore {
     bool operator==(const GLevelScore& other) const
     {
         return silverTime == other.silverTime && goldTime == other.goldTime && bronzeMoney == other.bronzeMoney &&
-               silverMoney == other.silverMoney && goldMoney == other.goldMoney &&
-               bronzeRating == other.bronzeRating && silverRating == other.silverRating &&
-               goldRating == other.goldRating;
+               silverMoney == other.silverMoney && goldMoney == other.goldMoney && bronzeRating == other.bronzeRating &&
+               silverRating == other.silverRating && goldRating == other.goldRating;
     }
     bool operator!=(const GLevelScore& other) const { return !(*this == other); }
 };

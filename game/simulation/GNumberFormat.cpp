@@ -31,10 +31,7 @@ s32 truncateToS32(f64 value)
 
 f32 roundHalfUp(f32 x) { return std::floor(x + 0.5f); }
 
-core::stringw formatGrouped(f32 value)
-{
-    return formatNumberGrouped(truncateToS32(value), thousandsDelimiter);
-}
+core::stringw formatGrouped(f32 value) { return formatNumberGrouped(truncateToS32(value), thousandsDelimiter); }
 
 core::stringw formatMoney(f32 value)
 {

@@ -13,6 +13,18 @@ namespace {
 
 bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
+// The digits from text[i] as a number (large values only need to stay
+// large enough to clamp); i moves past them.
+f64 readDigits(const wchar_t* text, u32& i)
+{
+    f64 value = 0.0;
+    while (isDigit(text[i])) {
+        if (value < 1e12)
+            value = value * 10.0 + static_cast<f64>(text[i] - L'0');
+        ++i;
+    }
+    return value;
+}
 
 // An optional '-', digits and an optional fraction from text[i], truncated
 // toward zero; i moves past what was read.
@@ -23,12 +35,7 @@ s32 readTruncatedDecimal(const wchar_t* text, u32& i)
         negative = true;
         ++i;
     }
-    f64 value = 0.0;
-    while (isDigit(text[i])) {
-        if (value < 1e12)
-            value = value * 10.0 + static_cast<f64>(text[i] - L'0');
-        ++i;
-    }
+    const f64 value = readDigits(text, i);
     if (text[i] == L'.') {
         ++i;
         while (isDigit(text[i]))
@@ -71,10 +78,7 @@ core::array<s32> parseNumberListW(const core::stringw& text)
     return numbers;
 }
 
-core::array<s32> parseNumberList(const core::stringc& text)
-{
-    return parseNumberListW(widen(text));
-}
+core::array<s32> parseNumberList(const core::stringc& text) { return parseNumberListW(widen(text)); }
 
 core::array<s32> parseIntegers(const core::stringw& text)
 {
@@ -89,12 +93,7 @@ core::array<s32> parseIntegers(const core::stringw& text)
         }
         if (negative)
             ++i;
-        f64 value = 0.0;
-        while (isDigit(chars[i])) {
-            if (value < 1e12)
-                value = value * 10.0 + static_cast<f64>(chars[i] - L'0');
-            ++i;
-        }
+        const f64 value = readDigits(chars, i);
         numbers.push_back(truncateToS32(negative ? -value : value));
     }
     return numbers;

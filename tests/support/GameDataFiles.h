@@ -25,10 +25,15 @@ inline engine::RefPtr<engine::XmlReader> openXmlFile(const std::string& path)
     return engine::RefPtr<engine::XmlReader>(new engine::XmlReader(file->isOpen() ? file.get() : nullptr));
 }
 
+inline std::string fixturePath(const std::string& relativePath)
+{
+    return std::string(ENGINE_TEST_DATA_DIR) + "/" + relativePath;
+}
+
 // A fixture below tests/data.
 inline engine::RefPtr<engine::XmlReader> openFixture(const std::string& relativePath)
 {
-    return openXmlFile(std::string(ENGINE_TEST_DATA_DIR) + "/" + relativePath);
+    return openXmlFile(fixturePath(relativePath));
 }
 
 // A reader over a text (UTF-8 bytes; give it a byte-order mark for text
@@ -55,6 +60,15 @@ void expectReadsCleanly(const std::string& path, Load&& load)
     EXPECT_TRUE(complete) << path << " should be read up to its closing root element";
     EXPECT_EQ(text.find("ERR: "), std::string::npos) << path << " should read without errors:\n" << text;
     EXPECT_EQ(text.find("WRN: "), std::string::npos) << path << " should read without warnings:\n" << text;
+}
+
+// expectReadsCleanly with the load of a new Catalogue (count 1, dropped
+// after).
+template <class Catalogue>
+void expectCatalogueReadsCleanly(const std::string& path)
+{
+    expectReadsCleanly(
+        path, [](engine::XmlReader* reader) { return engine::RefPtr<Catalogue>(new Catalogue)->load(reader); });
 }
 
 } // namespace enginetest

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,27 +22,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Loader = std::function<bool(XmlReader*)>;
+using Check = void (*)(const std::string& path);
 
-template <class Catalogue>
-Loader loaderOf()
+// The file name of each configuration file and the check of its reader.
+const std::vector<std::pair<std::string, Check>>& checksByFileName()
 {
-    return [](XmlReader* reader) { return RefPtr<Catalogue>(new Catalogue)->load(reader); };
-}
-
-// The file name of each configuration file and the reader that takes it.
-const std::vector<std::pair<std::string, Loader>>& readersByFileName()
-{
-    static const std::vector<std::pair<std::string, Loader>> readers = {
-        {"BuildingsConfiguration.xml", loaderOf<GBuildingsConfiguration>()},
-        {"UpgradesConfiguration.xml", loaderOf<GUpgradesConfiguration>()},
-        {"LevelScores.xml", loaderOf<GLevelScores>()},
-        {"ComicsConfiguration.xml", loaderOf<GComicsConfiguration>()},
-        {"LevelConfiguration.xml", loaderOf<GLevelConfiguration>()},
-        {"LevelPaths.xml", loaderOf<GLevelPaths>()},
-        {"BgTrafficPaths.xml", loaderOf<GLevelPaths>()},
+    static const std::vector<std::pair<std::string, Check>> checks = {
+        {"BuildingsConfiguration.xml", &enginetest::expectCatalogueReadsCleanly<GBuildingsConfiguration>},
+        {"UpgradesConfiguration.xml", &enginetest::expectCatalogueReadsCleanly<GUpgradesConfiguration>},
+        {"LevelScores.xml", &enginetest::expectCatalogueReadsCleanly<GLevelScores>},
+        {"ComicsConfiguration.xml", &enginetest::expectCatalogueReadsCleanly<GComicsConfiguration>},
+        {"LevelConfiguration.xml", &enginetest::expectCatalogueReadsCleanly<GLevelConfiguration>},
+        {"LevelPaths.xml", &enginetest::expectCatalogueReadsCleanly<GLevelPaths>},
+        {"BgTrafficPaths.xml", &enginetest::expectCatalogueReadsCleanly<GLevelPaths>},
     };
-    return readers;
+    return checks;
 }
 
 // Checks every file below folder whose name is a configuration file's.
@@ -53,9 +46,9 @@ u32 checkConfigurationFiles(const fs::path& folder)
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file())
             continue;
-        for (const auto& reader : readersByFileName()) {
-            if (entry.path().filename() == reader.first) {
-                enginetest::expectReadsCleanly(entry.path().u8string(), reader.second);
+        for (const auto& check : checksByFileName()) {
+            if (entry.path().filename() == check.first) {
+                check.second(entry.path().u8string());
                 ++checked;
             }
         }

@@ -21,9 +21,7 @@ RefPtr<GLevelScores> readScores(const std::string& body)
 
 TEST(GLevelScores, ReadsMedalValuesAndTruncatesThem)
 {
-    enginetest::expectReadsCleanly(std::string(ENGINE_TEST_DATA_DIR) + "/" + kFixture, [](XmlReader* reader) {
-        return RefPtr<GLevelScores>(new GLevelScores)->load(reader);
-    });
+    enginetest::expectCatalogueReadsCleanly<GLevelScores>(enginetest::fixturePath(kFixture));
 
     RefPtr<GLevelScores> scores(new GLevelScores);
     ASSERT_TRUE(scores->load(enginetest::openFixture(kFixture).get()));
@@ -61,10 +59,10 @@ TEST(GLevelScores, UnknownLevelGetsTheDefaultsAndStays)
 
 TEST(GLevelScores, LaterScoreOfANameReplacesTheEarlierWhole)
 {
-    RefPtr<GLevelScores> scores = readScores(
-        "<Score Name=\"level1\"><Gold Time=\"50\" Money=\"9\"/><Silver Time=\"70\"/></Score>"
-        "<Score Name=\"level1\"><Bronze Money=\"4\"/></Score>"
-        "<Score/><Score Name=\"level2\"><Gold Time=\"30\"/></Score>");
+    RefPtr<GLevelScores> scores =
+        readScores("<Score Name=\"level1\"><Gold Time=\"50\" Money=\"9\"/><Silver Time=\"70\"/></Score>"
+                   "<Score Name=\"level1\"><Bronze Money=\"4\"/></Score>"
+                   "<Score/><Score Name=\"level2\"><Gold Time=\"30\"/></Score>");
     const GLevelScore level1 = scores->getScore("level1");
     EXPECT_EQ(level1.goldTime, 360) << "the second record's defaults should be used";
     EXPECT_EQ(level1.goldMoney, 0);
@@ -90,7 +88,8 @@ TEST(GLevelScores, RanksAreSortedAndEachEndsBelowTheNext)
     struct Case {
         s32 total;
         const wchar_t* name;
-    } cases[] = {{-1, L""}, {0, L"Rank_Novice"}, {99, L"Rank_Novice"}, {100, L"Rank_Manager"}, {100000, L"Rank_Tycoon"}};
+    } cases[] = {
+        {-1, L""}, {0, L"Rank_Novice"}, {99, L"Rank_Novice"}, {100, L"Rank_Manager"}, {100000, L"Rank_Tycoon"}};
     for (const Case& c : cases)
         EXPECT_TRUE(scores->getRankName(c.total) == c.name) << "total rating " << c.total;
     const GRank none = scores->getRank(-5);
@@ -103,7 +102,8 @@ TEST(GLevelScores, RanksAreSortedAndEachEndsBelowTheNext)
 
 TEST(GLevelScores, ReloadWithoutRanksKeepsTheRanksAndReplacesTheScores)
 {
-    RefPtr<GLevelScores> scores = readScores("<Score Name=\"level1\"/><GameRanks><Rank Name=\"Only\" Rating=\"10\"/></GameRanks>");
+    RefPtr<GLevelScores> scores =
+        readScores("<Score Name=\"level1\"/><GameRanks><Rank Name=\"Only\" Rating=\"10\"/></GameRanks>");
     const GRank only = scores->getRank(10);
     EXPECT_TRUE(only.Name == L"Only");
     EXPECT_EQ(only.ratingTo, -1);
@@ -114,7 +114,8 @@ TEST(GLevelScores, ReloadWithoutRanksKeepsTheRanksAndReplacesTheScores)
     EXPECT_EQ(scores->getScores().size(), 1u);
     EXPECT_TRUE(scores->getScores().find("level2").getNode() != nullptr);
 
-    EXPECT_TRUE(scores->load(enginetest::xmlReaderOn("<LevelScores><GameRanks/><Score Name=\"level5\"/></LevelScores>").get()));
+    EXPECT_TRUE(
+        scores->load(enginetest::xmlReaderOn("<LevelScores><GameRanks/><Score Name=\"level5\"/></LevelScores>").get()));
     EXPECT_EQ(scores->getRanks().size(), 0u) << "an empty GameRanks empties the ranks";
     EXPECT_EQ(scores->getScores().size(), 1u) << "the Score after the empty GameRanks should be read";
 }

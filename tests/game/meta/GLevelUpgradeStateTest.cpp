@@ -15,8 +15,8 @@ namespace {
 RefPtr<GUpgradesConfiguration> catalogue(const std::string& body)
 {
     RefPtr<GUpgradesConfiguration> upgrades(new GUpgradesConfiguration);
-    EXPECT_TRUE(upgrades->load(
-        enginetest::xmlReaderOn("<UpgradesConfiguration>" + body + "</UpgradesConfiguration>").get()));
+    EXPECT_TRUE(
+        upgrades->load(enginetest::xmlReaderOn("<UpgradesConfiguration>" + body + "</UpgradesConfiguration>").get()));
     return upgrades;
 }
 
@@ -60,11 +60,11 @@ TEST(GLevelUpgradeState, EmptyCatalogueAllowsNothing)
 
 TEST(GLevelUpgradeState, UpgradesTakeEffectFromTheirLevel)
 {
-    RefPtr<GUpgradesConfiguration> upgrades = catalogue(
-        upgrade("FreeAtStart", 0, 0, "<AllowsBuilding Value=\"Camping1\"/>") +
-        upgrade("FreeLater", 0, 5, "<AllowsBuilding Value=\"Casino1\"/>") +
-        upgrade("Bought", 300, 2, "<AllowsBuildingFeature Building=\"Casino1\" FeatureName=\"Roulette\"/>") +
-        upgrade("NotBought", 300, 0, "<AllowsBuilding Value=\"Hostel1\"/>"));
+    RefPtr<GUpgradesConfiguration> upgrades =
+        catalogue(upgrade("FreeAtStart", 0, 0, "<AllowsBuilding Value=\"Camping1\"/>") +
+                  upgrade("FreeLater", 0, 5, "<AllowsBuilding Value=\"Casino1\"/>") +
+                  upgrade("Bought", 300, 2, "<AllowsBuildingFeature Building=\"Casino1\" FeatureName=\"Roulette\"/>") +
+                  upgrade("NotBought", 300, 0, "<AllowsBuilding Value=\"Hostel1\"/>"));
     RefPtr<Parameters> player = profile("Bought", 1, "");
     for (s32 index : {0, 1, 4}) {
         RefPtr<GLevelUpgradeState> state = stateFor(upgrades.get(), index, player.get());
@@ -82,11 +82,11 @@ TEST(GLevelUpgradeState, UpgradesTakeEffectFromTheirLevel)
 
 TEST(GLevelUpgradeState, NewlyReachableFreeBuildingsJoinJustBought)
 {
-    RefPtr<GUpgradesConfiguration> upgrades = catalogue(
-        upgrade("OpensNext", 0, 3, "<AllowsBuilding Value=\"Casino1\"/><AllowsBuilding Value=\"Hostel1\"/>") +
-        upgrade("AlsoNext", 0, 3, "<AllowsBuilding Value=\"Casino1\"/>") +
-        upgrade("OpensLater", 0, 4, "<AllowsBuilding Value=\"RollerCoaster1\"/>") +
-        upgrade("PaidNext", 10, 3, "<AllowsBuilding Value=\"Fountain1\"/>"));
+    RefPtr<GUpgradesConfiguration> upgrades =
+        catalogue(upgrade("OpensNext", 0, 3, "<AllowsBuilding Value=\"Casino1\"/><AllowsBuilding Value=\"Hostel1\"/>") +
+                  upgrade("AlsoNext", 0, 3, "<AllowsBuilding Value=\"Casino1\"/>") +
+                  upgrade("OpensLater", 0, 4, "<AllowsBuilding Value=\"RollerCoaster1\"/>") +
+                  upgrade("PaidNext", 10, 3, "<AllowsBuilding Value=\"Fountain1\"/>"));
     RefPtr<Parameters> player = profile("", 2, "Hostel1; Camping1");
     stateFor(upgrades.get(), 3, player.get());
     EXPECT_STREQ(player->getString("JustBoughtUpgrades").c_str(), "Hostel1;Camping1;Casino1")
@@ -135,7 +135,9 @@ TEST(GLevelUpgradeState, LevelWithoutBuildableKindsAndPlayerWithoutProfile)
     EXPECT_TRUE(closed->isUpgradeActive("Free")) << "free upgrades count without a profile";
 
     RefPtr<GLevelConfiguration> someBuildings(new GLevelConfiguration);
-    EXPECT_TRUE(someBuildings->load(enginetest::xmlReaderOn(
-        "<Level><Properties><string Name=\"AvailableBuildingsForBuild\" Value=\"Hostel1\"/></Properties></Level>").get()));
+    EXPECT_TRUE(someBuildings->load(
+        enginetest::xmlReaderOn(
+            "<Level><Properties><string Name=\"AvailableBuildingsForBuild\" Value=\"Hostel1\"/></Properties></Level>")
+            .get()));
     EXPECT_TRUE(stateFor(upgrades.get(), 0, nullptr, someBuildings.get())->isBuildingAllowed("Camping1"));
 }

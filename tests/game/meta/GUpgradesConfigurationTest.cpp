@@ -14,7 +14,7 @@ RefPtr<GUpgradesConfiguration> readUpgrades(const std::string& body, bool comple
 {
     RefPtr<GUpgradesConfiguration> upgrades(new GUpgradesConfiguration);
     EXPECT_EQ(upgrades->load(enginetest::xmlReaderOn("<UpgradesConfiguration>" + body +
-                                                      (complete ? "</UpgradesConfiguration>" : ""))
+                                                     (complete ? "</UpgradesConfiguration>" : ""))
                                  .get()),
               complete);
     return upgrades;
@@ -24,9 +24,7 @@ RefPtr<GUpgradesConfiguration> readUpgrades(const std::string& body, bool comple
 
 TEST(GUpgradesConfiguration, ReadsTheCatalogueFile)
 {
-    enginetest::expectReadsCleanly(std::string(ENGINE_TEST_DATA_DIR) + "/" + kFixture, [](XmlReader* reader) {
-        return RefPtr<GUpgradesConfiguration>(new GUpgradesConfiguration)->load(reader);
-    });
+    enginetest::expectCatalogueReadsCleanly<GUpgradesConfiguration>(enginetest::fixturePath(kFixture));
 
     RefPtr<GUpgradesConfiguration> upgrades(new GUpgradesConfiguration);
     ASSERT_TRUE(upgrades->load(enginetest::openFixture(kFixture).get()));
@@ -62,11 +60,10 @@ TEST(GUpgradesConfiguration, ReadsTheCatalogueFile)
 
 TEST(GUpgradesConfiguration, MissingValuesAndRepeatedElements)
 {
-    RefPtr<GUpgradesConfiguration> upgrades = readUpgrades(
-        "<Upgrade><Price/><Info Value=\"a\"/><Info Value=\"b\"/>"
-        "<Wrapper><Level Value=\"4.8\"/></Wrapper></Upgrade>"
-        "<Upgrade><Name Value=\"Second\"/></Upgrade>"
-        "<Upgrade><Price Value=\"5\"/></Upgrade>");
+    RefPtr<GUpgradesConfiguration> upgrades = readUpgrades("<Upgrade><Price/><Info Value=\"a\"/><Info Value=\"b\"/>"
+                                                           "<Wrapper><Level Value=\"4.8\"/></Wrapper></Upgrade>"
+                                                           "<Upgrade><Name Value=\"Second\"/></Upgrade>"
+                                                           "<Upgrade><Price Value=\"5\"/></Upgrade>");
     const GUpgrade* unnamed = upgrades->find(NameId());
     ASSERT_NE(unnamed, nullptr) << "an upgrade without Name is stored under the empty name";
     EXPECT_EQ(unnamed->Price, 0);
@@ -77,8 +74,8 @@ TEST(GUpgradesConfiguration, MissingValuesAndRepeatedElements)
 
 TEST(GUpgradesConfiguration, SelfClosingUpgradeSwallowsNothing)
 {
-    RefPtr<GUpgradesConfiguration> upgrades = readUpgrades(
-        "<Upgrade/><Upgrade><Name Value=\"AfterEmpty\"/><Price Value=\"7\"/></Upgrade>");
+    RefPtr<GUpgradesConfiguration> upgrades =
+        readUpgrades("<Upgrade/><Upgrade><Name Value=\"AfterEmpty\"/><Price Value=\"7\"/></Upgrade>");
     const GUpgrade* after = upgrades->find("AfterEmpty");
     ASSERT_NE(after, nullptr) << "the upgrade after a self-closing one should be its own record";
     EXPECT_EQ(after->Price, 7);

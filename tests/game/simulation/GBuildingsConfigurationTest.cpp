@@ -33,9 +33,7 @@ RefPtr<GBuildingDescription> readBuilding(const std::string& content)
 
 TEST(GBuildingsConfiguration, ReadsTheCatalogueFile)
 {
-    enginetest::expectReadsCleanly(std::string(ENGINE_TEST_DATA_DIR) + "/" + kFixture, [](XmlReader* reader) {
-        return RefPtr<GBuildingsConfiguration>(new GBuildingsConfiguration)->load(reader);
-    });
+    enginetest::expectCatalogueReadsCleanly<GBuildingsConfiguration>(enginetest::fixturePath(kFixture));
 
     RefPtr<GBuildingsConfiguration> catalogue(new GBuildingsConfiguration);
     ASSERT_TRUE(catalogue->load(enginetest::openFixture(kFixture).get()));
@@ -115,14 +113,13 @@ TEST(GBuildingsConfiguration, KeepsDefaultsAndReadsOtherKindsAsZero)
     EXPECT_EQ(empty->getRepairWorkersCost(), 1);
     EXPECT_EQ(empty->getStoredDestroyWorkersCost(), 1);
 
-    RefPtr<GBuildingDescription> wrong = readBuilding(
-        "<Properties>"
-        "<int Name=\"PreviewScale\" Value=\"2\"/>"
-        "<float Name=\"Level\" Value=\"3\"/>"
-        "<string Name=\"JackPotTimeRange\" Value=\"100;200\"/>"
-        "<double Name=\"Income\" Value=\"5\"/>"
-        "<float Name=\"Name\" Value=\"7\"/>"
-        "</Properties>");
+    RefPtr<GBuildingDescription> wrong = readBuilding("<Properties>"
+                                                      "<int Name=\"PreviewScale\" Value=\"2\"/>"
+                                                      "<float Name=\"Level\" Value=\"3\"/>"
+                                                      "<string Name=\"JackPotTimeRange\" Value=\"100;200\"/>"
+                                                      "<double Name=\"Income\" Value=\"5\"/>"
+                                                      "<float Name=\"Name\" Value=\"7\"/>"
+                                                      "</Properties>");
     ASSERT_TRUE(wrong);
     EXPECT_FLOAT_EQ(wrong->getPreviewScale(), 0.f) << "an int PreviewScale should read as 0";
     EXPECT_EQ(wrong->getLevel(), 0);
@@ -134,10 +131,9 @@ TEST(GBuildingsConfiguration, KeepsDefaultsAndReadsOtherKindsAsZero)
 
 TEST(GBuildingsConfiguration, ReadsBareServeAreasAndFeatures)
 {
-    RefPtr<GBuildingDescription> building = readBuilding(
-        "<ServeArea></ServeArea>"
-        "<ActiveFeature DurationTime=\"8000\"></ActiveFeature>"
-        "<ActiveFeature></ActiveFeature>");
+    RefPtr<GBuildingDescription> building = readBuilding("<ServeArea></ServeArea>"
+                                                         "<ActiveFeature DurationTime=\"8000\"></ActiveFeature>"
+                                                         "<ActiveFeature></ActiveFeature>");
     ASSERT_TRUE(building);
     ASSERT_EQ(building->getServeAreas().size(), 1u);
     const GServeAreaDescription& area = building->getServeAreas()[0];
@@ -155,16 +151,16 @@ TEST(GBuildingsConfiguration, ReadsBareServeAreasAndFeatures)
 
 TEST(GBuildingsConfiguration, SelfClosingElementsSwallowNothing)
 {
-    RefPtr<GBuildingsConfiguration> catalogue = readCatalogue(
-        "<Building>"
-        "  <ServeArea IncomeBonus=\"3\"/><ActiveFeature DurationTime=\"100\"/><LevelModifiers/>"
-        "  <OccupiedBuildingsArray/><Feature2ServeArea/>"
-        "  <Properties><string Name=\"Name\" Value=\"Hostel1\"/></Properties>"
-        "</Building>"
-        "<Building/>"
-        "<UniqUpgrade/>"
-        "<UniqUpgrade><Name Value=\"UniqUpgrade3\"/></UniqUpgrade>"
-        "<Building><Properties><string Name=\"Name\" Value=\"Casino1\"/></Properties></Building>");
+    RefPtr<GBuildingsConfiguration> catalogue =
+        readCatalogue("<Building>"
+                      "  <ServeArea IncomeBonus=\"3\"/><ActiveFeature DurationTime=\"100\"/><LevelModifiers/>"
+                      "  <OccupiedBuildingsArray/><Feature2ServeArea/>"
+                      "  <Properties><string Name=\"Name\" Value=\"Hostel1\"/></Properties>"
+                      "</Building>"
+                      "<Building/>"
+                      "<UniqUpgrade/>"
+                      "<UniqUpgrade><Name Value=\"UniqUpgrade3\"/></UniqUpgrade>"
+                      "<Building><Properties><string Name=\"Name\" Value=\"Casino1\"/></Properties></Building>");
     const GBuildingDescription* hostel = catalogue->findBuilding("Hostel1");
     ASSERT_NE(hostel, nullptr) << "the properties after the empty elements should be read";
     EXPECT_EQ(hostel->getServeAreas().size(), 1u);
@@ -181,10 +177,12 @@ TEST(GBuildingsConfiguration, FindsUniqueUpgradesByTypeInAscendingNameOrder)
     // Names interned in this order, so Zeta sorts before Alpha.
     const NameId zeta("FindUniqZeta");
     const NameId alpha("FindUniqAlpha");
-    RefPtr<GBuildingsConfiguration> catalogue = readCatalogue(
-        "<UniqUpgrade><Type Value=\"Pool\"/><BuildingTypes Value=\"Hostel1\"/></UniqUpgrade>"
-        "<UniqUpgrade><Name Value=\"FindUniqAlpha\"/><Type Value=\"Garden\"/><BuildingTypes Value=\"Hostel1;Casino1\"/></UniqUpgrade>"
-        "<UniqUpgrade><Name Value=\"FindUniqZeta\"/><Type Value=\"Pool\"/><BuildingTypes Value=\"Casino1 ; Hostel1\"/></UniqUpgrade>");
+    RefPtr<GBuildingsConfiguration> catalogue =
+        readCatalogue("<UniqUpgrade><Type Value=\"Pool\"/><BuildingTypes Value=\"Hostel1\"/></UniqUpgrade>"
+                      "<UniqUpgrade><Name Value=\"FindUniqAlpha\"/><Type Value=\"Garden\"/><BuildingTypes "
+                      "Value=\"Hostel1;Casino1\"/></UniqUpgrade>"
+                      "<UniqUpgrade><Name Value=\"FindUniqZeta\"/><Type Value=\"Pool\"/><BuildingTypes Value=\"Casino1 "
+                      "; Hostel1\"/></UniqUpgrade>");
     EXPECT_EQ(catalogue->findUniqUpgradeFor(NameId(), "Hostel1"), catalogue->findUniqUpgrade(zeta))
         << "any type: the smallest name id that lists the building";
     EXPECT_EQ(catalogue->findUniqUpgradeFor("Garden", "Hostel1"), catalogue->findUniqUpgrade(alpha));
@@ -197,10 +195,11 @@ TEST(GBuildingsConfiguration, FindsUniqueUpgradesByTypeInAscendingNameOrder)
 
 TEST(GBuildingsConfiguration, WorkersCostsTakeTheLevelsReductionDownToOne)
 {
-    RefPtr<GBuildingsConfiguration> catalogue = readCatalogue(
-        "<Building><Properties><string Name=\"Name\" Value=\"Hostel1\"/>"
-        "<int Name=\"BuildWorkersCost\" Value=\"2\"/><int Name=\"DestroyWorkersCost\" Value=\"4\"/></Properties></Building>"
-        "<UniqUpgrade><Name Value=\"UniqUpgrade1\"/><BuildWorkersCost Value=\"3\"/></UniqUpgrade>");
+    RefPtr<GBuildingsConfiguration> catalogue =
+        readCatalogue("<Building><Properties><string Name=\"Name\" Value=\"Hostel1\"/>"
+                      "<int Name=\"BuildWorkersCost\" Value=\"2\"/><int Name=\"DestroyWorkersCost\" "
+                      "Value=\"4\"/></Properties></Building>"
+                      "<UniqUpgrade><Name Value=\"UniqUpgrade1\"/><BuildWorkersCost Value=\"3\"/></UniqUpgrade>");
     const GBuildingDescription* hostel = catalogue->findBuilding("Hostel1");
     const GUniqUpgradeDescription* upgrade = catalogue->findUniqUpgrade("UniqUpgrade1");
     ASSERT_TRUE(hostel && upgrade);
@@ -222,10 +221,10 @@ TEST(GBuildingsConfiguration, WorkersCostsTakeTheLevelsReductionDownToOne)
 
 TEST(GBuildingDescription, CopiesShareTheModifierListsAndStartWithOneReference)
 {
-    RefPtr<GBuildingDescription> original = readBuilding(
-        "<Properties><string Name=\"Name\" Value=\"Casino1\"/></Properties>"
-        "<LevelModifiers><Modifier Type=\"RatingInc\" Value=\"1\"/></LevelModifiers>"
-        "<ActiveFeature><Feature Type=\"AllForSale\"/><LevelModifiers></LevelModifiers></ActiveFeature>");
+    RefPtr<GBuildingDescription> original =
+        readBuilding("<Properties><string Name=\"Name\" Value=\"Casino1\"/></Properties>"
+                     "<LevelModifiers><Modifier Type=\"RatingInc\" Value=\"1\"/></LevelModifiers>"
+                     "<ActiveFeature><Feature Type=\"AllForSale\"/><LevelModifiers></LevelModifiers></ActiveFeature>");
     ASSERT_TRUE(original);
     RefPtr<GBuildingDescription> copy(original->clone());
     EXPECT_EQ(copy->getReferenceCount(), 1);

@@ -9,9 +9,7 @@ using namespace game;
 TEST(GComicsConfiguration, KeepsTheFirstEntryOfALevel)
 {
     const char* const fixture = "game/simulation/ComicsConfiguration.xml";
-    enginetest::expectReadsCleanly(std::string(ENGINE_TEST_DATA_DIR) + "/" + fixture, [](XmlReader* reader) {
-        return RefPtr<GComicsConfiguration>(new GComicsConfiguration)->load(reader);
-    });
+    enginetest::expectCatalogueReadsCleanly<GComicsConfiguration>(enginetest::fixturePath(fixture));
 
     RefPtr<GComicsConfiguration> comics(new GComicsConfiguration);
     ASSERT_TRUE(comics->load(enginetest::openFixture(fixture).get()));
@@ -27,11 +25,11 @@ TEST(GComicsConfiguration, KeepsTheFirstEntryOfALevel)
 TEST(GComicsConfiguration, SelfClosingEntriesSwallowNothingAndReloadingReplaces)
 {
     RefPtr<GComicsConfiguration> comics(new GComicsConfiguration);
-    EXPECT_TRUE(comics->load(enginetest::xmlReaderOn(
-                                 "<ComicsConfiguration><Comics/>"
-                                 "<Comics><Level Value=\"2\"/><ScenePath Value=\"a.vscn\"/></Comics>"
-                                 "</ComicsConfiguration>")
-                                 .get()));
+    EXPECT_TRUE(
+        comics->load(enginetest::xmlReaderOn("<ComicsConfiguration><Comics/>"
+                                             "<Comics><Level Value=\"2\"/><ScenePath Value=\"a.vscn\"/></Comics>"
+                                             "</ComicsConfiguration>")
+                         .get()));
     EXPECT_STREQ(comics->getScenePath(2).c_str(), "a.vscn") << "the entry after an empty one should be its own";
     EXPECT_NE(comics->find(0), nullptr);
 

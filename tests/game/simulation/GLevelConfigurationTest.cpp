@@ -29,14 +29,15 @@ RefPtr<GLevelConfiguration> readProperties(const std::string& entries)
 
 TEST(GLevelConfiguration, ReadsTheLevelFile)
 {
-    enginetest::expectReadsCleanly(std::string(ENGINE_TEST_DATA_DIR) + "/game/simulation/LevelConfiguration.xml",
-                                   [](XmlReader* reader) { return RefPtr<GLevelConfiguration>(new GLevelConfiguration)->load(reader); });
+    enginetest::expectCatalogueReadsCleanly<GLevelConfiguration>(
+        enginetest::fixturePath("game/simulation/LevelConfiguration.xml"));
 
     RefPtr<GLevelConfiguration> level(new GLevelConfiguration);
     ASSERT_TRUE(level->load(enginetest::openFixture("game/simulation/LevelConfiguration.xml").get()));
     EXPECT_TRUE(level->getName() == L"3");
     EXPECT_EQ(level->getNumber(), 3);
-    EXPECT_TRUE(level->getDescription() == L"%Level3_Description% \x2013 K\xfcstenstra\xdf" L"e");
+    EXPECT_TRUE(level->getDescription() == L"%Level3_Description% \x2013 K\xfcstenstra\xdf"
+                                           L"e");
     EXPECT_EQ(level->getSettingIndex(), 2);
     ASSERT_EQ(level->getUnlockLevels().size(), 2u);
     EXPECT_STREQ(level->getUnlockLevels()[1].c_str(), "5");
@@ -94,14 +95,14 @@ TEST(GLevelConfiguration, KeepsEveryDefaultForAnEmptyPropertiesElement)
 
 TEST(GLevelConfiguration, EntriesOfAnotherKindReadAsZero)
 {
-    RefPtr<GLevelConfiguration> level = readProperties(
-        "<float Name=\"DayLength\" Value=\"90\"/>"
-        "<string Name=\"BuildingsSellTime\" Value=\"5000;7000\"/>"
-        "<vector2d Name=\"BuildingsBuyRequestTime\" Value=\"5000;7000\"/>"
-        "<int Name=\"InitMoney\" Value=\"100\"/>"
-        "<string Name=\"IsSellOn\" Value=\"true\"/>"
-        "<int Name=\"Name\" Value=\"12\"/>"
-        "<string Name=\"UnlockLevels\" Value=\"4; 5\"/>");
+    RefPtr<GLevelConfiguration> level =
+        readProperties("<float Name=\"DayLength\" Value=\"90\"/>"
+                       "<string Name=\"BuildingsSellTime\" Value=\"5000;7000\"/>"
+                       "<vector2d Name=\"BuildingsBuyRequestTime\" Value=\"5000;7000\"/>"
+                       "<int Name=\"InitMoney\" Value=\"100\"/>"
+                       "<string Name=\"IsSellOn\" Value=\"true\"/>"
+                       "<int Name=\"Name\" Value=\"12\"/>"
+                       "<string Name=\"UnlockLevels\" Value=\"4; 5\"/>");
     EXPECT_EQ(level->getDayLength(), 0) << "a float DayLength should read as 0";
     EXPECT_FLOAT_EQ(level->getSellTimeRange().X, 0.f);
     EXPECT_FLOAT_EQ(level->getSellTimeRange().Y, 0.f);
@@ -116,9 +117,9 @@ TEST(GLevelConfiguration, EntriesOfAnotherKindReadAsZero)
 
 TEST(GLevelConfiguration, SelfClosingListsSwallowNothingAndOffersStayFixed)
 {
-    RefPtr<GLevelConfiguration> level = readLevel(
-        "<Level><Objectives/><RandomEvents/>"
-        "<Properties><int Name=\"DayLength\" Value=\"45\"/></Properties></Level>");
+    RefPtr<GLevelConfiguration> level =
+        readLevel("<Level><Objectives/><RandomEvents/>"
+                  "<Properties><int Name=\"DayLength\" Value=\"45\"/></Properties></Level>");
     EXPECT_EQ(level->getDayLength(), 45) << "the properties after the empty lists should be read";
 
     EXPECT_TRUE(level->load(xmlReaderOn("<Level><Properties/></Level>").get()));

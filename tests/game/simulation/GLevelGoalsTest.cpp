@@ -63,7 +63,8 @@ TEST_F(GLevelGoalTest, MoneyGoalIsDoneAtItsValueAndShowsRoundedMoney)
     EXPECT_EQ(text(money->getHintText()), "%GamePlay_CompleteHintMoney%");
     EXPECT_EQ(text(money->getIconPath()), "scenes/images/GameMenu/GoalIcons/Money.png");
     EXPECT_EQ(text(money->getTaskText()), "");
-    EXPECT_EQ(text(goal("Type=\"Money\" Icon=\"Gold.png\"")->getIconPath()), "scenes/images/GameMenu/GoalIcons/Gold.png");
+    EXPECT_EQ(text(goal("Type=\"Money\" Icon=\"Gold.png\"")->getIconPath()),
+              "scenes/images/GameMenu/GoalIcons/Gold.png");
 }
 
 TEST_F(GLevelGoalTest, SimpleGoalsCompareTheirQuantityWithValue)
@@ -86,8 +87,8 @@ TEST_F(GLevelGoalTest, SimpleGoalsCompareTheirQuantityWithValue)
          "%GamePlay_CompleteHintIncome%", "Income.png"},
         {"Type=\"Workers\" Value=\"6\"", true, "6/6", "Hire 6 workers", "%GamePlay_CompleteHintWorkers%",
          "Workers.png"},
-        {"Type=\"GuestsCount\" Value=\"1000\"", false, "99/1000", "Host 1000 guests",
-         "%GamePlay_CompleteHintGuests%", "GuestsCount.png"},
+        {"Type=\"GuestsCount\" Value=\"1000\"", false, "99/1000", "Host 1000 guests", "%GamePlay_CompleteHintGuests%",
+         "GuestsCount.png"},
         {"Type=\"Rating\" Value=\"40\"", false, "39/40", "Reach rating 40", "%GamePlay_CompleteHintRating%",
          "Rating.png"},
         {"Type=\"Rating\" Value=\"39.9\"", true, "39/39", "Reach rating 39", "%GamePlay_CompleteHintRating%",
@@ -173,8 +174,8 @@ TEST_F(GLevelGoalTest, TypedGoalCountsKindsPlacesAndEveryHotel)
     level.places[2]->visibleAndEnabled = true;
     level.places[2]->onSale = true;
     EXPECT_TRUE(casinoOnPlace->isDone(level)) << "without MustOwn a building on sale still counts";
-    EXPECT_FALSE(goal("Type=\"HaveTypedBuildingsCount\" BuildingTypes=\"Casino1\" Value=\"1\" MustOwn=\"true\"")
-                     ->isDone(level))
+    EXPECT_FALSE(
+        goal("Type=\"HaveTypedBuildingsCount\" BuildingTypes=\"Casino1\" Value=\"1\" MustOwn=\"true\"")->isDone(level))
         << "with MustOwn a building on sale should not count";
 }
 
@@ -215,25 +216,32 @@ TEST_F(GLevelGoalTest, HistoryGoalCountsMatchingActions)
     level.addHistory(3, "Casino1", "Place2");
     level.addHistory(0, "Hostel1", "Place1");
     level.addHistory(3, "Hostel1", "Place4");
-    std::unique_ptr<GLevelGoal> sales = goal("Type=\"TypedHistoryActionsCount\" Action=\"3\" Value=\"3\" Icon=\"Sell.png\"");
+    std::unique_ptr<GLevelGoal> sales =
+        goal("Type=\"TypedHistoryActionsCount\" Action=\"3\" Value=\"3\" Icon=\"Sell.png\"");
     EXPECT_TRUE(sales->isDone(level));
     EXPECT_EQ(text(sales->getProgressText(level)), "3/3");
     EXPECT_EQ(text(sales->getIconPath()), "scenes/images/GameMenu/GoalIcons/Sell.png");
-    std::unique_ptr<GLevelGoal> hostelSales = goal(
-        "Type=\"TypedHistoryActionsCount\" Action=\"3\" Value=\"3\" BuildingTypes=\"Hostel1\" PlaceNames=\"Place1;Place4\"");
+    std::unique_ptr<GLevelGoal> hostelSales = goal("Type=\"TypedHistoryActionsCount\" Action=\"3\" Value=\"3\" "
+                                                   "BuildingTypes=\"Hostel1\" PlaceNames=\"Place1;Place4\"");
     EXPECT_EQ(text(hostelSales->getProgressText(level)), "2/3");
     EXPECT_FALSE(hostelSales->isDone(level));
 
     const struct {
         int action;
         const char* briefing;
-    } briefings[] = {{0, "%Briffings_Build%"},   {1, "%Briffings_Destroy%"}, {2, "%Briffings_Buy%"},
-                     {3, "%Briffings_Sell%"},    {4, "%Briffings_Own%"},     {5, "%Briffings_OnLevel%"},
-                     {9, "%Briffings_UniqUpgrade%"}, {6, ""}, {8, ""}};
+    } briefings[] = {{0, "%Briffings_Build%"},
+                     {1, "%Briffings_Destroy%"},
+                     {2, "%Briffings_Buy%"},
+                     {3, "%Briffings_Sell%"},
+                     {4, "%Briffings_Own%"},
+                     {5, "%Briffings_OnLevel%"},
+                     {9, "%Briffings_UniqUpgrade%"},
+                     {6, ""},
+                     {8, ""}};
     for (const auto& b : briefings) {
-        EXPECT_EQ(text(goal("Type=\"TypedHistoryActionsCount\" Action=\"" + std::to_string(b.action) + "\"")
-                           ->getTaskText()),
-                  b.briefing)
+        EXPECT_EQ(
+            text(goal("Type=\"TypedHistoryActionsCount\" Action=\"" + std::to_string(b.action) + "\"")->getTaskText()),
+            b.briefing)
             << "action " << b.action;
     }
 }

@@ -115,9 +115,10 @@ TEST(GLevelModifiers, IntegerFieldsTruncateEveryAdditionAndSwitchesFollowTheLast
     const GModifierAccumulator percent = applied(*modifiers({{"BankAccountAddPercent", 2.7f}}));
     EXPECT_EQ(percent.bankAccountAddPercent, 2);
 
-    const GModifierAccumulator sums = applied(*modifiers(
-        {{"KillMinusIncomeBonus", 3.f}, {"KillMinusIncomeBonus", 0.9f}, {"AdditionalDecorationPercent", 3.f},
-         {"AdditionalDecorationPercent", -0.5f}}));
+    const GModifierAccumulator sums = applied(*modifiers({{"KillMinusIncomeBonus", 3.f},
+                                                          {"KillMinusIncomeBonus", 0.9f},
+                                                          {"AdditionalDecorationPercent", 3.f},
+                                                          {"AdditionalDecorationPercent", -0.5f}}));
     EXPECT_EQ(sums.killMinusIncomeBonus, 3) << "3 plus 0.9 should stay 3";
     EXPECT_EQ(sums.additionalDecorationPercent, 2) << "3 plus -0.5 should give 2";
 
@@ -131,15 +132,14 @@ TEST(GLevelModifiers, IntegerFieldsTruncateEveryAdditionAndSwitchesFollowTheLast
 
 TEST(GLevelModifiers, ReadsKnownKindsInFileOrderAndSkipsTheRest)
 {
-    RefPtr<GLevelModifiers> list = readList(
-        "<LevelModifiers>"
-        "  <Modifier Type=\"BuildTimeM\" Value=\"1.25\"/>"
-        "  <Modifier Type=\"BuildTimeM \" Value=\"4\"/>"
-        "  <Modifier Type=\"buildtimem\" Value=\"4\"/>"
-        "  <Other Type=\"RatingInc\" Value=\"4\"/>"
-        "  <Modifier Type=\"GuestsCountM\"/>"
-        "  <Modifier Type=\"CanInstantSell\"/>"
-        "</LevelModifiers>");
+    RefPtr<GLevelModifiers> list = readList("<LevelModifiers>"
+                                            "  <Modifier Type=\"BuildTimeM\" Value=\"1.25\"/>"
+                                            "  <Modifier Type=\"BuildTimeM \" Value=\"4\"/>"
+                                            "  <Modifier Type=\"buildtimem\" Value=\"4\"/>"
+                                            "  <Other Type=\"RatingInc\" Value=\"4\"/>"
+                                            "  <Modifier Type=\"GuestsCountM\"/>"
+                                            "  <Modifier Type=\"CanInstantSell\"/>"
+                                            "</LevelModifiers>");
     ASSERT_EQ(list->getCount(), 3u) << "only exact kind names should be read";
     const GModifierAccumulator block = applied(*list);
     EXPECT_FLOAT_EQ(block.buildTimeFactor, 1.25f);
@@ -151,8 +151,8 @@ TEST(GLevelModifiers, ReadsKnownKindsInFileOrderAndSkipsTheRest)
 
 TEST(GLevelModifiers, SelfClosingListIsCompleteAndLeavesWhatFollows)
 {
-    RefPtr<XmlReader> reader = xmlReaderOn(
-        "<Building><LevelModifiers/><Modifier Type=\"BuildTimeM\" Value=\"2\"/></Building>");
+    RefPtr<XmlReader> reader =
+        xmlReaderOn("<Building><LevelModifiers/><Modifier Type=\"BuildTimeM\" Value=\"2\"/></Building>");
     reader->read();
     reader->read();
     RefPtr<GLevelModifiers> list(new GLevelModifiers);

@@ -23,9 +23,7 @@ RefPtr<GLevelPaths> readPaths(const std::string& xml)
 
 TEST(GLevelPaths, ReadsCarGroupsAndPedestrianPaths)
 {
-    enginetest::expectReadsCleanly(std::string(ENGINE_TEST_DATA_DIR) + "/" + kFixture, [](XmlReader* reader) {
-        return RefPtr<GLevelPaths>(new GLevelPaths)->load(reader);
-    });
+    enginetest::expectCatalogueReadsCleanly<GLevelPaths>(enginetest::fixturePath(kFixture));
 
     RefPtr<GLevelPaths> paths(new GLevelPaths);
     ASSERT_TRUE(paths->load(enginetest::openFixture(kFixture).get()));
@@ -68,12 +66,12 @@ TEST(GLevelPaths, ReadsCarGroupsAndPedestrianPaths)
 
 TEST(GLevelPaths, RandomChoiceAvoidsThePathChosenLast)
 {
-    RefPtr<GLevelPaths> paths = readPaths(
-        "<LevelPaths><CarPaths>"
-        "<Path ID=\"One\"><p p=\"0;0\"/></Path>"
-        "<Path ID=\"Two\"><p p=\"0;0\"/></Path><Path ID=\"Two\"><p p=\"1;1\"/></Path>"
-        "<Path ID=\"Three\"></Path><Path ID=\"Three\"></Path><Path ID=\"Three\"></Path>"
-        "</CarPaths><PedestrianPaths><Path/><Path/></PedestrianPaths></LevelPaths>");
+    RefPtr<GLevelPaths> paths =
+        readPaths("<LevelPaths><CarPaths>"
+                  "<Path ID=\"One\"><p p=\"0;0\"/></Path>"
+                  "<Path ID=\"Two\"><p p=\"0;0\"/></Path><Path ID=\"Two\"><p p=\"1;1\"/></Path>"
+                  "<Path ID=\"Three\"></Path><Path ID=\"Three\"></Path><Path ID=\"Three\"></Path>"
+                  "</CarPaths><PedestrianPaths><Path/><Path/></PedestrianPaths></LevelPaths>");
     GLevelPath* single = paths->getPathsOfGroup("One")[0].get();
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(paths->getRandomPath("One"), single) << "a group of one path returns it every time";
@@ -103,11 +101,11 @@ TEST(GLevelPaths, RandomChoiceAvoidsThePathChosenLast)
 
 TEST(GLevelPaths, PlaceToUnlockOutsideTheLevelCountsAsNone)
 {
-    RefPtr<GLevelPaths> paths = readPaths(
-        "<LevelPaths><CarPaths>"
-        "<Path ID=\"A\" PlaceToUnlock=\"3\"></Path><Path ID=\"A\" PlaceToUnlock=\"9\"></Path>"
-        "<Path ID=\"A\" PlaceToUnlock=\"-2\"></Path><Path ID=\"A\" PlaceToUnlock=\"\"></Path>"
-        "</CarPaths></LevelPaths>");
+    RefPtr<GLevelPaths> paths =
+        readPaths("<LevelPaths><CarPaths>"
+                  "<Path ID=\"A\" PlaceToUnlock=\"3\"></Path><Path ID=\"A\" PlaceToUnlock=\"9\"></Path>"
+                  "<Path ID=\"A\" PlaceToUnlock=\"-2\"></Path><Path ID=\"A\" PlaceToUnlock=\"\"></Path>"
+                  "</CarPaths></LevelPaths>");
     const core::array<RefPtr<GLevelPath>> group = paths->getPathsOfGroup("A");
     ASSERT_EQ(group.size(), 4u);
     EXPECT_EQ(group[0]->getPlaceToUnlockIndex(8), 2) << "PlaceToUnlock 3 ties the path to the third place";

@@ -102,16 +102,16 @@ TEST_F(GLevelRequestTest, RegularRequestWaitsAPeriodWithoutAFirstTime)
 TEST_F(GLevelRequestTest, RegularRequestEndsWhenItsTimeLeftReachesZero)
 {
     // 60000 ms in updates of 500 ms: the time left lands exactly on 0.
-    RefPtr<GLevelRequest> letters = request(
-        "Type=\"RegularLetterRequest\" PeriodRange=\"10000,10000\" LastTimeRange=\"60000,60000\" MoneyRange=\"1000,5000\"");
+    RefPtr<GLevelRequest> letters = request("Type=\"RegularLetterRequest\" PeriodRange=\"10000,10000\" "
+                                            "LastTimeRange=\"60000,60000\" MoneyRange=\"1000,5000\"");
     letters->start(receiver.get(), &timers);
     const std::vector<u32> times = run(120000);
     EXPECT_EQ(times, (std::vector<u32>{10500, 21000, 31500, 42000, 52500}));
     EXPECT_EQ(letters->getTimerManager(), nullptr) << "the request should have ended for good";
 
-    RefPtr<GLevelRequest> rain = request(
-        "Type=\"RegularWeatherEffectRequest\" PeriodRange=\"100,100\" LastTimeRange=\"1000,1000\" "
-        "DurationTimeRange=\"20000,30000\"");
+    RefPtr<GLevelRequest> rain =
+        request("Type=\"RegularWeatherEffectRequest\" PeriodRange=\"100,100\" LastTimeRange=\"1000,1000\" "
+                "DurationTimeRange=\"20000,30000\"");
     receiver->events.clear();
     rain->start(receiver.get(), &timers);
     run(5000);
@@ -150,9 +150,9 @@ TEST_F(GLevelRequestTest, SkippingTimeEndsOrAdvancesTheCountdown)
     once->setHalted(false);
     EXPECT_EQ(run(10000), std::vector<u32>{5000});
 
-    RefPtr<GLevelRequest> regular = request(
-        "Type=\"RegularSellBuildingRequest\" FirstTimeRange=\"1000,1000\" PeriodRange=\"7000,7000\" "
-        "LastTimeRange=\"20000,20000\"");
+    RefPtr<GLevelRequest> regular =
+        request("Type=\"RegularSellBuildingRequest\" FirstTimeRange=\"1000,1000\" PeriodRange=\"7000,7000\" "
+                "LastTimeRange=\"20000,20000\"");
     regular->start(receiver.get(), &timers);
     regular->skipTime(4000);
     EXPECT_EQ(regular->getCountdown(), 7000) << "an event in the skipped time is dropped and a period drawn";
@@ -180,9 +180,9 @@ TEST_F(GLevelRequestTest, StoppedRequestForgetsItsReceiver)
 TEST_F(GLevelRequestTest, EventsCarryTheEntrysParametersAndClimbWhenNotTaken)
 {
     RefPtr<GLevelRequest> sell = request("Type=\"OneTimeSellBuildingRequest\"");
-    RefPtr<GLevelRequest> broken = request(
-        "Type=\"RegularBrokenBuildingRequest\" BuildingTypes=\" Hostel1;;Casino1 \" PlaceNames=\"Place2\" "
-        "AFArea=\"1, 2.7;-3\"");
+    RefPtr<GLevelRequest> broken =
+        request("Type=\"RegularBrokenBuildingRequest\" BuildingTypes=\" Hostel1;;Casino1 \" PlaceNames=\"Place2\" "
+                "AFArea=\"1, 2.7;-3\"");
     RefPtr<GLevelRequest> letter = request(
         "Type=\"OneTimeLetterRequest\" BuildingTypes=\"Hostel1\" MoneyRange=\"1000.5,5000\" WaitTimeRange=\"8000\"");
     receiver->takeEvents = false;
@@ -221,10 +221,17 @@ TEST_F(GLevelRequestTest, EventsCarryTheEntrysParametersAndClimbWhenNotTaken)
 TEST(GLevelRequests, ReadsTheElevenKindsAndSkipsUnknownEntries)
 {
     const char* const kinds[] = {
-        "OneTimeSellBuildingRequest",       "RegularSellBuildingRequest",       "OneTimeBrokenBuildingRequest",
-        "RegularBrokenBuildingRequest",     "OneTimeDirtyBuildingRequest",      "RegularDirtyBuildingRequest",
-        "OneTimeSteakHouseBuildingRequest", "RegularSteakHouseBuildingRequest", "OneTimeLetterRequest",
-        "RegularLetterRequest",             "RegularWeatherEffectRequest",
+        "OneTimeSellBuildingRequest",
+        "RegularSellBuildingRequest",
+        "OneTimeBrokenBuildingRequest",
+        "RegularBrokenBuildingRequest",
+        "OneTimeDirtyBuildingRequest",
+        "RegularDirtyBuildingRequest",
+        "OneTimeSteakHouseBuildingRequest",
+        "RegularSteakHouseBuildingRequest",
+        "OneTimeLetterRequest",
+        "RegularLetterRequest",
+        "RegularWeatherEffectRequest",
     };
     std::string xml = "<Level><RandomEvents>";
     for (const char* kind : kinds)
