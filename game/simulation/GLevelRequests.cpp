@@ -312,8 +312,17 @@ const GKindEntry<GLevelRequest> kKinds[] = {
 
 GLevelRequest* createLevelRequest(const core::stringc& type) { return createKind(kKinds, type); }
 
+GLevelRequests::~GLevelRequests() { stopAll(); }
+
+void GLevelRequests::stopAll()
+{
+    for (u32 i = 0; i < requests.size(); ++i)
+        requests[i]->stop();
+}
+
 bool GLevelRequests::load(XmlReader* reader)
 {
+    stopAll();
     requests.clear();
     return readElementContent(reader, L"RandomEvents", [&] {
         if (reader->getNodeName() != L"Event")

@@ -72,20 +72,24 @@ GLevelRequest* createLevelRequest(const core::stringc& type);
 class GLevelRequests : public ReferenceCounted {
 public:
     GLevelRequests() = default;
-    ~GLevelRequests() override = default;
+    // Stops every request before releasing it, so that none goes on firing
+    // at a receiver that is going away with the list's owner.
+    ~GLevelRequests() override;
     GLevelRequests(const GLevelRequests&) = delete;
     GLevelRequests& operator=(const GLevelRequests&) = delete;
 
-    // The reader stands on <RandomEvents>: releases the requests held, then
-    // appends one per <Event> of a known "Type" up to </RandomEvents> (a
-    // self-closing list is complete and empty). False when the document
-    // ended first.
+    // The reader stands on <RandomEvents>: stops and releases the requests
+    // held, then appends one per <Event> of a known "Type" up to
+    // </RandomEvents> (a self-closing list is complete and empty). False
+    // when the document ended first.
     bool load(XmlReader* reader);
 
     u32 getCount() const { return requests.size(); }
     GLevelRequest* get(u32 index) const { return requests[index].get(); }
 
 private:
+    void stopAll();
+
     core::array<RefPtr<GLevelRequest>> requests;
 };
 

@@ -249,3 +249,22 @@ TEST(GLevelRequests, ReadsTheElevenKindsAndSkipsUnknownEntries)
     EXPECT_TRUE(requests->load(reader.get()));
     EXPECT_EQ(requests->getCount(), 0u) << "a self-closing list should hold nothing of what follows";
 }
+
+TEST(GLevelRequests, ReleasingTheListStopsItsRequests)
+{
+    RefPtr<RecordingReceiver> receiver(new RecordingReceiver);
+    TimerManager timers;
+    RefPtr<GLevelRequests> requests(new GLevelRequests);
+    EXPECT_TRUE(requests->load(
+        enginetest::xmlReaderOn(
+            "<RandomEvents><Event Type=\"RegularDirtyBuildingRequest\" PeriodRange=\"100,100\"/></RandomEvents>")
+            .get()));
+    ASSERT_EQ(requests->getCount(), 1u);
+    RefPtr<GLevelRequest> kept = RefPtr<GLevelRequest>::share(requests->get(0));
+    kept->start(receiver.get(), &timers);
+    requests.reset();
+    for (int i = 0; i < 10; ++i)
+        timers.update(500);
+    EXPECT_TRUE(receiver->events.empty()) << "a request of a released list should fire no more";
+    EXPECT_EQ(kept->getReceiver(), nullptr);
+}
