@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     RefPtr<GLevelConfiguration> level(new GLevelConfiguration);
     level->getModifiers().workersCostReduction = 1.5f;
-    volatile s32 sink = 0;
+    volatile u32 sink = 0;
     const GBuildingsConfiguration::BuildingMap& buildings = catalogue->getBuildings();
     for (GBuildingsConfiguration::BuildingMap::ConstIterator it = buildings.getIterator(); !it.atEnd(); ++it) {
         const GBuildingDescription* description = it.getValue().get();
@@ -38,14 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
         if (GLevelModifiers* modifiers = copy->getLevelModifiers())
             modifiers->applyAll(*level);
-        sink = sink + static_cast<s32>(copy->getServeAreas().size() + copy->getOccupiedPoints().size());
+        sink = sink + copy->getServeAreas().size() + copy->getOccupiedPoints().size();
         catalogue->findUniqUpgradeFor(NameId(), description->getName());
     }
     const GBuildingsConfiguration::UniqUpgradeMap& upgrades = catalogue->getUniqUpgrades();
     for (GBuildingsConfiguration::UniqUpgradeMap::ConstIterator it = upgrades.getIterator(); !it.atEnd(); ++it) {
         if (catalogue->findUniqUpgrade(it.getValue()->getName()) != it.getValue().get())
             __builtin_trap();
-        sink = sink + it.getValue()->getBuildWorkersCost(level.get());
+        sink = sink + static_cast<u32>(it.getValue()->getBuildWorkersCost(level.get()));
     }
     return 0;
 }

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RefPtr<GLevelPaths> paths(new GLevelPaths);
     paths->load(reader.get());
 
-    volatile s32 sink = 0;
+    volatile u32 sink = 0;
     for (const char* group : {"NeutralCar", "Bike", "Place1", "Car", "A", ""}) {
         const core::array<RefPtr<GLevelPath>> list = paths->getPathsOfGroup(group);
         for (int draw = 0; draw < 4; ++draw) {
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 const s32 index = path->getPlaceToUnlockIndex(12);
                 if (index < -1 || index >= 12)
                     __builtin_trap();
-                sink = sink + index + static_cast<s32>(path->getPoints().size());
+                sink = sink + static_cast<u32>(index) + path->getPoints().size();
             }
         }
     }

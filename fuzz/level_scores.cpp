@@ -29,13 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ranks.empty() && ranks.getLast().ratingTo != -1)
         __builtin_trap();
 
-    volatile s32 sink = 0;
+    // Sums wrap: they only keep the calls from being optimised away.
+    volatile u32 sink = 0;
     for (s32 rating : {-2147483647 - 1, -1, 0, 1, 50, 100, 1000, 100000, 2147483647}) {
         const GRank rank = scores->getRank(rating);
         if (!rank.Name.empty() && rank.Rating > rating)
             __builtin_trap();
-        sink = sink + scores->getRankRating(rank.Name) + static_cast<s32>(scores->getRankName(rating).size());
+        sink = sink + static_cast<u32>(scores->getRankRating(rank.Name)) + scores->getRankName(rating).size();
     }
-    sink = sink + scores->getScore("level1").goldTime + (scores->getScore("level2").hasSilverTime() ? 1 : 0);
+    sink = sink + static_cast<u32>(scores->getScore("level1").goldTime) +
+           (scores->getScore("level2").hasSilverTime() ? 1u : 0u);
     return 0;
 }
