@@ -5,11 +5,19 @@
 // AudioCreationParameters, registers it as a receiver with priority 1 and
 // announces it with the audio-driver-created event; on a change of type it
 // announces the release, unregisters the driver and drops it.
+//
+// The "isnd" content processor creates every sound through createSound;
+// each created sound holds a reference to its driver, so that a driver
+// outlives the sounds it made.
 
 #include "engine/core/DeviceEvents.h"
 #include "engine/core/EventReceiver.h"
+#include "engine/core/NameId.h"
 
 namespace engine {
+
+class IReadFile;
+class ISoundSource;
 
 // Audio driver types.
 enum EAudioDriverType : u32 {
@@ -38,6 +46,10 @@ public:
     // Sounds whose decoded size exceeds this many bytes are streamed.
     virtual void setStreamingThreshold(u32 bytes) = 0;
     virtual u32 getStreamingThreshold() const = 0;
+    // A new sound for an open file (one reference for the caller), or null.
+    virtual ISoundSource* createSound(IReadFile* file, const ContentId& key) = 0;
+    // Opens the file through the file system and creates its sound.
+    virtual ISoundSource* createSound(const core::stringw& fileName, const ContentId& key) = 0;
     // A description for the log.
     virtual core::stringc getName() const = 0;
     // Handler of the update event; returns false so that the event goes on.

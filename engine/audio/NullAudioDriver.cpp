@@ -1,6 +1,7 @@
 #include "engine/audio/NullAudioDriver.h"
 
-#include "engine/audio/SoundDecoderRegistry.h"
+#include "engine/audio/decoders/SoundDecoderRegistry.h"
+#include "engine/core/IReadFile.h"
 #include "engine/core/VirtualFileSystem.h"
 
 namespace engine {
@@ -21,6 +22,16 @@ NullAudioDriver::~NullAudioDriver()
         fileSystem->drop();
     if (soundDecoders)
         soundDecoders->drop();
+}
+
+ISoundSource* NullAudioDriver::createSound(const core::stringw& fileName, const ContentId& key)
+{
+    IReadFile* file = fileSystem ? fileSystem->createAndOpenFile(fileName) : nullptr;
+    if (!file)
+        return nullptr;
+    ISoundSource* sound = createSound(file, key);
+    file->drop();
+    return sound;
 }
 
 core::stringc NullAudioDriver::getName() const

@@ -1,13 +1,354 @@
+// OpenALAudioDriver
+//   - creation and init
+//   - destruction
+//   - sounds
+//   - update and the update thread
+//   - pools and stream lists
+//   - name and activity
+
 #include "engine/audio/OpenALAudioDriver.h"
+
+#include "engine/audio/SoundSources.h"
+#include "engine/audio/decoders/SoundDecoderRegistry.h"
+#include "engine/audio/decoders/SoundStream.h"
+#include "engine/core/Logger.h"
+#include "engine/core/Mutex.h"
 
 namespace engine {
 
-// OpenAL output is not built yet: no driver is available, and the device
-// falls back to another type.
+namespace {
+
+// Holds a lock for one scope.
+class Locked {
+public:
+    explicit Locked(Mutex* m) : mutex(m) { mutex->lock(); }
+    ~Locked() { mutex->unlock(); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    Mutex* mutex;
+};
+
+// Removes the first occurrence; the last entry takes its place.
+void removeFirst(core::array<StreamedSound*>& list, StreamedSound* sound)
+{
+    for (u32 i = 0; i < list.size(); ++i) {
+        if (list[i] == sound) {
+            list[i] = list[list.size() - 1];
+            list.erase(list.size() - 1);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+// ---- Creation and init -------------------------------------------------------
+
+OpenALAudioDriver::OpenALAudioDriver(const AudioCreationParameters& params, VirtualFileSystem* fs,
+                                     SoundDecoderRegistry* registry)
+    : NullAudioDriver(params, fs, registry), threaded(params.threaded), sourcesLock(new Mutex),
+      buffersLock(new Mutex), pendingLock(new Mutex), activeLock(new Mutex)
+{
+}
+
+bool OpenALAudioDriver::init()
+{
+    const OpenALFunctions* al = getOpenALFunctions();
+    if (!al) {
+        logError("Failed to open the OpenAL best audio device");
+        return false;
+    }
+
+    device = al->alcOpenDevice("Generic Software");
+    if (!device) {
+        Logger::getLogger()->log("Failed to open the OpenAL \"Generic Software\" audio device",
+                                 al->genericSoftwareDeviceExpected ? ELL_ERROR : ELL_INFORMATION);
+        device = al->alcOpenDevice(nullptr);
+        if (!device) {
+            logError("Failed to open the OpenAL best audio device");
+            return false;
+        }
+    }
+
+    context = al->alcCreateContext(device, nullptr);
+    if (!context) {
+        al->alcCloseDevice(device);
+        device = nullptr;
+        logError("Failed to create the OpenAL audio context");
+        return false;
+    }
+
+    running = true;
+    bufferDataStatic = reinterpret_cast<BufferDataStaticFunction>(al->alcGetProcAddress(nullptr, "alBufferDataStatic"));
+    if (al->alcMakeContextCurrent(context))
+        active = true;
+
+    if (threaded) {
+        if (!start()) {
+            running = false;
+            logError("Failed to create the OpenAL update thread");
+            return false;
+        }
+        setPriority(EATP_LOWEST);
+    }
+
+    al->alGetError();
+    for (u32 i = 0; i < MaxSources; ++i) {
+        ALuint id = 0;
+        al->alGenSources(1, &id);
+        if (al->alGetError() != AL_NO_ERROR || id == 0)
+            break;
+        allSources.push_back(id);
+    }
+    for (u32 i = 0; i < MaxBuffers; ++i) {
+        ALuint id = 0;
+        al->alGenBuffers(1, &id);
+        if (al->alGetError() != AL_NO_ERROR || id == 0)
+            break;
+        allBuffers.push_back(id);
+    }
+    {
+        Locked lock(sourcesLock);
+        freeSources = allSources;
+    }
+    {
+        Locked lock(buffersLock);
+        freeBuffers = allBuffers;
+    }
+    return true;
+}
+
 IAudioDriver* createOpenALAudioDriver(const AudioCreationParameters& params, VirtualFileSystem* fs,
                                       SoundDecoderRegistry* registry)
 {
-    return nullptr;
+    OpenALAudioDriver* driver = new OpenALAudioDriver(params, fs, registry);
+    if (!driver->init()) {
+        driver->drop();
+        return nullptr;
+    }
+    return driver;
+}
+
+// ---- Destruction -------------------------------------------------------------
+
+OpenALAudioDriver::~OpenALAudioDriver()
+{
+    running = false;
+    join();
+    const OpenALFunctions* al = getOpenALFunctions();
+    if (al && context) {
+        for (u32 i = 0; i < allSources.size(); ++i) {
+            ALuint id = allSources[i];
+            al->alDeleteSources(1, &id);
+        }
+        for (u32 i = 0; i < allBuffers.size(); ++i) {
+            ALuint id = allBuffers[i];
+            al->alDeleteBuffers(1, &id);
+        }
+        al->alcMakeContextCurrent(nullptr);
+        al->alcDestroyContext(context);
+    }
+    if (al && device)
+        al->alcCloseDevice(device);
+    sourcesLock->drop();
+    buffersLock->drop();
+    pendingLock->drop();
+    activeLock->drop();
+}
+
+// ---- Sounds ------------------------------------------------------------------
+
+ISoundSource* OpenALAudioDriver::createSound(IReadFile* file, const ContentId& key)
+{
+    if (!running || !soundDecoders)
+        return nullptr;
+    SoundStream* stream = soundDecoders->createSoundStream(file, ContentId());
+    if (!stream)
+        return nullptr;
+
+    ISoundSource* sound = nullptr;
+    const u64 decodedSize = u64(stream->getLength()) * stream->getBytesPerFrame();
+    if (decodedSize > u64(streamingThreshold)) {
+        sound = new StreamedSound(key, this, stream, StreamedSound::DefaultChunkFrames);
+    } else {
+        SoundSample* sample = new SoundSample(stream);
+        if (sample->hasData()) {
+            SoundBuffer* buffer = new SoundBuffer(this, sample);
+            sound = new StaticSound(key, this, buffer);
+            buffer->drop();
+        }
+        sample->drop();
+    }
+    stream->drop();
+    return sound;
+}
+
+// ---- Update and the update thread ------------------------------------------------
+
+bool OpenALAudioDriver::onUpdate(CEventSystemFlowUpdate* event)
+{
+    if (!threaded)
+        update();
+    return false;
+}
+
+void OpenALAudioDriver::run()
+{
+    while (running.load()) {
+        update();
+        sleepMs(UpdateIntervalMs);
+    }
+}
+
+void OpenALAudioDriver::update()
+{
+    {
+        Locked pending(pendingLock);
+        Locked activeStreamsLocked(activeLock);
+        for (u32 i = 0; i < pendingStreams.size(); ++i)
+            activeStreams.push_back(pendingStreams[i]);
+        pendingStreams.clear();
+    }
+    core::array<StreamedSound*> streams;
+    {
+        Locked lock(activeLock);
+        streams = activeStreams;
+    }
+    for (u32 i = 0; i < streams.size(); ++i) {
+        Locked lock(activeLock);
+        StreamedSound* sound = streams[i];
+        bool present = false;
+        for (u32 j = 0; j < activeStreams.size() && !present; ++j)
+            present = activeStreams[j] == sound;
+        if (present && sound->isPlayingFlagSet())
+            sound->service();
+    }
+}
+
+// ---- Pools and stream lists ----------------------------------------------------
+
+u32 OpenALAudioDriver::acquireSource()
+{
+    Locked lock(sourcesLock);
+    if (freeSources.empty())
+        return 0;
+    const u32 id = freeSources[freeSources.size() - 1];
+    freeSources.erase(freeSources.size() - 1);
+    return id;
+}
+
+void OpenALAudioDriver::releaseSource(u32 id)
+{
+    if (id == 0)
+        return;
+    Locked lock(sourcesLock);
+    freeSources.push_back(id);
+}
+
+bool OpenALAudioDriver::acquireBuffers(u32 n, u32* ids)
+{
+    Locked lock(buffersLock);
+    if (freeBuffers.size() < n)
+        return false;
+    for (u32 i = 0; i < n; ++i) {
+        ids[i] = freeBuffers[freeBuffers.size() - 1];
+        freeBuffers.erase(freeBuffers.size() - 1);
+    }
+    return true;
+}
+
+void OpenALAudioDriver::releaseBuffers(u32 n, const u32* ids)
+{
+    Locked lock(buffersLock);
+    for (u32 i = 0; i < n; ++i) {
+        if (ids[i] != 0)
+            freeBuffers.push_back(ids[i]);
+    }
+}
+
+void OpenALAudioDriver::addStream(StreamedSound* sound)
+{
+    Locked lock(pendingLock);
+    pendingStreams.push_back(sound);
+}
+
+void OpenALAudioDriver::removeStream(StreamedSound* sound)
+{
+    {
+        Locked lock(pendingLock);
+        removeFirst(pendingStreams, sound);
+    }
+    Locked lock(activeLock);
+    removeFirst(activeStreams, sound);
+}
+
+void OpenALAudioDriver::lockActiveStreams() { activeLock->lock(); }
+
+void OpenALAudioDriver::unlockActiveStreams() { activeLock->unlock(); }
+
+u32 OpenALAudioDriver::getFreeSourceCount() const
+{
+    Locked lock(sourcesLock);
+    return freeSources.size();
+}
+
+u32 OpenALAudioDriver::getFreeBufferCount() const
+{
+    Locked lock(buffersLock);
+    return freeBuffers.size();
+}
+
+u32 OpenALAudioDriver::getActiveStreamCount() const
+{
+    Locked lock(activeLock);
+    return activeStreams.size();
+}
+
+// ---- Name and activity ---------------------------------------------------------
+
+core::stringc OpenALAudioDriver::getName() const
+{
+    const OpenALFunctions* al = getOpenALFunctions();
+    core::stringc name = "OpenAL\r";
+    if (!al)
+        return name;
+    const ALCchar* specifier = device ? al->alcGetString(device, ALC_DEVICE_SPECIFIER) : nullptr;
+    name += " Device: ";
+    name += specifier ? specifier : "";
+    name += "\r";
+    if (al->alcIsExtensionPresent(nullptr, "ALC_ENUMERATION_EXT")) {
+        name += " Available devices: ";
+        const ALCchar* list = al->alcGetString(nullptr, ALC_DEVICE_SPECIFIER);
+        if (!list || !*list) {
+            name += "none";
+        } else {
+            for (const ALCchar* entry = list; *entry; entry += core::stringc(entry).size() + 1) {
+                name += entry;
+                name += " ";
+            }
+        }
+        name += "\r";
+    }
+    return name;
+}
+
+void OpenALAudioDriver::setActive(bool makeActive)
+{
+    const OpenALFunctions* al = getOpenALFunctions();
+    if (!al || !context)
+        return;
+    if (makeActive) {
+        if (al->alcMakeContextCurrent(context)) {
+            al->alcProcessContext(context);
+            active = true;
+        }
+    } else {
+        al->alcMakeContextCurrent(nullptr);
+        al->alcSuspendContext(context);
+        active = false;
+    }
 }
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/core/EngineServices.h"
 
+#include "engine/audio/decoders/SoundDecoderRegistry.h"
+
 #include "engine/core/Dictionary.h"
 #include "engine/core/NamedObjectRegistry.h"
 #include "engine/core/NodeFactory.h"
@@ -48,14 +50,13 @@ void EngineServices::destroyInstance()
 
 // The members are made in this order; each constructor fills its own table
 // of built-in entries. The slots still null are filled here as their
-// services arrive: the property-data factory first, then the sound decoder
-// registry, the dictionary, the named-object registry and the image loader
-// registry, all before the node factory; the particle emitter factory
-// between the node factory and the random generator.
+// services arrive: the image loader registry before the node factory, the
+// particle emitter factory between the node factory and the random
+// generator.
 EngineServices::EngineServices()
 {
     propertyDataFactory = new PropertyDataFactory;
-    // soundDecoders = new SoundDecoderRegistry;
+    soundDecoders = new SoundDecoderRegistry;
     dictionary = new Dictionary;
     namedObjects = new NamedObjectRegistry;
     // imageLoaders = new ImageLoaderRegistry;
@@ -70,7 +71,7 @@ EngineServices::~EngineServices()
     if (instance == this)
         instance = nullptr;
     dropMember(propertyDataFactory);
-    // dropMember(soundDecoders);
+    dropMember(soundDecoders);
     dropMember(dictionary);
     dropMember(namedObjects);
     // dropMember(imageLoaders);

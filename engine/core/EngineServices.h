@@ -10,6 +10,10 @@
 // keeps it alive. Members still to come stay null until their subsystem is
 // in place. Main thread only, without a lock: the device asks for the hub
 // first, during start-up. Member constructors must not ask for the hub.
+//
+// The sound decoders form a library beneath the core (engine/audio/decoders)
+// so that the hub can make their registry without the core depending on the
+// audio library.
 
 namespace engine {
 

@@ -14,8 +14,10 @@
 #include "engine/resources/ContentProcessorsManager.h"
 #include "engine/resources/Image.h"
 
+#include "engine/audio/AudioContentProcessors.h"
 #include "engine/audio/NullAudioDriver.h"
 #include "engine/audio/OpenALAudioDriver.h"
+#include "engine/audio/SoundManager.h"
 #include "engine/core/DeviceEvents.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/Logger.h"
@@ -439,6 +441,9 @@ void EngineDevice::createContentProcessorsManager()
 {
     contentProcessorsManager = new CContentProcessorsManager(videoDriver, audioDriver, fileSystem,
                                                              EngineServices::getInstance()->getNodeFactory());
+    // The resources library knows nothing of audio: the sound and sound pack
+    // processors come from the audio library's own list.
+    addAudioContentProcessors(*contentProcessorsManager);
     addEventReceiver(contentProcessorsManager, -1);
 }
 
@@ -449,10 +454,18 @@ void EngineDevice::releaseContentProcessorsManager()
     dropField(contentProcessorsManager);
 }
 
-// HOOK(sound manager): soundManager = new SoundManager(audioDriver); addEventReceiver(soundManager, 1);
-void EngineDevice::createSoundManager() {}
-// HOOK(sound manager): dropField(soundManager);
-void EngineDevice::releaseSoundManager() {}
+void EngineDevice::createSoundManager()
+{
+    soundManager = new SoundManager(audioDriver);
+    addEventReceiver(soundManager, 1);
+}
+
+void EngineDevice::releaseSoundManager()
+{
+    if (soundManager)
+        removeEventReceiver(soundManager);
+    dropField(soundManager);
+}
 
 // The window devices create the cursor control with their window.
 void EngineDevice::releaseCursorControl()

@@ -1,6 +1,6 @@
 #include "engine/audio/NullAudioDriver.h"
 
-#include "engine/audio/SoundDecoderRegistry.h"
+#include "engine/audio/decoders/SoundDecoderRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,49 @@
+#include "engine/audio/SoundPack.h"
+
+#include "engine/audio/SoundCue.h"
+#include "engine/audio/SoundManager.h"
+#include "engine/core/XmlReader.h"
+
+namespace engine {
+
+namespace {
+
+core::stringc narrow(const core::stringw& text)
+{
+    core::stringc result;
+    for (u32 i = 0; i < text.size(); ++i)
+        result.append(u32(text[i]) <= 0xFF ? char(text[i]) : '?');
+    return result;
+}
+
+} // namespace
+
+SoundPack::SoundPack(const ContentId& key) : IContent(key, ECFL_SHARED) {}
+
+SoundPack::~SoundPack()
+{
+    for (u32 i = 0; i < cues.size(); ++i)
+        cues[i]->drop();
+}
+
+void SoundPack::loadXml(XmlReader& reader)
+{
+    while (reader.read()) {
+        const XmlNodeType type = reader.getNodeType();
+        if (type == XmlNodeType::ElementEnd && reader.getNodeName() == L"SoundPack")
+            break;
+        if (type != XmlNodeType::Element || reader.getNodeName() != L"SoundCue")
+            continue;
+        SoundCue* cue = new SoundCue(NameId(narrow(reader.getAttributeValue(L"Name"))));
+        cue->loadXml(reader, contentId.manager);
+        cues.push_back(cue);
+    }
+}
+
+void SoundPack::registerCues(SoundManager& manager)
+{
+    for (u32 i = 0; i < cues.size(); ++i)
+        manager.addCue(cues[i]);
+}
+
+} // namespace engine
