@@ -49,6 +49,10 @@ public:
     SoundCue(const SoundCue&) = delete;
     SoundCue& operator=(const SoundCue&) = delete;
 
+    // Handles no event itself; its pre- and post-handlers hear the finished
+    // event of the instance.
+    bool onEvent(CEvent* event) override { return dispatchThroughEventMap(getEventMap(), event); }
+
     // Reads the attributes of the current "SoundCue" element and its
     // "Sound" children up to its end; sounds are loaded as "isnd" content
     // relative to the file being read.
