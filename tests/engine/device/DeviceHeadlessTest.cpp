@@ -5,7 +5,9 @@
 #include "engine/resources/ContentProcessorsManager.h"
 
 #include "DeviceTestSupport.h"
+#include "engine/audio/AudioContentProcessors.h"
 #include "engine/audio/NullAudioDriver.h"
+#include "engine/audio/SoundManager.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +66,14 @@ TEST(EngineDevice, GetDeviceCreatesOneNullDeviceUntilItIsDropped)
     EXPECT_TRUE(isReceiver(device, device->getContentProcessorsManager(), &priority))
         << "the content processors manager hears device events";
     EXPECT_EQ(priority, -1) << "before every other receiver";
+    EXPECT_NE(dynamic_cast<CSoundProcessor*>(device->getContentProcessorsManager()->findProcessor(ECT_SOUND)), nullptr)
+        << "sounds load through the audio library's processor";
+    EXPECT_NE(dynamic_cast<CSoundPackProcessor*>(device->getContentProcessorsManager()->findProcessor(ECT_SOUND_PACK)),
+              nullptr);
+    ASSERT_NE(device->getSoundManager(), nullptr) << "the device makes the sound manager";
+    EXPECT_EQ(device->getSoundManager()->getAudioDriver(), device->getAudioDriver()) << "over its audio driver";
+    EXPECT_TRUE(isReceiver(device, device->getSoundManager(), &priority)) << "the sound manager receives events";
+    EXPECT_EQ(priority, 1);
     RefPtr<CPropertyData> frame(getPropertyDataFactory().create("atlasTexture", nullptr));
     EXPECT_NE(frame.get(), nullptr) << "the device makes the content value kinds creatable by name";
     CContentManager* contentManager = device->createContentManager();
@@ -198,6 +208,7 @@ TEST(DeviceHeadless, SetAudioDriverTypeAnnouncesEveryChange)
             EXPECT_TRUE(isReceiver(device, current, &priority)) << "the new driver is registered";
             EXPECT_EQ(priority, 1);
         }
+        EXPECT_EQ(device->getSoundManager()->getAudioDriver(), current) << "the sound manager follows the driver";
         if (previous) {
             EXPECT_FALSE(isReceiver(device, previous)) << "the old driver is no longer a receiver";
             EXPECT_EQ(previous->getReferenceCount(), 1) << "the device dropped the old driver";
