@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test of the project on both platforms:
 #   1. Linux native build with AddressSanitizer and UBSan, all unit tests;
+#      the audio tests again under ThreadSanitizer (the update thread);
 #   2. Windows cross build (mingw-w64), all unit tests under Wine on Xvfb;
 #   3. every fuzz target for a bounded time (clang, libFuzzer);
 #   4. the benchmarks and the release program are built (not run).
@@ -44,6 +45,19 @@ if cmake -S . -B "$BUILD/linux-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 else
   cat "$BUILD/logs/linux-configure.log" 2>/dev/null | tail -20
   failures+=("linux build")
+fi
+
+# 1b. Audio under ThreadSanitizer ----------------------------------------
+step "Linux audio tests under ThreadSanitizer"
+if cmake -S . -B "$BUILD/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+       -DENGINE_TSAN=ON -DENGINE_TESTS=ON >"$BUILD/logs/tsan-configure.log" 2>&1 \
+   && cmake --build "$BUILD/tsan" -j "$JOBS" --target engine_audio_tests >"$BUILD/logs/tsan-build.log" 2>&1; then
+  (cd "$BUILD/tsan" && env -u ASAN_OPTIONS -u LSAN_OPTIONS \
+     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/support/tsan.supp" \
+     ./tests/engine_audio_tests --gtest_brief=1) || failures+=("audio tests under ThreadSanitizer")
+else
+  tail -40 "$BUILD/logs/tsan-configure.log" "$BUILD/logs/tsan-build.log" 2>/dev/null
+  failures+=("tsan build")
 fi
 
 # 2. Windows -------------------------------------------------------------

@@ -112,20 +112,21 @@ TEST(AudioOutput, AFadeInRisesToFullVolume)
 {
     Recording recording(false, 0x40000, sineWav(88200, 440), true);
     ASSERT_TRUE(recording.ready());
-    ASSERT_NE(recording.manager->playCue(NameId("Tone"), false, 500), nullptr);
-    recording.run(800);
+    ASSERT_NE(recording.manager->playCue(NameId("Tone"), false, 1000), nullptr);
+    recording.run(1900);
     const std::vector<float> out = recording.finish();
 
     const size_t onset = firstSound(out, 0.0005f);
-    ASSERT_LT(onset + ms(700), out.size());
+    ASSERT_LT(onset + ms(1300), out.size());
     float previous = 0.0f;
     for (int window = 0; window < 5; ++window) {
-        const float level = rms(out, onset + ms(window * 100), ms(100));
-        EXPECT_GT(level, previous) << "louder in every 100 ms of the fade, window " << window;
+        const float level = rms(out, onset + ms(window * 200), ms(200));
+        EXPECT_GT(level, previous) << "louder in every 200 ms of the fade, window " << window;
         previous = level;
     }
-    EXPECT_LT(rms(out, onset, ms(100)), 0.1f) << "it starts quiet";
-    EXPECT_NEAR(rms(out, onset + ms(600), ms(100)), 0.354f, 0.03f) << "and ends at full volume";
+    const float full = rms(out, onset + ms(1200), ms(100));
+    EXPECT_NEAR(full, 0.354f, 0.03f) << "it ends at full volume";
+    EXPECT_LT(rms(out, onset, ms(100)), 0.3f * full) << "and starts quiet";
 }
 
 TEST(AudioOutput, AStreamedMusicCueLoopsWithoutAGap)
