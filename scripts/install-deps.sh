@@ -8,6 +8,7 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build ccache pkg-config git
   libirrlicht-dev zlib1g-dev libsdl2-dev libgl-dev libgl1-mesa-dri
+  libopenal-dev libvorbis-dev libogg-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libexpat1-dev libpugixml-dev libzip-dev libsfml-dev
@@ -15,9 +16,10 @@ PACKAGES=(
   # fuzzing
   clang-14 libclang-rt-14-dev
   # tools used by tests to make fixtures
-  zip unzip xdotool imagemagick python3
+  zip unzip xdotool imagemagick python3 sox vorbis-tools
   # windows cross build and its test run
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
+  dpkg-dev
   wine wine64 xvfb xauth openbox
 )
 

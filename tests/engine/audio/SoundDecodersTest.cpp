@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace engine;
 using namespace enginetest;
 
@@ -19,6 +22,18 @@ RefPtr<SoundStream> decode(const std::string& bytes, const std::string& name)
     SoundDecoderRegistry* registry = EngineServices::getInstance()->getSoundDecoderRegistry();
     RefPtr<IReadFile> file(memoryReadFile(bytes, name));
     return RefPtr<SoundStream>(registry->createSoundStream(file.get(), ContentId()));
+}
+
+// The largest difference between two strings of 16-bit samples of one length.
+int largestSampleDifference(const std::string& a, const std::string& b)
+{
+    int largest = 0;
+    for (size_t i = 0; i + 1 < a.size() && i + 1 < b.size(); i += 2) {
+        const int x = int16_t(u16(u8(a[i]) | (u8(a[i + 1]) << 8)));
+        const int y = int16_t(u16(u8(b[i]) | (u8(b[i + 1]) << 8)));
+        largest = std::max(largest, std::abs(x - y));
+    }
+    return largest;
 }
 
 // Every frame of the stream, read in blocks of blockFrames.
@@ -85,11 +100,13 @@ TEST(SoundDecoderRegistry, OggencFilesDecodeToTheSamplesSoxReports)
         EXPECT_EQ(stream->getFormat(), channels == 1 ? ESSF_MONO16 : ESSF_STEREO16) << name;
         EXPECT_EQ(stream->getSampleRate(), 22050) << name;
         EXPECT_EQ(stream->getLength(), 11025u) << name << ": half a second";
+        // Both go through libvorbis; its float-to-integer rounding may
+        // differ by one step between builds of the library.
         const std::string decoded = readAll(*stream, 4096);
         EXPECT_EQ(decoded.size(), expected.size()) << name;
-        EXPECT_TRUE(decoded == expected) << name << " decodes to sox's samples";
+        EXPECT_LE(largestSampleDifference(decoded, expected), 1) << name << " decodes to sox's samples";
         EXPECT_TRUE(stream->rewind());
-        EXPECT_TRUE(readAll(*stream, 777) == expected) << name << " after a rewind";
+        EXPECT_TRUE(readAll(*stream, 777) == decoded) << name << " reads the same again after a rewind";
     }
 }
 
