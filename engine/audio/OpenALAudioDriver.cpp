@@ -169,8 +169,7 @@ ISoundSource* OpenALAudioDriver::createSound(IReadFile* file, const ContentId& k
         return nullptr;
 
     ISoundSource* sound = nullptr;
-    const u64 decodedSize = u64(stream->getLength()) * stream->getBytesPerFrame();
-    if (decodedSize > u64(streamingThreshold)) {
+    if (getDecodedSize(*stream) > u64(streamingThreshold)) {
         sound = new StreamedSound(key, this, stream, StreamedSound::DefaultChunkFrames);
     } else {
         SoundSample* sample = new SoundSample(stream);

@@ -57,7 +57,7 @@ SoundSample::SoundSample(SoundStream* stream)
     if (!stream || stream->getLength() == 0 || stream->getFormat() == ESSF_NONE || stream->getSampleRate() <= 0 ||
         stream->getChannels() <= 0 || !stream->rewind())
         return;
-    const u64 bytes = u64(stream->getLength()) * stream->getBytesPerFrame();
+    const u64 bytes = getDecodedSize(*stream);
     if (bytes > u64(0x7FFFFFFF))
         return; // more than OpenAL takes in one buffer
     std::unique_ptr<u8[]> decoded(new (std::nothrow) u8[size_t(bytes)]);

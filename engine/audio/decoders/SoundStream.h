@@ -58,4 +58,10 @@ protected:
     u32 length = 0;
 };
 
+// length x bytes per frame, in 64 bits: a long stereo sound overflows 32.
+inline u64 getDecodedSize(const SoundStream& stream)
+{
+    return u64(stream.getLength()) * stream.getBytesPerFrame();
+}
+
 } // namespace engine

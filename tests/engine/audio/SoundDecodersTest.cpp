@@ -217,3 +217,21 @@ TEST(WavSoundWriter, WritesAPlainPcmFileThatReadsBackToTheSameSamples)
     EXPECT_EQ(back->getSampleRate(), 8000);
     EXPECT_TRUE(readAll(*back) == readAudioFixture("tone_u8_stereo.raw"));
 }
+
+TEST(SoundStream, TheDecodedSizeIsReckonedInSixtyFourBits)
+{
+    // 0x40000010 stereo frames (six and a half hours) are 0x100000040 bytes,
+    // which 32 bits would take for 0x40, a small sound to decode whole.
+    struct Hours : public SoundStream {
+        Hours()
+        {
+            channels = 2;
+            format = ESSF_STEREO16;
+            sampleRate = 44100;
+            length = 0x40000010u;
+        }
+    };
+    RefPtr<SoundStream> hours(new Hours);
+    EXPECT_EQ(getDecodedSize(*hours), 0x100000040ull);
+    EXPECT_GT(getDecodedSize(*hours), u64(0xFFFFFFFFu)) << "streamed even when the threshold streams nothing";
+}

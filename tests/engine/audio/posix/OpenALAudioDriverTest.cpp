@@ -2,6 +2,7 @@
 
 #include "engine/audio/OpenALFunctions.h"
 #include "engine/audio/SoundSources.h"
+#include "engine/audio/decoders/SoundDecoderRegistry.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,39 @@ TEST(OpenALAudioDriver, OpensTheDefaultDeviceAndPoolsItsSources)
     sounds.clear();
     EXPECT_EQ(driver->getFreeSourceCount(), 64u);
     EXPECT_EQ(driver->getReferenceCount(), 3) << "the prototype and its buffer still hold the driver";
+    // The device lets its driver go before the cues that hold sounds: the
+    // driver lives on until the last of them.
+    driver.reset();
+    EXPECT_TRUE(prototype->play()) << "a sound of a released driver still plays";
+    prototype.reset();
+}
+
+namespace {
+
+// A decoder of a valid layout whose every read gives nothing.
+class SilentStream : public SoundStream {
+public:
+    explicit SilentStream(u32 frames = 1000, s32 layout = ESSF_MONO16)
+    {
+        channels = layout == ESSF_MONO16 ? 1 : 2;
+        sampleRate = 44100;
+        format = layout;
+        length = frames;
+    }
+};
+
+} // namespace
+
+TEST(StreamedSound, ADecoderThatGivesNothingEndsTheSoundAtOnce)
+{
+    RefPtr<OpenALAudioDriver> driver(createTestDriver(false));
+    ASSERT_TRUE(driver);
+    RefPtr<SoundStream> silent(new SilentStream);
+    RefPtr<StreamedSound> sound(new StreamedSound(ContentId(), driver.get(), silent.get(), 22050));
+    ASSERT_TRUE(sound->play());
+    EXPECT_EQ(sound->getState(), ESSS_PLAYING);
+    sendUpdate(driver.get());
+    EXPECT_EQ(sound->getState(), ESSS_STOPPED) << "with nothing to queue the sound ends instead of playing on silently";
 }
 
 TEST(OpenALAudioDriver, StreamsSoundsWhoseDecodedSizeExceedsTheThreshold)
