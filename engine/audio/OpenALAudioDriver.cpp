@@ -18,17 +18,18 @@ namespace engine {
 
 namespace {
 
-// Holds a lock for one scope.
-class Locked {
-public:
-    explicit Locked(Mutex* m) : mutex(m) { mutex->lock(); }
-    ~Locked() { mutex->unlock(); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-private:
-    Mutex* mutex;
-};
+// Generates OpenAL names one at a time, at most max, up to the first that
+// fails.
+void generateNames(const OpenALFunctions* al, LPALGENSOURCES generate, u32 max, core::array<u32>& out)
+{
+    for (u32 i = 0; i < max; ++i) {
+        ALuint id = 0;
+        generate(1, &id);
+        if (al->alGetError() != AL_NO_ERROR || id == 0)
+            break;
+        out.push_back(id);
+    }
+}
 
 // Removes the first occurrence; the last entry takes its place.
 void removeFirst(core::array<StreamedSound*>& list, StreamedSound* sound)
@@ -95,26 +96,14 @@ bool OpenALAudioDriver::init()
     }
 
     al->alGetError();
-    for (u32 i = 0; i < MaxSources; ++i) {
-        ALuint id = 0;
-        al->alGenSources(1, &id);
-        if (al->alGetError() != AL_NO_ERROR || id == 0)
-            break;
-        allSources.push_back(id);
-    }
-    for (u32 i = 0; i < MaxBuffers; ++i) {
-        ALuint id = 0;
-        al->alGenBuffers(1, &id);
-        if (al->alGetError() != AL_NO_ERROR || id == 0)
-            break;
-        allBuffers.push_back(id);
-    }
+    generateNames(al, al->alGenSources, MaxSources, allSources);
+    generateNames(al, al->alGenBuffers, MaxBuffers, allBuffers);
     {
-        Locked lock(sourcesLock);
+        MutexLock lock(*sourcesLock);
         freeSources = allSources;
     }
     {
-        Locked lock(buffersLock);
+        MutexLock lock(*buffersLock);
         freeBuffers = allBuffers;
     }
     return true;
@@ -204,19 +193,19 @@ void OpenALAudioDriver::run()
 void OpenALAudioDriver::update()
 {
     {
-        Locked pending(pendingLock);
-        Locked activeStreamsLocked(activeLock);
+        MutexLock pending(*pendingLock);
+        MutexLock activeStreamsLocked(*activeLock);
         for (u32 i = 0; i < pendingStreams.size(); ++i)
             activeStreams.push_back(pendingStreams[i]);
         pendingStreams.clear();
     }
     core::array<StreamedSound*> streams;
     {
-        Locked lock(activeLock);
+        MutexLock lock(*activeLock);
         streams = activeStreams;
     }
     for (u32 i = 0; i < streams.size(); ++i) {
-        Locked lock(activeLock);
+        MutexLock lock(*activeLock);
         StreamedSound* sound = streams[i];
         bool present = false;
         for (u32 j = 0; j < activeStreams.size() && !present; ++j)
@@ -230,7 +219,7 @@ void OpenALAudioDriver::update()
 
 u32 OpenALAudioDriver::acquireSource()
 {
-    Locked lock(sourcesLock);
+    MutexLock lock(*sourcesLock);
     if (freeSources.empty())
         return 0;
     const u32 id = freeSources[freeSources.size() - 1];
@@ -242,13 +231,13 @@ void OpenALAudioDriver::releaseSource(u32 id)
 {
     if (id == 0)
         return;
-    Locked lock(sourcesLock);
+    MutexLock lock(*sourcesLock);
     freeSources.push_back(id);
 }
 
 bool OpenALAudioDriver::acquireBuffers(u32 n, u32* ids)
 {
-    Locked lock(buffersLock);
+    MutexLock lock(*buffersLock);
     if (freeBuffers.size() < n)
         return false;
     for (u32 i = 0; i < n; ++i) {
@@ -260,7 +249,7 @@ bool OpenALAudioDriver::acquireBuffers(u32 n, u32* ids)
 
 void OpenALAudioDriver::releaseBuffers(u32 n, const u32* ids)
 {
-    Locked lock(buffersLock);
+    MutexLock lock(*buffersLock);
     for (u32 i = 0; i < n; ++i) {
         if (ids[i] != 0)
             freeBuffers.push_back(ids[i]);
@@ -269,39 +258,35 @@ void OpenALAudioDriver::releaseBuffers(u32 n, const u32* ids)
 
 void OpenALAudioDriver::addStream(StreamedSound* sound)
 {
-    Locked lock(pendingLock);
+    MutexLock lock(*pendingLock);
     pendingStreams.push_back(sound);
 }
 
 void OpenALAudioDriver::removeStream(StreamedSound* sound)
 {
     {
-        Locked lock(pendingLock);
+        MutexLock lock(*pendingLock);
         removeFirst(pendingStreams, sound);
     }
-    Locked lock(activeLock);
+    MutexLock lock(*activeLock);
     removeFirst(activeStreams, sound);
 }
 
-void OpenALAudioDriver::lockActiveStreams() { activeLock->lock(); }
-
-void OpenALAudioDriver::unlockActiveStreams() { activeLock->unlock(); }
-
 u32 OpenALAudioDriver::getFreeSourceCount() const
 {
-    Locked lock(sourcesLock);
+    MutexLock lock(*sourcesLock);
     return freeSources.size();
 }
 
 u32 OpenALAudioDriver::getFreeBufferCount() const
 {
-    Locked lock(buffersLock);
+    MutexLock lock(*buffersLock);
     return freeBuffers.size();
 }
 
 u32 OpenALAudioDriver::getActiveStreamCount() const
 {
-    Locked lock(activeLock);
+    MutexLock lock(*activeLock);
     return activeStreams.size();
 }
 

@@ -24,12 +24,12 @@
 #include "engine/audio/AudioThread.h"
 #include "engine/audio/NullAudioDriver.h"
 #include "engine/audio/OpenALFunctions.h"
+#include "engine/core/Mutex.h"
 
 #include <atomic>
 
 namespace engine {
 
-class Mutex;
 class StreamedSound;
 
 class OpenALAudioDriver : public NullAudioDriver, public AudioThread {
@@ -71,8 +71,7 @@ public:
 
     // The active-streams lock, which the streamed sounds hold while they
     // change what the update thread reads.
-    void lockActiveStreams();
-    void unlockActiveStreams();
+    Mutex& getActiveStreamsLock() const { return *activeLock; }
 
     using BufferDataStaticFunction = void (*)(ALint buffer, ALenum format, ALvoid* data, ALsizei size, ALsizei rate);
     BufferDataStaticFunction getBufferDataStatic() const { return bufferDataStatic; }

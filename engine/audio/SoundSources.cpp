@@ -10,6 +10,7 @@
 #include "engine/audio/OpenALFunctions.h"
 #include "engine/audio/decoders/SoundStream.h"
 #include "engine/core/Logger.h"
+#include "engine/core/Mutex.h"
 #include "engine/resources/ContentManager.h"
 
 #include <new>
@@ -19,18 +20,6 @@ namespace engine {
 namespace {
 
 const OpenALFunctions& al() { return *getOpenALFunctions(); }
-
-// Holds the driver's active-streams lock for one scope.
-class ActiveStreamsLocked {
-public:
-    explicit ActiveStreamsLocked(OpenALAudioDriver* owner) : driver(owner) { driver->lockActiveStreams(); }
-    ~ActiveStreamsLocked() { driver->unlockActiveStreams(); }
-    ActiveStreamsLocked(const ActiveStreamsLocked&) = delete;
-    ActiveStreamsLocked& operator=(const ActiveStreamsLocked&) = delete;
-
-private:
-    OpenALAudioDriver* driver;
-};
 
 } // namespace
 
@@ -263,7 +252,7 @@ bool StreamedSound::play()
     if (!hasBuffers())
         return false;
     {
-        ActiveStreamsLocked lock(driver);
+        MutexLock lock(driver->getActiveStreamsLock());
         stopSource();
         if (source == 0) {
             source = driver->acquireSource();
@@ -288,7 +277,7 @@ bool StreamedSound::play()
 
 void StreamedSound::stop()
 {
-    ActiveStreamsLocked lock(driver);
+    MutexLock lock(driver->getActiveStreamsLock());
     stopSource();
 }
 
@@ -305,7 +294,7 @@ void StreamedSound::stopSource()
 
 void StreamedSound::setPaused(bool pause)
 {
-    ActiveStreamsLocked lock(driver);
+    MutexLock lock(driver->getActiveStreamsLock());
     paused = pause;
     if (source == 0)
         return;

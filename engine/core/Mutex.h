@@ -3,6 +3,8 @@
 // platform's lock object lives in storage of its own, made in the
 // constructor and freed in the destructor.
 //
+// MutexLock: holds a mutex for one scope.
+//
 // SingletonLock: the process-wide lock that serialises the creation of
 // singletons on first use and their destruction at exit.
 
@@ -23,6 +25,17 @@ public:
 
 private:
     void* section;
+};
+
+class MutexLock {
+public:
+    explicit MutexLock(Mutex& m) : mutex(m) { mutex.lock(); }
+    ~MutexLock() { mutex.unlock(); }
+    MutexLock(const MutexLock&) = delete;
+    MutexLock& operator=(const MutexLock&) = delete;
+
+private:
+    Mutex& mutex;
 };
 
 class SingletonLock {

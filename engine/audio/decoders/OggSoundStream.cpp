@@ -130,12 +130,7 @@ bool OggSoundDecoderFactory::canDecode(IReadFile* file)
 
 SoundStream* OggSoundDecoderFactory::create(IReadFile* file, const ContentId&)
 {
-    OggSoundStream* stream = new OggSoundStream(file);
-    if (stream->getLength() == 0) {
-        stream->drop();
-        return nullptr;
-    }
-    return stream;
+    return createValidStream<OggSoundStream>(file);
 }
 
 } // namespace engine

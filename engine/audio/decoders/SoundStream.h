@@ -64,4 +64,17 @@ inline u64 getDecodedSize(const SoundStream& stream)
     return u64(stream.getLength()) * stream.getBytesPerFrame();
 }
 
+// A new Stream over the file, or null (the stream released) when it is
+// invalid: the factories' create.
+template <class Stream, class File>
+SoundStream* createValidStream(File* file)
+{
+    Stream* stream = new Stream(file);
+    if (stream->getLength() == 0) {
+        stream->drop();
+        return nullptr;
+    }
+    return stream;
+}
+
 } // namespace engine

@@ -179,12 +179,7 @@ bool WavSoundDecoderFactory::canDecode(IReadFile* file)
 
 SoundStream* WavSoundDecoderFactory::create(IReadFile* file, const ContentId&)
 {
-    WavSoundStream* stream = new WavSoundStream(file);
-    if (stream->getLength() == 0) {
-        stream->drop();
-        return nullptr;
-    }
-    return stream;
+    return createValidStream<WavSoundStream>(file);
 }
 
 namespace {

@@ -67,11 +67,11 @@ inline std::string buildWav(const std::vector<WavChunk>& chunks)
     return file + body;
 }
 
-// The 16 bytes of a plain PCM format chunk.
-inline std::string pcmFormat(unsigned channels, std::uint32_t rate, unsigned bits)
+// The 16 bytes every format chunk starts with.
+inline std::string formatHead(unsigned tag, unsigned channels, std::uint32_t rate, unsigned bits)
 {
     std::string out;
-    putU16(out, 1);
+    putU16(out, tag);
     putU16(out, channels);
     putU32(out, rate);
     putU32(out, rate * channels * bits / 8);
@@ -80,23 +80,23 @@ inline std::string pcmFormat(unsigned channels, std::uint32_t rate, unsigned bit
     return out;
 }
 
+// A plain PCM format chunk.
+inline std::string pcmFormat(unsigned channels, std::uint32_t rate, unsigned bits)
+{
+    return formatHead(1, channels, rate, bits);
+}
+
 // The 40 bytes of an extensible format chunk; floatSamples picks the IEEE
 // float sub-format instead of PCM.
 inline std::string extensibleFormat(unsigned channels, std::uint32_t rate, unsigned bits, std::uint32_t mask,
                                     bool floatSamples = false)
 {
-    std::string out;
-    putU16(out, 0xFFFE);
-    putU16(out, channels);
-    putU32(out, rate);
-    putU32(out, rate * channels * bits / 8);
-    putU16(out, channels * bits / 8);
-    putU16(out, bits);
+    std::string out = formatHead(0xFFFE, channels, rate, bits);
     putU16(out, 22);
     putU16(out, bits);
     putU32(out, mask);
-    const unsigned char guid[16] = {static_cast<unsigned char>(floatSamples ? 0x03 : 0x01), 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
-                                    0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    const unsigned char guid[16] = {static_cast<unsigned char>(floatSamples ? 0x03 : 0x01), 0x00, 0x00, 0x00, 0x00,
+                                    0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     out.append(reinterpret_cast<const char*>(guid), 16);
     return out;
 }

@@ -21,6 +21,13 @@ RefPtr<ISoundSource> createSound(OpenALAudioDriver* driver, const std::string& b
     return RefPtr<ISoundSource>(driver->createSound(file.get(), ContentId()));
 }
 
+// A streamed sound of the file: the driver streams every sound from then on.
+RefPtr<ISoundSource> createStreamed(OpenALAudioDriver* driver, const std::string& bytes)
+{
+    driver->setStreamingThreshold(0);
+    return createSound(driver, bytes);
+}
+
 ALint sourceValue(u32 source, ALenum what)
 {
     ALint value = 0;
@@ -148,8 +155,7 @@ TEST(StreamedSound, ANonLoopingSoundFillsWhatItHasDrainsAndStops)
 {
     RefPtr<OpenALAudioDriver> driver(createTestDriver(false));
     ASSERT_TRUE(driver);
-    driver->setStreamingThreshold(0);
-    RefPtr<ISoundSource> sound = createSound(driver.get(), sineWav(30000, 440));
+    RefPtr<ISoundSource> sound = createStreamed(driver.get(), sineWav(30000, 440));
     auto* streamed = dynamic_cast<StreamedSound*>(sound.get());
     ASSERT_TRUE(streamed);
     EXPECT_EQ(driver->getFreeBufferCount(), 508u) << "four buffers taken when the sound is made";
@@ -172,8 +178,7 @@ TEST(StreamedSound, ALoopingSoundShorterThanAChunkFillsEveryChunkAndNeverStops)
 {
     RefPtr<OpenALAudioDriver> driver(createTestDriver(false));
     ASSERT_TRUE(driver);
-    driver->setStreamingThreshold(0);
-    RefPtr<ISoundSource> sound = createSound(driver.get(), sineWav(1000, 441));
+    RefPtr<ISoundSource> sound = createStreamed(driver.get(), sineWav(1000, 441));
     auto* streamed = dynamic_cast<StreamedSound*>(sound.get());
     ASSERT_TRUE(streamed);
     sound->setLooping(true);
@@ -191,8 +196,7 @@ TEST(StreamedSound, PausedBeforeItsFirstUpdateItQueuesButWaitsForResume)
 {
     RefPtr<OpenALAudioDriver> driver(createTestDriver(false));
     ASSERT_TRUE(driver);
-    driver->setStreamingThreshold(0);
-    RefPtr<ISoundSource> sound = createSound(driver.get(), sineWav(100000, 440));
+    RefPtr<ISoundSource> sound = createStreamed(driver.get(), sineWav(100000, 440));
     auto* streamed = dynamic_cast<StreamedSound*>(sound.get());
     ASSERT_TRUE(streamed && sound->play());
     sound->setPaused(true);
@@ -229,8 +233,7 @@ TEST(OpenALAudioDriver, UpdatesStreamsOnTheFrameUpdateOnlyWithoutItsThread)
 
     RefPtr<OpenALAudioDriver> driver(createTestDriver(false));
     ASSERT_TRUE(driver);
-    driver->setStreamingThreshold(0);
-    RefPtr<ISoundSource> sound = createSound(driver.get(), sineWav(100000, 440));
+    RefPtr<ISoundSource> sound = createStreamed(driver.get(), sineWav(100000, 440));
     auto* streamed = static_cast<StreamedSound*>(sound.get());
     ASSERT_TRUE(sound->play());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
