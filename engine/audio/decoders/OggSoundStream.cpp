@@ -76,7 +76,11 @@ OggSoundStream::OggSoundStream(IReadFile* readFile) : file(readFile), decoder(ne
     if (length == 0) {
         ov_clear(&decoder->vorbis);
         open = false;
+        return;
     }
+    // Opening a file of several chained bitstreams leaves vorbisfile in a
+    // later one: the stream starts at its first frame.
+    rewind();
 }
 
 OggSoundStream::~OggSoundStream()

@@ -110,6 +110,22 @@ TEST(SoundDecoderRegistry, OggencFilesDecodeToTheSamplesSoxReports)
     }
 }
 
+TEST(OggSoundStream, AChainedBitstreamOfAnotherLayoutEndsTheStream)
+{
+    // Two files end to end are one chained Ogg file: a mono link, then a
+    // stereo one, whose frames would read as noise in the mono layout.
+    const std::string mono = readAudioFixture("tone_mono.ogg");
+    RefPtr<SoundStream> stream = decode(mono + readAudioFixture("tone_stereo.ogg"), "chained.ogg");
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->getChannels(), 1) << "the layout of the first link";
+    EXPECT_EQ(stream->getLength(), 22050u) << "the length counts every link";
+    EXPECT_EQ(readAll(*stream, 4096).size(), 11025u * 2) << "reading ends with the first link";
+
+    RefPtr<SoundStream> twice = decode(mono + mono, "twice.ogg");
+    ASSERT_TRUE(twice);
+    EXPECT_GT(readAll(*twice, 4096).size(), 11025u * 2) << "links of the same layout play on";
+}
+
 TEST(SoundDecoderRegistry, PicksTheDecoderByExtensionThenByContent)
 {
     const std::string wav = readAudioFixture("tone_s16_mono.wav");

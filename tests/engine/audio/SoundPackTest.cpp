@@ -135,7 +135,11 @@ TEST_F(SoundPackTest, TheSoundProcessorFollowsTheDriverAndReleasesCachedSoundsWi
     processors->deliver(EEP_SELF_THEN_DOWN, releasing.get());
     content->deliver(EEP_SELF_THEN_DOWN, releasing.get());
     EXPECT_EQ(content->getCachedCount(ECT_SOUND), 0u) << "no cached sound outlives its driver";
-    EXPECT_EQ(content->getContent(ECT_SOUND, L"sounds/click.wav", false), nullptr) << "no driver, no sound";
+    {
+        LogCapture capture;
+        EXPECT_EQ(content->getContent(ECT_SOUND, L"sounds/click.wav", false), nullptr) << "no driver, no sound";
+        EXPECT_TRUE(capture.contains("ERR: Content file could not be read (\"isnd\"): sounds/click.wav"));
+    }
 
     RefPtr<ScriptedDriver> next(new ScriptedDriver);
     const RefPtr<CEvent> created(new CEventDeviceAudioDriverCreated(next.get()));

@@ -3,7 +3,6 @@
 #include "engine/audio/OpenALFunctions.h"
 #include "engine/audio/SoundSources.h"
 #include "engine/audio/decoders/SoundDecoderRegistry.h"
-#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -57,12 +56,12 @@ bool updateUntilStopped(OpenALAudioDriver* driver, ISoundSource* sound, int limi
 
 TEST(OpenALAudioDriver, OpensTheDefaultDeviceAndPoolsItsSources)
 {
-    LogCapture capture;
-    RefPtr<OpenALAudioDriver> driver(createTestDriver(false));
-    ASSERT_TRUE(driver) << capture.text();
-    EXPECT_TRUE(capture.contains("INF: Failed to open the OpenAL \"Generic Software\" audio device"))
+    std::string log;
+    RefPtr<OpenALAudioDriver> driver(createTestDriver(false, &log));
+    ASSERT_TRUE(driver) << log;
+    EXPECT_NE(log.find("INF: Failed to open the OpenAL \"Generic Software\" audio device"), std::string::npos)
         << "without that device the default one is the normal choice";
-    EXPECT_FALSE(capture.contains("ERR:"));
+    EXPECT_EQ(log.find("ERR:"), std::string::npos);
     EXPECT_TRUE(driver->isActive());
     EXPECT_FALSE(driver->isStarted()) << "no thread without the threaded flag";
     EXPECT_EQ(driver->getName().subString(0, 16), core::stringc("OpenAL\r Device: "));

@@ -11,6 +11,7 @@
 #include "engine/audio/decoders/SoundStream.h"
 #include "engine/audio/decoders/WavSoundStream.h"
 #include "engine/core/EngineServices.h"
+#include "support/LogCapture.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -40,15 +41,20 @@ inline const std::string& waveOutputPath()
 
 inline void useWaveOutput() { waveOutputPath(); }
 
-// The driver over the services hub's decoders, or null.
-inline engine::OpenALAudioDriver* createTestDriver(bool threaded)
+// The driver over the services hub's decoders, or null; what it logged
+// while it started goes to log when given.
+inline engine::OpenALAudioDriver* createTestDriver(bool threaded, std::string* log = nullptr)
 {
     useWaveOutput();
     engine::AudioCreationParameters params;
     params.driverType = engine::EADT_OPENAL;
     params.threaded = threaded;
-    return static_cast<engine::OpenALAudioDriver*>(engine::createOpenALAudioDriver(
-        params, nullptr, engine::EngineServices::getInstance()->getSoundDecoderRegistry()));
+    LogCapture capture;
+    engine::IAudioDriver* driver = engine::createOpenALAudioDriver(
+        params, nullptr, engine::EngineServices::getInstance()->getSoundDecoderRegistry());
+    if (log)
+        *log = capture.text();
+    return static_cast<engine::OpenALAudioDriver*>(driver);
 }
 
 // A 16-bit WAV of frames frames of a sine (amplitude 0.5) at rate.
