@@ -251,14 +251,17 @@ bool StreamedSound::play()
     // itself playing.
     if (!hasBuffers())
         return false;
+    // The source is taken at the first play, before the sound is registered
+    // with the driver, and kept: the update thread never sees it change, and
+    // no two of the driver's locks are held at once.
+    if (source == 0) {
+        source = driver->acquireSource();
+        if (source == 0)
+            return false;
+    }
     {
         MutexLock lock(driver->getActiveStreamsLock());
         stopSource();
-        if (source == 0) {
-            source = driver->acquireSource();
-            if (source == 0)
-                return false;
-        }
         al().alSourcef(source, AL_GAIN, volume);
         al().alSourcei(source, AL_LOOPING, AL_FALSE);
         if (!decoder->rewind())
