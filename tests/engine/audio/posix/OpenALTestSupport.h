@@ -14,6 +14,7 @@
 #include "support/LogCapture.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -22,18 +23,29 @@
 
 namespace enginetest {
 
-// The file the wave back end writes; the same for the whole process.
+// The path of this process's wave output without its extension.
+inline std::string waveOutputBase()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string folder = tmp && *tmp ? tmp : "/tmp";
+    return folder + "/td-audio-" + std::to_string(getpid());
+}
+
+// The file the wave back end writes, removed with its configuration at exit;
+// the same for the whole process.
 inline const std::string& waveOutputPath()
 {
     static const std::string path = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        const std::string folder = tmp && *tmp ? tmp : "/tmp";
-        const std::string base = folder + "/td-audio-" + std::to_string(getpid());
+        const std::string base = waveOutputBase();
         std::ofstream(base + ".conf") << "[general]\nfrequency=44100\nchannels=mono\nsample-type=int16\n"
                                          "period_size=512\nperiods=2\n[wave]\nfile="
                                       << base << ".wav\n";
         setenv("ALSOFT_CONF", (base + ".conf").c_str(), 1);
         setenv("ALSOFT_DRIVERS", "wave", 1);
+        std::atexit([] {
+            std::remove((waveOutputBase() + ".conf").c_str());
+            std::remove((waveOutputBase() + ".wav").c_str());
+        });
         return base + ".wav";
     }();
     return path;
