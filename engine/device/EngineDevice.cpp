@@ -32,6 +32,7 @@
 #include "engine/device/CursorControl.h"
 #include "engine/device/PlatformDevice.h"
 #include "engine/device/VideoModeList.h"
+#include "engine/scene/EngineClasses.h"
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/NullVideoDriver.h"
 #include "engine/video/d3d/D3DDriverFactory.h"
@@ -96,6 +97,8 @@ void EngineDevice::createSubsystems()
     // Values that refer to content (atlas frames, fonts, sounds) become
     // creatable by type name before any scene or profile is read.
     registerContentPropertyTypes(getPropertyDataFactory());
+    // Scene files name the engine's node and animation classes.
+    registerEngineClasses(*EngineServices::getInstance()->getNodeFactory());
     createProfileStore();
     createContentProcessorsManager();
     createSoundManager();

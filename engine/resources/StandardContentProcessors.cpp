@@ -10,12 +10,13 @@
 #include "engine/resources/ContentProcessorsManager.h"
 
 #include "engine/resources/IContentProcessor.h"
+#include "engine/scene/SceneNodeProcessor.h"
 
 namespace engine {
 
 namespace {
 
-[[maybe_unused]] void add(CContentProcessorsManager& manager, IContentProcessor* processor)
+void add(CContentProcessorsManager& manager, IContentProcessor* processor)
 {
     manager.addProcessor(processor);
     if (processor)
@@ -24,6 +25,9 @@ namespace {
 
 } // namespace
 
-void addStandardContentProcessors(CContentProcessorsManager& manager) {}
+void addStandardContentProcessors(CContentProcessorsManager& manager)
+{
+    add(manager, createSceneNodeProcessor(manager));
+}
 
 } // namespace engine

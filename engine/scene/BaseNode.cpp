@@ -1,0 +1,1021 @@
+// BaseNode
+//   - construction, identity and reflection
+//   - tree
+//   - events
+//   - states
+//   - placement and drawing
+//   - properties, copying and cloning
+//   - scene files (reading and writing)
+
+#include "engine/scene/BaseNode.h"
+
+#include "engine/core/EngineServices.h"
+#include "engine/core/Logger.h"
+#include "engine/core/NodeFactory.h"
+#include "engine/core/Properties.h"
+#include "engine/core/Unicode.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/XmlWriter.h"
+#include "engine/resources/ContentManager.h"
+#include "engine/scene/Animator.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/scene/SceneXml.h"
+#include "engine/video/IVideoDriver.h"
+#include "engine/video/QuadBatch.h"
+
+namespace engine {
+
+namespace {
+
+const f32 DegreesToRadians = 0.017453292f;
+const f32 PlacementTolerance = 0.000001f;
+
+// Scene files are read recursively, child by child and file by file; a
+// deeper tree is cut there, so that no file can exhaust the stack.
+const u32 MaxReadingDepth = 256;
+u32 readingDepth = 0;
+
+// NextState plays that end at once (no timeline) chain within one call; a
+// loop of such states is cut there.
+const u32 MaxStateChain = 32;
+u32 stateChainDepth = 0;
+
+// Fallback tables are plain functions of the caller's; a table that maps
+// round in a circle is cut after this many replacements.
+const u32 MaxFallbackSteps = 32;
+
+class DepthGuard {
+public:
+    DepthGuard(u32& counterRef) : counter(counterRef) { ++counter; }
+    ~DepthGuard() { --counter; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+private:
+    u32& counter;
+};
+
+bool differs(const core::vector3df& a, const core::vector3df& b)
+{
+    return !core::equals(a.X, b.X, PlacementTolerance) || !core::equals(a.Y, b.Y, PlacementTolerance) ||
+           !core::equals(a.Z, b.Z, PlacementTolerance);
+}
+
+const core::vector3df DefaultScale(1.f, 1.f, 1.f);
+const core::vector3df DefaultBounds(100.f, 100.f, 0.f);
+
+void reportTooDeep(const core::stringw& what)
+{
+    logError(core::stringw(L"Scene file nests nodes more than 256 levels deep; skipped: ") + what);
+}
+
+} // namespace
+
+void sortRenderList(RenderList& list)
+{
+    if (list.size() > 1)
+        core::heapsort(list.pointer(), s32(list.size()));
+}
+
+// ---- Construction, identity and reflection ----------------------------------
+
+BaseNode::BaseNode(const ContentId& contentId, BaseNode* parentNode, SceneManager* manager)
+    : IContent(contentId, ECFL_COPIED),
+      scale(DefaultScale),
+      bounds(DefaultBounds),
+      absoluteColor(0xFFFFFFFF),
+      tintColor(0xFFFFFFFF),
+      sceneManager(manager)
+{
+    eventMask |= EEC_DEVICE | EEC_SYSTEM_FLOW | EEC_NODE | EEC_GAME;
+    if (parentNode)
+        parentNode->addChild(this);
+}
+
+BaseNode::~BaseNode()
+{
+    removeAllChildren();
+    currentStateAnimator = nullptr;
+    for (TreeMap<NameId, Animator*>::Iterator it = stateAnimators.getIterator(); !it.atEnd(); ++it) {
+        // An animator that someone else still holds must not keep pointing here.
+        it.getValue()->setNode(nullptr);
+        it.getValue()->drop();
+    }
+    stateAnimators.clear();
+    pendingStateCounts.clear();
+    if (userData)
+        userData->drop();
+    delete clippedItems;
+}
+
+BaseNode* BaseNode::clone(BaseNode* newParent, SceneManager* manager)
+{
+    return cloneAs<BaseNode>(newParent, manager);
+}
+
+const core::stringc& BaseNode::getClassName() const
+{
+    static const core::stringc className("BaseNode");
+    return className;
+}
+
+const core::stringw& BaseNode::getClassNameW() const
+{
+    static const core::stringw className(L"BaseNode");
+    return className;
+}
+
+const PropertyTable& BaseNode::getClassPropertyTable()
+{
+    static const PropertyTable table = PropertyTable::derivedFrom(PropertyObject::getClassPropertyTable())
+                                           .add<&BaseNode::name>("Name")
+                                           .add<&BaseNode::visible>("Visible")
+                                           .add<&BaseNode::setPosition, &BaseNode::position>("Position")
+                                           .add<&BaseNode::setRotation, &BaseNode::rotation>("Rotation")
+                                           .add<&BaseNode::setScale, &BaseNode::scale>("Scale")
+                                           .add<&BaseNode::setBounds, &BaseNode::bounds>("Bounds")
+                                           .add<&BaseNode::setPivotPoint, &BaseNode::pivotPoint>("PivotPoint")
+                                           .add<&BaseNode::setTintColor, &BaseNode::tintColor>("TintColor")
+                                           .add<&BaseNode::defaultState>("DefaultState")
+                                           .add<&BaseNode::childrenClipped>("ChildrenClipped")
+                                           .add<&BaseNode::hittable>("CanBeHit");
+    return table;
+}
+
+const EventMap& BaseNode::getEventMap()
+{
+    static const EventMap map = EventMap::derivedFrom(EventReceiver::getEventMap())
+                                    .on<&BaseNode::onAttached>()
+                                    .on<&BaseNode::onTemplatesChanged>()
+                                    .on<&BaseNode::onLanguageChanged>()
+                                    .on<&BaseNode::onReservedNodeEvent>(EET_NODE_RESERVED)
+                                    .on<&BaseNode::onAnimatorItemFinished>()
+                                    .on<&BaseNode::onAnimatorStarted>()
+                                    .on<&BaseNode::onAnimatorEnded>()
+                                    .on<&BaseNode::onChildStateFinished>()
+                                    .on<&BaseNode::onStateReached>();
+    return map;
+}
+
+IContent* BaseNode::createInstance()
+{
+    return clone(nullptr, nullptr);
+}
+
+void BaseNode::setUserData(ReferenceCounted* object)
+{
+    if (object)
+        object->grab();
+    if (userData)
+        userData->drop();
+    userData = object;
+}
+
+// ---- Tree ----------------------------------------------------------------------
+
+void BaseNode::addChild(BaseNode* node)
+{
+    if (!node || node == this)
+        return;
+    node->grab();
+    if (node->parent)
+        node->parent->removeChild(node);
+    if (!node->unlisted)
+        children.push_back(node);
+    node->parent = this;
+    node->setSceneManager(sceneManager, owningScene);
+}
+
+void BaseNode::insertChild(BaseNode* node, BaseNode* after)
+{
+    if (!node || node == this)
+        return;
+    node->grab();
+    if (node->parent)
+        node->parent->removeChild(node);
+    node->parent = this;
+    node->setSceneManager(sceneManager, owningScene);
+    if (node->unlisted || node->parent != this)
+        return;
+    if (!after) {
+        children.insert(node, 0);
+        return;
+    }
+    for (u32 i = 0; i < children.size(); ++i) {
+        if (children[i] == after) {
+            children.insert(node, i + 1);
+            return;
+        }
+    }
+    children.push_back(node);
+}
+
+bool BaseNode::removeChild(BaseNode* node)
+{
+    if (!node)
+        return false;
+    for (u32 i = 0; i < children.size(); ++i) {
+        if (children[i] != node)
+            continue;
+        node->parent = nullptr;
+        node->sceneManager = nullptr;
+        node->owningScene = nullptr;
+        for (u32 c = 0; c < node->children.size(); ++c)
+            node->children[c]->setSceneManager(nullptr, nullptr);
+        // The gap closes before the release, which may run destructors.
+        children.erase(i);
+        node->drop();
+        return true;
+    }
+    return false;
+}
+
+void BaseNode::removeAllChildren()
+{
+    core::array<BaseNode*> removed;
+    removed.swap(children);
+    for (u32 i = 0; i < removed.size(); ++i) {
+        removed[i]->parent = nullptr;
+        removed[i]->sceneManager = nullptr;
+        removed[i]->drop();
+    }
+}
+
+void BaseNode::setParent(BaseNode* newParent)
+{
+    RefPtr<BaseNode> self = RefPtr<BaseNode>::share(this);
+    if (parent)
+        parent->removeChild(this);
+    parent = newParent;
+    if (newParent)
+        newParent->addChild(this);
+}
+
+BaseNode* BaseNode::findChild(NameId nameId, s32 depth) const
+{
+    for (u32 i = 0; i < children.size(); ++i) {
+        if (children[i]->name == nameId)
+            return children[i];
+    }
+    if (depth == 1 || depth < -1)
+        return nullptr;
+    const s32 deeper = depth > 1 ? depth - 1 : -1;
+    for (u32 i = 0; i < children.size(); ++i) {
+        if (BaseNode* found = children[i]->findChild(nameId, deeper))
+            return found;
+    }
+    return nullptr;
+}
+
+BaseNode* BaseNode::getHitNode(const core::vector2df& point)
+{
+    if (!visible || !hittable)
+        return nullptr;
+    if (hitTest(point))
+        return this;
+    for (u32 i = 0; i < children.size(); ++i) {
+        BaseNode* child = children[i];
+        if (!child->visible || !child->hittable)
+            continue;
+        if (BaseNode* hit = child->getHitNode(point))
+            return hit;
+    }
+    return nullptr;
+}
+
+void BaseNode::assignScene(SceneManager* manager, SceneNode* scene)
+{
+    sceneManager = manager;
+    owningScene = scene;
+    for (u32 i = 0; i < children.size(); ++i)
+        children[i]->assignScene(manager, scene);
+}
+
+void BaseNode::playDefaultStates()
+{
+    RefPtr<BaseNode> self = RefPtr<BaseNode>::share(this);
+    if (owningScene)
+        playDefaultState();
+    for (u32 i = 0; i < children.size(); ++i)
+        children[i]->playDefaultStates();
+}
+
+void BaseNode::setSceneManager(SceneManager* manager, SceneNode* scene)
+{
+    // The whole subtree first, so that a default state played below finds
+    // its scene's timer manager on every node it touches.
+    assignScene(manager, scene);
+    if (scene)
+        playDefaultStates();
+}
+
+// ---- Events -----------------------------------------------------------------------
+
+bool BaseNode::routeToParent(u32 phase, CEvent* event)
+{
+    if (!parent || !event || !parent->acceptsCategory(event))
+        return false;
+    return parent->deliver(phase, event);
+}
+
+bool BaseNode::routeToChildren(u32 phase, CEvent* event)
+{
+    if (!event)
+        return false;
+    // Children may leave during delivery: the index is checked again at
+    // every step and moves on downwards.
+    for (u32 i = children.size(); i > 0; --i) {
+        if (i > children.size())
+            continue;
+        BaseNode* child = children[i - 1];
+        if (!child->acceptsCategory(event))
+            continue;
+        RefPtr<BaseNode> held = RefPtr<BaseNode>::share(child);
+        if (child->deliver(phase, event))
+            return true;
+    }
+    return false;
+}
+
+void BaseNode::postEventToParent(u32 phase, CEvent* event)
+{
+    postEvent(parent, phase, event);
+}
+
+void BaseNode::postEvent(EventReceiver* receiver, u32 phase, CEvent* event)
+{
+    if (sceneManager && receiver && event && receiver->acceptsCategory(event))
+        sceneManager->postEvent(receiver, phase, event);
+}
+
+// ---- States -------------------------------------------------------------------------
+
+Animator* BaseNode::getStateAnimator(NameId state) const
+{
+    TreeMap<NameId, Animator*>::ConstIterator it = stateAnimators.find(state);
+    return it.atEnd() ? nullptr : it.getValue();
+}
+
+bool BaseNode::addStateAnimator(NameId state, Animator* animator)
+{
+    if (!animator || !stateAnimators.insert(state, animator).inserted)
+        return false;
+    animator->grab();
+    return true;
+}
+
+void BaseNode::stopStateAnimator(NameId state, bool jumpToEnd)
+{
+    if (Animator* animator = getStateAnimator(state))
+        RefPtr<Animator>::share(animator)->stop(jumpToEnd);
+}
+
+void BaseNode::stopStateAnimators(bool jumpToEnd)
+{
+    // Stopping reports to this node and further up: take the animators out
+    // of the map's reach first.
+    core::array<Animator*> animators;
+    for (TreeMap<NameId, Animator*>::Iterator it = stateAnimators.getIterator(); !it.atEnd(); ++it) {
+        it.getValue()->grab();
+        animators.push_back(it.getValue());
+    }
+    for (u32 i = 0; i < animators.size(); ++i) {
+        animators[i]->stop(jumpToEnd);
+        animators[i]->drop();
+    }
+}
+
+void BaseNode::clearStates()
+{
+    TreeMap<NameId, Animator*> released(std::move(stateAnimators));
+    stateAnimators.clear();
+    currentStateAnimator = nullptr;
+    for (TreeMap<NameId, Animator*>::Iterator it = released.getIterator(); !it.atEnd(); ++it) {
+        it.getValue()->setNode(nullptr);
+        it.getValue()->drop();
+    }
+}
+
+u32 BaseNode::getPendingStateCount(NameId state) const
+{
+    TreeMap<NameId, u32>::ConstIterator it = pendingStateCounts.find(state);
+    return it.atEnd() ? 0 : it.getValue();
+}
+
+void BaseNode::setPendingStateCount(NameId state, u32 count)
+{
+    pendingStateCounts.insert(state, count).iterator->setValue(count);
+}
+
+TimerManager* BaseNode::getSceneTimerManager() const
+{
+    return owningScene ? owningScene->getTimerManager() : nullptr;
+}
+
+bool BaseNode::sendStateEventToSelf(u32 type, NameId state)
+{
+    RefPtr<CEvent> event;
+    switch (type) {
+    case EET_NODE_STATE_SET:
+        event.reset(new CEventStateSet(this, state));
+        break;
+    case EET_NODE_STATE_REACHED:
+        event.reset(new CEventStateReached(this, state));
+        break;
+    default:
+        return false;
+    }
+    return onEvent(event.get());
+}
+
+bool BaseNode::sendStateEventToParent(u32 type, NameId state)
+{
+    RefPtr<CEvent> event;
+    switch (type) {
+    case EET_NODE_STATE_NOT_ANIMATED:
+        event.reset(new CEventStateNotAnimated(this, state));
+        break;
+    case EET_NODE_STATE_FINISHED:
+        event.reset(new CEventStateFinished(this, state));
+        break;
+    case EET_NODE_STATE_REACHED:
+        event.reset(new CEventStateReached(this, state));
+        break;
+    default:
+        return false;
+    }
+    return routeToParent(EEP_SELF, event.get());
+}
+
+void BaseNode::setState(NameId state, StateFallback fallback)
+{
+    RefPtr<BaseNode> self = RefPtr<BaseNode>::share(this);
+    sendStateEventToSelf(EET_NODE_STATE_SET, state);
+    if (children.size() == 0) {
+        sendStateEventToSelf(EET_NODE_STATE_REACHED, state);
+        return;
+    }
+    setPendingStateCount(state, children.size());
+    for (u32 i = 0; i < children.size(); ++i) {
+        RefPtr<BaseNode> child = RefPtr<BaseNode>::share(children[i]);
+        child->playStateAnimator(state, fallback, NameId());
+    }
+}
+
+void BaseNode::playStateAnimator(NameId state, StateFallback fallback, NameId reportId)
+{
+    if (state.getId() == -1)
+        return;
+    if (reportId.getId() == -1)
+        reportId = state;
+    NameId played = state;
+    Animator* animator = getStateAnimator(played);
+    for (u32 step = 0; !animator && fallback && step < MaxFallbackSteps; ++step) {
+        played = fallback(played);
+        if (played.getId() == -1)
+            break;
+        animator = getStateAnimator(played);
+    }
+    if (!animator) {
+        RefPtr<BaseNode> self = RefPtr<BaseNode>::share(this);
+        sendStateEventToParent(EET_NODE_STATE_NOT_ANIMATED, reportId);
+        sendStateEventToParent(EET_NODE_STATE_FINISHED, reportId);
+        return;
+    }
+    RefPtr<BaseNode> self = RefPtr<BaseNode>::share(this);
+    RefPtr<Animator> held = RefPtr<Animator>::share(animator);
+    if (currentStateAnimator)
+        RefPtr<Animator>::share(currentStateAnimator)->stop(false);
+    // The stop reports up the tree, whose handlers may have changed this
+    // node's states meanwhile.
+    if (getStateAnimator(played) != animator)
+        return;
+    currentStateAnimator = animator;
+    animator->start(getSceneTimerManager(), reportId);
+}
+
+void BaseNode::playDefaultState()
+{
+    if (defaultState.getId() == -1)
+        return;
+    if (currentStateAnimator) {
+        RefPtr<Animator> current = RefPtr<Animator>::share(currentStateAnimator);
+        current->stop(false);
+        if (currentStateAnimator == current.get())
+            currentStateAnimator = nullptr;
+    }
+    playStateAnimator(defaultState, nullptr, NameId());
+}
+
+void BaseNode::stopChildrenAnimators(bool jumpToEnd)
+{
+    for (u32 i = 0; i < children.size(); ++i) {
+        RefPtr<BaseNode> child = RefPtr<BaseNode>::share(children[i]);
+        if (Animator* current = child->currentStateAnimator) {
+            RefPtr<Animator>::share(current)->stop(jumpToEnd);
+            if (child->currentStateAnimator == current)
+                child->currentStateAnimator = nullptr;
+        }
+    }
+}
+
+bool BaseNode::onAnimatorEnded(CEventAnimatorEnded* event)
+{
+    if (!currentStateAnimator || event->getAnimator() != currentStateAnimator)
+        return false;
+    RefPtr<BaseNode> self = RefPtr<BaseNode>::share(this);
+    const NameId next = currentStateAnimator->getNextState();
+    const bool handled = sendStateEventToParent(EET_NODE_STATE_FINISHED, event->getState());
+    if (getReferenceCount() <= 1 || handled || event->isStopped() || next.getId() == -1)
+        return false;
+    if (stateChainDepth >= MaxStateChain) {
+        logError(core::stringw(L"State \"") + widen(event->getState().getString()) +
+                 L"\" goes on to NextState \"" + widen(next.getString()) +
+                 L"\" in a loop of states that end at once; the loop is cut there");
+        return false;
+    }
+    DepthGuard chain(stateChainDepth);
+    playStateAnimator(next, nullptr, NameId());
+    return false;
+}
+
+bool BaseNode::onChildStateFinished(CEventStateFinished* event)
+{
+    if (!isChildOfThis(event->getNode()))
+        return false;
+    TreeMap<NameId, u32>::Iterator pending = pendingStateCounts.find(event->getState());
+    if (pending.atEnd() || pending.getValue() == 0)
+        return false;
+    const u32 left = pending.getValue() - 1;
+    pending->setValue(left);
+    if (left != 0)
+        return false;
+    RefPtr<BaseNode> self = RefPtr<BaseNode>::share(this);
+    RefPtr<CEvent> reached(new CEventStateReached(this, event->getState()));
+    if (!onEvent(reached.get()))
+        routeToParent(EEP_SELF, reached.get());
+    return false;
+}
+
+// ---- Placement and drawing ---------------------------------------------------------
+
+void BaseNode::setTransformField(core::vector3df& field, const core::vector3df& value)
+{
+    field = value;
+    transformDirty = true;
+}
+
+void BaseNode::setPosition(const core::vector3df& value)
+{
+    setTransformField(position, value);
+}
+
+void BaseNode::setRotation(const core::vector3df& value)
+{
+    setTransformField(rotation, value);
+}
+
+void BaseNode::setScale(const core::vector3df& value)
+{
+    setTransformField(scale, value);
+}
+
+void BaseNode::setBounds(const core::vector3df& value)
+{
+    setTransformField(bounds, value);
+}
+
+void BaseNode::setPivotPoint(const core::vector2df& value)
+{
+    pivotPoint = value;
+    transformDirty = true;
+}
+
+void BaseNode::setTintColor(const video::SColor& value)
+{
+    tintColor = value;
+    colorDirty = true;
+}
+
+void BaseNode::computeRelativeTransform(core::matrix4& out) const
+{
+    out.makeIdentity();
+    out.setRotationRadians(rotation * DegreesToRadians);
+    out.setTranslation(position);
+    if (differs(scale, DefaultScale)) {
+        core::matrix4 scaling;
+        scaling.setScale(scale);
+        out *= scaling;
+    }
+    if (pivotPoint.X != 0.f || pivotPoint.Y != 0.f) {
+        core::matrix4 shift;
+        shift.setTranslation(core::vector3df(-pivotPoint.X, -pivotPoint.Y, 0.f));
+        out *= shift;
+    }
+}
+
+void BaseNode::updateAbsoluteTransform()
+{
+    const bool unplaced = rotation == core::vector3df() && position == core::vector3df() &&
+                          !differs(scale, DefaultScale) && pivotPoint.X == 0.f && pivotPoint.Y == 0.f;
+    core::matrix4 relative;
+    bool relativeIdentity = true;
+    if (!unplaced) {
+        computeRelativeTransform(relative);
+        relativeIdentity = relative.isIdentity();
+    }
+    const bool parentIdentity =
+        !parent || parent->absoluteIsIdentity || parent->absoluteTransform.isIdentity();
+    if (parentIdentity) {
+        absoluteTransform = relative;
+        absoluteIsIdentity = relativeIdentity;
+    } else if (relativeIdentity) {
+        absoluteTransform = parent->absoluteTransform;
+        absoluteIsIdentity = false;
+    } else {
+        // Only the plane part is composed; depths add up.
+        const core::matrix4& p = parent->absoluteTransform;
+        const core::matrix4& r = relative;
+        core::matrix4& m = absoluteTransform;
+        m[0] = p[0] * r[0] + p[4] * r[1];
+        m[1] = p[1] * r[0] + p[5] * r[1];
+        m[4] = p[0] * r[4] + p[4] * r[5];
+        m[5] = p[1] * r[4] + p[5] * r[5];
+        m[12] = p[0] * r[12] + p[4] * r[13] + p[12];
+        m[13] = p[1] * r[12] + p[5] * r[13] + p[13];
+        m[14] = p[14] + r[14];
+        absoluteIsIdentity = false;
+    }
+    for (u32 i = 0; i < children.size(); ++i)
+        children[i]->updateAbsoluteTransform();
+    transformDirty = false;
+}
+
+void BaseNode::updateAbsoluteColor()
+{
+    absoluteColor = parent ? video::SColor(multiplyColors(parent->absoluteColor.color, tintColor.color)) : tintColor;
+    for (u32 i = 0; i < children.size(); ++i)
+        children[i]->updateAbsoluteColor();
+    colorDirty = false;
+}
+
+void BaseNode::render(RenderList& renderList)
+{
+    if (!visible)
+        return;
+    if (transformDirty)
+        updateAbsoluteTransform();
+    if (colorDirty)
+        updateAbsoluteColor();
+    if (childrenClipped) {
+        if (children.size() != 0)
+            renderList.push_back(RenderItem{this, nullptr, absoluteTransform[14]});
+        return;
+    }
+    for (u32 i = 0; i < children.size(); ++i)
+        children[i]->render(renderList);
+}
+
+void BaseNode::collectChildren(RenderList& list)
+{
+    for (u32 i = 0; i < children.size(); ++i)
+        children[i]->render(list);
+}
+
+void BaseNode::draw(IVideoDriver* driver, const core::rect<s32>* clip)
+{
+    if (!childrenClipped || !driver)
+        return;
+    if (!clippedItems)
+        clippedItems = new RenderList();
+    RenderList& items = *clippedItems;
+    items.set_used(0);
+    collectChildren(items);
+    if (sceneManager && sceneManager->isSortingRenderItems())
+        sortRenderList(items);
+    if (items.size() == 0)
+        return;
+    core::vector3df topLeft(0.f, 0.f, 0.f);
+    core::vector3df bottomRight(bounds);
+    absoluteTransform.transformVect(topLeft);
+    absoluteTransform.transformVect(bottomRight);
+    const core::rect<s32> area(s32(topLeft.X), s32(topLeft.Y), s32(bottomRight.X), s32(bottomRight.Y));
+    QuadBatch* batch = driver->getQuadBatch();
+    if (batch)
+        batch->flush();
+    driver->setScissorRect(area);
+    driver->enableScissor(true);
+    for (u32 i = 0; i < items.size(); ++i)
+        items[i].node->draw(driver, nullptr);
+    driver->enableScissor(false);
+    if (batch)
+        batch->flush();
+}
+
+bool BaseNode::isPointInside(const core::vector2df& point)
+{
+    core::matrix4 inverse;
+    if (!absoluteTransform.getInverse(inverse))
+        inverse.makeIdentity();
+    core::vector3df local(point.X, point.Y, 0.f);
+    inverse.transformVect(local);
+    return local.X > 0.f && local.X < bounds.X && local.Y > 0.f && local.Y < bounds.Y;
+}
+
+bool BaseNode::hitTest(const core::vector2df& point)
+{
+    return false;
+}
+
+// ---- Properties, copying and cloning --------------------------------------------
+
+void BaseNode::saveProperties(Properties* properties)
+{
+    if (!properties)
+        return;
+    if (name.getId() != -1)
+        properties->addString("Name", name.getString());
+    if (differs(position, core::vector3df()))
+        properties->addVector3d("Position", position);
+    if (differs(rotation, core::vector3df()))
+        properties->addVector3d("Rotation", rotation);
+    if (differs(scale, DefaultScale))
+        properties->addVector3d("Scale", scale);
+    if (differs(bounds, DefaultBounds))
+        properties->addVector3d("Bounds", bounds);
+    if (pivotPoint.X != 0.f || pivotPoint.Y != 0.f)
+        properties->addVector2d("PivotPoint", pivotPoint);
+    if (tintColor.color != 0xFFFFFFFF)
+        properties->addColor("TintColor", tintColor.color);
+    if (!visible)
+        properties->addBool("Visible", false);
+    if (defaultState.getId() != -1)
+        properties->addString("DefaultState", defaultState.getString());
+    if (childrenClipped)
+        properties->addBool("ChildrenClipped", true);
+    if (!hittable)
+        properties->addBool("CanBeHit", false);
+}
+
+namespace {
+
+// The value stored under the key; false when the key is absent.
+bool findValue(Properties* properties, const char* key, RefPtr<CPropertyData>& value)
+{
+    const s32 index = properties->findIndex(key);
+    if (index < 0)
+        return false;
+    value = properties->getValueAt(index);
+    return true;
+}
+
+template <class Member>
+bool loadValue(Properties* properties, const char* key, Member& member)
+{
+    RefPtr<CPropertyData> value;
+    if (!findValue(properties, key, value))
+        return false;
+    member = PropertyConversion<Member>::fromValue(value);
+    return true;
+}
+
+} // namespace
+
+void BaseNode::loadProperties(Properties* properties)
+{
+    if (!properties)
+        return;
+    loadValue(properties, "Name", name);
+    transformDirty |= loadValue(properties, "Position", position);
+    transformDirty |= loadValue(properties, "Rotation", rotation);
+    transformDirty |= loadValue(properties, "Scale", scale);
+    transformDirty |= loadValue(properties, "Bounds", bounds);
+    transformDirty |= loadValue(properties, "PivotPoint", pivotPoint);
+    colorDirty |= loadValue(properties, "TintColor", tintColor);
+    loadValue(properties, "Visible", visible);
+    loadValue(properties, "DefaultState", defaultState);
+    loadValue(properties, "CanBeHit", hittable);
+    loadValue(properties, "ChildrenClipped", childrenClipped);
+}
+
+void BaseNode::copyFrom(BaseNode* source, SceneManager* manager)
+{
+    if (!source || source == this)
+        return;
+    name = source->name;
+    absoluteTransform = source->absoluteTransform;
+    absoluteIsIdentity = source->absoluteIsIdentity;
+    position = source->position;
+    rotation = source->rotation;
+    scale = source->scale;
+    bounds = source->bounds;
+    pivotPoint = source->pivotPoint;
+    tintColor = source->tintColor;
+    visible = source->visible;
+    hittable = source->hittable;
+    childrenClipped = source->childrenClipped;
+    defaultState = source->defaultState;
+    copyChildrenAndStates(source, manager);
+}
+
+void BaseNode::copyChildrenAndStates(BaseNode* source, SceneManager* manager)
+{
+    if (!source || source == this)
+        return;
+    RefPtr<BaseNode> held = RefPtr<BaseNode>::share(source);
+    for (u32 i = 0; i < source->children.size(); ++i) {
+        BaseNode* child = source->children[i];
+        if (!child->unlisted)
+            child->clone(this, manager);
+    }
+    for (TreeMap<NameId, Animator*>::Iterator it = source->stateAnimators.getIterator(); !it.atEnd(); ++it) {
+        if (getStateAnimator(it.getKey()))
+            continue;
+        Animator* copy = it.getValue()->clone(this, manager);
+        copy->setNode(this);
+        addStateAnimator(it.getKey(), copy);
+        copy->drop();
+    }
+    playDefaultState();
+}
+
+// ---- Scene files ---------------------------------------------------------------------
+
+void BaseNode::readXml(XmlReader* reader, NodeFactory* factory)
+{
+    if (!reader)
+        return;
+    RefPtr<BaseNode> self = RefPtr<BaseNode>::share(this);
+    if (!factory)
+        factory = EngineServices::getInstance()->getNodeFactory();
+    // A "SceneNode" written as an empty-element tag has no content.
+    const bool empty = isElementStart(reader, L"SceneNode") && reader->isEmptyElement();
+    while (!empty && reader->read()) {
+        const XmlNodeType type = reader->getNodeType();
+        if (type == XmlNodeType::ElementEnd) {
+            if (reader->getNodeName() == L"SceneNode")
+                break;
+            continue;
+        }
+        if (type != XmlNodeType::Element)
+            continue;
+        const core::stringw& element = reader->getNodeName();
+        if (element == L"Uses") {
+            readUses(reader);
+        } else if (element == L"Properties") {
+            RefPtr<Properties> properties(new Properties(getContentManager()));
+            properties->readXml(reader, true, L"Properties");
+            loadProperties(properties.get());
+        } else if (element == L"States") {
+            readStates(reader);
+        } else if (element == L"SceneNode") {
+            readChild(reader, factory);
+        }
+    }
+    onLoaded();
+}
+
+void BaseNode::readUses(XmlReader* reader)
+{
+    if (reader->isEmptyElement())
+        return;
+    while (reader->read()) {
+        if (isElementEnd(reader, L"Uses"))
+            return;
+        if (!isElementStart(reader, L"AtlasTextureCollection"))
+            continue;
+        const core::stringw collection = reader->getAttributeValue(L"Value");
+        CContentManager* manager = getContentManager();
+        if (!manager || collection.empty())
+            continue;
+        // Only brought into the cache for the rest of the file.
+        if (IContent* item = manager->getContent(ECT_ATLAS_TEXTURE_COLLECTION, collection, true))
+            item->drop();
+    }
+}
+
+void BaseNode::readStates(XmlReader* reader)
+{
+    clearStates();
+    if (reader->isEmptyElement())
+        return;
+    while (reader->read()) {
+        if (isElementEnd(reader, L"States"))
+            return;
+        if (reader->getNodeType() != XmlNodeType::Element)
+            continue;
+        if (reader->getNodeName() == L"Properties") {
+            RefPtr<Properties> properties(new Properties(getContentManager()));
+            properties->readXml(reader, true, L"Properties");
+            loadValue(properties.get(), "DefaultState", defaultState);
+            continue;
+        }
+        if (reader->getNodeName() != L"State")
+            continue;
+        const core::stringc stateName = narrow(reader->getAttributeValue(L"Name"));
+        const core::stringc nextName = narrow(reader->getAttributeValue(L"NextState"));
+        if (stateName.empty()) {
+            logError(core::stringw(L"Scene file: a state of node \"") + widen(name.getString()) +
+                     L"\" has no Name; it is skipped");
+            skipSceneElement(reader);
+            continue;
+        }
+        const NameId state(stateName);
+        RefPtr<Animator> animator(new Animator(state));
+        animator->setNextState(nextName.empty() ? NameId() : NameId(nextName));
+        animator->readXml(reader, sceneManager, this, getContentManager());
+        animator->setNode(this);
+        if (!addStateAnimator(state, animator.get())) {
+            logWarning(core::stringw(L"Scene file: node \"") + widen(name.getString()) + L"\" has state \"" +
+                       widen(stateName) + L"\" twice; the first one is kept");
+            animator->setNode(nullptr);
+        }
+    }
+}
+
+void BaseNode::readChild(XmlReader* reader, NodeFactory* factory)
+{
+    // Copied: reading on replaces the reader's attributes.
+    const core::stringw file = reader->getAttributeValue(L"File");
+    if (!file.empty()) {
+        // Nothing inside an included child's element is read.
+        skipSceneElement(reader);
+        CContentManager* manager = getContentManager();
+        if (!manager) {
+            logError(core::stringw(L"Scene file: no content manager to load the included file ") + file);
+            return;
+        }
+        if (readingDepth >= MaxReadingDepth) {
+            reportTooDeep(file);
+            return;
+        }
+        IContent* content = nullptr;
+        {
+            DepthGuard depth(readingDepth);
+            content = manager->getContent(ECT_SCENE_NODE, file, true);
+        }
+        BaseNode* included = dynamic_cast<BaseNode*>(content);
+        if (!included) {
+            if (content)
+                content->drop();
+            return;
+        }
+        addChild(included);
+        included->drop();
+        return;
+    }
+
+    const core::stringw classOverride = reader->getAttributeValue(L"ClassOverride");
+    const core::stringw type = reader->getAttributeValue(L"Type");
+    if (readingDepth >= MaxReadingDepth) {
+        reportTooDeep(type);
+        skipSceneElement(reader);
+        return;
+    }
+    ContentId childId;
+    childId.manager = getContentManager();
+    BaseNode* child = nullptr;
+    if (!classOverride.empty())
+        child = factory->createNode(classOverride, childId);
+    if (!child)
+        child = factory->createNode(type, childId);
+    if (!child) {
+        logError(core::stringw(L"Scene file: unknown node class \"") + type + L"\" under node \"" +
+                 widen(name.getString()) + L"\"; the node and its children are skipped");
+        skipSceneElement(reader);
+        return;
+    }
+    addChild(child);
+    {
+        DepthGuard depth(readingDepth);
+        child->readXml(reader, factory);
+    }
+    child->drop();
+}
+
+void BaseNode::writeXml(XmlWriter* writer)
+{
+    if (unlisted || !writer)
+        return;
+    writer->writeElement(L"SceneNode", false, L"Type", getClassNameW().c_str());
+    writer->writeLineBreak();
+    RefPtr<Properties> properties(new Properties(getContentManager()));
+    saveProperties(properties.get());
+    if (properties->getCount() != 0)
+        properties->writeXml(writer, false, L"Properties", true);
+    if (!stateAnimators.empty()) {
+        writer->writeElement(L"States", false);
+        writer->writeLineBreak();
+        for (TreeMap<NameId, Animator*>::Iterator it = stateAnimators.getIterator(); !it.atEnd(); ++it)
+            it.getValue()->writeXml(writer, sceneManager, getContentManager());
+        writer->writeClosingTag(L"States");
+        writer->writeLineBreak();
+    }
+    for (u32 i = 0; i < children.size(); ++i)
+        children[i]->writeXml(writer);
+    writer->writeClosingTag(L"SceneNode");
+    writer->writeLineBreak();
+}
+
+} // namespace engine

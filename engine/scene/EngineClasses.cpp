@@ -1,0 +1,61 @@
+#include "engine/scene/EngineClasses.h"
+
+#include "engine/core/NodeFactory.h"
+#include "engine/scene/KeyFrame.h"
+#include "engine/scene/SetProps.h"
+#include "engine/scene/SetStates.h"
+#include "engine/scene/TemplateCollectionNode.h"
+
+namespace engine {
+
+namespace {
+
+template <class Node>
+BaseNode* createNodeOf(const ContentId& contentId)
+{
+    return new Node(contentId, nullptr, nullptr);
+}
+
+template <class Item>
+Base* createItemOf()
+{
+    return new Item();
+}
+
+struct NodeClass {
+    const wchar_t* name;
+    NodeCreator creator;
+};
+
+struct ItemClass {
+    const wchar_t* name;
+    AnimatorItemCreator creator;
+};
+
+// In table order: BaseNode, TemplateCollectionNode, SpriteNode,
+// NineGridSpriteNode, TextNode, ControlNode, ButtonNode, BackButtonNode,
+// CheckBoxNode, EditNode, ListNode, SliderNode, ProgressBarNode, SceneNode,
+// TabSceneNode, ParticleSystemNode, SoundNode, SpawnerNode; each class takes
+// its place here as it is built.
+const NodeClass NodeClasses[] = {
+    {L"BaseNode", &createNodeOf<BaseNode>},
+    {L"TemplateCollectionNode", &createNodeOf<TemplateCollectionNode>},
+};
+
+const ItemClass ItemClasses[] = {
+    {L"KeyFrame", &createItemOf<KeyFrame>},
+    {L"SetProps", &createItemOf<SetProps>},
+    {L"SetStates", &createItemOf<SetStates>},
+};
+
+} // namespace
+
+void registerEngineClasses(NodeFactory& factory)
+{
+    for (const NodeClass& entry : NodeClasses)
+        factory.registerNodeClass(entry.name, entry.creator);
+    for (const ItemClass& entry : ItemClasses)
+        factory.registerAnimatorItemClass(entry.name, entry.creator);
+}
+
+} // namespace engine

@@ -1,0 +1,391 @@
+// KeyFrame: identity; target and start; advancing, applying and
+// interpolating; the update; reading, writing and cloning.
+
+#include "engine/scene/KeyFrame.h"
+
+#include "engine/core/EngineServices.h"
+#include "engine/core/Logger.h"
+#include "engine/core/RandomGenerator.h"
+#include "engine/core/Unicode.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/XmlWriter.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/SceneXml.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+const u32 DefaultPeriod = 20;
+const s32 LastCurve = 30;
+
+// A time in ms as a whole number of ms for the interpolation: negative
+// times (a negative shift with nothing to shift over) count as 0.
+u32 wholeMs(f32 time)
+{
+    if (!(time > 0.f))
+        return 0;
+    if (time >= 4294967295.f)
+        return 0xFFFFFFFFu;
+    return static_cast<u32>(time);
+}
+
+s32 reportedMs(f32 time)
+{
+    if (!(time > -2147483648.f))
+        return time != time ? 0 : -2147483647 - 1;
+    if (time >= 2147483647.f)
+        return 2147483647;
+    return static_cast<s32>(time);
+}
+
+core::stringw decimal(s32 value)
+{
+    return core::stringw(value);
+}
+
+} // namespace
+
+// ---- Identity ----------------------------------------------------------------
+
+KeyFrame::KeyFrame()
+{
+    setPeriod(DefaultPeriod);
+}
+
+KeyFrame::~KeyFrame() = default;
+
+const core::stringc& KeyFrame::getClassName() const
+{
+    static const core::stringc className("KeyFrame");
+    return className;
+}
+
+const core::stringw& KeyFrame::getClassNameW() const
+{
+    static const core::stringw className(L"KeyFrame");
+    return className;
+}
+
+// ---- Target and start ---------------------------------------------------------
+
+void KeyFrame::setTarget(BaseNode* node)
+{
+    Base::setTarget(node);
+    if (!target || !properties)
+        return;
+    const PropertyTable& table = target->getPropertyTable();
+    propertyMap.set_used(0);
+    for (u32 i = 0; i < properties->getCount(); ++i)
+        propertyMap.push_back(table.find(properties->getNameAt(s32(i))));
+    currentKey = 0;
+    segmentTime = 0.f;
+}
+
+void KeyFrame::start(f32 timeMs, bool apply)
+{
+    f32 time = timeMs;
+    if (time == 0.f) {
+        time = f32(timeShift);
+        if (timeShift < 0) {
+            // A signed 32-bit sum, as the length is read elsewhere.
+            const s32 length = getDuration();
+            if (length > 0) {
+                const u32 draw = EngineServices::getInstance()->getRandomGenerator()->nextFast();
+                time = f32(draw % u32(length) + 1);
+            }
+        }
+    }
+    segmentTime = time;
+    currentKey = 0;
+    advance(currentKey, segmentTime);
+    if (!properties || !apply)
+        return;
+    const s32 count = s32(keys.size());
+    if (segmentTime > 0.f && currentKey + 1 < count && keys[u32(currentKey + 1)].i == -1)
+        applyKey(currentKey);
+    else
+        interpolateAt(currentKey, wholeMs(segmentTime));
+}
+
+f32 KeyFrame::getTime() const
+{
+    f32 time = segmentTime;
+    for (s32 k = 0; k <= currentKey && k < s32(keys.size()); ++k)
+        time += f32(keys[u32(k)].t);
+    return time;
+}
+
+s32 KeyFrame::getDuration() const
+{
+    u32 sum = 0;
+    for (u32 k = 0; k < keys.size(); ++k)
+        sum += keys[k].t;
+    return static_cast<s32>(sum);
+}
+
+bool KeyFrame::stop(bool jumpToEnd, bool notify)
+{
+    if (jumpToEnd && keys.size() != 0 && currentKey + 1 < s32(keys.size()))
+        applyKey(s32(keys.size()) - 1);
+    return Base::stop(jumpToEnd, notify);
+}
+
+// ---- Advancing, applying and interpolating ----------------------------------
+
+bool KeyFrame::advance(s32& k, f32& s)
+{
+    const s32 count = s32(keys.size());
+    if (count == 0) {
+        k = 0;
+        return false;
+    }
+    if (k < 0)
+        k = 0;
+    if (k >= count)
+        k = count - 1;
+    bool looped = false;
+    // The walk is deterministic: once it comes back to a key it jumped to,
+    // the time one turn takes is known and whole turns are skipped, so long
+    // times and short loops cost at most one more turn. A key is marked
+    // again when the walk has gone more steps than there are keys without
+    // returning to it (it lay before the loop the walk ended up in).
+    f64 time = s;
+    s32 markedKey = -1;
+    f64 markedTime = 0.0;
+    u32 stepsSinceMark = 0;
+    while (k + 1 < count && time >= f64(keys[u32(k + 1)].t)) {
+        time -= f64(keys[u32(k + 1)].t);
+        ++k;
+        ++stepsSinceMark;
+        const s32 jump = keys[u32(k)].g;
+        if (jump < 0)
+            continue;
+        if (jump >= count) {
+            k = count - 1;
+            break;
+        }
+        if (k > jump)
+            looped = true;
+        k = jump;
+        if (jump == markedKey) {
+            const f64 turn = markedTime - time;
+            if (!(turn > 0.0)) {
+                if (!reportedTimelessLoop) {
+                    reportedTimelessLoop = true;
+                    logError(core::stringw(L"KeyFrame \"") + widen(name.getString()) +
+                             L"\": a jump loops over keys that take no time; the animation stays at key " +
+                             decimal(jump));
+                }
+                break;
+            }
+            time = std::fmod(time, turn);
+            markedTime = time;
+            stepsSinceMark = 0;
+        } else if (markedKey < 0 || stepsSinceMark > u32(count)) {
+            markedKey = jump;
+            markedTime = time;
+            stepsSinceMark = 0;
+        }
+    }
+    s = f32(time);
+    return looped;
+}
+
+void KeyFrame::setTargetProperty(u32 entry, const RefPtr<CPropertyData>& value)
+{
+    if (target && entry < propertyMap.size())
+        target->getPropertyTable().setAt(target, propertyMap[entry], value);
+}
+
+void KeyFrame::applyKey(s32 k)
+{
+    if (!properties || k < 0 || k >= s32(keys.size()))
+        return;
+    const KeyFrameKey& key = keys[u32(k)];
+    for (u32 i = 0; i < properties->getCount(); ++i) {
+        if (i >= propertyMap.size() || propertyMap[i] == -1 || i >= key.values.size() || !key.values[i])
+            continue;
+        properties->setValueAt(s32(i), clonePropertyData(key.values[i]));
+        setTargetProperty(i, properties->getValueAt(s32(i)));
+    }
+}
+
+void KeyFrame::interpolateAt(s32 k, u32 elapsedInSegment)
+{
+    if (!properties)
+        return;
+    const s32 count = s32(keys.size());
+    if (k + 1 >= count || elapsedInSegment == 0) {
+        applyKey(k);
+        return;
+    }
+    const KeyFrameKey& from = keys[u32(k)];
+    const KeyFrameKey& to = keys[u32(k + 1)];
+    const u32 length = to.t;
+    const u32 elapsed = elapsedInSegment < length ? elapsedInSegment : length;
+    if (elapsed == length) {
+        applyKey(k + 1);
+        return;
+    }
+    const f32 progress = f32(elapsed) / f32(length);
+    const s32 curve = to.i;
+    if (curve < 0 || curve > LastCurve)
+        return;
+    for (u32 i = 0; i < properties->getCount(); ++i) {
+        if (i >= propertyMap.size() || propertyMap[i] == -1 || i >= from.values.size() || i >= to.values.size())
+            continue;
+        const RefPtr<CPropertyData>& a = from.values[i];
+        const RefPtr<CPropertyData>& b = to.values[i];
+        RefPtr<CPropertyData> out = properties->getValueAt(s32(i));
+        if (!a || !b || !out)
+            continue;
+        const bool changed = curve == 0 ? a->interpolate(*b, *out, progress)
+                                        : a->interpolateEased(*b, *out, progress, u32(curve), 0.f, 0.f);
+        if (changed)
+            setTargetProperty(i, out);
+    }
+}
+
+// ---- The update -----------------------------------------------------------------
+
+bool KeyFrame::update(u32 elapsedMs)
+{
+    if (!target || !getTimerManager() || elapsedMs == 0)
+        return true;
+    // Setting properties and reporting may release this item's other
+    // holders.
+    RefPtr<KeyFrame> self = RefPtr<KeyFrame>::share(this);
+    const s32 previous = currentKey;
+    segmentTime += f32(elapsedMs);
+    const bool looped = advance(currentKey, segmentTime);
+    const s32 count = s32(keys.size());
+    bool keep = true;
+    if (currentKey + 1 < count) {
+        if (keys[u32(currentKey + 1)].i == -1 && currentKey != previous)
+            applyKey(currentKey);
+        else
+            interpolateAt(currentKey, wholeMs(segmentTime));
+    } else {
+        applyKey(count - 1);
+        if (ITimerManager* timers = getTimerManager())
+            timers->removeTimer(this);
+        keep = false;
+    }
+    if (playing && (looped || !keep))
+        finish(reportedMs(segmentTime), looped);
+    return keep;
+}
+
+// ---- Reading, writing and cloning ----------------------------------------------
+
+void KeyFrame::readXml(XmlReader* reader, SceneManager* sceneManager, CContentManager* contentManager,
+                       const core::stringw& elementName)
+{
+    keys.clear();
+    properties.reset();
+    propertyMap.clear();
+    if (!reader)
+        return;
+    const s32 period = reader->getAttributeValueAsInt(L"Period", s32(DefaultPeriod));
+    setPeriod(period < 0 ? 0u : u32(period));
+    timeShift = reader->getAttributeValueAsInt(L"TimeShift", 0);
+    if (reader->getNodeType() == XmlNodeType::Element && reader->isEmptyElement())
+        return;
+    // Copied: the name may live in the reader.
+    const core::stringw endName = elementName;
+    while (reader->read()) {
+        if (reader->getNodeType() == XmlNodeType::ElementEnd && reader->getNodeName() == endName)
+            break;
+        if (reader->getNodeType() != XmlNodeType::Element)
+            continue;
+        if (reader->getNodeName() == L"Properties") {
+            properties.reset(new Properties(contentManager));
+            properties->readXml(reader, true, L"Properties");
+        } else if (reader->getNodeName() == L"KeyFrame") {
+            KeyFrameKey key;
+            const s32 t = reader->getAttributeValueAsInt(L"t", 0);
+            key.t = t < 0 ? 0u : u32(t);
+            key.g = reader->getAttributeValueAsInt(L"g", -1);
+            key.i = reader->getAttributeValueAsInt(L"i", -1);
+            if (key.i < -1 || key.i > LastCurve)
+                key.i = -1;
+            const u32 entries = properties ? properties->getCount() : 0;
+            for (u32 j = 0; j < entries; ++j) {
+                RefPtr<CPropertyData> value = clonePropertyData(properties->getValueAt(s32(j)));
+                if (value)
+                    value->fromStringW(reader->getAttributeValue(core::stringw(L"Value") + decimal(s32(j))));
+                key.values.push_back(value);
+            }
+            keys.push_back(key);
+        }
+    }
+    for (u32 k = 1; k < keys.size(); ++k) {
+        const KeyFrameKey& before = keys[k - 1];
+        const KeyFrameKey& after = keys[k];
+        for (u32 j = 0; j < before.values.size() && j < after.values.size(); ++j) {
+            if (before.values[j] && after.values[j])
+                before.values[j]->prepareInterpolation(*after.values[j]);
+        }
+    }
+}
+
+void KeyFrame::writeXml(XmlWriter* writer, CContentManager* contentManager, const core::stringw& elementName)
+{
+    if (!writer)
+        return;
+    core::array<core::stringw> names;
+    core::array<core::stringw> values;
+    if (getPeriod() != DefaultPeriod) {
+        names.push_back(L"Period");
+        values.push_back(core::stringw(getPeriod()));
+    }
+    if (timeShift != 0) {
+        names.push_back(L"TimeShift");
+        values.push_back(decimal(timeShift));
+    }
+    writeItemElement(writer, elementName, names, values);
+    if (properties)
+        properties->writeXml(writer, false, L"Properties", true);
+    for (u32 k = 0; k < keys.size(); ++k) {
+        const KeyFrameKey& key = keys[k];
+        if (key.values.size() == 0)
+            continue;
+        names.set_used(0);
+        values.set_used(0);
+        names.push_back(L"t");
+        values.push_back(core::stringw(key.t));
+        if (key.g != -1) {
+            names.push_back(L"g");
+            values.push_back(decimal(key.g));
+        }
+        if (key.i != -1) {
+            names.push_back(L"i");
+            values.push_back(decimal(key.i));
+        }
+        for (u32 j = 0; j < key.values.size(); ++j) {
+            names.push_back(core::stringw(L"Value") + decimal(s32(j)));
+            values.push_back(key.values[j] ? key.values[j]->toStringW() : core::stringw());
+        }
+        writer->writeElement(L"KeyFrame", true, names, values);
+        writer->writeLineBreak();
+    }
+    writer->writeClosingTag(elementName.c_str());
+    writer->writeLineBreak();
+}
+
+Base* KeyFrame::clone(BaseNode* node, SceneManager* sceneManager)
+{
+    KeyFrame* copy = new KeyFrame();
+    copy->name = name;
+    copy->setPeriod(getPeriod());
+    copy->timeShift = timeShift;
+    if (properties)
+        copy->properties.reset(properties->clone());
+    copy->keys = keys;
+    return copy;
+}
+
+} // namespace engine

@@ -1,0 +1,46 @@
+#pragma once
+// SetProps: the instant animator item that sets a fixed collection of
+// reflected property values on its target node each time it is started
+// (with apply). Values whose name the target's class does not publish are
+// skipped. It has no time of its own: it belongs in the start and end
+// lists of an Animator; placed in the timeline it detaches at its first
+// tick without reporting an end. In a scene file the values stand directly
+// inside the item's element:
+//   <StartAnimator Type="SetProps">
+//       <bool Name="Visible" Value="false" />
+//   </StartAnimator>
+
+#include "engine/core/Properties.h"
+#include "engine/scene/AnimatorItem.h"
+
+namespace engine {
+
+class SetProps : public Base {
+public:
+    static constexpr u32 TYPE_ID = EAIT_SET_PROPS;
+
+    SetProps();
+
+    const core::stringc& getClassName() const override;
+    const core::stringw& getClassNameW() const override;
+    u32 getTypeId() const override { return TYPE_ID; }
+    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || Base::isKindOf(typeId); }
+    // Maps the values to the target's properties by name.
+    void setTarget(BaseNode* node) override;
+    void start(f32 timeMs, bool apply) override;
+    f32 getTime() const override { return 0.f; }
+    s32 getDuration() const override { return 0; }
+    void readXml(XmlReader* reader, SceneManager* sceneManager, CContentManager* contentManager,
+                 const core::stringw& elementName) override;
+    void writeXml(XmlWriter* writer, CContentManager* contentManager, const core::stringw& elementName) override;
+    Base* clone(BaseNode* node, SceneManager* sceneManager) override;
+
+    // Never null.
+    Properties* getProperties() const { return properties.get(); }
+
+private:
+    core::array<s32> propertyMap;
+    RefPtr<Properties> properties;
+};
+
+} // namespace engine

@@ -1,0 +1,101 @@
+#include "engine/scene/SetStates.h"
+
+#include "engine/core/TextHelpers.h"
+#include "engine/core/Unicode.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/XmlWriter.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/SceneXml.h"
+
+namespace engine {
+
+SetStates::SetStates()
+{
+    setPeriod(1);
+}
+
+const core::stringc& SetStates::getClassName() const
+{
+    static const core::stringc className("SetStates");
+    return className;
+}
+
+const core::stringw& SetStates::getClassNameW() const
+{
+    static const core::stringw className(L"SetStates");
+    return className;
+}
+
+void SetStates::addEntry(const SetStatesEntry& entry)
+{
+    if (entry.state.getId() != -1)
+        entries.push_back(entry);
+}
+
+void SetStates::start(f32 timeMs, bool apply)
+{
+    if (!apply || !target)
+        return;
+    // The states set may change the tree; the target stays alive meanwhile.
+    RefPtr<BaseNode> node = RefPtr<BaseNode>::share(target);
+    for (u32 e = 0; e < entries.size(); ++e) {
+        const SetStatesEntry entry = entries[e];
+        if (entry.children.size() == 0) {
+            node->setState(entry.state, nullptr);
+            continue;
+        }
+        for (u32 c = 0; c < entry.children.size(); ++c) {
+            if (BaseNode* child = node->findChild(entry.children[c], 1))
+                RefPtr<BaseNode>::share(child)->playStateAnimator(entry.state, nullptr, NameId());
+        }
+    }
+}
+
+void SetStates::readXml(XmlReader* reader, SceneManager* sceneManager, CContentManager* contentManager,
+                        const core::stringw& elementName)
+{
+    entries.clear();
+    if (!reader || (reader->getNodeType() == XmlNodeType::Element && reader->isEmptyElement()))
+        return;
+    const core::stringw endName = elementName;
+    while (reader->read()) {
+        if (reader->getNodeType() == XmlNodeType::ElementEnd && reader->getNodeName() == endName)
+            break;
+        if (!isElementStart(reader, L"State"))
+            continue;
+        const core::stringc state = narrow(reader->getAttributeValue(L"Name"));
+        if (state.empty())
+            continue;
+        SetStatesEntry entry;
+        entry.state = NameId(state);
+        entry.children = splitNameIds(narrow(reader->getAttributeValue(L"Children")), true);
+        entries.push_back(entry);
+    }
+}
+
+void SetStates::writeXml(XmlWriter* writer, CContentManager* contentManager, const core::stringw& elementName)
+{
+    if (!writer)
+        return;
+    writeItemElement(writer, elementName);
+    for (u32 e = 0; e < entries.size(); ++e) {
+        if (entries[e].state.getId() == -1)
+            continue;
+        const core::stringw state = widen(entries[e].state.getString());
+        const core::stringw children = joinNameIds(entries[e].children);
+        writer->writeElement(L"State", true, L"Name", state.c_str(), L"Children", children.c_str());
+        writer->writeLineBreak();
+    }
+    writer->writeClosingTag(elementName.c_str());
+    writer->writeLineBreak();
+}
+
+Base* SetStates::clone(BaseNode* node, SceneManager* sceneManager)
+{
+    SetStates* copy = new SetStates();
+    copy->name = name;
+    copy->entries = entries;
+    return copy;
+}
+
+} // namespace engine

@@ -1,0 +1,46 @@
+#pragma once
+// TemplateCollectionNode: the root of a scene file whose children are
+// templates: named node subtrees, with their state animators, that
+// controls copy to restyle themselves, that message boxes are made from and
+// that game code clones by name. After loading (and after a clone) every
+// child is registered under its Name, in children order; a name registered
+// already keeps its first template. Children are never unregistered; the
+// collection holds one reference to each template.
+//
+// The collection is shared content: everybody who asks the content manager
+// for the same collection file gets this very object, so the templates are
+// the same for all. Class name "TemplateCollectionNode", type id 20.
+
+#include "engine/scene/BaseNode.h"
+
+namespace engine {
+
+class TemplateCollectionNode : public BaseNode {
+public:
+    static constexpr u32 TYPE_ID = ENT_TEMPLATE_COLLECTION_NODE;
+
+    TemplateCollectionNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
+    ~TemplateCollectionNode() override;
+
+    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
+    const core::stringc& getClassName() const override;
+    const core::stringw& getClassNameW() const override;
+    u32 getTypeId() const override { return TYPE_ID; }
+    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || BaseNode::isKindOf(typeId); }
+    // Registers the children by name.
+    void onLoaded() override;
+
+    // The template of that name, lent; null when there is none. Clone it
+    // for a working copy.
+    BaseNode* getTemplate(NameId templateName) const;
+    // Fills root with a copy of the template's children and states (the
+    // template node's own properties are not copied), after stopping the
+    // animators in root and emptying it. The empty name leaves root empty
+    // (true); an unknown name too (false). False for a null root.
+    bool applyTemplate(NameId templateName, BaseNode* root);
+
+private:
+    TreeMap<NameId, BaseNode*> templates;
+};
+
+} // namespace engine
