@@ -353,8 +353,8 @@ void KeyFrame::writeXml(XmlWriter* writer, CContentManager* contentManager, cons
         const KeyFrameKey& key = keys[k];
         if (key.values.size() == 0)
             continue;
-        names.set_used(0);
-        values.set_used(0);
+        names.clear();
+        values.clear();
         names.push_back(L"t");
         values.push_back(core::stringw(key.t));
         if (key.g != -1) {

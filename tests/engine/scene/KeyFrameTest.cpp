@@ -1,0 +1,224 @@
+#include "engine/scene/KeyFrame.h"
+
+#include "engine/core/RandomGenerator.h"
+#include "engine/scene/Animator.h"
+
+#include "engine/scene/SceneTestSupport.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+
+using namespace engine;
+using namespace enginetest;
+
+namespace {
+
+// A node in a scene with one state "Play" whose timeline holds the item
+// element given.
+struct Stage {
+    explicit Stage(const std::string& itemXml, const char* state = "Play")
+        : node(new RecordingNode(noContent(), nullptr, nullptr))
+    {
+        scene.add(node.get());
+        addState(node.get(), std::string("<State Name=\"") + state + "\">" + itemXml + "</State>");
+        animator = node->getStateAnimator(NameId(state));
+        item = static_cast<KeyFrame*>(animator->getItem(0));
+    }
+    void play() { node->playStateAnimator(NameId("Play")); }
+    f32 x() const { return node->getPosition().X; }
+    bool registered() const { return item->getTimerManager() != nullptr; }
+    std::vector<SeenEvent> finished() const
+    {
+        std::vector<SeenEvent> result;
+        for (const SeenEvent& e : node->seen_) {
+            if (e.type == EET_ANIMATOR_ITEM_FINISHED)
+                result.push_back(e);
+        }
+        return result;
+    }
+
+    TestScene scene;
+    RefPtr<RecordingNode> node;
+    Animator* animator;
+    KeyFrame* item;
+};
+
+std::string moveX(const std::string& keys, const std::string& attributes = "")
+{
+    return "<Animator Type=\"KeyFrame\"" + attributes +
+           "><Properties><vector3d Name=\"Position\" Value=\"0;0;0\" /></Properties>" + keys + "</Animator>";
+}
+
+std::string key(u32 t, f32 x, s32 i = -1, s32 g = -1)
+{
+    std::string text = "<KeyFrame t=\"" + std::to_string(t) + "\"";
+    if (g != -1)
+        text += " g=\"" + std::to_string(g) + "\"";
+    if (i != -1)
+        text += " i=\"" + std::to_string(i) + "\"";
+    return text + " Value0=\"" + std::to_string(x) + ";0;0\" />";
+}
+
+} // namespace
+
+TEST(KeyFrame, PlaysTheTimelineOnTheScenesTimerManager)
+{
+    // Linear to key 1, quadratic in-out to key 2.
+    Stage stage(moveX(key(0, 0.f) + key(500, 100.f, 0) + key(500, 200.f, 3), " Period=\"25\""));
+    stage.play();
+    EXPECT_EQ(stage.x(), 0.f);
+    stage.scene.advance(250, 25);
+    EXPECT_FLOAT_EQ(stage.x(), 50.f) << "at 250 ms halfway between key 0 and key 1";
+    stage.scene.advance(375, 25);
+    EXPECT_FLOAT_EQ(stage.x(), 112.5f) << "at 625 ms one eighth of the way from key 1 to key 2";
+    EXPECT_TRUE(stage.registered());
+    EXPECT_TRUE(stage.finished().empty());
+    stage.scene.advance(375, 25);
+    EXPECT_FLOAT_EQ(stage.x(), 200.f) << "at 1000 ms key 2";
+    EXPECT_FALSE(stage.registered()) << "the item unregisters at its last key";
+    EXPECT_EQ(stage.finished().size(), 1u) << "and reports its end";
+    EXPECT_EQ(stage.item->getDuration(), 1000);
+}
+
+TEST(KeyFrame, ALoopBackReportsOnceAndNeverRestsOnTheLastKey)
+{
+    Stage stage(moveX(key(0, 0.f) + key(100, 100.f, 0) + key(100, 200.f, 0, 0)));
+    stage.play();
+    std::set<f32> seen;
+    for (u32 step = 0; step < 40; ++step) {
+        stage.scene.advance(20, 20);
+        seen.insert(stage.x());
+    }
+    EXPECT_EQ(seen.count(200.f), 0u) << "the values never rest on the last key";
+    EXPECT_TRUE(stage.registered()) << "the loop goes on";
+    ASSERT_EQ(stage.finished().size(), 1u) << "event 73 comes once, at the first pass through the last key";
+    EXPECT_FALSE(stage.item->isPlaying());
+}
+
+TEST(KeyFrame, AHeldSegmentSwitchesAtItsKey)
+{
+    Stage stage(moveX(key(0, 0.f) + key(100, 50.f) + key(100, 80.f, 0)));
+    stage.play();
+    stage.scene.advance(80, 20);
+    EXPECT_EQ(stage.x(), 0.f) << "i -1 keeps the previous key's values for the whole segment";
+    stage.scene.advance(20, 20);
+    EXPECT_EQ(stage.x(), 50.f) << "and sets the key's at once";
+}
+
+TEST(KeyFrame, OneKeyOrNoneEndAtTheFirstTick)
+{
+    for (const std::string& keys : {key(0, 7.f), std::string()}) {
+        Stage stage(moveX(keys));
+        stage.node->setPosition(point3(-1.f, 0.f));
+        stage.play();
+        const f32 atStart = keys.empty() ? -1.f : 7.f;
+        EXPECT_EQ(stage.x(), atStart) << "a single key applies at start; no keys apply nothing";
+        stage.scene.advance(20, 20);
+        EXPECT_EQ(stage.x(), atStart);
+        EXPECT_FALSE(stage.registered());
+        EXPECT_EQ(stage.finished().size(), 1u) << (keys.empty() ? "no keys" : "one key") << ": reported";
+    }
+}
+
+TEST(KeyFrame, TimeShiftMovesTheStart)
+{
+    Stage fixed(moveX(key(0, 0.f) + key(1000, 1000.f, 0), " TimeShift=\"200\""));
+    fixed.item->start(0.f, true);
+    EXPECT_FLOAT_EQ(fixed.x(), 200.f);
+    EXPECT_FLOAT_EQ(fixed.item->getTime(), 200.f);
+
+    Stage random(moveX(key(0, 0.f) + key(600, 600.f, 0) + key(400, 1000.f, 0), " TimeShift=\"-1\""));
+    std::set<f32> starts;
+    for (u32 i = 0; i < 300; ++i) {
+        random.item->start(0.f, true);
+        const f32 time = random.item->getTime();
+        EXPECT_GE(time, 1.f);
+        EXPECT_LE(time, 1000.f);
+        EXPECT_FLOAT_EQ(random.x(), time) << "the values of the random start time";
+        starts.insert(time);
+    }
+    EXPECT_GT(starts.size(), 100u) << "a random millisecond of the animation";
+}
+
+TEST(KeyFrame, PropertiesTheTargetLacksAreSkipped)
+{
+    Stage stage("<Animator Type=\"KeyFrame\"><Properties><float Name=\"Sparkle\" Value=\"0\" />"
+                "<vector3d Name=\"Position\" Value=\"0;0;0\" /></Properties>"
+                "<KeyFrame t=\"0\" Value0=\"0\" Value1=\"0;0;0\" />"
+                "<KeyFrame t=\"100\" i=\"0\" Value0=\"1\" Value1=\"100;0;0\" /></Animator>");
+    stage.play();
+    stage.scene.advance(60, 20);
+    EXPECT_FLOAT_EQ(stage.x(), 60.f);
+}
+
+TEST(KeyFrame, StoppingJumpsToTheEndOnlyWhenAsked)
+{
+    Stage stage(moveX(key(0, 0.f) + key(100, 100.f, 0)));
+    stage.play();
+    stage.scene.advance(40, 20);
+    stage.item->stop(false, false);
+    EXPECT_FLOAT_EQ(stage.x(), 40.f) << "stop without jump leaves the values";
+    stage.play();
+    stage.scene.advance(40, 20);
+    stage.item->stop(true, false);
+    EXPECT_FLOAT_EQ(stage.x(), 100.f) << "stop with jump sets the last key";
+    EXPECT_FALSE(stage.registered());
+}
+
+TEST(KeyFrame, WritesTheKeysItReadAndTheValuesLastApplied)
+{
+    Stage stage(moveX(key(0, 0.f) + key(100, 100.f, 31) + key(50, 50.f, -2, 1), " Period=\"40\" TimeShift=\"5\""));
+    EXPECT_EQ(stage.item->getKeys()[1].i, -1) << "a curve outside -1 to 30 is read as -1";
+    EXPECT_EQ(stage.item->getKeys()[2].i, -1);
+    stage.item->getKeys()[1].i = 0;
+    stage.play();
+    stage.scene.advance(80, 40);
+    const std::string text = asciiOf(sceneText(stage.node.get()));
+    EXPECT_NE(text.find("<Animator Type=\"KeyFrame\" Period=\"40\" TimeShift=\"5\">"), std::string::npos) << text;
+    EXPECT_NE(text.find("<vector3d Name=\"Position\" Value=\"85.000000;0.000000;0.000000\" />"), std::string::npos)
+        << "the template holds the values last applied: " << text;
+    EXPECT_NE(text.find("<KeyFrame t=\"100\" i=\"0\" Value0=\"100.000000;0.000000;0.000000\" />"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("<KeyFrame t=\"50\" g=\"1\" Value0=\"50.000000;0.000000;0.000000\" />"), std::string::npos)
+        << text;
+}
+
+TEST(KeyFrame, ALoopThatTakesNoTimeCannotHangAnUpdate)
+{
+    LogCapture log;
+    Stage stage(moveX(key(0, 0.f) + key(0, 5.f, 0) + key(0, 9.f, 0, 0)));
+    stage.play();
+    stage.scene.advance(100, 20);
+    EXPECT_TRUE(stage.registered()) << "the animation stays where the loop begins";
+    EXPECT_EQ(stage.item->getCurrentKey(), 0);
+    EXPECT_NE(log.text().find("loops over keys that take no time"), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("loops over keys", log.text().find("loops over keys") + 1), std::string::npos)
+        << "said once";
+}
+
+TEST(KeyFrame, AJumpPastTheLastKeyEndsLikeTheLastKey)
+{
+    Stage stage(moveX(key(0, 0.f) + key(100, 100.f, 0, 99) + key(100, 200.f, 0) + key(100, 300.f, 0)));
+    stage.play();
+    stage.scene.advance(100, 20);
+    EXPECT_EQ(stage.x(), 300.f) << "the last key is applied";
+    EXPECT_FALSE(stage.registered());
+    EXPECT_EQ(stage.finished().size(), 1u);
+    EXPECT_FLOAT_EQ(stage.item->getTime(), 300.f) << "the time counts only the keys that exist";
+}
+
+TEST(KeyFrame, LongTimesThroughShortLoopsCostOneTurn)
+{
+    // A hundred and fifty million turns of 7 ms: walked one by one in float
+    // steps this would not end.
+    Stage stage(moveX(key(0, 0.f) + key(3, 30.f, 0) + key(4, 70.f, 0, 0), " TimeShift=\"1073741824\""));
+    const auto before = std::chrono::steady_clock::now();
+    stage.item->start(0.f, true);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    EXPECT_EQ(stage.item->getCurrentKey(), 0) << "2^30 = 153391689 turns of 7 ms + 1 ms";
+    EXPECT_FLOAT_EQ(stage.item->getSegmentTime(), 1.f);
+    EXPECT_FLOAT_EQ(stage.x(), 10.f);
+}
