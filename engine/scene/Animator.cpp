@@ -230,8 +230,9 @@ void Animator::readXml(XmlReader* reader, SceneManager* sceneManager, BaseNode* 
             list = &endItems;
         else
             continue;
-        const core::stringw type = reader->getAttributeValue(L"Type");
-        const core::stringw itemName = reader->getAttributeValue(L"Name");
+        // Used before the item reads on.
+        const core::stringw& type = reader->getAttributeValue(sceneXmlNames().type);
+        const core::stringw& itemName = reader->getAttributeValue(sceneXmlNames().name);
         Base* item = factory ? factory->createAnimatorItem(type) : nullptr;
         if (!item) {
             logError(core::stringw(L"Scene file: unknown animator item type \"") + type + L"\" in state \"" +

@@ -730,73 +730,88 @@ bool BaseNode::hitTest(const core::vector2df& point)
 
 // ---- Properties, copying and cloning --------------------------------------------
 
-void BaseNode::saveProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    if (name.getId() != -1)
-        properties->addString("Name", name.getString());
-    if (differs(position, core::vector3df()))
-        properties->addVector3d("Position", position);
-    if (differs(rotation, core::vector3df()))
-        properties->addVector3d("Rotation", rotation);
-    if (differs(scale, DefaultScale))
-        properties->addVector3d("Scale", scale);
-    if (differs(bounds, DefaultBounds))
-        properties->addVector3d("Bounds", bounds);
-    if (pivotPoint.X != 0.f || pivotPoint.Y != 0.f)
-        properties->addVector2d("PivotPoint", pivotPoint);
-    if (tintColor.color != 0xFFFFFFFF)
-        properties->addColor("TintColor", tintColor.color);
-    if (!visible)
-        properties->addBool("Visible", false);
-    if (defaultState.getId() != -1)
-        properties->addString("DefaultState", defaultState.getString());
-    if (childrenClipped)
-        properties->addBool("ChildrenClipped", true);
-    if (!hittable)
-        properties->addBool("CanBeHit", false);
-}
-
 namespace {
 
-// The value stored under the key; false when the key is absent.
-bool findValue(Properties* properties, const char* key, RefPtr<CPropertyData>& value)
+// The keys of the node's properties, made once.
+struct PropertyKeys {
+    const core::stringc name{"Name"};
+    const core::stringc position{"Position"};
+    const core::stringc rotation{"Rotation"};
+    const core::stringc scale{"Scale"};
+    const core::stringc bounds{"Bounds"};
+    const core::stringc pivotPoint{"PivotPoint"};
+    const core::stringc tintColor{"TintColor"};
+    const core::stringc visible{"Visible"};
+    const core::stringc defaultState{"DefaultState"};
+    const core::stringc canBeHit{"CanBeHit"};
+    const core::stringc childrenClipped{"ChildrenClipped"};
+};
+
+const PropertyKeys& keys()
+{
+    static const PropertyKeys names;
+    return names;
+}
+
+// Sets member from the value stored under the key; false, leaving member,
+// when the key is absent.
+template <class Member>
+bool loadValue(Properties* properties, const core::stringc& key, Member& member)
 {
     const s32 index = properties->findIndex(key);
     if (index < 0)
         return false;
-    value = properties->getValueAt(index);
-    return true;
-}
-
-template <class Member>
-bool loadValue(Properties* properties, const char* key, Member& member)
-{
-    RefPtr<CPropertyData> value;
-    if (!findValue(properties, key, value))
-        return false;
-    member = PropertyConversion<Member>::fromValue(value);
+    member = PropertyConversion<Member>::fromValue(properties->getValueAt(index));
     return true;
 }
 
 } // namespace
 
+void BaseNode::saveProperties(Properties* properties)
+{
+    if (!properties)
+        return;
+    const PropertyKeys& key = keys();
+    if (name.getId() != -1)
+        properties->addString(key.name, name.getString());
+    if (differs(position, core::vector3df()))
+        properties->addVector3d(key.position, position);
+    if (differs(rotation, core::vector3df()))
+        properties->addVector3d(key.rotation, rotation);
+    if (differs(scale, DefaultScale))
+        properties->addVector3d(key.scale, scale);
+    if (differs(bounds, DefaultBounds))
+        properties->addVector3d(key.bounds, bounds);
+    if (pivotPoint.X != 0.f || pivotPoint.Y != 0.f)
+        properties->addVector2d(key.pivotPoint, pivotPoint);
+    if (tintColor.color != 0xFFFFFFFF)
+        properties->addColor(key.tintColor, tintColor.color);
+    if (!visible)
+        properties->addBool(key.visible, false);
+    if (defaultState.getId() != -1)
+        properties->addString(key.defaultState, defaultState.getString());
+    if (childrenClipped)
+        properties->addBool(key.childrenClipped, true);
+    if (!hittable)
+        properties->addBool(key.canBeHit, false);
+}
+
 void BaseNode::loadProperties(Properties* properties)
 {
     if (!properties)
         return;
-    loadValue(properties, "Name", name);
-    transformDirty |= loadValue(properties, "Position", position);
-    transformDirty |= loadValue(properties, "Rotation", rotation);
-    transformDirty |= loadValue(properties, "Scale", scale);
-    transformDirty |= loadValue(properties, "Bounds", bounds);
-    transformDirty |= loadValue(properties, "PivotPoint", pivotPoint);
-    colorDirty |= loadValue(properties, "TintColor", tintColor);
-    loadValue(properties, "Visible", visible);
-    loadValue(properties, "DefaultState", defaultState);
-    loadValue(properties, "CanBeHit", hittable);
-    loadValue(properties, "ChildrenClipped", childrenClipped);
+    const PropertyKeys& key = keys();
+    loadValue(properties, key.name, name);
+    transformDirty |= loadValue(properties, key.position, position);
+    transformDirty |= loadValue(properties, key.rotation, rotation);
+    transformDirty |= loadValue(properties, key.scale, scale);
+    transformDirty |= loadValue(properties, key.bounds, bounds);
+    transformDirty |= loadValue(properties, key.pivotPoint, pivotPoint);
+    colorDirty |= loadValue(properties, key.tintColor, tintColor);
+    loadValue(properties, key.visible, visible);
+    loadValue(properties, key.defaultState, defaultState);
+    loadValue(properties, key.canBeHit, hittable);
+    loadValue(properties, key.childrenClipped, childrenClipped);
 }
 
 void BaseNode::copyFrom(BaseNode* source, SceneManager* manager)
@@ -865,7 +880,7 @@ void BaseNode::readXml(XmlReader* reader, NodeFactory* factory)
             readUses(reader);
         } else if (element == L"Properties") {
             RefPtr<Properties> properties(new Properties(getContentManager()));
-            properties->readXml(reader, true, L"Properties");
+            properties->readXml(reader, true, sceneXmlNames().properties);
             loadProperties(properties.get());
         } else if (element == L"States") {
             readStates(reader);
@@ -885,7 +900,7 @@ void BaseNode::readUses(XmlReader* reader)
             return;
         if (!isElementStart(reader, L"AtlasTextureCollection"))
             continue;
-        const core::stringw collection = reader->getAttributeValue(L"Value");
+        const core::stringw collection = reader->getAttributeValue(sceneXmlNames().value);
         CContentManager* manager = getContentManager();
         if (!manager || collection.empty())
             continue;
@@ -907,14 +922,14 @@ void BaseNode::readStates(XmlReader* reader)
             continue;
         if (reader->getNodeName() == L"Properties") {
             RefPtr<Properties> properties(new Properties(getContentManager()));
-            properties->readXml(reader, true, L"Properties");
-            loadValue(properties.get(), "DefaultState", defaultState);
+            properties->readXml(reader, true, sceneXmlNames().properties);
+            loadValue(properties.get(), keys().defaultState, defaultState);
             continue;
         }
         if (reader->getNodeName() != L"State")
             continue;
-        const core::stringc stateName = narrow(reader->getAttributeValue(L"Name"));
-        const core::stringc nextName = narrow(reader->getAttributeValue(L"NextState"));
+        const core::stringc stateName = narrow(reader->getAttributeValue(sceneXmlNames().name));
+        const core::stringc nextName = narrow(reader->getAttributeValue(sceneXmlNames().nextState));
         if (stateName.empty()) {
             logError(core::stringw(L"Scene file: a state of node \"") + widen(name.getString()) +
                      L"\" has no Name; it is skipped");
@@ -936,9 +951,10 @@ void BaseNode::readStates(XmlReader* reader)
 
 void BaseNode::readChild(XmlReader* reader, NodeFactory* factory)
 {
-    // Copied: reading on replaces the reader's attributes.
-    const core::stringw file = reader->getAttributeValue(L"File");
-    if (!file.empty()) {
+    const SceneXmlNames& names = sceneXmlNames();
+    // The attribute texts live in the reader until it reads on.
+    if (!reader->getAttributeValue(names.file).empty()) {
+        const core::stringw file = reader->getAttributeValue(names.file);
         // Nothing inside an included child's element is read.
         skipSceneElement(reader);
         CContentManager* manager = getContentManager();
@@ -966,8 +982,8 @@ void BaseNode::readChild(XmlReader* reader, NodeFactory* factory)
         return;
     }
 
-    const core::stringw classOverride = reader->getAttributeValue(L"ClassOverride");
-    const core::stringw type = reader->getAttributeValue(L"Type");
+    const core::stringw& classOverride = reader->getAttributeValue(names.classOverride);
+    const core::stringw& type = reader->getAttributeValue(names.type);
     if (readingDepth >= MaxReadingDepth) {
         reportTooDeep(type);
         skipSceneElement(reader);

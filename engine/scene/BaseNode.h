@@ -40,6 +40,8 @@
 #include "engine/scene/IPropertiesSerializable.h"
 #include "engine/scene/NodeEvents.h"
 
+#include <cstdint>
+
 namespace engine {
 
 class Animator;
@@ -92,7 +94,7 @@ struct RenderItem {
     {
         if (depth != other.depth)
             return depth < other.depth;
-        return reinterpret_cast<uintptr_t>(texture) < reinterpret_cast<uintptr_t>(other.texture);
+        return reinterpret_cast<std::uintptr_t>(texture) < reinterpret_cast<std::uintptr_t>(other.texture);
     }
 };
 

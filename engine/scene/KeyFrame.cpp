@@ -289,9 +289,10 @@ void KeyFrame::readXml(XmlReader* reader, SceneManager* sceneManager, CContentMa
     propertyMap.clear();
     if (!reader)
         return;
-    const s32 period = reader->getAttributeValueAsInt(L"Period", s32(DefaultPeriod));
+    const SceneXmlNames& names = sceneXmlNames();
+    const s32 period = reader->getAttributeValueAsInt(names.period, s32(DefaultPeriod));
     setPeriod(period < 0 ? 0u : u32(period));
-    timeShift = reader->getAttributeValueAsInt(L"TimeShift", 0);
+    timeShift = reader->getAttributeValueAsInt(names.timeShift, 0);
     if (reader->getNodeType() == XmlNodeType::Element && reader->isEmptyElement())
         return;
     // Copied: the name may live in the reader.
@@ -303,13 +304,13 @@ void KeyFrame::readXml(XmlReader* reader, SceneManager* sceneManager, CContentMa
             continue;
         if (reader->getNodeName() == L"Properties") {
             properties.reset(new Properties(contentManager));
-            properties->readXml(reader, true, L"Properties");
+            properties->readXml(reader, true, names.properties);
         } else if (reader->getNodeName() == L"KeyFrame") {
             KeyFrameKey key;
-            const s32 t = reader->getAttributeValueAsInt(L"t", 0);
+            const s32 t = reader->getAttributeValueAsInt(names.t, 0);
             key.t = t < 0 ? 0u : u32(t);
-            key.g = reader->getAttributeValueAsInt(L"g", -1);
-            key.i = reader->getAttributeValueAsInt(L"i", -1);
+            key.g = reader->getAttributeValueAsInt(names.g, -1);
+            key.i = reader->getAttributeValueAsInt(names.i, -1);
             if (key.i < -1 || key.i > LastCurve)
                 key.i = -1;
             const u32 entries = properties ? properties->getCount() : 0;

@@ -75,8 +75,8 @@ IContent* CSceneNodeProcessor::load(CContentManager* manager, IReadFile* file, c
             break;
         if (!isElementStart(reader.get(), L"SceneNode"))
             continue;
-        const core::stringw classOverride = reader->getAttributeValue(L"ClassOverride");
-        const core::stringw type = reader->getAttributeValue(L"Type");
+        const core::stringw& classOverride = reader->getAttributeValue(sceneXmlNames().classOverride);
+        const core::stringw& type = reader->getAttributeValue(sceneXmlNames().type);
         BaseNode* root = nullptr;
         if (factory && !classOverride.empty())
             root = factory->createNode(classOverride, id);

@@ -2,6 +2,12 @@
 
 namespace engine {
 
+const SceneXmlNames& sceneXmlNames()
+{
+    static const SceneXmlNames names;
+    return names;
+}
+
 void skipSceneElement(XmlReader* reader)
 {
     if (!reader || reader->getNodeType() != XmlNodeType::Element || reader->isEmptyElement())

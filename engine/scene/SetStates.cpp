@@ -63,12 +63,12 @@ void SetStates::readXml(XmlReader* reader, SceneManager* sceneManager, CContentM
             break;
         if (!isElementStart(reader, L"State"))
             continue;
-        const core::stringc state = narrow(reader->getAttributeValue(L"Name"));
+        const core::stringc state = narrow(reader->getAttributeValue(sceneXmlNames().name));
         if (state.empty())
             continue;
         SetStatesEntry entry;
         entry.state = NameId(state);
-        entry.children = splitNameIds(narrow(reader->getAttributeValue(L"Children")), true);
+        entry.children = splitNameIds(narrow(reader->getAttributeValue(sceneXmlNames().children)), true);
         entries.push_back(entry);
     }
 }

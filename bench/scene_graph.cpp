@@ -1,0 +1,280 @@
+// The scene graph on a tree of 5,000 nodes as the game's scene files hold
+// them (names, placements, tints, some states with key frames), written by
+// our writer as UTF-16:
+// - loading it through the scene processor (read, build the nodes, set the
+//   properties and states), beside pugixml parsing the same bytes into its
+//   DOM in the same run;
+// - cloning the loaded tree (the content cache hands out clones);
+// - collecting and sorting the render items of 10,000 drawing nodes per
+//   frame, with the heap allocations per frame counted (there must be none
+//   once the render list has grown: the benchmark fails if the loop
+//   allocates).
+
+#include "engine/core/EngineServices.h"
+#include "engine/core/FileObjects.h"
+#include "engine/core/Logger.h"
+#include "engine/core/NodeFactory.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/XmlWriter.h"
+#include "engine/resources/ContentManager.h"
+#include "engine/scene/Animator.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/EngineClasses.h"
+#include "engine/scene/SceneNodeProcessor.h"
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<unsigned long long> allocationCount{0};
+
+} // namespace
+
+// Kept out of line so that the compiler does not pair the inlined free with
+// the new expressions it sees.
+[[gnu::noinline]] void* operator new(std::size_t size)
+{
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace engine;
+
+constexpr u32 SceneNodes = 5000;
+constexpr u32 RenderNodes = 10000;
+
+NodeFactory& factory()
+{
+    static NodeFactory* f = [] {
+        Logger::getLogger()->setMinLevel(ELL_WARNING);
+        NodeFactory* made = EngineServices::getInstance()->getNodeFactory();
+        registerEngineClasses(*made);
+        return made;
+    }();
+    return *f;
+}
+
+// One node of the test tree; every tenth one has a state with a key frame.
+void describe(BaseNode* node, u32 index)
+{
+    node->setName(NameId(core::stringc("Node") + core::stringc(index)));
+    node->setPosition(core::vector3df(f32(index % 1024), f32((index * 7) % 768), f32(index % 13)));
+    node->setBounds(core::vector3df(f32(32 + index % 64), f32(16 + index % 48), 0.f));
+    if (index % 4 == 0)
+        node->setTintColor(video::SColor(0xFF000000u | ((index * 2654435761u) & 0xFFFFFFu)));
+}
+
+const char* const StateXml =
+    "<States><State Name=\"NavTo\" NextState=\"Idle\">"
+    "<StartAnimator Type=\"SetProps\"><bool Name=\"Visible\" Value=\"true\" /></StartAnimator>"
+    "<Animator Type=\"KeyFrame\" Name=\"Fade\"><Properties><color Name=\"TintColor\" Value=\"ffffffff\" />"
+    "</Properties><KeyFrame t=\"0\" Value0=\"00ffffff\" /><KeyFrame t=\"300\" i=\"2\" Value0=\"ffffffff\" />"
+    "</Animator></State></States>";
+
+// The 5,000-node tree: a root, 50 groups of 99 nodes; written out by our
+// writer after the states were read into the nodes that have them.
+const std::string& sceneBytes()
+{
+    static const std::string bytes = [] {
+        factory();
+        std::string stateText = StateXml;
+        RefPtr<MemoryFile> stateFile(new MemoryFile(&stateText[0], s32(stateText.size()), L"state.xml", false));
+        RefPtr<BaseNode> root(new BaseNode(ContentId(), nullptr, nullptr));
+        describe(root.get(), 0);
+        u32 index = 1;
+        for (u32 g = 0; g < 50; ++g) {
+            BaseNode* group = new BaseNode(ContentId(), root.get(), nullptr);
+            group->drop();
+            describe(group, index++);
+            for (u32 c = 0; c < 99 && index < SceneNodes; ++c) {
+                BaseNode* child = new BaseNode(ContentId(), group, nullptr);
+                child->drop();
+                describe(child, index);
+                if (index % 10 == 0) {
+                    stateFile->seek(0);
+                    RefPtr<XmlReader> reader(new XmlReader(stateFile.get()));
+                    while (reader->read() && reader->getNodeName() != L"State") {
+                    }
+                    RefPtr<Animator> animator(new Animator(NameId("NavTo")));
+                    animator->setNextState(NameId("Idle"));
+                    animator->readXml(reader.get(), nullptr, child, nullptr);
+                    animator->setNode(child);
+                    child->addStateAnimator(NameId("NavTo"), animator.get());
+                }
+                ++index;
+            }
+        }
+        RefPtr<ChunkedMemoryFile> out(new ChunkedMemoryFile(L"scene.vscn", 1 << 16));
+        {
+            RefPtr<XmlWriter> writer(new XmlWriter(out.get()));
+            writer->writeXMLHeader();
+            root->writeXml(writer.get());
+        }
+        std::string text(size_t(out->getSize()), '\0');
+        out->seek(0);
+        out->read(&text[0], u32(text.size()));
+        return text;
+    }();
+    return bytes;
+}
+
+u32 countNodes(BaseNode* node)
+{
+    u32 count = 1;
+    for (u32 i = 0; i < node->getChildCount(); ++i)
+        count += countNodes(node->getChild(i));
+    return count;
+}
+
+BaseNode* loadScene(CSceneNodeProcessor& processor, std::string& bytes)
+{
+    RefPtr<MemoryFile> file(new MemoryFile(&bytes[0], s32(bytes.size()), L"scene.vscn", false));
+    ContentId id;
+    id.set(nullptr, L"scene.vscn");
+    return dynamic_cast<BaseNode*>(processor.load(nullptr, file.get(), id));
+}
+
+void BM_SceneLoad_Engine(benchmark::State& state)
+{
+    std::string bytes = sceneBytes();
+    RefPtr<CSceneNodeProcessor> processor(new CSceneNodeProcessor(nullptr, &factory()));
+    unsigned long long allocations = 0;
+    for (auto _ : state) {
+        const unsigned long long before = allocationCount.load(std::memory_order_relaxed);
+        RefPtr<BaseNode> root(loadScene(*processor, bytes));
+        allocations += allocationCount.load(std::memory_order_relaxed) - before;
+        if (!root || countNodes(root.get()) != SceneNodes) {
+            state.SkipWithError("the scene did not load whole");
+            return;
+        }
+        benchmark::DoNotOptimize(root.get());
+    }
+    state.counters["allocations_per_node"] = double(allocations) / double(state.iterations() * SceneNodes);
+    state.SetItemsProcessed(state.iterations() * SceneNodes);
+    state.SetBytesProcessed(state.iterations() * s64(bytes.size()));
+    state.counters["file_bytes"] = double(bytes.size());
+}
+
+void BM_SceneLoad_PugixmlParse(benchmark::State& state)
+{
+    const std::string& bytes = sceneBytes();
+    for (auto _ : state) {
+        pugi::xml_document document;
+        const pugi::xml_parse_result result = document.load_buffer(bytes.data(), bytes.size());
+        if (!result) {
+            state.SkipWithError("pugixml could not parse the scene");
+            return;
+        }
+        benchmark::DoNotOptimize(document.first_child());
+    }
+    state.SetItemsProcessed(state.iterations() * SceneNodes);
+    state.SetBytesProcessed(state.iterations() * s64(bytes.size()));
+}
+
+void BM_SceneClone(benchmark::State& state)
+{
+    std::string bytes = sceneBytes();
+    RefPtr<CSceneNodeProcessor> processor(new CSceneNodeProcessor(nullptr, &factory()));
+    RefPtr<BaseNode> root(loadScene(*processor, bytes));
+    for (auto _ : state) {
+        RefPtr<BaseNode> copy(root->clone(nullptr, nullptr));
+        benchmark::DoNotOptimize(copy.get());
+    }
+    state.SetItemsProcessed(state.iterations() * SceneNodes);
+}
+
+// A node that draws one atlas texture: it adds an item for itself.
+class SpriteLike : public BaseNode {
+public:
+    SpriteLike(BaseNode* parent, CImageTexture* atlasTexture) : BaseNode(ContentId(), parent, nullptr), texture(atlasTexture)
+    {
+    }
+    void render(RenderList& list) override
+    {
+        if (!isVisible())
+            return;
+        if (isTransformDirty())
+            updateAbsoluteTransform();
+        if (isColorDirty())
+            updateAbsoluteColor();
+        list.push_back(RenderItem{this, texture, getAbsoluteTransform()[14]});
+        BaseNode::render(list);
+    }
+
+private:
+    CImageTexture* texture;
+};
+
+CImageTexture* fakeTexture(u32 n)
+{
+    static std::max_align_t storage[8];
+    return reinterpret_cast<CImageTexture*>(&storage[n % 8]);
+}
+
+void BM_RenderItemsCollectAndSort(benchmark::State& state)
+{
+    // 100 panels of 99 sprites: 10,000 nodes that draw, depths in 16 layers.
+    RefPtr<BaseNode> root(new BaseNode(ContentId(), nullptr, nullptr));
+    u32 made = 0;
+    for (u32 p = 0; p < 100; ++p) {
+        SpriteLike* panel = new SpriteLike(root.get(), fakeTexture(p));
+        panel->drop();
+        panel->setPosition(core::vector3df(f32(p * 10), 0.f, f32(p % 16)));
+        ++made;
+        for (u32 s = 0; s < 99; ++s) {
+            SpriteLike* sprite = new SpriteLike(panel, fakeTexture(s * 7 + p));
+            sprite->drop();
+            sprite->setPosition(core::vector3df(f32(s * 3), f32(s), f32((s * 5) % 16) - 8.f));
+            ++made;
+        }
+    }
+    RenderList list;
+    // Warm: the list grows to its size and the transforms are computed.
+    for (int i = 0; i < 2; ++i) {
+        list.set_used(0);
+        root->render(list);
+        sortRenderList(list);
+    }
+    unsigned long long allocations = 0;
+    for (auto _ : state) {
+        const unsigned long long before = allocationCount.load(std::memory_order_relaxed);
+        list.set_used(0);
+        root->render(list);
+        sortRenderList(list);
+        allocations += allocationCount.load(std::memory_order_relaxed) - before;
+        benchmark::DoNotOptimize(list.pointer());
+    }
+    if (list.size() != made || made != RenderNodes) {
+        state.SkipWithError("not every node was collected");
+        return;
+    }
+    state.SetItemsProcessed(state.iterations() * RenderNodes);
+    state.counters["time_per_node"] =
+        benchmark::Counter(double(RenderNodes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["allocations_per_frame"] = double(allocations) / double(state.iterations());
+    if (allocations != 0)
+        state.SkipWithError("collecting and sorting the render items allocated");
+}
+
+} // namespace
+
+BENCHMARK(BM_SceneLoad_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneLoad_PugixmlParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneClone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderItemsCollectAndSort)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
