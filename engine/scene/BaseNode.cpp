@@ -72,10 +72,43 @@ void reportTooDeep(const core::stringw& what)
 
 } // namespace
 
+// core::heapsort's algorithm, comparison for comparison, so that equal items
+// end up in the same order; it moves an item once per level instead of
+// swapping it there (three copies).
+namespace {
+
+// Sinks the item at heap position element (counted from 1) below max.
+void sinkRenderItem(RenderItem* items, s32 element, s32 max)
+{
+    const RenderItem sinking = items[element - 1];
+    while ((element << 1) < max) {
+        s32 child = element << 1;
+        if (child + 1 < max && items[child - 1] < items[child])
+            ++child;
+        if (!(sinking < items[child - 1]))
+            break;
+        items[element - 1] = items[child - 1];
+        element = child;
+    }
+    items[element - 1] = sinking;
+}
+
+} // namespace
+
 void sortRenderList(RenderList& list)
 {
-    if (list.size() > 1)
-        core::heapsort(list.pointer(), s32(list.size()));
+    const s32 size = s32(list.size());
+    if (size < 2)
+        return;
+    RenderItem* items = list.pointer();
+    for (s32 i = (size - 1) / 2; i >= 0; --i)
+        sinkRenderItem(items, i + 1, size + 1);
+    for (s32 i = size - 1; i > 0; --i) {
+        const RenderItem top = items[0];
+        items[0] = items[i];
+        items[i] = top;
+        sinkRenderItem(items, 1, i + 1);
+    }
 }
 
 // ---- Construction, identity and reflection ----------------------------------

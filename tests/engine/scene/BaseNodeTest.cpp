@@ -497,3 +497,25 @@ TEST(BaseNode, AReceiverClosedBeforeTheTickStillGetsItsEventSafely)
     manager->update(0);
     EXPECT_EQ(event->getReferenceCount(), 1);
 }
+
+TEST(BaseNode, RenderListsSortLikeTheHeapSortOfTheirItems)
+{
+    // Many equal items: the order among them is the heap sort's.
+    u32 state = 12345;
+    for (u32 size : {2u, 3u, 17u, 256u, 1001u}) {
+        RenderList list;
+        core::array<RenderItem> expected;
+        for (u32 i = 0; i < size; ++i) {
+            state = state * 1664525u + 1013904223u;
+            const RenderItem item{reinterpret_cast<BaseNode*>(uintptr_t(i + 1) * 8),
+                                  reinterpret_cast<CImageTexture*>(uintptr_t((state >> 8) % 3) * 16),
+                                  f32((state >> 16) % 4)};
+            list.push_back(item);
+            expected.push_back(item);
+        }
+        sortRenderList(list);
+        core::heapsort(expected.pointer(), s32(expected.size()));
+        for (u32 i = 0; i < size; ++i)
+            ASSERT_EQ(list[i].node, expected[i].node) << "size " << size << ", item " << i;
+    }
+}
