@@ -3,6 +3,10 @@
 #include "engine/core/PropertyDataFactory.h"
 #include "engine/resources/ContentManager.h"
 #include "engine/resources/ContentProcessorsManager.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/NodeFactory.h"
+#include "engine/scene/AnimatorItem.h"
+#include "engine/scene/BaseNode.h"
 
 #include "DeviceTestSupport.h"
 #include "engine/audio/AudioContentProcessors.h"
@@ -76,6 +80,12 @@ TEST(EngineDevice, GetDeviceCreatesOneNullDeviceUntilItIsDropped)
     EXPECT_EQ(priority, 1);
     RefPtr<CPropertyData> frame(getPropertyDataFactory().create("atlasTexture", nullptr));
     EXPECT_NE(frame.get(), nullptr) << "the device makes the content value kinds creatable by name";
+    NodeFactory* nodes = EngineServices::getInstance()->getNodeFactory();
+    EXPECT_TRUE(RefPtr<BaseNode>(nodes->createNode(L"BaseNode", ContentId())))
+        << "the device registers the engine's node classes";
+    EXPECT_TRUE(RefPtr<Base>(nodes->createAnimatorItem(L"KeyFrame"))) << "and its animation items";
+    EXPECT_NE(device->getContentProcessorsManager()->findProcessor(ECT_SCENE_NODE), nullptr)
+        << "scene files have their processor";
     CContentManager* contentManager = device->createContentManager();
     ASSERT_NE(contentManager, nullptr) << "the device makes content managers on request";
     contentManager->drop();
