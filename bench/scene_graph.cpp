@@ -26,6 +26,7 @@
 #include <pugixml.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -185,6 +186,36 @@ void BM_SceneLoad_PugixmlParse(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * s64(bytes.size()));
 }
 
+// Both loads in turn, each iteration timing one of each, so that a busy
+// machine slows both alike: the ratio of the engine's whole load to
+// pugixml's bare parse.
+void BM_SceneLoad_RatioToPugixml(benchmark::State& state)
+{
+    std::string bytes = sceneBytes();
+    RefPtr<CSceneNodeProcessor> processor(new CSceneNodeProcessor(nullptr, &factory()));
+    double engineSeconds = 0.0;
+    double pugixmlSeconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            RefPtr<BaseNode> root(loadScene(*processor, bytes));
+            benchmark::DoNotOptimize(root.get());
+        }
+        const auto middle = std::chrono::steady_clock::now();
+        {
+            pugi::xml_document document;
+            document.load_buffer(bytes.data(), bytes.size());
+            benchmark::DoNotOptimize(document.first_child());
+        }
+        const auto end = std::chrono::steady_clock::now();
+        engineSeconds += std::chrono::duration<double>(middle - start).count();
+        pugixmlSeconds += std::chrono::duration<double>(end - middle).count();
+    }
+    state.counters["engine_ms"] = 1000.0 * engineSeconds / double(state.iterations());
+    state.counters["pugixml_ms"] = 1000.0 * pugixmlSeconds / double(state.iterations());
+    state.counters["ratio"] = engineSeconds / pugixmlSeconds;
+}
+
 void BM_SceneClone(benchmark::State& state)
 {
     std::string bytes = sceneBytes();
@@ -274,6 +305,7 @@ void BM_RenderItemsCollectAndSort(benchmark::State& state)
 
 BENCHMARK(BM_SceneLoad_Engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneLoad_PugixmlParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneLoad_RatioToPugixml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneClone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderItemsCollectAndSort)->Unit(benchmark::kMicrosecond);
 

@@ -716,15 +716,25 @@ void BaseNode::collectChildren(RenderList& list)
         children[i]->render(list);
 }
 
+RenderList& BaseNode::clippedRenderList()
+{
+    if (!clippedItems)
+        clippedItems = new RenderList();
+    clippedItems->set_used(0);
+    return *clippedItems;
+}
+
 void BaseNode::draw(IVideoDriver* driver, const core::rect<s32>* clip)
 {
     if (!childrenClipped || !driver)
         return;
-    if (!clippedItems)
-        clippedItems = new RenderList();
-    RenderList& items = *clippedItems;
-    items.set_used(0);
+    RenderList& items = clippedRenderList();
     collectChildren(items);
+    drawClippedGroup(driver, items);
+}
+
+void BaseNode::drawClippedGroup(IVideoDriver* driver, RenderList& items)
+{
     if (sceneManager && sceneManager->isSortingRenderItems())
         sortRenderList(items);
     if (items.size() == 0)

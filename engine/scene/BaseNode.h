@@ -300,6 +300,13 @@ protected:
     bool sendStateEventToParent(u32 type, NameId state);
     // Sets the pending count of a state.
     void setPendingStateCount(NameId state, u32 count);
+    // The pieces of a clipped group's draw, for classes that collect more
+    // than their children: the node's own render list (emptied), the
+    // children's items added to a list, and the list drawn scissored to the
+    // node's box (sorted when the scene manager sorts).
+    RenderList& clippedRenderList();
+    void collectChildren(RenderList& list);
+    void drawClippedGroup(IVideoDriver* driver, RenderList& items);
 
 private:
     // The node's reading of one child element (after its start tag).
@@ -308,7 +315,6 @@ private:
     void readChild(XmlReader* reader, NodeFactory* factory);
     void readUses(XmlReader* reader);
     void readStates(XmlReader* reader);
-    void collectChildren(RenderList& list);
     void computeRelativeTransform(core::matrix4& out) const;
     void setTransformField(core::vector3df& field, const core::vector3df& value);
 

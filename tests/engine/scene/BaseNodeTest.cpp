@@ -1,5 +1,6 @@
 #include "engine/scene/BaseNode.h"
 
+#include "engine/core/DeviceEvents.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Properties.h"
 #include "engine/video/QuadBatch.h"
@@ -518,4 +519,26 @@ TEST(BaseNode, RenderListsSortLikeTheHeapSortOfTheirItems)
         for (u32 i = 0; i < size; ++i)
             ASSERT_EQ(list[i].node, expected[i].node) << "size " << size << ", item " << i;
     }
+}
+
+TEST(BaseNode, RoutesEventsToChildrenLastFirstAndToTheParentByTheirMasks)
+{
+    RefPtr<RecordingNode> parent = makeRecorder("Parent");
+    RefPtr<RecordingNode> first = makeRecorder("First", parent.get());
+    RefPtr<RecordingNode> second = makeRecorder("Second", parent.get());
+    RefPtr<RecordingNode> third = makeRecorder("Third", parent.get());
+    second->takes.push_back(EET_NODE_LANGUAGE_CHANGED);
+    RefPtr<CEvent> language(new CEventLanguageChanged());
+    EXPECT_TRUE(parent->routeToChildren(EEP_SELF, language.get()));
+    EXPECT_EQ(third->types(), std::vector<u32>{EET_NODE_LANGUAGE_CHANGED}) << "the last child first";
+    EXPECT_EQ(second->types(), std::vector<u32>{EET_NODE_LANGUAGE_CHANGED});
+    EXPECT_TRUE(first->seen_.empty()) << "delivery stops at the child that handles it";
+
+    RefPtr<CEvent> keyboard(new CEventInputKeyDown(u16('a'), 65, false, false, false));
+    EXPECT_FALSE(parent->routeToChildren(EEP_SELF, keyboard.get()));
+    EXPECT_FALSE(first->routeToParent(EEP_SELF, keyboard.get()));
+    EXPECT_EQ(first->seen_.size(), 0u) << "a node's mask takes no keyboard events";
+    EXPECT_EQ(parent->seen_.size(), 0u);
+    parent->takes.push_back(EET_NODE_LANGUAGE_CHANGED);
+    EXPECT_TRUE(first->routeToParent(EEP_SELF, language.get())) << "the parent's answer comes back";
 }
