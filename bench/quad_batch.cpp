@@ -8,6 +8,8 @@
 #include "engine/video/NullVideoDriver.h"
 #include "engine/video/QuadBatch.h"
 
+#include "bench/AllocationCounting.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -16,26 +18,8 @@
 
 namespace {
 
-std::atomic<unsigned long long> allocationCount{0};
-
-} // namespace
-
-// Kept out of line so that the compiler does not pair the inlined free with
-// the new expressions it sees.
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
-
 using namespace engine;
+using enginebench::allocationCount;
 
 constexpr u32 QUADS = 1000000;
 

@@ -446,39 +446,37 @@ TimerManager* BaseNode::getSceneTimerManager() const
     return owningScene ? owningScene->getTimerManager() : nullptr;
 }
 
+namespace {
+
+// A new event of the state protocol about node.
+CEvent* makeStateEvent(u32 type, BaseNode* node, NameId state)
+{
+    switch (type) {
+    case EET_NODE_STATE_NOT_ANIMATED:
+        return new CEventStateNotAnimated(node, state);
+    case EET_NODE_STATE_FINISHED:
+        return new CEventStateFinished(node, state);
+    case EET_NODE_STATE_SET:
+        return new CEventStateSet(node, state);
+    case EET_NODE_STATE_REACHED:
+        return new CEventStateReached(node, state);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 bool BaseNode::sendStateEventToSelf(u32 type, NameId state)
 {
-    RefPtr<CEvent> event;
-    switch (type) {
-    case EET_NODE_STATE_SET:
-        event.reset(new CEventStateSet(this, state));
-        break;
-    case EET_NODE_STATE_REACHED:
-        event.reset(new CEventStateReached(this, state));
-        break;
-    default:
-        return false;
-    }
-    return onEvent(event.get());
+    RefPtr<CEvent> event(makeStateEvent(type, this, state));
+    return event && onEvent(event.get());
 }
 
 bool BaseNode::sendStateEventToParent(u32 type, NameId state)
 {
-    RefPtr<CEvent> event;
-    switch (type) {
-    case EET_NODE_STATE_NOT_ANIMATED:
-        event.reset(new CEventStateNotAnimated(this, state));
-        break;
-    case EET_NODE_STATE_FINISHED:
-        event.reset(new CEventStateFinished(this, state));
-        break;
-    case EET_NODE_STATE_REACHED:
-        event.reset(new CEventStateReached(this, state));
-        break;
-    default:
-        return false;
-    }
-    return routeToParent(EEP_SELF, event.get());
+    RefPtr<CEvent> event(makeStateEvent(type, this, state));
+    return event && routeToParent(EEP_SELF, event.get());
 }
 
 void BaseNode::setState(NameId state, StateFallback fallback)

@@ -36,6 +36,20 @@ NameId roundAndRound(NameId state)
     return state == NameId("X") ? NameId("Y") : NameId("X");
 }
 
+// A parent in a scene whose one child animates "S" for 100 ms; the parent
+// has set "S".
+struct AnimatingChild {
+    AnimatingChild() : parent(makeRecorder("Parent")), child(makeRecorder("Child", parent.get()))
+    {
+        scene.add(parent.get());
+        addState(child.get(), timedState("S", 100));
+        parent->setState(NameId("S"));
+    }
+    TestScene scene;
+    RefPtr<RecordingNode> parent;
+    RefPtr<RecordingNode> child;
+};
+
 } // namespace
 
 TEST(BaseNodeStates, ANodeWithoutChildrenReachesAStateAtOnce)
@@ -124,15 +138,12 @@ TEST(BaseNodeStates, SettingAStateAgainCountsTheInterruptedAnimations)
 
 TEST(BaseNodeStates, FinishedReportsFromStrangersChangeNothing)
 {
-    TestScene scene;
-    RefPtr<RecordingNode> parent = makeRecorder("Parent");
-    scene.add(parent.get());
-    RefPtr<RecordingNode> child = makeRecorder("Child", parent.get());
-    addState(child.get(), timedState("S", 100));
-    parent->setState(NameId("S"));
+    AnimatingChild t;
+    RecordingNode* parent = t.parent.get();
+    RecordingNode* child = t.child.get();
     RefPtr<RecordingNode> stranger = makeRecorder("Stranger");
     RefPtr<CEvent> fromStranger(new CEventStateFinished(stranger.get(), NameId("S")));
-    RefPtr<CEvent> otherState(new CEventStateFinished(child.get(), NameId("Other")));
+    RefPtr<CEvent> otherState(new CEventStateFinished(child, NameId("Other")));
     parent->onEvent(fromStranger.get());
     parent->onEvent(otherState.get());
     EXPECT_EQ(parent->getPendingStateCount(NameId("S")), 1u);
@@ -159,16 +170,13 @@ TEST(BaseNodeStates, NextStatesThatEndAtOnceCannotLoopForEver)
 
 TEST(BaseNodeStates, StoppingTheChildrenReportsTheirStatesFinished)
 {
-    TestScene scene;
-    RefPtr<RecordingNode> parent = makeRecorder("Parent");
-    scene.add(parent.get());
-    RefPtr<RecordingNode> child = makeRecorder("Child", parent.get());
-    addState(child.get(), timedState("S", 100));
-    parent->setState(NameId("S"));
+    AnimatingChild t;
+    RecordingNode* parent = t.parent.get();
+    RecordingNode* child = t.child.get();
     parent->forget();
     parent->stopChildrenAnimators(true);
     EXPECT_EQ(child->getCurrentStateAnimator(), nullptr);
     EXPECT_EQ(child->getPosition(), point3(10.f, 0.f)) << "jumping to the end applies the last key";
-    EXPECT_EQ(parent->stateEvents(), (std::vector<SeenEvent>{ev(EET_NODE_STATE_FINISHED, child.get(), "S"),
-                                                             ev(EET_NODE_STATE_REACHED, parent.get(), "S")}));
+    EXPECT_EQ(parent->stateEvents(), (std::vector<SeenEvent>{ev(EET_NODE_STATE_FINISHED, child, "S"),
+                                                             ev(EET_NODE_STATE_REACHED, parent, "S")}));
 }
