@@ -741,7 +741,9 @@ void BaseNode::drawClippedGroup(IVideoDriver* driver, RenderList& items)
     core::vector3df bottomRight(bounds);
     absoluteTransform.transformVect(topLeft);
     absoluteTransform.transformVect(bottomRight);
-    const core::rect<s32> area(s32(topLeft.X), s32(topLeft.Y), s32(bottomRight.X), s32(bottomRight.Y));
+    // A turned or mirrored group maps its box corners the other way round.
+    core::rect<s32> area(s32(topLeft.X), s32(topLeft.Y), s32(bottomRight.X), s32(bottomRight.Y));
+    area.repair();
     QuadBatch* batch = driver->getQuadBatch();
     if (batch)
         batch->flush();

@@ -278,6 +278,13 @@ TEST(BaseNode, DrawingAClippedGroupScissorsItsChildrenToItsBox)
     driver.log.clear();
     group->draw(&driver, nullptr);
     EXPECT_EQ(driver.log.size(), 7u) << "the group draws again on the next frame";
+
+    group->setScale(point3(-1.f, 1.f, 1.f));
+    group->updateAbsoluteTransform();
+    driver.log.clear();
+    group->draw(&driver, nullptr);
+    ASSERT_GE(driver.log.size(), 2u);
+    EXPECT_EQ(driver.log[1], "scissor -20,20,10,60") << "a mirrored group still gives a proper rectangle";
 }
 
 TEST(BaseNode, HitTestsFindTheFirstHitInChildrenOrder)

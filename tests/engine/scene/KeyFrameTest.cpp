@@ -143,15 +143,21 @@ TEST(KeyFrame, TimeShiftMovesTheStart)
     EXPECT_GT(starts.size(), 100u) << "a random millisecond of the animation";
 }
 
-TEST(KeyFrame, PropertiesTheTargetLacksAreSkipped)
+TEST(KeyFrame, AnimatesEveryKindTheTargetPublishesAndSkipsTheRest)
 {
     Stage stage("<Animator Type=\"KeyFrame\"><Properties><float Name=\"Sparkle\" Value=\"0\" />"
-                "<vector3d Name=\"Position\" Value=\"0;0;0\" /></Properties>"
-                "<KeyFrame t=\"0\" Value0=\"0\" Value1=\"0;0;0\" />"
-                "<KeyFrame t=\"100\" i=\"0\" Value0=\"1\" Value1=\"100;0;0\" /></Animator>");
+                "<vector3d Name=\"Position\" Value=\"0;0;0\" /><color Name=\"TintColor\" Value=\"ff000000\" />"
+                "<vector2d Name=\"PivotPoint\" Value=\"0;0\" /></Properties>"
+                "<KeyFrame t=\"0\" Value0=\"0\" Value1=\"0;0;0\" Value2=\"ff000000\" Value3=\"0;0\" />"
+                "<KeyFrame t=\"100\" i=\"0\" Value0=\"1\" Value1=\"100;0;0\" Value2=\"ffc8c8c8\" "
+                "Value3=\"10;20\" /></Animator>");
     stage.play();
     stage.scene.advance(60, 20);
-    EXPECT_FLOAT_EQ(stage.x(), 60.f);
+    EXPECT_FLOAT_EQ(stage.x(), 60.f) << "the name the class lacks is skipped, the others animate";
+    EXPECT_FLOAT_EQ(stage.node->getPivotPoint().Y, 12.f);
+    const video::SColor tint = stage.node->getTintColor();
+    EXPECT_NEAR(tint.getRed(), 120, 1) << "colours move channel by channel";
+    EXPECT_EQ(tint.getAlpha(), 255u);
 }
 
 TEST(KeyFrame, StoppingJumpsToTheEndOnlyWhenAsked)

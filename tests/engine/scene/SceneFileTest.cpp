@@ -176,6 +176,11 @@ TEST(SceneFile, IncludedFilesBecomeChildrenResolvedAgainstTheFilesFolder)
     EXPECT_EQ(main->getChild(0)->getReferenceCount(), 1) << "the parent holds the only reference";
     EXPECT_TRUE(log.contains("scenes/parts/missing.vscn")) << log.text();
     EXPECT_EQ(files.content->getDirectoryDepth(), 1u) << "the directory stack is back at its bottom";
+
+    ASSERT_TRUE(files.save(main.get(), "scenes/saved.vscn"));
+    const std::string saved = asciiOf(files.file("scenes/saved.vscn"));
+    EXPECT_EQ(saved.find("File="), std::string::npos) << "included files are written out as ordinary children";
+    EXPECT_NE(saved.find("\"PanelChild\""), std::string::npos) << saved;
 }
 
 TEST(SceneFile, UnknownClassesAreSkippedWithTheirWholeElement)
