@@ -20,7 +20,12 @@
 //   defaults, its cloning and its scene-file element (readXml, writeXml).
 //
 // A node is also a content item ("snod"): a scene file loaded through the
-// content manager is a node tree whose cached copy hands out clones.
+// content manager is a node tree whose cached copy hands out clones. Reading
+// a scene file treats an element written as an empty-element tag as
+// complete, skips (and logs) children of unknown classes and nameless
+// states, and cuts trees nested more than 256 levels deep, counted across
+// included files. A NextState that ends at once and leads round to itself
+// is cut after 32 steps within one call, with an error.
 //
 // Unlisted children: a node flagged unlisted before it is added to a parent
 // gets the parent (and its reference) but stands in no children list, so
