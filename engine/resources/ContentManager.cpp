@@ -12,6 +12,7 @@
 #include "engine/resources/ContentProcessorsManager.h"
 #include "engine/resources/HeldServices.h"
 #include "engine/resources/IContentProcessor.h"
+#include "engine/video/IVideoDriver.h"
 
 #include <utility>
 
@@ -111,10 +112,10 @@ core::stringw engineImageNameOf(const core::stringw& path)
 
 CContentManager::CContentManager(IVideoDriver* video, VirtualFileSystem* files,
                                  CContentProcessorsManager* processors)
-    : videoDriver(nullptr), fileSystem(files), processorsManager(processors)
+    : videoDriver(video), fileSystem(files), processorsManager(processors)
 {
     eventMask |= EEC_DEVICE;
-    holdVideoDriver(videoDriver, video);
+    grabIfAny(videoDriver);
     grabIfAny(fileSystem);
     grabIfAny(processorsManager);
     directoryStack.push_back(core::stringw());
@@ -124,7 +125,7 @@ CContentManager::~CContentManager()
 {
     clearCache();
     dropField(processorsManager);
-    releaseVideoDriver(videoDriver);
+    dropField(videoDriver);
     dropField(fileSystem);
 }
 
@@ -138,14 +139,13 @@ const EventMap& CContentManager::getEventMap()
 
 bool CContentManager::onVideoDriverReleasing(CEventDeviceVideoDriverReleasing* event)
 {
-    releaseVideoDriver(videoDriver);
+    dropField(videoDriver);
     return false;
 }
 
 bool CContentManager::onVideoDriverCreated(CEventDeviceVideoDriverCreated* event)
 {
-    releaseVideoDriver(videoDriver);
-    holdVideoDriver(videoDriver, event->getDriver());
+    replaceField(videoDriver, event->getDriver());
     return false;
 }
 

@@ -21,9 +21,10 @@
 // types, with the cached items of each type, in ascending processor
 // priority; it never takes an event.
 //
-// Ownership: the file system and the processors manager are grabbed (each
-// may be null); the video driver is lent by the device, which announces its
-// release; the cache holds one reference per item.
+// Ownership: the video driver, the file system and the processors manager
+// are grabbed (each may be null); the driver is let go on the device's
+// driver-releasing event and the new one grabbed on its driver-created
+// event. The cache holds one reference per item.
 // One manager per device, made by the device once the video driver exists.
 // Main thread only.
 

@@ -5,15 +5,16 @@
 #include "engine/core/VirtualFileSystem.h"
 #include "engine/resources/HeldServices.h"
 #include "engine/resources/IContentProcessor.h"
+#include "engine/video/IVideoDriver.h"
 
 namespace engine {
 
 CContentProcessorsManager::CContentProcessorsManager(IVideoDriver* video, IAudioDriver* audio,
                                                      VirtualFileSystem* files, NodeFactory* factory)
-    : videoDriver(nullptr), audioDriver(audio), fileSystem(files), nodeFactory(factory)
+    : videoDriver(video), audioDriver(audio), fileSystem(files), nodeFactory(factory)
 {
     eventMask |= EEC_DEVICE;
-    holdVideoDriver(videoDriver, video);
+    grabIfAny(videoDriver);
     grabIfAny(audioDriver);
     grabIfAny(fileSystem);
     grabIfAny(nodeFactory);
@@ -25,7 +26,7 @@ CContentProcessorsManager::~CContentProcessorsManager()
     for (u32 i = 0; i < processors.size(); ++i)
         processors[i]->drop();
     processors.clear();
-    releaseVideoDriver(videoDriver);
+    dropField(videoDriver);
     dropField(audioDriver);
     dropField(fileSystem);
     dropField(nodeFactory);
@@ -71,14 +72,13 @@ void CContentProcessorsManager::addProcessor(IContentProcessor* processor)
 
 bool CContentProcessorsManager::onVideoDriverReleased(CEventDeviceVideoDriverReleasing* event)
 {
-    releaseVideoDriver(videoDriver);
+    dropField(videoDriver);
     return false;
 }
 
 bool CContentProcessorsManager::onVideoDriverCreated(CEventDeviceVideoDriverCreated* event)
 {
-    releaseVideoDriver(videoDriver);
-    holdVideoDriver(videoDriver, event->getDriver());
+    replaceField(videoDriver, event->getDriver());
     return false;
 }
 

@@ -11,10 +11,11 @@
 // holds the new driver before the content manager relays the same event to
 // it with the cached items of its type.
 //
-// Ownership: the audio driver, the file system, the node factory and every
-// processor are grabbed (each may be null) and dropped by the destructor;
-// the video driver is lent by the device, which announces its release. The constructor fills the registry
-// with the engine's standard processors (addStandardContentProcessors).
+// Ownership: the video and audio drivers, the file system, the node factory
+// and every processor are grabbed (each may be null) and dropped by the
+// destructor; a driver is let go on the device's releasing event and the new
+// one grabbed on its created event. The constructor fills the registry with
+// the engine's standard processors (addStandardContentProcessors).
 
 #include "engine/core/DeviceEvents.h"
 #include "engine/core/EventReceiver.h"

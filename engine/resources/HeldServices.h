@@ -1,13 +1,12 @@
 #pragma once
-// How the content managers hold the services they are handed: counted
-// services (file system, audio driver, processors) are grabbed for as long
-// as they are kept; the video driver is only lent.
+// How the content managers hold the services they are handed: every counted
+// service (video and audio driver, file system, processors) is grabbed for as
+// long as it is kept, so that a manager that outlives the device's driver
+// never points at a freed one.
 
 #include "engine/core/ReferenceCounted.h"
 
 namespace engine {
-
-class IVideoDriver;
 
 template <class T>
 void grabIfAny(T* object)
@@ -32,12 +31,5 @@ void replaceField(T*& field, T* replacement)
     dropField(field);
     field = replacement;
 }
-
-// The video driver is lent by the device, which sends event 10 before it
-// releases its driver; the pointer is let go then.
-// HOOK(video link): once engine_resources links engine_video, include
-// IVideoDriver.h and grab in holdVideoDriver, drop in releaseVideoDriver.
-inline void holdVideoDriver(IVideoDriver*& field, IVideoDriver* driver) { field = driver; }
-inline void releaseVideoDriver(IVideoDriver*& field) { field = nullptr; }
 
 } // namespace engine

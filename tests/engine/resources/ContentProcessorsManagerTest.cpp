@@ -1,8 +1,11 @@
 #include "engine/resources/ContentProcessorsManager.h"
 
 #include "tests/engine/resources/ContentTestSupport.h"
+#include "tests/support/StubVideoDriver.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace engine;
 using enginetest::TestProcessor;
@@ -96,4 +99,44 @@ TEST(IContentProcessor, BaseMapsTheDriverEventsAndAnswersNeutrally)
     EXPECT_FALSE(processor->save(nullptr, nullptr, nullptr, nullptr)) << "the base cannot save";
     RefPtr<CEvent> created(new CEventDeviceVideoDriverCreated(nullptr));
     EXPECT_FALSE(processor->onEvent(created.get())) << "driver events go on past the processor";
+}
+
+// Both managers keep the driver they were given alive, follow the device's
+// driver events, and never point at a driver the device has let go.
+TEST(CContentProcessorsManager, BothManagersHoldTheirVideoDriverUntilItsReleasingEvent)
+{
+    struct Held {
+        const char* name;
+        std::function<RefPtr<EventReceiver>(IVideoDriver*)> make;
+        std::function<IVideoDriver*(EventReceiver*)> driverOf;
+    };
+    const Held cases[] = {
+        {"processors manager",
+         [](IVideoDriver* d) {
+             return RefPtr<EventReceiver>(new CContentProcessorsManager(d, nullptr, nullptr, nullptr));
+         },
+         [](EventReceiver* r) { return static_cast<CContentProcessorsManager*>(r)->getVideoDriver(); }},
+        {"content manager",
+         [](IVideoDriver* d) { return RefPtr<EventReceiver>(new CContentManager(d, nullptr, nullptr)); },
+         [](EventReceiver* r) { return static_cast<CContentManager*>(r)->getVideoDriver(); }},
+    };
+    for (const Held& c : cases) {
+        RefPtr<enginetest::StubVideoDriver> first(new enginetest::StubVideoDriver);
+        RefPtr<EventReceiver> manager = c.make(first.get());
+        EXPECT_EQ(first->getReferenceCount(), 2) << c.name << " grabs the driver it is given";
+
+        RefPtr<enginetest::StubVideoDriver> second(new enginetest::StubVideoDriver);
+        manager->onEvent(RefPtr<CEvent>(new CEventDeviceVideoDriverReleasing()).get());
+        EXPECT_EQ(c.driverOf(manager.get()), nullptr) << c.name << " lets the driver go before it is released";
+        EXPECT_EQ(first->getReferenceCount(), 1) << c.name << " drops its reference on the releasing event";
+        manager->onEvent(RefPtr<CEvent>(new CEventDeviceVideoDriverCreated(second.get())).get());
+        EXPECT_EQ(c.driverOf(manager.get()), second.get()) << c.name << " takes the new driver";
+        EXPECT_EQ(second->getReferenceCount(), 2) << c.name << " grabs the new driver";
+
+        // The device lets its driver go; the manager still holds a live one.
+        IVideoDriver* kept = second.get();
+        second.reset();
+        EXPECT_EQ(kept->getReferenceCount(), 1) << c.name << " keeps the driver alive while it holds it";
+        manager.reset();
+    }
 }
