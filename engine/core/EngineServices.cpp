@@ -59,7 +59,7 @@ EngineServices::EngineServices()
     soundDecoders = new SoundDecoderRegistry;
     dictionary = new Dictionary;
     namedObjects = new NamedObjectRegistry;
-    // imageLoaders = new ImageLoaderRegistry;
+    // The image loader registry comes from the resources library (adoptImageLoaderRegistry).
     nodeFactory = new NodeFactory;
     // particleEmitterFactory = new ParticleEmitterFactory;
     randomGenerator = new RandomGenerator;
@@ -74,7 +74,8 @@ EngineServices::~EngineServices()
     dropMember(soundDecoders);
     dropMember(dictionary);
     dropMember(namedObjects);
-    // dropMember(imageLoaders);
+    imageLoaders = nullptr;
+    dropMember(imageLoadersHeld);
     dropMember(nodeFactory);
     // dropMember(particleEmitterFactory);
     dropMember(randomGenerator);

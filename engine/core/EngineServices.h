@@ -15,6 +15,8 @@
 // so that the hub can make their registry without the core depending on the
 // audio library.
 
+#include "engine/core/ReferenceCounted.h"
+
 namespace engine {
 
 class PropertyDataFactory;
@@ -46,6 +48,18 @@ public:
     RandomGenerator* getRandomGenerator() const { return randomGenerator; }
     SoundDecoderRegistry* getSoundDecoderRegistry() const { return soundDecoders; }
 
+    // The image loader registry is made by the resources library, which
+    // links core (getImageLoaderRegistry there makes it on first use): the
+    // hub takes over the caller's reference and drops it with the others.
+    template <class Registry>
+    void adoptImageLoaderRegistry(Registry* registry)
+    {
+        if (imageLoaders || !registry)
+            return;
+        imageLoaders = registry;
+        imageLoadersHeld = registry;
+    }
+
 private:
     EngineServices();
     ~EngineServices();
@@ -56,6 +70,7 @@ private:
     Dictionary* dictionary = nullptr;
     NamedObjectRegistry* namedObjects = nullptr;
     ImageLoaderRegistry* imageLoaders = nullptr;
+    ReferenceCounted* imageLoadersHeld = nullptr;
     NodeFactory* nodeFactory = nullptr;
     ParticleEmitterFactory* particleEmitterFactory = nullptr;
     RandomGenerator* randomGenerator = nullptr;

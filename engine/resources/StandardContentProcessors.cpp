@@ -3,12 +3,13 @@
 // scene nodes, fonts, particle collections, particle emitters, sounds,
 // sound packs. Each is made over the services of the manager, handed to
 // addProcessor and released here, so that the manager holds the only
-// reference:
-//
-//   add(manager, new CImageTextureProcessor(manager.getVideoDriver()));
+// reference. The particle processors join the list with their content
+// classes; the sound processors are added by the audio library's own list,
+// which the device calls right after this one.
 
 #include "engine/resources/ContentProcessorsManager.h"
 
+#include "engine/resources/ContentProcessors.h"
 #include "engine/resources/IContentProcessor.h"
 #include "engine/scene/SceneNodeProcessor.h"
 
@@ -27,7 +28,12 @@ void add(CContentProcessorsManager& manager, IContentProcessor* processor)
 
 void addStandardContentProcessors(CContentProcessorsManager& manager)
 {
+    add(manager, new CImageTextureProcessor(manager.getVideoDriver()));
+    add(manager, new CAtlasTextureProcessor(manager.getVideoDriver()));
+    add(manager, new CAtlasTextureCollectionProcessor(manager.getFileSystem()));
+    add(manager, new CImageProcessor);
     add(manager, createSceneNodeProcessor(manager));
+    add(manager, new CFontProcessor(manager.getFileSystem(), manager.getVideoDriver()));
 }
 
 } // namespace engine

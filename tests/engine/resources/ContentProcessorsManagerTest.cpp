@@ -101,8 +101,9 @@ TEST(IContentProcessor, BaseMapsTheDriverEventsAndAnswersNeutrally)
     EXPECT_FALSE(processor->onEvent(created.get())) << "driver events go on past the processor";
 }
 
-// Both managers keep the driver they were given alive, follow the device's
-// driver events, and never point at a driver the device has let go.
+// Both managers (and the processors that follow the driver) keep the driver
+// they were given alive, follow the device's driver events, and never point
+// at a driver the device has let go.
 TEST(CContentProcessorsManager, BothManagersHoldTheirVideoDriverUntilItsReleasingEvent)
 {
     struct Held {
@@ -123,20 +124,22 @@ TEST(CContentProcessorsManager, BothManagersHoldTheirVideoDriverUntilItsReleasin
     for (const Held& c : cases) {
         RefPtr<enginetest::StubVideoDriver> first(new enginetest::StubVideoDriver);
         RefPtr<EventReceiver> manager = c.make(first.get());
-        EXPECT_EQ(first->getReferenceCount(), 2) << c.name << " grabs the driver it is given";
+        EXPECT_GT(first->getReferenceCount(), 1) << c.name << " grabs the driver it is given";
 
+        // The device delivers its events handle-first, then to the children.
         RefPtr<enginetest::StubVideoDriver> second(new enginetest::StubVideoDriver);
-        manager->onEvent(RefPtr<CEvent>(new CEventDeviceVideoDriverReleasing()).get());
+        manager->deliver(1, RefPtr<CEvent>(new CEventDeviceVideoDriverReleasing()).get());
         EXPECT_EQ(c.driverOf(manager.get()), nullptr) << c.name << " lets the driver go before it is released";
-        EXPECT_EQ(first->getReferenceCount(), 1) << c.name << " drops its reference on the releasing event";
-        manager->onEvent(RefPtr<CEvent>(new CEventDeviceVideoDriverCreated(second.get())).get());
+        EXPECT_EQ(first->getReferenceCount(), 1) << c.name << " holds no reference after the releasing event";
+        manager->deliver(1, RefPtr<CEvent>(new CEventDeviceVideoDriverCreated(second.get())).get());
         EXPECT_EQ(c.driverOf(manager.get()), second.get()) << c.name << " takes the new driver";
-        EXPECT_EQ(second->getReferenceCount(), 2) << c.name << " grabs the new driver";
+        const s32 held = second->getReferenceCount() - 1;
+        EXPECT_GT(held, 0) << c.name << " grabs the new driver";
 
         // The device lets its driver go; the manager still holds a live one.
         IVideoDriver* kept = second.get();
         second.reset();
-        EXPECT_EQ(kept->getReferenceCount(), 1) << c.name << " keeps the driver alive while it holds it";
+        EXPECT_EQ(kept->getReferenceCount(), held) << c.name << " keeps the driver alive while it holds it";
         manager.reset();
     }
 }
