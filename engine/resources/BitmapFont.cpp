@@ -17,7 +17,12 @@
 
 namespace engine {
 
-const SFontGlyph BitmapFont::NoGlyph;
+// What a font without glyphs draws: nothing, from no page.
+const SFontGlyph BitmapFont::NoGlyph = [] {
+    SFontGlyph glyph;
+    glyph.page = -1;
+    return glyph;
+}();
 
 BitmapFont::BitmapFont(const ContentId& id) : IContent(id, ECFL_SHARED) {}
 

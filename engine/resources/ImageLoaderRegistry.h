@@ -23,7 +23,7 @@
 namespace engine {
 
 class CImage;
-class ContentId;
+struct ContentId;
 class IReadFile;
 class IWriteFile;
 

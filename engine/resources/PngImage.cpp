@@ -25,6 +25,14 @@ namespace engine {
 
 namespace {
 
+// The largest chunk held whole while reading.
+constexpr png_alloc_size_t MaxChunkBytes = 8 * 1024 * 1024;
+
+// Ancillary chunks that carry nothing the engine's images keep.
+const png_byte IgnoredChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0hIST\0pCAL\0sCAL\0tIME\0pHYs\0"
+                                 "oFFs\0sBIT\0bKGD\0cHRM\0gAMA\0sRGB";
+constexpr int IgnoredChunkCount = 17;
+
 void logWithName(const char* message, const core::stringw& name)
 {
     logError(core::stringw(message) + name);
@@ -99,6 +107,12 @@ CImage* readPngImage(IReadFile* file, const ContentId& id)
     png_set_read_fn(png, file, pngReadData);
     png_set_sig_bytes(png, 8);
     png_set_user_limits(png, ImageLoaderRegistry::getMaxImageSide(), ImageLoaderRegistry::getMaxImageSide());
+    // libpng allocates a text or profile chunk's stated length before it
+    // reads its bytes, so a tiny file could cost gigabytes: the chunks the
+    // engine does not use are skipped unread, and no other is held whole
+    // beyond MaxChunkBytes.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, IgnoredChunks, IgnoredChunkCount);
+    png_set_chunk_malloc_max(png, MaxChunkBytes);
     png_read_info(png, info);
 
     png_uint_32 width = 0, height = 0;
