@@ -7,19 +7,18 @@ set -euo pipefail
 PACKAGES=(
   # build
   build-essential cmake ninja-build ccache pkg-config git
-  libirrlicht-dev zlib1g-dev libsdl2-dev libgl-dev libgl1-mesa-dri
+  libirrlicht-dev zlib1g-dev libsdl2-dev libgl-dev libgl1-mesa-dri libpng-dev libjpeg-dev
   libopenal-dev libvorbis-dev libogg-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libexpat1-dev libpugixml-dev libzip-dev libsfml-dev
-  libxml2-utils
+  libxml2-utils libstb-dev
   # fuzzing
   clang-14 libclang-rt-14-dev
   # tools used by tests to make fixtures
-  zip unzip xdotool imagemagick python3 sox vorbis-tools
+  zip unzip xdotool imagemagick python3 libjpeg-turbo-progs sox vorbis-tools
   # windows cross build and its test run
-  mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
-  dpkg-dev
+  mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm dpkg-dev
   wine wine64 xvfb xauth openbox
 )
 
