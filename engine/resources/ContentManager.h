@@ -15,6 +15,14 @@
 //
 // Cached items that nothing else holds any more stay until releaseUnused,
 // which the application runs before each loading step and periodically.
+// Atlas collections are never cached: the atlas textures a collection
+// publishes stay cached while the collection or anybody else holds them, so
+// whoever needs a collection's frames (a scene and its "Uses" list, a
+// loading step) keeps the collection for as long as it needs them.
+//
+// Failures are logged here (a file found nowhere, a type without a
+// processor, a file the processor cannot read); the processors log what
+// exactly was wrong with a file. An empty name gives null silently.
 //
 // As an event receiver (device category) it follows the device's video
 // driver and relays every device event to the processors of the cached

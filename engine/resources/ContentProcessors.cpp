@@ -33,6 +33,22 @@ XmlReader* createContentXmlReader(VirtualFileSystem* fileSystem, IReadFile* file
     return fileSystem ? fileSystem->createXMLReader(file) : new XmlReader(file);
 }
 
+namespace {
+
+// Runs read with the file's name on the manager's directory stack, so that
+// the names inside the file are taken relative to its folder.
+template <class Read>
+void readInFileFolder(CContentManager* manager, IReadFile* file, Read read)
+{
+    if (manager)
+        manager->pushDirectory(file->getFileName());
+    read();
+    if (manager)
+        manager->popDirectory();
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 // following the video driver
 
@@ -155,11 +171,7 @@ IContent* CAtlasTextureCollectionProcessor::load(CContentManager* manager, IRead
     if (!reader)
         return nullptr;
     CAtlasTextureCollection* collection = new CAtlasTextureCollection(id);
-    if (manager)
-        manager->pushDirectory(file->getFileName());
-    collection->read(reader);
-    if (manager)
-        manager->popDirectory();
+    readInFileFolder(manager, file, [&] { collection->read(reader); });
     reader->drop();
     return collection;
 }
@@ -220,11 +232,7 @@ IContent* CFontProcessor::load(CContentManager* manager, IReadFile* file, const 
         if (reader->getAttributeValue(L"Type") != L"Bitmap")
             continue;
         font = new TextureFont(id);
-        if (manager)
-            manager->pushDirectory(file->getFileName());
-        font->loadXml(reader, 0);
-        if (manager)
-            manager->popDirectory();
+        readInFileFolder(manager, file, [&] { font->loadXml(reader, 0); });
     }
     reader->drop();
     if (!font)

@@ -3,6 +3,7 @@
 #include "engine/core/FileObjects.h"
 #include "engine/resources/Image.h"
 
+#include "tests/engine/resources/ImageTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -20,18 +21,7 @@ namespace {
 
 std::string fixture(const std::string& name) { return std::string(ENGINE_IMAGE_FIXTURE_DIR) + "/" + name; }
 
-std::vector<u8> readBytes(const std::string& path)
-{
-    std::vector<u8> bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        u8 buffer[4096];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        std::fclose(f);
-    }
-    return bytes;
-}
+std::vector<u8> readBytes(const std::string& path) { return enginetest::readFileBytes(path); }
 
 // A memory file over a copy of bytes, named name.
 RefPtr<MemoryFile> memoryFile(const std::vector<u8>& bytes, const wchar_t* name)

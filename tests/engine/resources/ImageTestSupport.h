@@ -6,11 +6,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace enginetest {
 
 using Bytes = std::vector<engine::u8>;
+
+// The bytes of a disk file; empty when it cannot be read.
+inline Bytes readFileBytes(const std::string& path)
+{
+    Bytes bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        engine::u8 buffer[4096];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + got);
+        std::fclose(f);
+    }
+    return bytes;
+}
 
 // Images only keep their content id; the tests pass the empty one.
 inline const engine::ContentId& noId()

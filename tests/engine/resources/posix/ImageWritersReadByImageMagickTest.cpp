@@ -4,6 +4,8 @@
 #include "engine/resources/Image.h"
 #include "engine/resources/ImageLoaderRegistry.h"
 
+#include "tests/engine/resources/ImageTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -29,17 +31,9 @@ std::vector<u8> imageMagickRgba(const std::string& path, const char* options)
 {
     const std::string raw = path + ".rgba";
     const std::string command = convertTool() + " " + options + " '" + path + "' -depth 8 'rgba:" + raw + "'";
-    std::vector<u8> bytes;
     if (std::system(command.c_str()) != 0)
-        return bytes;
-    if (FILE* f = std::fopen(raw.c_str(), "rb")) {
-        u8 buffer[4096];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        std::fclose(f);
-    }
-    return bytes;
+        return std::vector<u8>();
+    return enginetest::readFileBytes(raw);
 }
 
 bool samePixels(const CImage& image, const std::vector<u8>& rgba)
