@@ -235,8 +235,6 @@ IContent* CFontProcessor::load(CContentManager* manager, IReadFile* file, const 
         readInFileFolder(manager, file, [&] { font->loadXml(reader, 0); });
     }
     reader->drop();
-    if (!font)
-        logWarning(core::stringw(L"No bitmap font in the font file: ") + file->getFileName());
     return font;
 }
 
