@@ -24,6 +24,7 @@ const char* const Collection = "<AtlasTextureCollection>\n"
                                "<t n=\"scenes/images/Lost.png\" i=\"1\" r=\"0;0;5;5\"/>\n"
                                "<t n=\"\" i=\"0\" r=\"0;0;5;5\"/>\n"
                                "<t n=\"scenes/images/Far.png\" i=\"2\" r=\"0;0;5;5\"/>\n"
+                               "<t n=\"scenes/images/Huge.png\" r=\"0;0;1e30;-1e30\"/>\n"
                                "</AtlasTextureCollection>\n";
 
 RefPtr<CAtlasTextureCollection> loadCollection(ContentSetup& setup, const char* name, const std::string& text)
@@ -48,7 +49,7 @@ TEST(CAtlasTextureCollection, PublishesItsRectanglesUnderTheirNames)
     LogCapture log;
     RefPtr<CAtlasTextureCollection> collection = loadCollection(setup, "scenes/Atlas.atxc", Collection);
     ASSERT_TRUE(collection);
-    EXPECT_EQ(collection->getAtlasTextureCount(), 2u) << "empty names, missing files, bad indices are skipped";
+    EXPECT_EQ(collection->getAtlasTextureCount(), 3u) << "empty names, missing files, bad indices are skipped";
     EXPECT_EQ(collection->getImageTexture(1), nullptr) << "a file that cannot be loaded leaves a null entry";
 
     RefPtr<CAtlasTexture> button = atlas(setup, "scenes/images/Btn.png");
@@ -59,6 +60,8 @@ TEST(CAtlasTextureCollection, PublishesItsRectanglesUnderTheirNames)
     EXPECT_EQ(button->getMarginAfter(), core::vector2df(3.f, 4.f));
     EXPECT_EQ(atlas(setup, "scenes/images/All.png")->getTextureRect(), core::rectf(0.f, 0.f, 1.f, 1.f))
         << "an inverted rectangle covers the whole texture";
+    EXPECT_EQ(atlas(setup, "scenes/images/Huge.png")->getTextureRect(), core::rectf(0.f, 0.f, 1.f, 1.f))
+        << "numbers beyond any pixel stop at the ends of the range (and are inverted here)";
     EXPECT_TRUE(log.contains("images/missing.png")) << "the missing file is logged by the content manager";
 }
 
@@ -98,7 +101,7 @@ TEST(CAtlasTextureCollection, WritesWhatItReadInTheFormItReads)
     RefPtr<CAtlasTextureCollection> copy =
         loadCollection(setup, "scenes/Copy.atxc", setup.files->files["scenes/Copy.atxc"]);
     ASSERT_TRUE(copy);
-    ASSERT_EQ(copy->getAtlasTextureCount(), 2u);
+    ASSERT_EQ(copy->getAtlasTextureCount(), 3u);
     EXPECT_EQ(copy->getEntries()[0].name, core::stringw(L"scenes/images/Btn.png"));
     EXPECT_EQ(copy->getEntries()[0].rect, core::recti(10, 20, 30, 60));
     EXPECT_EQ(copy->getEntries()[0].marginAfter, core::vector2df(3.f, 4.f));
