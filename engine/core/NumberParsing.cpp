@@ -257,4 +257,15 @@ core::stringc colorToHexString(u32 color)
 
 core::stringw colorToHexStringW(u32 color) { return widen(colorToHexString(color)); }
 
+s32 truncateToS32(f32 value)
+{
+    if (value != value)
+        return 0;
+    if (value >= 2147483648.f)
+        return INT_MAX;
+    if (value <= -2147483648.f)
+        return INT_MIN;
+    return static_cast<s32>(value);
+}
+
 } // namespace engine

@@ -47,6 +47,10 @@ f32 strtof10W(const wchar_t* in, const wchar_t** out = nullptr);
 const char* fast_atof_move(const char* in, f32& result);
 const wchar_t* fast_atof_moveW(const wchar_t* in, f32& result);
 
+// Truncates toward zero; NaN gives 0 and values beyond the s32 range its
+// limits.
+s32 truncateToS32(f32 value);
+
 // Number lists; a null text gives zeros.
 core::vector2df parseVector2d(const char* text);
 core::vector2df parseVector2dW(const wchar_t* text);

@@ -60,19 +60,6 @@ f32 readFloat(const core::stringw& text)
     return value;
 }
 
-// Truncates toward zero; NaN gives 0 and values beyond the s32 range its
-// limits.
-s32 truncateToS32(f32 value)
-{
-    if (value != value)
-        return 0;
-    if (value >= 2147483648.f)
-        return INT_MAX;
-    if (value <= -2147483648.f)
-        return INT_MIN;
-    return static_cast<s32>(value);
-}
-
 core::array<core::stringw>& entityList()
 {
     static core::array<core::stringw> list = [] {

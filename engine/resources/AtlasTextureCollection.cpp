@@ -16,19 +16,6 @@ namespace {
 
 const core::stringw RootName = L"AtlasTextureCollection";
 
-// A number of the file as a whole pixel, truncated; numbers beyond the s32
-// range stop at its ends, and what is no number is 0.
-s32 toPixel(f32 value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483520.f)
-        return 0x7FFFFFFF;
-    if (value <= -2147483648.f)
-        return s32(-0x7FFFFFFF - 1);
-    return s32(value);
-}
-
 core::stringw numbersText(const f32* numbers, u32 count)
 {
     core::stringw text;
@@ -92,7 +79,8 @@ void CAtlasTextureCollection::readRectangle(XmlReader* reader)
     entry.fileIndex = reader->getAttributeValueAsInt(L"i", 0);
     f32 numbers[4] = {0.f, 0.f, 0.f, 0.f};
     parseFloats4W(reader->getAttributeValue(L"r").c_str(), numbers);
-    entry.rect = core::recti(toPixel(numbers[0]), toPixel(numbers[1]), toPixel(numbers[2]), toPixel(numbers[3]));
+    entry.rect = core::recti(truncateToS32(numbers[0]), truncateToS32(numbers[1]), truncateToS32(numbers[2]),
+                             truncateToS32(numbers[3]));
     entry.marginBefore = parseVector2dW(reader->getAttributeValue(L"b").c_str());
     entry.marginAfter = parseVector2dW(reader->getAttributeValue(L"a").c_str());
     if (entry.name.empty() || entry.fileIndex < 0 || u32(entry.fileIndex) >= fileNames.size())
