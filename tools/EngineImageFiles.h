@@ -7,9 +7,9 @@
 //       alpha part, the colour JPEG, then a JPEG whose red channel is the
 //       alpha.
 // The alpha of an image without one is 255. Used by the image tool and by
-// the tests that read such files back.
+// the tests that read such files back. Part kinds are EImagePartKind.
 
-#include "engine/core/Types.h"
+#include "engine/resources/ImageLoaderRegistry.h"
 
 #include <string>
 #include <vector>
@@ -19,8 +19,6 @@ namespace engine {
 class CImage;
 
 namespace tools {
-
-enum EImagePartKind : u8 { EIPK_NONE = 0, EIPK_RAW = 1, EIPK_PNG = 2, EIPK_JPEG = 3 };
 
 // False with a reason when the image cannot be written so: a raw alpha part
 // is written only with the format A8R8G8B8, whose first byte per pixel

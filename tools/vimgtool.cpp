@@ -56,8 +56,8 @@ int main(int argc, char** argv)
     const std::string mode = argv[1];
     if (mode != "vimg" && mode != "jpga")
         return usage();
-    u8 colourKind = tools::EIPK_PNG;
-    u8 alphaKind = tools::EIPK_NONE;
+    u8 colourKind = EIPK_PNG;
+    u8 alphaKind = EIPK_NONE;
     s32 format = ECF_A8R8G8B8;
     bool flag = false;
     u32 quality = 90;
@@ -66,7 +66,7 @@ int main(int argc, char** argv)
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--colour" && hasValue && mode == "vimg") {
-            if (!partKind(argv[++i], colourKind) || colourKind == tools::EIPK_NONE)
+            if (!partKind(argv[++i], colourKind) || colourKind == EIPK_NONE)
                 return usage();
         } else if (arg == "--alpha" && hasValue && mode == "vimg") {
             if (!partKind(argv[++i], alphaKind))

@@ -13,6 +13,7 @@
 
 #include "engine/resources/ImageLoaderRegistry.h"
 
+#include "engine/core/ArchiveIndex.h"
 #include "engine/core/FileObjects.h"
 #include "engine/core/IReadFile.h"
 #include "engine/core/Logger.h"
@@ -29,10 +30,6 @@ constexpr u16 HighestVersion = 256;
 constexpr u32 TwoPartVersion = 256;
 constexpr u32 TwoPartHeaderSize = 12;
 
-enum EPartKind : u8 { EPK_NONE = 0, EPK_RAW = 1, EPK_PNG = 2, EPK_JPEG = 3 };
-
-u32 readU32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
-u16 readU16(const u8* p) { return u16(p[0] | (p[1] << 8)); }
 
 void logRefused(const char* why, const core::stringw& name)
 {
@@ -72,11 +69,11 @@ CImage* loadRawPart(IReadFile* part, s32 format, const ContentId& id)
 CImage* loadImagePart(u8 kind, s32 format, IReadFile* part, const ContentId& id)
 {
     switch (kind) {
-    case EPK_RAW:
+    case EIPK_RAW:
         return loadRawPart(part, format, id);
-    case EPK_PNG:
+    case EIPK_PNG:
         return readPngImage(part, id);
-    case EPK_JPEG:
+    case EIPK_JPEG:
         return readJpegImage(part, id);
     default:
         logRefused("Image part of unknown kind", part->getFileName());
@@ -129,8 +126,8 @@ bool sameSize(const CImage* a, const CImage* b) { return a->getDimension() == b-
 
 struct Trailer {
     u32 colourSize = 0;
-    u8 alphaKind = EPK_RAW;
-    u8 colourKind = EPK_RAW;
+    u8 alphaKind = EIPK_RAW;
+    u8 colourKind = EIPK_RAW;
     u8 flag = 0;
     u16 format = ECF_A8R8G8B8;
     u16 version = HighestVersion;
@@ -180,7 +177,7 @@ CImage* loadEngineImage(IReadFile* file, const ContentId& id)
         return nullptr;
 
     const bool takesAlpha = format == ECF_A1R5G5B5 || format == ECF_A4R4G4B4 || format == ECF_A8R8G8B8;
-    if (trailer.alphaKind != EPK_NONE && takesAlpha) {
+    if (trailer.alphaKind != EIPK_NONE && takesAlpha) {
         CImage* alpha = loadWindow(file, L"alpha.vimg", s32(trailer.colourSize), s32(body - trailer.colourSize),
                                    trailer.alphaKind, format, id);
         if (alpha && !sameSize(colour, alpha)) {
@@ -228,10 +225,10 @@ CImage* loadTwoPartJpeg(IReadFile* file, const ContentId& id)
         return nullptr;
     }
     CImage* colour = loadWindow(file, L"rgb.jpga", s32(TwoPartHeaderSize), s32(alphaOffset - TwoPartHeaderSize),
-                                EPK_JPEG, ECF_R8G8B8, id);
+                                EIPK_JPEG, ECF_R8G8B8, id);
     if (!colour)
         return nullptr;
-    CImage* alpha = loadWindow(file, L"alpha.jpga", s32(alphaOffset), size - s32(alphaOffset), EPK_JPEG, ECF_R8G8B8,
+    CImage* alpha = loadWindow(file, L"alpha.jpga", s32(alphaOffset), size - s32(alphaOffset), EIPK_JPEG, ECF_R8G8B8,
                                id);
     if (!alpha) {
         colour->drop();

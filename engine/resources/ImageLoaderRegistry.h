@@ -71,6 +71,9 @@ private:
 // The services hub's registry, made on first use and kept by the hub.
 ImageLoaderRegistry* getImageLoaderRegistry();
 
+// The kinds of the parts of an engine image file.
+enum EImagePartKind : u8 { EIPK_NONE = 0, EIPK_RAW = 1, EIPK_PNG = 2, EIPK_JPEG = 3 };
+
 // The loaders and writers, each with one reference for the caller.
 IImageLoader* createImageLoaderJPG();
 IImageLoader* createImageLoaderJPGA();
