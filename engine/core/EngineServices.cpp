@@ -7,7 +7,9 @@
 #include "engine/core/NodeFactory.h"
 #include "engine/core/PropertyDataFactory.h"
 #include "engine/core/RandomGenerator.h"
+#include "engine/core/Types.h"
 
+#include <cassert>
 #include <cstdlib>
 
 namespace engine {
@@ -17,6 +19,12 @@ EngineServices* EngineServices::instance = nullptr;
 namespace {
 
 bool exitHandlerRegistered = false;
+
+// The libraries' registration lists. Plain zero-initialised storage, so that
+// lists added during static initialisation are safe whatever the order.
+constexpr u32 kMaxLibraryLists = 16;
+LibraryServicesList libraryLists[kMaxLibraryLists] = {};
+u32 libraryListCount = 0;
 
 template <class T>
 void dropMember(T*& member)
@@ -48,6 +56,22 @@ void EngineServices::destroyInstance()
         delete instance;
 }
 
+void EngineServices::addLibraryServices(LibraryServicesList list)
+{
+    if (!list)
+        return;
+    for (u32 i = 0; i < libraryListCount; ++i) {
+        if (libraryLists[i] == list)
+            return;
+    }
+    assert(libraryListCount < kMaxLibraryLists && "more engine libraries than registration slots");
+    if (libraryListCount == kMaxLibraryLists)
+        return;
+    libraryLists[libraryListCount++] = list;
+    if (instance)
+        list(*instance);
+}
+
 // The members are made in this order; each constructor fills its own table
 // of built-in entries. The slots still null are filled here as their
 // services arrive: the image loader registry before the node factory, the
@@ -63,6 +87,9 @@ EngineServices::EngineServices()
     nodeFactory = new NodeFactory;
     // particleEmitterFactory = new ParticleEmitterFactory;
     randomGenerator = new RandomGenerator;
+
+    for (u32 i = 0; i < libraryListCount; ++i)
+        libraryLists[i](*this);
 }
 
 // Drops the members in the order they were made.

@@ -11,6 +11,15 @@
 // in place. Main thread only, without a lock: the device asks for the hub
 // first, during start-up. Member constructors must not ask for the hub.
 //
+// Libraries above the core add to the hub what they bring (their property
+// value kinds, for one) through one registration list each. Every program
+// that links such a library hands its list to addLibraryServices at
+// start-up (CMake links a small object doing that into the program, see
+// engine_library_services), and the hub runs every list it was given once
+// its own members are made. So a program gets the kinds of every library
+// it links wherever the hub is made, with or without a device. A list
+// works on the hub it is given and must not ask for getInstance.
+//
 // The sound decoders form a library beneath the core (engine/audio/decoders)
 // so that the hub can make their registry without the core depending on the
 // audio library.
@@ -28,6 +37,11 @@ class ParticleEmitterFactory;
 class RandomGenerator;
 class SoundDecoderRegistry;
 
+class EngineServices;
+
+// A library's registration list: adds what the library brings to the hub.
+using LibraryServicesList = void (*)(EngineServices& hub);
+
 class EngineServices {
 public:
     // Builds the hub on the first call and registers its destruction at exit.
@@ -38,6 +52,10 @@ public:
     // Destroys the hub; getInstance registers it to run at exit. Safe to
     // call more than once; a later getInstance builds a new hub.
     static void destroyInstance();
+    // Adds a library's registration list: every hub made from now on runs
+    // it, and a hub that exists already runs it at once. A list added
+    // twice is kept once. Safe during static initialisation.
+    static void addLibraryServices(LibraryServicesList list);
 
     PropertyDataFactory* getPropertyDataFactory() const { return propertyDataFactory; }
     Dictionary* getDictionary() const { return dictionary; }

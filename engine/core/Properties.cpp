@@ -25,12 +25,6 @@ const core::stringw& nameAttribute()
     return name;
 }
 
-const core::stringw& nestedElementName()
-{
-    static const core::stringw name(L"properties");
-    return name;
-}
-
 // Collections nested inside "properties" values are read, written and
 // cloned recursively; the depth is bounded so that a damaged file (or a
 // collection that holds itself) cannot exhaust the stack.
@@ -370,25 +364,16 @@ core::stringw Properties::getStringW(const core::stringc& name) const { return p
 // "properties" values
 //
 
-CPropertyDataProperties::~CPropertyDataProperties() = default;
-
-RefPtr<CPropertyData>& CPropertyDataProperties::create(RefPtr<CPropertyData>& out, Properties* collection)
+CPropertyDataProperties::CPropertyDataProperties(Properties* collection)
+    : properties(RefPtr<Properties>::share(collection)),
+      contentManager(collection ? collection->getContentManager() : nullptr)
 {
-    out.reset(new CPropertyDataProperties(collection));
-    return out;
-}
-
-const core::stringw& CPropertyDataProperties::getTypeName() const { return nestedElementName(); }
-
-const core::stringw& CPropertyDataProperties::getClassName() const
-{
-    static const core::stringw name(L"CPropertyDataProperties");
-    return name;
 }
 
 CPropertyData* CPropertyDataProperties::clone() const
 {
     CPropertyDataProperties* copy = new CPropertyDataProperties();
+    copy->contentManager = contentManager;
     if (properties) {
         NestingGuard guard;
         if (guard.isEntered())
@@ -398,27 +383,6 @@ CPropertyData* CPropertyDataProperties::clone() const
     }
     return copy;
 }
-
-core::stringw CPropertyDataProperties::toStringW() const { return core::stringw(); }
-
-core::stringc CPropertyDataProperties::toString() const { return core::stringc(); }
-
-void CPropertyDataProperties::fromString(const core::stringc&) {}
-
-void CPropertyDataProperties::fromStringW(const core::stringw&) {}
-
-bool CPropertyDataProperties::equals(const CPropertyData& other) const
-{
-    return other.getTypeId() == TYPE_ID &&
-           static_cast<const CPropertyDataProperties&>(other).properties.get() == properties.get();
-}
-
-bool CPropertyDataProperties::interpolateEased(const CPropertyData&, CPropertyData&, f32, u32, f32, f32) const
-{
-    return false;
-}
-
-bool CPropertyDataProperties::interpolate(const CPropertyData&, CPropertyData&, f32) const { return false; }
 
 void CPropertyDataProperties::readXml(XmlReader* reader)
 {
@@ -432,8 +396,8 @@ void CPropertyDataProperties::readXml(XmlReader* reader)
         return;
     }
     if (!properties)
-        properties.reset(new Properties(nullptr));
-    properties->readXml(reader, true, nestedElementName());
+        properties.reset(new Properties(contentManager));
+    properties->readXml(reader, true, getTypeName());
 }
 
 void CPropertyDataProperties::writeXml(XmlWriter* writer, const core::stringc& name) const
@@ -445,10 +409,10 @@ void CPropertyDataProperties::writeXml(XmlWriter* writer, const core::stringc& n
         reportTooDeep(L"the inner ones are not written");
         return;
     }
-    writer->writeElement(nestedElementName().c_str(), false, L"Name", widen(name).c_str());
+    writer->writeElement(getTypeName().c_str(), false, L"Name", widen(name).c_str());
     writer->writeLineBreak();
-    properties->writeXml(writer, false, nestedElementName(), false);
-    writer->writeClosingTag(nestedElementName().c_str());
+    properties->writeXml(writer, false, getTypeName(), false);
+    writer->writeClosingTag(getTypeName().c_str());
 }
 
 } // namespace engine

@@ -116,33 +116,31 @@ private:
 // text form. Equal only to a value holding the same collection object; it
 // never interpolates. A clone holds a clone of the collection. In XML the
 // collection's values are the children of a "properties" element; a value
-// without a collection writes nothing. A nested collection read from XML
-// has no content manager.
-class CPropertyDataProperties : public CPropertyData {
+// without a collection writes nothing. A collection read from XML uses the
+// value's content manager, which the factory gives it from the collection
+// being read, so content values nested at any depth load like the others.
+class CPropertyDataProperties : public PropertyDataKind<CPropertyDataProperties, EPDT_PROPERTIES> {
 public:
-    static constexpr u32 TYPE_ID = EPDT_PROPERTIES;
+    static constexpr const wchar_t* TYPE_NAME = L"properties";
+    static constexpr const wchar_t* CLASS_NAME = L"CPropertyDataProperties";
     CPropertyDataProperties() = default;
-    // Grabs the collection.
-    explicit CPropertyDataProperties(Properties* collection) : properties(RefPtr<Properties>::share(collection)) {}
-    ~CPropertyDataProperties() override;
-    static RefPtr<CPropertyData>& create(RefPtr<CPropertyData>& out, Properties* collection);
+    // Grabs the collection; the content manager is the collection's.
+    explicit CPropertyDataProperties(Properties* collection);
 
-    const core::stringw& getTypeName() const override;
-    const core::stringw& getClassName() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
     CPropertyData* clone() const override;
-    core::stringw toStringW() const override;
-    core::stringc toString() const override;
-    void fromString(const core::stringc& text) override;
-    void fromStringW(const core::stringw& text) override;
-    bool equals(const CPropertyData& other) const override;
-    bool interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32 p1,
-                          f32 p2) const override;
-    bool interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const override;
+    core::stringw toStringW() const override { return core::stringw(); }
+    core::stringc toString() const override { return core::stringc(); }
+    void fromString(const core::stringc&) override {}
+    void fromStringW(const core::stringw&) override {}
+    bool sameValue(const CPropertyDataProperties& other) const { return other.properties.get() == properties.get(); }
+    bool interpolateTo(const CPropertyDataProperties&, CPropertyDataProperties&, f32) const { return false; }
     void readXml(XmlReader* reader) override;
     void writeXml(XmlWriter* writer, const core::stringc& name) const override;
 
     RefPtr<Properties> properties;
+    // What a collection read from XML resolves content names with; not
+    // counted, may be null.
+    CContentManager* contentManager = nullptr;
 };
 
 } // namespace engine

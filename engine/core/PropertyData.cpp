@@ -1,6 +1,5 @@
-// Property values: the common XML form, then each plain kind (identity,
-// text forms, equality, interpolation), the string list, and the value
-// text helpers.
+// Property values: the common XML form, then each plain kind (text forms,
+// equality, interpolation), the string list, and the value text helpers.
 
 #include "engine/core/PropertyData.h"
 
@@ -10,7 +9,6 @@
 #include "engine/core/Unicode.h"
 #include "engine/core/XmlReader.h"
 #include "engine/core/XmlWriter.h"
-
 
 #include <cfloat>
 #include <climits>
@@ -103,18 +101,6 @@ s32 addTruncated(s32 from, f32 step)
     return static_cast<s32>(sum);
 }
 
-// The same kind as Kind, or null.
-template <class Kind>
-const Kind* sameKind(const CPropertyData& other)
-{
-    return other.getTypeId() == Kind::TYPE_ID ? static_cast<const Kind*>(&other) : nullptr;
-}
-template <class Kind>
-Kind* sameKind(CPropertyData& other)
-{
-    return other.getTypeId() == Kind::TYPE_ID ? static_cast<Kind*>(&other) : nullptr;
-}
-
 f32 lerp(f32 from, f32 to, f32 t) { return from + (to - from) * t; }
 
 f32 blend(f32 from, f32 to, f32 t) { return from * (1.f - t) + to * t; }
@@ -127,13 +113,6 @@ u32 blendChannel(u32 from, u32 to, f32 t)
     if (v >= 255.f)
         return 255;
     return static_cast<u32>(v);
-}
-
-template <class Value>
-RefPtr<CPropertyData>& store(RefPtr<CPropertyData>& out, Value* value)
-{
-    out.reset(value);
-    return out;
 }
 
 } // namespace
@@ -161,25 +140,6 @@ void CPropertyData::writeXml(XmlWriter* writer, const core::stringc& name) const
 //
 // int
 //
-
-RefPtr<CPropertyData>& CPropertyDataInt::create(RefPtr<CPropertyData>& out, s32 value)
-{
-    return store(out, new CPropertyDataInt(value));
-}
-
-const core::stringw& CPropertyDataInt::getTypeName() const
-{
-    static const core::stringw name(L"int");
-    return name;
-}
-
-const core::stringw& CPropertyDataInt::getClassName() const
-{
-    static const core::stringw name(L"CPropertyDataInt");
-    return name;
-}
-
-CPropertyData* CPropertyDataInt::clone() const { return new CPropertyDataInt(value); }
 
 core::stringc CPropertyDataInt::toString() const
 {
@@ -220,58 +180,23 @@ void CPropertyDataInt::fromString(const core::stringc& text)
 
 void CPropertyDataInt::fromStringW(const core::stringw& text) { fromString(narrowForParsing(text)); }
 
-bool CPropertyDataInt::equals(const CPropertyData& other) const
+bool CPropertyDataInt::interpolateTo(const CPropertyDataInt& to, CPropertyDataInt& out, f32 t) const
 {
-    const CPropertyDataInt* o = sameKind<CPropertyDataInt>(other);
-    return o && o->value == value;
-}
-
-bool CPropertyDataInt::interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const
-{
-    const CPropertyDataInt* target = sameKind<CPropertyDataInt>(to);
-    CPropertyDataInt* result = sameKind<CPropertyDataInt>(out);
-    if (!target || !result)
-        return false;
-    const f32 change = static_cast<f32>(static_cast<s64>(target->value) - static_cast<s64>(value));
-    result->value = addTruncated(value, change * t);
+    const f32 change = static_cast<f32>(static_cast<s64>(to.value) - static_cast<s64>(value));
+    out.value = addTruncated(value, change * t);
     return true;
 }
 
-bool CPropertyDataInt::interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32,
-                                        f32) const
+bool CPropertyDataInt::easeTo(const CPropertyDataInt& to, CPropertyDataInt& out, f32 t, EasingFunction curve) const
 {
-    const CPropertyDataInt* target = sameKind<CPropertyDataInt>(to);
-    CPropertyDataInt* result = sameKind<CPropertyDataInt>(out);
-    if (!target || !result)
-        return false;
     const f32 from = static_cast<f32>(value);
-    const f32 eased = evaluateEasing(curve, t, from, static_cast<f32>(target->value) - from);
-    result->value = addTruncated(0, eased);
+    out.value = addTruncated(0, curve(t, from, static_cast<f32>(to.value) - from));
     return true;
 }
 
 //
 // bool
 //
-
-RefPtr<CPropertyData>& CPropertyDataBool::create(RefPtr<CPropertyData>& out, bool value)
-{
-    return store(out, new CPropertyDataBool(value));
-}
-
-const core::stringw& CPropertyDataBool::getTypeName() const
-{
-    static const core::stringw name(L"bool");
-    return name;
-}
-
-const core::stringw& CPropertyDataBool::getClassName() const
-{
-    static const core::stringw name(L"CPropertyDataBool");
-    return name;
-}
-
-CPropertyData* CPropertyDataBool::clone() const { return new CPropertyDataBool(value); }
 
 core::stringc CPropertyDataBool::toString() const { return core::stringc(value ? "true" : "false"); }
 
@@ -286,52 +211,18 @@ void CPropertyDataBool::fromString(const core::stringc& text)
 
 void CPropertyDataBool::fromStringW(const core::stringw& text) { fromString(narrowForParsing(text)); }
 
-bool CPropertyDataBool::equals(const CPropertyData& other) const
+bool CPropertyDataBool::interpolateTo(const CPropertyDataBool& to, CPropertyDataBool& out, f32 t) const
 {
-    const CPropertyDataBool* o = sameKind<CPropertyDataBool>(other);
-    return o && o->value == value;
-}
-
-bool CPropertyDataBool::interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const
-{
-    const CPropertyDataBool* target = sameKind<CPropertyDataBool>(to);
-    CPropertyDataBool* result = sameKind<CPropertyDataBool>(out);
-    if (!target || !result)
+    const bool chosen = t == 1.f ? to.value : value;
+    if (out.value == chosen)
         return false;
-    const bool chosen = t == 1.f ? target->value : value;
-    if (result->value == chosen)
-        return false;
-    result->value = chosen;
+    out.value = chosen;
     return true;
-}
-
-bool CPropertyDataBool::interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32, f32, f32) const
-{
-    return interpolate(to, out, t);
 }
 
 //
 // float
 //
-
-RefPtr<CPropertyData>& CPropertyDataFloat::create(RefPtr<CPropertyData>& out, f32 value)
-{
-    return store(out, new CPropertyDataFloat(value));
-}
-
-const core::stringw& CPropertyDataFloat::getTypeName() const
-{
-    static const core::stringw name(L"float");
-    return name;
-}
-
-const core::stringw& CPropertyDataFloat::getClassName() const
-{
-    static const core::stringw name(L"CPropertyDataFloat");
-    return name;
-}
-
-CPropertyData* CPropertyDataFloat::clone() const { return new CPropertyDataFloat(value); }
 
 core::stringc CPropertyDataFloat::toString() const
 {
@@ -351,55 +242,22 @@ void CPropertyDataFloat::fromString(const core::stringc& text)
 
 void CPropertyDataFloat::fromStringW(const core::stringw& text) { fromString(narrowForParsing(text)); }
 
-bool CPropertyDataFloat::equals(const CPropertyData& other) const
+bool CPropertyDataFloat::interpolateTo(const CPropertyDataFloat& to, CPropertyDataFloat& out, f32 t) const
 {
-    const CPropertyDataFloat* o = sameKind<CPropertyDataFloat>(other);
-    return o && o->value == value;
-}
-
-bool CPropertyDataFloat::interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const
-{
-    const CPropertyDataFloat* target = sameKind<CPropertyDataFloat>(to);
-    CPropertyDataFloat* result = sameKind<CPropertyDataFloat>(out);
-    if (!target || !result)
-        return false;
-    result->value = lerp(value, target->value, t);
+    out.value = lerp(value, to.value, t);
     return true;
 }
 
-bool CPropertyDataFloat::interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32,
-                                          f32) const
+bool CPropertyDataFloat::easeTo(const CPropertyDataFloat& to, CPropertyDataFloat& out, f32 t,
+                                EasingFunction curve) const
 {
-    const CPropertyDataFloat* target = sameKind<CPropertyDataFloat>(to);
-    CPropertyDataFloat* result = sameKind<CPropertyDataFloat>(out);
-    if (!target || !result)
-        return false;
-    result->value = evaluateEasing(curve, t, value, target->value - value);
+    out.value = curve(t, value, to.value - value);
     return true;
 }
 
 //
 // color
 //
-
-RefPtr<CPropertyData>& CPropertyDataColor::create(RefPtr<CPropertyData>& out, u32 value)
-{
-    return store(out, new CPropertyDataColor(value));
-}
-
-const core::stringw& CPropertyDataColor::getTypeName() const
-{
-    static const core::stringw name(L"color");
-    return name;
-}
-
-const core::stringw& CPropertyDataColor::getClassName() const
-{
-    static const core::stringw name(L"CPropertyDataColor");
-    return name;
-}
-
-CPropertyData* CPropertyDataColor::clone() const { return new CPropertyDataColor(value); }
 
 core::stringc CPropertyDataColor::toString() const { return colorToHexString(value); }
 
@@ -419,52 +277,18 @@ void CPropertyDataColor::fromStringW(const core::stringw& text)
         reportUnreadable(*this, text, L"00000000");
 }
 
-bool CPropertyDataColor::equals(const CPropertyData& other) const
+bool CPropertyDataColor::interpolateTo(const CPropertyDataColor& to, CPropertyDataColor& out, f32 t) const
 {
-    const CPropertyDataColor* o = sameKind<CPropertyDataColor>(other);
-    return o && o->value == value;
-}
-
-bool CPropertyDataColor::interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const
-{
-    const CPropertyDataColor* target = sameKind<CPropertyDataColor>(to);
-    CPropertyDataColor* result = sameKind<CPropertyDataColor>(out);
-    if (!target || !result)
-        return false;
     u32 color = 0;
     for (u32 shift = 0; shift < 32; shift += 8)
-        color |= blendChannel((value >> shift) & 0xFFu, (target->value >> shift) & 0xFFu, t) << shift;
-    result->value = color;
+        color |= blendChannel((value >> shift) & 0xFFu, (to.value >> shift) & 0xFFu, t) << shift;
+    out.value = color;
     return true;
-}
-
-bool CPropertyDataColor::interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32, f32, f32) const
-{
-    return interpolate(to, out, t);
 }
 
 //
 // colorf
 //
-
-RefPtr<CPropertyData>& CPropertyDataColorf::create(RefPtr<CPropertyData>& out, const video::SColorf& value)
-{
-    return store(out, new CPropertyDataColorf(value));
-}
-
-const core::stringw& CPropertyDataColorf::getTypeName() const
-{
-    static const core::stringw name(L"colorf");
-    return name;
-}
-
-const core::stringw& CPropertyDataColorf::getClassName() const
-{
-    static const core::stringw name(L"CPropertyDataColorf");
-    return name;
-}
-
-CPropertyData* CPropertyDataColorf::clone() const { return new CPropertyDataColorf(value); }
 
 core::stringc CPropertyDataColorf::toString() const { return floats4ToString(value.r, value.g, value.b, value.a); }
 
@@ -488,52 +312,23 @@ void CPropertyDataColorf::fromStringW(const core::stringw& text)
         reportUnreadable(*this, text, L"0;0;0;0");
 }
 
-bool CPropertyDataColorf::equals(const CPropertyData& other) const
+bool CPropertyDataColorf::sameValue(const CPropertyDataColorf& other) const
 {
-    const CPropertyDataColorf* o = sameKind<CPropertyDataColorf>(other);
-    return o && o->value.r == value.r && o->value.g == value.g && o->value.b == value.b && o->value.a == value.a;
+    const video::SColorf& o = other.value;
+    return o.r == value.r && o.g == value.g && o.b == value.b && o.a == value.a;
 }
 
-bool CPropertyDataColorf::interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const
+bool CPropertyDataColorf::interpolateTo(const CPropertyDataColorf& to, CPropertyDataColorf& out, f32 t) const
 {
-    const CPropertyDataColorf* target = sameKind<CPropertyDataColorf>(to);
-    CPropertyDataColorf* result = sameKind<CPropertyDataColorf>(out);
-    if (!target || !result)
-        return false;
-    const video::SColorf& b = target->value;
-    result->value = video::SColorf(blend(value.r, b.r, t), blend(value.g, b.g, t), blend(value.b, b.b, t),
-                                   blend(value.a, b.a, t));
+    const video::SColorf& b = to.value;
+    out.value = video::SColorf(blend(value.r, b.r, t), blend(value.g, b.g, t), blend(value.b, b.b, t),
+                               blend(value.a, b.a, t));
     return true;
-}
-
-bool CPropertyDataColorf::interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32, f32,
-                                           f32) const
-{
-    return interpolate(to, out, t);
 }
 
 //
 // vector2d
 //
-
-RefPtr<CPropertyData>& CPropertyDataVector2d::create(RefPtr<CPropertyData>& out, const core::vector2df& value)
-{
-    return store(out, new CPropertyDataVector2d(value));
-}
-
-const core::stringw& CPropertyDataVector2d::getTypeName() const
-{
-    static const core::stringw name(L"vector2d");
-    return name;
-}
-
-const core::stringw& CPropertyDataVector2d::getClassName() const
-{
-    static const core::stringw name(L"CPropertyDataVector2d");
-    return name;
-}
-
-CPropertyData* CPropertyDataVector2d::clone() const { return new CPropertyDataVector2d(value); }
 
 core::stringc CPropertyDataVector2d::toString() const { return vector2dToString(value); }
 
@@ -553,57 +348,28 @@ void CPropertyDataVector2d::fromStringW(const core::stringw& text)
         reportUnreadable(*this, text, L"0;0");
 }
 
-bool CPropertyDataVector2d::equals(const CPropertyData& other) const
+bool CPropertyDataVector2d::sameValue(const CPropertyDataVector2d& other) const
 {
-    const CPropertyDataVector2d* o = sameKind<CPropertyDataVector2d>(other);
-    return o && o->value.X == value.X && o->value.Y == value.Y;
+    return other.value.X == value.X && other.value.Y == value.Y;
 }
 
-bool CPropertyDataVector2d::interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const
+bool CPropertyDataVector2d::interpolateTo(const CPropertyDataVector2d& to, CPropertyDataVector2d& out, f32 t) const
 {
-    const CPropertyDataVector2d* target = sameKind<CPropertyDataVector2d>(to);
-    CPropertyDataVector2d* result = sameKind<CPropertyDataVector2d>(out);
-    if (!target || !result)
-        return false;
-    result->value.set(lerp(value.X, target->value.X, t), lerp(value.Y, target->value.Y, t));
+    out.value.set(lerp(value.X, to.value.X, t), lerp(value.Y, to.value.Y, t));
     return true;
 }
 
-bool CPropertyDataVector2d::interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32,
-                                             f32) const
+bool CPropertyDataVector2d::easeTo(const CPropertyDataVector2d& to, CPropertyDataVector2d& out, f32 t,
+                                   EasingFunction curve) const
 {
-    const CPropertyDataVector2d* target = sameKind<CPropertyDataVector2d>(to);
-    CPropertyDataVector2d* result = sameKind<CPropertyDataVector2d>(out);
-    const EasingFunction ease = getEasingFunction(curve);
-    if (!target || !result || !ease)
-        return false;
-    const core::vector2df& b = target->value;
-    result->value.set(ease(t, value.X, b.X - value.X), ease(t, value.Y, b.Y - value.Y));
+    const core::vector2df& b = to.value;
+    out.value.set(curve(t, value.X, b.X - value.X), curve(t, value.Y, b.Y - value.Y));
     return true;
 }
 
 //
 // vector3d
 //
-
-RefPtr<CPropertyData>& CPropertyDataVector3d::create(RefPtr<CPropertyData>& out, const core::vector3df& value)
-{
-    return store(out, new CPropertyDataVector3d(value));
-}
-
-const core::stringw& CPropertyDataVector3d::getTypeName() const
-{
-    static const core::stringw name(L"vector3d");
-    return name;
-}
-
-const core::stringw& CPropertyDataVector3d::getClassName() const
-{
-    static const core::stringw name(L"CPropertyDataVector3d");
-    return name;
-}
-
-CPropertyData* CPropertyDataVector3d::clone() const { return new CPropertyDataVector3d(value); }
 
 core::stringc CPropertyDataVector3d::toString() const { return vector3dToString(value); }
 
@@ -623,63 +389,33 @@ void CPropertyDataVector3d::fromStringW(const core::stringw& text)
         reportUnreadable(*this, text, L"0;0;0");
 }
 
-bool CPropertyDataVector3d::equals(const CPropertyData& other) const
+bool CPropertyDataVector3d::sameValue(const CPropertyDataVector3d& other) const
 {
-    const CPropertyDataVector3d* o = sameKind<CPropertyDataVector3d>(other);
-    if (!o)
-        return false;
     const f32 kTolerance = 0.000001f;
-    return std::fabs(o->value.X - value.X) <= kTolerance && std::fabs(o->value.Y - value.Y) <= kTolerance &&
-           std::fabs(o->value.Z - value.Z) <= kTolerance;
+    const core::vector3df& o = other.value;
+    return std::fabs(o.X - value.X) <= kTolerance && std::fabs(o.Y - value.Y) <= kTolerance &&
+           std::fabs(o.Z - value.Z) <= kTolerance;
 }
 
-bool CPropertyDataVector3d::interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const
+bool CPropertyDataVector3d::interpolateTo(const CPropertyDataVector3d& to, CPropertyDataVector3d& out, f32 t) const
 {
-    const CPropertyDataVector3d* target = sameKind<CPropertyDataVector3d>(to);
-    CPropertyDataVector3d* result = sameKind<CPropertyDataVector3d>(out);
-    if (!target || !result)
-        return false;
-    const core::vector3df& b = target->value;
-    result->value.set(lerp(value.X, b.X, t), lerp(value.Y, b.Y, t), lerp(value.Z, b.Z, t));
+    const core::vector3df& b = to.value;
+    out.value.set(lerp(value.X, b.X, t), lerp(value.Y, b.Y, t), lerp(value.Z, b.Z, t));
     return true;
 }
 
-bool CPropertyDataVector3d::interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32,
-                                             f32) const
+bool CPropertyDataVector3d::easeTo(const CPropertyDataVector3d& to, CPropertyDataVector3d& out, f32 t,
+                                   EasingFunction curve) const
 {
-    const CPropertyDataVector3d* target = sameKind<CPropertyDataVector3d>(to);
-    CPropertyDataVector3d* result = sameKind<CPropertyDataVector3d>(out);
-    const EasingFunction ease = getEasingFunction(curve);
-    if (!target || !result || !ease)
-        return false;
-    const core::vector3df& b = target->value;
-    result->value.set(ease(t, value.X, b.X - value.X), ease(t, value.Y, b.Y - value.Y),
-                      ease(t, value.Z, b.Z - value.Z));
+    const core::vector3df& b = to.value;
+    out.value.set(curve(t, value.X, b.X - value.X), curve(t, value.Y, b.Y - value.Y),
+                  curve(t, value.Z, b.Z - value.Z));
     return true;
 }
 
 //
 // rect
 //
-
-RefPtr<CPropertyData>& CPropertyDataRect::create(RefPtr<CPropertyData>& out, const core::rectf& value)
-{
-    return store(out, new CPropertyDataRect(value));
-}
-
-const core::stringw& CPropertyDataRect::getTypeName() const
-{
-    static const core::stringw name(L"rect");
-    return name;
-}
-
-const core::stringw& CPropertyDataRect::getClassName() const
-{
-    static const core::stringw name(L"CPropertyDataRect");
-    return name;
-}
-
-CPropertyData* CPropertyDataRect::clone() const { return new CPropertyDataRect(value); }
 
 core::stringc CPropertyDataRect::toString() const
 {
@@ -707,62 +443,32 @@ void CPropertyDataRect::fromStringW(const core::stringw& text)
         reportUnreadable(*this, text, L"0;0;0;0");
 }
 
-bool CPropertyDataRect::equals(const CPropertyData& other) const
+bool CPropertyDataRect::sameValue(const CPropertyDataRect& other) const
 {
-    const CPropertyDataRect* o = sameKind<CPropertyDataRect>(other);
-    return o && o->value.UpperLeftCorner.X == value.UpperLeftCorner.X &&
-           o->value.UpperLeftCorner.Y == value.UpperLeftCorner.Y &&
-           o->value.LowerRightCorner.X == value.LowerRightCorner.X &&
-           o->value.LowerRightCorner.Y == value.LowerRightCorner.Y;
+    const core::rectf& o = other.value;
+    return o.UpperLeftCorner.X == value.UpperLeftCorner.X && o.UpperLeftCorner.Y == value.UpperLeftCorner.Y &&
+           o.LowerRightCorner.X == value.LowerRightCorner.X && o.LowerRightCorner.Y == value.LowerRightCorner.Y;
 }
 
-bool CPropertyDataRect::interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const
+bool CPropertyDataRect::interpolateTo(const CPropertyDataRect& to, CPropertyDataRect& out, f32 t) const
 {
-    const CPropertyDataRect* target = sameKind<CPropertyDataRect>(to);
-    CPropertyDataRect* result = sameKind<CPropertyDataRect>(out);
-    if (!target || !result)
-        return false;
     const core::rectf& a = value;
-    const core::rectf& b = target->value;
-    result->value = core::rectf(lerp(a.UpperLeftCorner.X, b.UpperLeftCorner.X, t),
-                                lerp(a.UpperLeftCorner.Y, b.UpperLeftCorner.Y, t),
-                                lerp(a.LowerRightCorner.X, b.LowerRightCorner.X, t),
-                                lerp(a.LowerRightCorner.Y, b.LowerRightCorner.Y, t));
+    const core::rectf& b = to.value;
+    out.value = core::rectf(lerp(a.UpperLeftCorner.X, b.UpperLeftCorner.X, t),
+                            lerp(a.UpperLeftCorner.Y, b.UpperLeftCorner.Y, t),
+                            lerp(a.LowerRightCorner.X, b.LowerRightCorner.X, t),
+                            lerp(a.LowerRightCorner.Y, b.LowerRightCorner.Y, t));
     return true;
-}
-
-bool CPropertyDataRect::interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32, f32, f32) const
-{
-    return interpolate(to, out, t);
 }
 
 //
 // string
 //
 
-RefPtr<CPropertyData>& CPropertyDataString::create(RefPtr<CPropertyData>& out, const core::stringc& value)
-{
-    return store(out, new CPropertyDataString(value));
-}
-
 RefPtr<CPropertyData>& CPropertyDataString::createFromNameId(RefPtr<CPropertyData>& out, const NameId& name)
 {
-    return store(out, new CPropertyDataString(name.getString()));
+    return create(out, name.getString());
 }
-
-const core::stringw& CPropertyDataString::getTypeName() const
-{
-    static const core::stringw name(L"string");
-    return name;
-}
-
-const core::stringw& CPropertyDataString::getClassName() const
-{
-    static const core::stringw name(L"CPropertyDataString");
-    return name;
-}
-
-CPropertyData* CPropertyDataString::clone() const { return new CPropertyDataString(value); }
 
 core::stringc CPropertyDataString::toString() const { return value; }
 
@@ -772,50 +478,17 @@ void CPropertyDataString::fromString(const core::stringc& text) { value = text; 
 
 void CPropertyDataString::fromStringW(const core::stringw& text) { value = narrow(text); }
 
-bool CPropertyDataString::equals(const CPropertyData& other) const
+bool CPropertyDataString::interpolateTo(const CPropertyDataString& to, CPropertyDataString& out, f32 t) const
 {
-    const CPropertyDataString* o = sameKind<CPropertyDataString>(other);
-    return o && o->value == value;
-}
-
-bool CPropertyDataString::interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const
-{
-    const CPropertyDataString* target = sameKind<CPropertyDataString>(to);
-    CPropertyDataString* result = sameKind<CPropertyDataString>(out);
-    if (!target || !result || !(t >= 1.f))
+    if (!(t >= 1.f))
         return false;
-    result->value = target->value;
+    out.value = to.value;
     return true;
-}
-
-bool CPropertyDataString::interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32, f32,
-                                           f32) const
-{
-    return interpolate(to, out, t);
 }
 
 //
 // stringw
 //
-
-RefPtr<CPropertyData>& CPropertyDataStringW::create(RefPtr<CPropertyData>& out, const core::stringw& value)
-{
-    return store(out, new CPropertyDataStringW(value));
-}
-
-const core::stringw& CPropertyDataStringW::getTypeName() const
-{
-    static const core::stringw name(L"stringw");
-    return name;
-}
-
-const core::stringw& CPropertyDataStringW::getClassName() const
-{
-    static const core::stringw name(L"CPropertyDataStringW");
-    return name;
-}
-
-CPropertyData* CPropertyDataStringW::clone() const { return new CPropertyDataStringW(value); }
 
 core::stringc CPropertyDataStringW::toString() const { return narrow(value); }
 
@@ -825,86 +498,36 @@ void CPropertyDataStringW::fromString(const core::stringc& text) { value = widen
 
 void CPropertyDataStringW::fromStringW(const core::stringw& text) { value = text; }
 
-bool CPropertyDataStringW::equals(const CPropertyData& other) const
+bool CPropertyDataStringW::interpolateTo(const CPropertyDataStringW& to, CPropertyDataStringW& out, f32 t) const
 {
-    const CPropertyDataStringW* o = sameKind<CPropertyDataStringW>(other);
-    return o && o->value == value;
-}
-
-bool CPropertyDataStringW::interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const
-{
-    const CPropertyDataStringW* target = sameKind<CPropertyDataStringW>(to);
-    CPropertyDataStringW* result = sameKind<CPropertyDataStringW>(out);
-    if (!target || !result || !(t >= 1.f))
+    if (!(t >= 1.f))
         return false;
-    result->value = target->value;
+    out.value = to.value;
     return true;
-}
-
-bool CPropertyDataStringW::interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32, f32,
-                                            f32) const
-{
-    return interpolate(to, out, t);
 }
 
 //
 // stringwArray
 //
 
-RefPtr<CPropertyData>& CPropertyDataStringWArray::create(RefPtr<CPropertyData>& out,
-                                                        const core::array<core::stringw>& strings)
+bool CPropertyDataStringWArray::sameValue(const CPropertyDataStringWArray& other) const
 {
-    return store(out, new CPropertyDataStringWArray(strings));
-}
-
-const core::stringw& CPropertyDataStringWArray::getTypeName() const
-{
-    static const core::stringw name(L"stringwArray");
-    return name;
-}
-
-const core::stringw& CPropertyDataStringWArray::getClassName() const
-{
-    static const core::stringw name(L"CPropertyDataStringWArray");
-    return name;
-}
-
-CPropertyData* CPropertyDataStringWArray::clone() const { return new CPropertyDataStringWArray(strings); }
-
-core::stringc CPropertyDataStringWArray::toString() const { return core::stringc(); }
-
-core::stringw CPropertyDataStringWArray::toStringW() const { return core::stringw(); }
-
-void CPropertyDataStringWArray::fromString(const core::stringc&) {}
-
-void CPropertyDataStringWArray::fromStringW(const core::stringw&) {}
-
-bool CPropertyDataStringWArray::equals(const CPropertyData& other) const
-{
-    const CPropertyDataStringWArray* o = sameKind<CPropertyDataStringWArray>(other);
-    if (!o || o->strings.size() != strings.size())
+    if (other.strings.size() != strings.size())
         return false;
     for (u32 i = 0; i < strings.size(); ++i) {
-        if (o->strings[i] != strings[i])
+        if (other.strings[i] != strings[i])
             return false;
     }
     return true;
 }
 
-bool CPropertyDataStringWArray::interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const
+bool CPropertyDataStringWArray::interpolateTo(const CPropertyDataStringWArray& to, CPropertyDataStringWArray& out,
+                                              f32 t) const
 {
-    const CPropertyDataStringWArray* target = sameKind<CPropertyDataStringWArray>(to);
-    CPropertyDataStringWArray* result = sameKind<CPropertyDataStringWArray>(out);
-    if (!target || !result || !(t >= 1.f))
+    if (!(t >= 1.f))
         return false;
-    result->strings = target->strings;
+    out.strings = to.strings;
     return true;
-}
-
-bool CPropertyDataStringWArray::interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32, f32,
-                                                 f32) const
-{
-    return interpolate(to, out, t);
 }
 
 void CPropertyDataStringWArray::readXml(XmlReader* reader)

@@ -27,12 +27,27 @@
 // given another kind they answer false and leave out as it is.
 // interpolate and interpolateEased answer true when out was set and is to
 // be applied, false when there is nothing to apply.
+//
+// Easing curves: int, float, vector2d and vector3d follow the curve; every
+// other kind ignores it. An unknown curve number (above 30, from a damaged
+// or newer file) is taken as no curve at all, for every kind:
+// interpolateEased then gives exactly what interpolate gives.
+//
+// Each kind is a class over PropertyDataKind (below), which answers the
+// identity, clone, create, equality and interpolation plumbing once for
+// all of them; a kind writes its type name once and holds only its text
+// forms and its typed comparison and interpolation.
 
+#include "engine/core/Easing.h"
 #include "engine/core/NameId.h"
 #include "engine/core/ReferenceCounted.h"
 
+#include <type_traits>
+#include <utility>
+
 namespace engine {
 
+class CContentManager;
 class XmlReader;
 class XmlWriter;
 
@@ -105,254 +120,270 @@ Kind* propertyDataAs(const RefPtr<CPropertyData>& value)
     return propertyDataAs<Kind>(value.get());
 }
 
-class CPropertyDataInt : public CPropertyData {
-public:
-    static constexpr u32 TYPE_ID = EPDT_INT;
-    CPropertyDataInt() = default;
-    explicit CPropertyDataInt(s32 initial) : value(initial) {}
-    static RefPtr<CPropertyData>& create(RefPtr<CPropertyData>& out, s32 value);
-    const core::stringw& getTypeName() const override;
-    const core::stringw& getClassName() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    CPropertyData* clone() const override;
-    core::stringw toStringW() const override;
-    core::stringc toString() const override;
-    void fromString(const core::stringc& text) override;
-    void fromStringW(const core::stringw& text) override;
-    bool equals(const CPropertyData& other) const override;
-    bool interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32 p1,
-                          f32 p2) const override;
-    bool interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const override;
+namespace propertydatadetail {
+template <class Kind, class = void>
+struct KeepsContentManager : std::false_type {};
+template <class Kind>
+struct KeepsContentManager<Kind, std::void_t<decltype(std::declval<Kind&>().contentManager = nullptr)>>
+    : std::true_type {};
+} // namespace propertydatadetail
 
-    s32 value = 0;
+// What every kind shares. Kind is the kind's own class, deriving from
+// PropertyDataKind<Kind, its type id>. It declares
+//   static constexpr const wchar_t* TYPE_NAME   its type name ("int")
+//   static constexpr const wchar_t* CLASS_NAME  its class name
+// its four text operations, and the typed forms that the base calls once it
+// has checked that the other values are of the kind:
+//   bool sameValue(const Kind& other) const
+//   bool interpolateTo(const Kind& to, Kind& out, f32 t) const
+//   bool easeTo(const Kind& to, Kind& out, f32 t, EasingFunction curve) const
+// easeTo is optional: without one the kind ignores the curve. A kind with a
+// member contentManager gets the factory's manager there. clone copies the
+// value; a kind whose copy must differ overrides it.
+template <class Kind, u32 TypeId>
+class PropertyDataKind : public CPropertyData {
+public:
+    static constexpr u32 TYPE_ID = TypeId;
+
+    // A new value made from the arguments (count 1), stored in out.
+    template <class... Args>
+    static RefPtr<CPropertyData>& create(RefPtr<CPropertyData>& out, Args&&... args)
+    {
+        out.reset(new Kind(std::forward<Args>(args)...));
+        return out;
+    }
+    // The factory's creator: the kind's empty value.
+    static CPropertyData* createForFactory(CContentManager* contentManager)
+    {
+        Kind* value = new Kind();
+        if constexpr (propertydatadetail::KeepsContentManager<Kind>::value)
+            value->contentManager = contentManager;
+        return value;
+    }
+
+    const core::stringw& getTypeName() const override
+    {
+        static const core::stringw name(Kind::TYPE_NAME);
+        return name;
+    }
+    const core::stringw& getClassName() const override
+    {
+        static const core::stringw name(Kind::CLASS_NAME);
+        return name;
+    }
+    u32 getTypeId() const override { return TYPE_ID; }
+    CPropertyData* clone() const override { return new Kind(self()); }
+
+    bool equals(const CPropertyData& other) const override
+    {
+        const Kind* o = sameKind(&other);
+        return o && self().sameValue(*o);
+    }
+    bool interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const override
+    {
+        const Kind* target = sameKind(&to);
+        Kind* result = sameKind(&out);
+        return target && result && self().interpolateTo(*target, *result, t);
+    }
+    bool interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32, f32) const override
+    {
+        const Kind* target = sameKind(&to);
+        Kind* result = sameKind(&out);
+        if (!target || !result)
+            return false;
+        const EasingFunction ease = getEasingFunction(curve);
+        return ease ? self().easeTo(*target, *result, t, ease) : self().interpolateTo(*target, *result, t);
+    }
+
+    // The kinds that ignore the curve.
+    bool easeTo(const Kind& to, Kind& out, f32 t, EasingFunction) const { return self().interpolateTo(to, out, t); }
+
+protected:
+    PropertyDataKind() = default;
+    PropertyDataKind(const PropertyDataKind&) = default;
+
+private:
+    const Kind& self() const { return static_cast<const Kind&>(*this); }
+    static const Kind* sameKind(const CPropertyData* value)
+    {
+        return value->getTypeId() == TYPE_ID ? static_cast<const Kind*>(value) : nullptr;
+    }
+    static Kind* sameKind(CPropertyData* value)
+    {
+        return value->getTypeId() == TYPE_ID ? static_cast<Kind*>(value) : nullptr;
+    }
 };
 
-class CPropertyDataBool : public CPropertyData {
+// A kind that holds one field `value` of type T, equal when the values are
+// (==).
+template <class Kind, u32 TypeId, class T>
+class PropertyDataValue : public PropertyDataKind<Kind, TypeId> {
 public:
-    static constexpr u32 TYPE_ID = EPDT_BOOL;
-    CPropertyDataBool() = default;
-    explicit CPropertyDataBool(bool initial) : value(initial) {}
-    static RefPtr<CPropertyData>& create(RefPtr<CPropertyData>& out, bool value);
-    const core::stringw& getTypeName() const override;
-    const core::stringw& getClassName() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    CPropertyData* clone() const override;
-    core::stringw toStringW() const override;
-    core::stringc toString() const override;
-    void fromString(const core::stringc& text) override;
-    void fromStringW(const core::stringw& text) override;
-    bool equals(const CPropertyData& other) const override;
-    bool interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32 p1,
-                          f32 p2) const override;
-    bool interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const override;
+    using ValueType = T;
+    PropertyDataValue() = default;
+    explicit PropertyDataValue(const T& initial) : value(initial) {}
 
-    bool value = false;
+    bool sameValue(const Kind& other) const { return value == other.value; }
+
+    T value = T();
 };
 
-class CPropertyDataFloat : public CPropertyData {
+class CPropertyDataInt : public PropertyDataValue<CPropertyDataInt, EPDT_INT, s32> {
 public:
-    static constexpr u32 TYPE_ID = EPDT_FLOAT;
-    CPropertyDataFloat() = default;
-    explicit CPropertyDataFloat(f32 initial) : value(initial) {}
-    static RefPtr<CPropertyData>& create(RefPtr<CPropertyData>& out, f32 value);
-    const core::stringw& getTypeName() const override;
-    const core::stringw& getClassName() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    CPropertyData* clone() const override;
+    static constexpr const wchar_t* TYPE_NAME = L"int";
+    static constexpr const wchar_t* CLASS_NAME = L"CPropertyDataInt";
+    using PropertyDataValue::PropertyDataValue;
     core::stringw toStringW() const override;
     core::stringc toString() const override;
     void fromString(const core::stringc& text) override;
     void fromStringW(const core::stringw& text) override;
-    bool equals(const CPropertyData& other) const override;
-    bool interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32 p1,
-                          f32 p2) const override;
-    bool interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const override;
+    bool interpolateTo(const CPropertyDataInt& to, CPropertyDataInt& out, f32 t) const;
+    bool easeTo(const CPropertyDataInt& to, CPropertyDataInt& out, f32 t, EasingFunction curve) const;
+};
 
-    f32 value = 0.f;
+// Changes only at the end of an interpolation (t = 1 exactly).
+class CPropertyDataBool : public PropertyDataValue<CPropertyDataBool, EPDT_BOOL, bool> {
+public:
+    static constexpr const wchar_t* TYPE_NAME = L"bool";
+    static constexpr const wchar_t* CLASS_NAME = L"CPropertyDataBool";
+    using PropertyDataValue::PropertyDataValue;
+    core::stringw toStringW() const override;
+    core::stringc toString() const override;
+    void fromString(const core::stringc& text) override;
+    void fromStringW(const core::stringw& text) override;
+    bool interpolateTo(const CPropertyDataBool& to, CPropertyDataBool& out, f32 t) const;
+};
+
+class CPropertyDataFloat : public PropertyDataValue<CPropertyDataFloat, EPDT_FLOAT, f32> {
+public:
+    static constexpr const wchar_t* TYPE_NAME = L"float";
+    static constexpr const wchar_t* CLASS_NAME = L"CPropertyDataFloat";
+    using PropertyDataValue::PropertyDataValue;
+    core::stringw toStringW() const override;
+    core::stringc toString() const override;
+    void fromString(const core::stringc& text) override;
+    void fromStringW(const core::stringw& text) override;
+    bool interpolateTo(const CPropertyDataFloat& to, CPropertyDataFloat& out, f32 t) const;
+    bool easeTo(const CPropertyDataFloat& to, CPropertyDataFloat& out, f32 t, EasingFunction curve) const;
 };
 
 // 8 bits each of alpha (bits 24-31), red, green and blue (bits 0-7).
-class CPropertyDataColor : public CPropertyData {
+class CPropertyDataColor : public PropertyDataValue<CPropertyDataColor, EPDT_COLOR, u32> {
 public:
-    static constexpr u32 TYPE_ID = EPDT_COLOR;
-    CPropertyDataColor() = default;
-    explicit CPropertyDataColor(u32 initial) : value(initial) {}
-    static RefPtr<CPropertyData>& create(RefPtr<CPropertyData>& out, u32 value);
-    const core::stringw& getTypeName() const override;
-    const core::stringw& getClassName() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    CPropertyData* clone() const override;
+    static constexpr const wchar_t* TYPE_NAME = L"color";
+    static constexpr const wchar_t* CLASS_NAME = L"CPropertyDataColor";
+    using PropertyDataValue::PropertyDataValue;
     core::stringw toStringW() const override;
     core::stringc toString() const override;
     void fromString(const core::stringc& text) override;
     void fromStringW(const core::stringw& text) override;
-    bool equals(const CPropertyData& other) const override;
-    bool interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32 p1,
-                          f32 p2) const override;
-    bool interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const override;
-
-    u32 value = 0;
+    bool interpolateTo(const CPropertyDataColor& to, CPropertyDataColor& out, f32 t) const;
 };
 
-// Red, green, blue and alpha; the text form keeps that order.
-class CPropertyDataColorf : public CPropertyData {
+// Red, green, blue and alpha; the text form keeps that order. 0, 0, 0, 0
+// by default.
+class CPropertyDataColorf : public PropertyDataValue<CPropertyDataColorf, EPDT_COLORF, video::SColorf> {
 public:
-    static constexpr u32 TYPE_ID = EPDT_COLORF;
-    CPropertyDataColorf() : value(0.f, 0.f, 0.f, 0.f) {}
-    explicit CPropertyDataColorf(const video::SColorf& initial) : value(initial) {}
-    static RefPtr<CPropertyData>& create(RefPtr<CPropertyData>& out, const video::SColorf& value);
-    const core::stringw& getTypeName() const override;
-    const core::stringw& getClassName() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    CPropertyData* clone() const override;
+    static constexpr const wchar_t* TYPE_NAME = L"colorf";
+    static constexpr const wchar_t* CLASS_NAME = L"CPropertyDataColorf";
+    using PropertyDataValue::PropertyDataValue;
+    CPropertyDataColorf() : PropertyDataValue(video::SColorf(0.f, 0.f, 0.f, 0.f)) {}
     core::stringw toStringW() const override;
     core::stringc toString() const override;
     void fromString(const core::stringc& text) override;
     void fromStringW(const core::stringw& text) override;
-    bool equals(const CPropertyData& other) const override;
-    bool interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32 p1,
-                          f32 p2) const override;
-    bool interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const override;
-
-    video::SColorf value;
+    bool sameValue(const CPropertyDataColorf& other) const;
+    bool interpolateTo(const CPropertyDataColorf& to, CPropertyDataColorf& out, f32 t) const;
 };
 
-class CPropertyDataVector2d : public CPropertyData {
+// Components compare exactly.
+class CPropertyDataVector2d : public PropertyDataValue<CPropertyDataVector2d, EPDT_VECTOR2D, core::vector2df> {
 public:
-    static constexpr u32 TYPE_ID = EPDT_VECTOR2D;
-    CPropertyDataVector2d() = default;
-    explicit CPropertyDataVector2d(const core::vector2df& initial) : value(initial) {}
-    static RefPtr<CPropertyData>& create(RefPtr<CPropertyData>& out, const core::vector2df& value);
-    const core::stringw& getTypeName() const override;
-    const core::stringw& getClassName() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    CPropertyData* clone() const override;
+    static constexpr const wchar_t* TYPE_NAME = L"vector2d";
+    static constexpr const wchar_t* CLASS_NAME = L"CPropertyDataVector2d";
+    using PropertyDataValue::PropertyDataValue;
     core::stringw toStringW() const override;
     core::stringc toString() const override;
     void fromString(const core::stringc& text) override;
     void fromStringW(const core::stringw& text) override;
-    bool equals(const CPropertyData& other) const override;
-    bool interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32 p1,
-                          f32 p2) const override;
-    bool interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const override;
-
-    core::vector2df value;
+    bool sameValue(const CPropertyDataVector2d& other) const;
+    bool interpolateTo(const CPropertyDataVector2d& to, CPropertyDataVector2d& out, f32 t) const;
+    bool easeTo(const CPropertyDataVector2d& to, CPropertyDataVector2d& out, f32 t, EasingFunction curve) const;
 };
 
 // Equal when every component lies within 0.000001 of the other's.
-class CPropertyDataVector3d : public CPropertyData {
+class CPropertyDataVector3d : public PropertyDataValue<CPropertyDataVector3d, EPDT_VECTOR3D, core::vector3df> {
 public:
-    static constexpr u32 TYPE_ID = EPDT_VECTOR3D;
-    CPropertyDataVector3d() = default;
-    explicit CPropertyDataVector3d(const core::vector3df& initial) : value(initial) {}
-    static RefPtr<CPropertyData>& create(RefPtr<CPropertyData>& out, const core::vector3df& value);
-    const core::stringw& getTypeName() const override;
-    const core::stringw& getClassName() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    CPropertyData* clone() const override;
+    static constexpr const wchar_t* TYPE_NAME = L"vector3d";
+    static constexpr const wchar_t* CLASS_NAME = L"CPropertyDataVector3d";
+    using PropertyDataValue::PropertyDataValue;
     core::stringw toStringW() const override;
     core::stringc toString() const override;
     void fromString(const core::stringc& text) override;
     void fromStringW(const core::stringw& text) override;
-    bool equals(const CPropertyData& other) const override;
-    bool interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32 p1,
-                          f32 p2) const override;
-    bool interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const override;
-
-    core::vector3df value;
+    bool sameValue(const CPropertyDataVector3d& other) const;
+    bool interpolateTo(const CPropertyDataVector3d& to, CPropertyDataVector3d& out, f32 t) const;
+    bool easeTo(const CPropertyDataVector3d& to, CPropertyDataVector3d& out, f32 t, EasingFunction curve) const;
 };
 
-// Upper-left X, Y, lower-right X, Y.
-class CPropertyDataRect : public CPropertyData {
+// Upper-left X, Y, lower-right X, Y; corners compare exactly.
+class CPropertyDataRect : public PropertyDataValue<CPropertyDataRect, EPDT_RECT, core::rectf> {
 public:
-    static constexpr u32 TYPE_ID = EPDT_RECT;
-    CPropertyDataRect() : value(0.f, 0.f, 0.f, 0.f) {}
-    explicit CPropertyDataRect(const core::rectf& initial) : value(initial) {}
-    static RefPtr<CPropertyData>& create(RefPtr<CPropertyData>& out, const core::rectf& value);
-    const core::stringw& getTypeName() const override;
-    const core::stringw& getClassName() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    CPropertyData* clone() const override;
+    static constexpr const wchar_t* TYPE_NAME = L"rect";
+    static constexpr const wchar_t* CLASS_NAME = L"CPropertyDataRect";
+    using PropertyDataValue::PropertyDataValue;
+    CPropertyDataRect() : PropertyDataValue(core::rectf(0.f, 0.f, 0.f, 0.f)) {}
     core::stringw toStringW() const override;
     core::stringc toString() const override;
     void fromString(const core::stringc& text) override;
     void fromStringW(const core::stringw& text) override;
-    bool equals(const CPropertyData& other) const override;
-    bool interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32 p1,
-                          f32 p2) const override;
-    bool interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const override;
-
-    core::rectf value;
+    bool sameValue(const CPropertyDataRect& other) const;
+    bool interpolateTo(const CPropertyDataRect& to, CPropertyDataRect& out, f32 t) const;
 };
 
 // Text values change only at the end of an interpolation (t >= 1).
-class CPropertyDataString : public CPropertyData {
+class CPropertyDataString : public PropertyDataValue<CPropertyDataString, EPDT_STRING, core::stringc> {
 public:
-    static constexpr u32 TYPE_ID = EPDT_STRING;
-    CPropertyDataString() = default;
-    explicit CPropertyDataString(const core::stringc& initial) : value(initial) {}
-    static RefPtr<CPropertyData>& create(RefPtr<CPropertyData>& out, const core::stringc& value);
+    static constexpr const wchar_t* TYPE_NAME = L"string";
+    static constexpr const wchar_t* CLASS_NAME = L"CPropertyDataString";
+    using PropertyDataValue::PropertyDataValue;
     // A value holding the name's text: the getter of name-id properties.
     static RefPtr<CPropertyData>& createFromNameId(RefPtr<CPropertyData>& out, const NameId& name);
-    const core::stringw& getTypeName() const override;
-    const core::stringw& getClassName() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    CPropertyData* clone() const override;
     core::stringw toStringW() const override;
     core::stringc toString() const override;
     void fromString(const core::stringc& text) override;
     void fromStringW(const core::stringw& text) override;
-    bool equals(const CPropertyData& other) const override;
-    bool interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32 p1,
-                          f32 p2) const override;
-    bool interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const override;
-
-    core::stringc value;
+    bool interpolateTo(const CPropertyDataString& to, CPropertyDataString& out, f32 t) const;
 };
 
-class CPropertyDataStringW : public CPropertyData {
+class CPropertyDataStringW : public PropertyDataValue<CPropertyDataStringW, EPDT_STRINGW, core::stringw> {
 public:
-    static constexpr u32 TYPE_ID = EPDT_STRINGW;
-    CPropertyDataStringW() = default;
-    explicit CPropertyDataStringW(const core::stringw& initial) : value(initial) {}
-    static RefPtr<CPropertyData>& create(RefPtr<CPropertyData>& out, const core::stringw& value);
-    const core::stringw& getTypeName() const override;
-    const core::stringw& getClassName() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    CPropertyData* clone() const override;
+    static constexpr const wchar_t* TYPE_NAME = L"stringw";
+    static constexpr const wchar_t* CLASS_NAME = L"CPropertyDataStringW";
+    using PropertyDataValue::PropertyDataValue;
     core::stringw toStringW() const override;
     core::stringc toString() const override;
     void fromString(const core::stringc& text) override;
     void fromStringW(const core::stringw& text) override;
-    bool equals(const CPropertyData& other) const override;
-    bool interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32 p1,
-                          f32 p2) const override;
-    bool interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const override;
-
-    core::stringw value;
+    bool interpolateTo(const CPropertyDataStringW& to, CPropertyDataStringW& out, f32 t) const;
 };
 
 // A list of wide strings. It has no text form: the texts are empty and
-// reading text changes nothing. In XML the list is a "stringwArray" element
-// with one "stringw" child per string.
-class CPropertyDataStringWArray : public CPropertyData {
+// reading text changes nothing. It changes at the end of an interpolation
+// (t >= 1). In XML the list is a "stringwArray" element with one "stringw"
+// child per string.
+class CPropertyDataStringWArray : public PropertyDataKind<CPropertyDataStringWArray, EPDT_STRINGW_ARRAY> {
 public:
-    static constexpr u32 TYPE_ID = EPDT_STRINGW_ARRAY;
+    static constexpr const wchar_t* TYPE_NAME = L"stringwArray";
+    static constexpr const wchar_t* CLASS_NAME = L"CPropertyDataStringWArray";
     CPropertyDataStringWArray() = default;
     explicit CPropertyDataStringWArray(const core::array<core::stringw>& initial) : strings(initial) {}
-    static RefPtr<CPropertyData>& create(RefPtr<CPropertyData>& out, const core::array<core::stringw>& strings);
-    const core::stringw& getTypeName() const override;
-    const core::stringw& getClassName() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    CPropertyData* clone() const override;
-    core::stringw toStringW() const override;
-    core::stringc toString() const override;
-    void fromString(const core::stringc& text) override;
-    void fromStringW(const core::stringw& text) override;
-    bool equals(const CPropertyData& other) const override;
-    bool interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32 p1,
-                          f32 p2) const override;
-    bool interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const override;
+    core::stringw toStringW() const override { return core::stringw(); }
+    core::stringc toString() const override { return core::stringc(); }
+    void fromString(const core::stringc&) override {}
+    void fromStringW(const core::stringw&) override {}
+    bool sameValue(const CPropertyDataStringWArray& other) const;
+    bool interpolateTo(const CPropertyDataStringWArray& to, CPropertyDataStringWArray& out, f32 t) const;
     // Reads the "stringw" children up to the closing "stringwArray" tag,
     // taking each child's first attribute whatever its name.
     void readXml(XmlReader* reader) override;

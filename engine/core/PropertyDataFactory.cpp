@@ -5,31 +5,23 @@
 
 namespace engine {
 
-namespace {
-
-template <class Kind>
-CPropertyData* createEmpty(CContentManager*)
-{
-    return new Kind();
-}
-
-} // namespace
-
+// The kinds of the engine's core, in this order; the libraries above add
+// their own (content references) when they give the services hub their
+// registration lists.
 PropertyDataFactory::PropertyDataFactory()
 {
-    registerType(L"bool", &createEmpty<CPropertyDataBool>);
-    registerType(L"int", &createEmpty<CPropertyDataInt>);
-    registerType(L"float", &createEmpty<CPropertyDataFloat>);
-    registerType(L"color", &createEmpty<CPropertyDataColor>);
-    registerType(L"colorf", &createEmpty<CPropertyDataColorf>);
-    registerType(L"vector2d", &createEmpty<CPropertyDataVector2d>);
-    registerType(L"vector3d", &createEmpty<CPropertyDataVector3d>);
-    registerType(L"rect", &createEmpty<CPropertyDataRect>);
-    registerType(L"string", &createEmpty<CPropertyDataString>);
-    registerType(L"stringw", &createEmpty<CPropertyDataStringW>);
-    registerType(L"stringwArray", &createEmpty<CPropertyDataStringWArray>);
-    // "font", "atlasTexture" and "sound" join here with the content kinds.
-    registerType(L"properties", &createEmpty<CPropertyDataProperties>);
+    registerKind<CPropertyDataBool>();
+    registerKind<CPropertyDataInt>();
+    registerKind<CPropertyDataFloat>();
+    registerKind<CPropertyDataColor>();
+    registerKind<CPropertyDataColorf>();
+    registerKind<CPropertyDataVector2d>();
+    registerKind<CPropertyDataVector3d>();
+    registerKind<CPropertyDataRect>();
+    registerKind<CPropertyDataString>();
+    registerKind<CPropertyDataStringW>();
+    registerKind<CPropertyDataStringWArray>();
+    registerKind<CPropertyDataProperties>();
 }
 
 PropertyDataFactory::~PropertyDataFactory() { creators.clear(); }

@@ -3,11 +3,14 @@
 // element name of a value in XML, so that a Properties collection can read
 // values of every kind. Names are compared exactly ("int", not "Int").
 //
-// The constructor registers every kind; registration never replaces, so a
-// name keeps the first creator registered under it. A creator hands back a
-// new value with count 1; the kinds that load content by name keep the
-// content manager given to it, the others ignore it. One factory serves the
-// process; it is read-only once built. Main thread only.
+// The constructor registers the core's kinds; the libraries above add
+// theirs through their registration lists when the services hub is made
+// (EngineServices). Registration never replaces, so a name keeps the first
+// creator registered under it. A creator hands back a new value with count
+// 1; the kinds that keep a content manager (content references, nested
+// collections) get the one given to it, the others ignore it. One factory
+// serves the process; it is only read once the hub is built. Main thread
+// only.
 
 #include "engine/core/PropertyData.h"
 #include "engine/core/TreeMap.h"
@@ -26,6 +29,12 @@ public:
     PropertyDataFactory& operator=(const PropertyDataFactory&) = delete;
 
     void registerType(const core::stringw& typeName, PropertyDataCreator creator);
+    // Registers a kind (a PropertyDataKind) under its own type name.
+    template <class Kind>
+    void registerKind()
+    {
+        registerType(Kind::TYPE_NAME, &Kind::createForFactory);
+    }
     // A new value (count 1) of that type name, or null for a name nobody
     // registered.
     CPropertyData* create(const core::stringw& typeName, CContentManager* contentManager = nullptr) const;

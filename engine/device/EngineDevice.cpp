@@ -10,7 +10,6 @@
 #include "engine/device/EngineDevice.h"
 
 #include "engine/resources/ContentManager.h"
-#include "engine/resources/ContentPropertyData.h"
 #include "engine/resources/ContentProcessorsManager.h"
 #include "engine/resources/Image.h"
 
@@ -22,7 +21,6 @@
 #include "engine/core/EngineServices.h"
 #include "engine/core/Logger.h"
 #include "engine/core/ProfileStore.h"
-#include "engine/core/PropertyDataFactory.h"
 #include "engine/core/Properties.h"
 #include "engine/core/SystemServices.h"
 #include "engine/core/Timer.h"
@@ -94,9 +92,6 @@ EngineDevice::~EngineDevice()
 
 void EngineDevice::createSubsystems()
 {
-    // Values that refer to content (atlas frames, fonts, sounds) become
-    // creatable by type name before any scene or profile is read.
-    registerContentPropertyTypes(getPropertyDataFactory());
     // Scene files name the engine's node and animation classes.
     registerEngineClasses(*EngineServices::getInstance()->getNodeFactory());
     createProfileStore();

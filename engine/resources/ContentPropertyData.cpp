@@ -37,44 +37,39 @@ struct SingleContentKind {
     static void set(Kind& value, IContent* item)
     {
         value.*Slot = RefPtr<IContent>::share(item);
+        value.unresolvedName = core::stringw();
         adoptManager(value.contentManager, item);
     }
 
-    static core::stringw toText(const Kind& value) { return relativeName((value.*Slot).get(), value.contentManager); }
+    static core::stringw toText(const Kind& value)
+    {
+        const IContent* item = (value.*Slot).get();
+        return item ? relativeName(item, value.contentManager) : value.unresolvedName;
+    }
 
     static void fromText(Kind& value, u32 type, const core::stringw& name)
     {
-        if (!value.contentManager)
+        if (!value.contentManager) {
+            value.unresolvedName = name;
             return;
+        }
         RefPtr<IContent> item(value.contentManager->getContent(type, name, true));
         set(value, item.get());
     }
 
-    static bool equals(const Kind& value, const CPropertyData& other)
+    static bool same(const Kind& value, const Kind& other)
     {
-        const Kind* o = propertyDataAs<Kind>(&other);
-        return o && (o->*Slot).get() == (value.*Slot).get();
+        const IContent* item = (value.*Slot).get();
+        return (other.*Slot).get() == item && (item || other.unresolvedName == value.unresolvedName);
     }
 
-    static bool interpolate(const Kind& value, const CPropertyData& to, CPropertyData& out, f32 t)
+    static bool interpolate(const Kind& value, const Kind& to, Kind& out, f32 t)
     {
-        const Kind* target = propertyDataAs<Kind>(&to);
-        Kind* result = propertyDataAs<Kind>(&out);
-        if (!target || !result)
+        IContent* chosen = t >= 1.f ? (to.*Slot).get() : (value.*Slot).get();
+        if (chosen == (out.*Slot).get())
             return false;
-        IContent* chosen = t >= 1.f ? (target->*Slot).get() : (value.*Slot).get();
-        if (chosen == (result->*Slot).get())
-            return false;
-        set(*result, chosen);
+        set(out, chosen);
         return true;
-    }
-
-    static CPropertyData* clone(const Kind& value)
-    {
-        Kind* copy = new Kind();
-        copy->contentManager = value.contentManager;
-        set(*copy, (value.*Slot).get());
-        return copy;
     }
 };
 
@@ -88,14 +83,6 @@ bool isFrameOf(const CAtlasTexture* candidate, const CAtlasTexture& texture, s32
            candidate->getNameSuffix() == texture.getNameSuffix();
 }
 
-template <class Kind>
-CPropertyData* createWithManager(CContentManager* contentManager)
-{
-    Kind* value = new Kind();
-    value->contentManager = contentManager;
-    return value;
-}
-
 } // namespace
 
 //
@@ -104,44 +91,16 @@ CPropertyData* createWithManager(CContentManager* contentManager)
 
 CPropertyDataAtlasTexture::CPropertyDataAtlasTexture(CAtlasTexture* frame) { setTexture(frame); }
 
-CPropertyDataAtlasTexture::~CPropertyDataAtlasTexture() = default;
-
-RefPtr<CPropertyData>& CPropertyDataAtlasTexture::create(RefPtr<CPropertyData>& out, CAtlasTexture* frame)
-{
-    out.reset(new CPropertyDataAtlasTexture(frame));
-    return out;
-}
-
-const core::stringw& CPropertyDataAtlasTexture::getTypeName() const
-{
-    static const core::stringw name(L"atlasTexture");
-    return name;
-}
-
-const core::stringw& CPropertyDataAtlasTexture::getClassName() const
-{
-    static const core::stringw name(L"CPropertyDataAtlasTexture");
-    return name;
-}
-
 void CPropertyDataAtlasTexture::setTexture(CAtlasTexture* frame)
 {
     texture = RefPtr<CAtlasTexture>::share(frame);
+    unresolvedName = core::stringw();
     adoptManager(contentManager, frame);
-}
-
-CPropertyData* CPropertyDataAtlasTexture::clone() const
-{
-    CPropertyDataAtlasTexture* copy = new CPropertyDataAtlasTexture();
-    copy->contentManager = contentManager;
-    copy->setTexture(texture.get());
-    copy->frameCache = frameCache;
-    return copy;
 }
 
 core::stringw CPropertyDataAtlasTexture::toStringW() const
 {
-    return texture ? relativeName(texture.get(), texture->getContentId().manager) : core::stringw();
+    return texture ? relativeName(texture.get(), texture->getContentId().manager) : unresolvedName;
 }
 
 core::stringc CPropertyDataAtlasTexture::toString() const { return narrow(toStringW()); }
@@ -150,22 +109,19 @@ void CPropertyDataAtlasTexture::fromString(const core::stringc& text) { fromStri
 
 void CPropertyDataAtlasTexture::fromStringW(const core::stringw& text)
 {
-    if (!contentManager || text.empty())
+    if (text.empty())
         return;
+    if (!contentManager) {
+        unresolvedName = text;
+        return;
+    }
     RefPtr<CAtlasTexture> frame(contentManager->getAtlasTexture<CAtlasTexture>(text, true));
     setTexture(frame.get());
 }
 
-bool CPropertyDataAtlasTexture::equals(const CPropertyData& other) const
+bool CPropertyDataAtlasTexture::sameValue(const CPropertyDataAtlasTexture& other) const
 {
-    const CPropertyDataAtlasTexture* o = propertyDataAs<CPropertyDataAtlasTexture>(&other);
-    return o && o->texture.get() == texture.get();
-}
-
-bool CPropertyDataAtlasTexture::interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32, f32,
-                                                 f32) const
-{
-    return interpolate(to, out, t);
+    return other.texture.get() == texture.get() && (texture || other.unresolvedName == unresolvedName);
 }
 
 void CPropertyDataAtlasTexture::prepareInterpolation(const CPropertyData& to)
@@ -189,20 +145,16 @@ void CPropertyDataAtlasTexture::prepareInterpolation(const CPropertyData& to)
     }
 }
 
-bool CPropertyDataAtlasTexture::interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const
+bool CPropertyDataAtlasTexture::interpolateTo(const CPropertyDataAtlasTexture& to, CPropertyDataAtlasTexture& out,
+                                              f32 t) const
 {
-    const CPropertyDataAtlasTexture* target = propertyDataAs<CPropertyDataAtlasTexture>(&to);
-    CPropertyDataAtlasTexture* result = propertyDataAs<CPropertyDataAtlasTexture>(&out);
-    if (!target || !result)
-        return false;
-
     CAtlasTexture* chosen = texture.get();
     if (t >= 1.f) {
-        chosen = target->texture.get();
-    } else if (texture && target->texture && texture->getFrameNumber() != -1 &&
-               target->texture->getFrameNumber() != -1) {
+        chosen = to.texture.get();
+    } else if (texture && to.texture && texture->getFrameNumber() != -1 &&
+               to.texture->getFrameNumber() != -1) {
         const s64 first = texture->getFrameNumber();
-        const f64 steps = std::trunc(f64(t) * f64(target->texture->getFrameNumber() - first));
+        const f64 steps = std::trunc(f64(t) * f64(to.texture->getFrameNumber() - first));
         CContentManager* manager = texture->getContentId().manager;
         // A t that is no number keeps this frame. Frames before 0 (curves
         // that overshoot) or beyond the largest number do not exist.
@@ -217,16 +169,16 @@ bool CPropertyDataAtlasTexture::interpolate(const CPropertyData& to, CPropertyDa
                 RefPtr<CAtlasTexture> frame;
                 if (exists)
                     frame.reset(manager->getAtlasTexture<CAtlasTexture>(texture->getFrameName(s32(wanted)), false));
-                if (frame.get() == result->texture.get())
+                if (frame.get() == out.texture.get())
                     return false;
-                result->setTexture(frame.get());
+                out.setTexture(frame.get());
                 return true;
             }
         }
     }
-    if (chosen == result->texture.get())
+    if (chosen == out.texture.get())
         return false;
-    result->setTexture(chosen);
+    out.setTexture(chosen);
     return true;
 }
 
@@ -236,29 +188,7 @@ bool CPropertyDataAtlasTexture::interpolate(const CPropertyData& to, CPropertyDa
 
 CPropertyDataFont::CPropertyDataFont(IContent* item) { setFont(item); }
 
-CPropertyDataFont::~CPropertyDataFont() = default;
-
-RefPtr<CPropertyData>& CPropertyDataFont::create(RefPtr<CPropertyData>& out, IContent* item)
-{
-    out.reset(new CPropertyDataFont(item));
-    return out;
-}
-
-const core::stringw& CPropertyDataFont::getTypeName() const
-{
-    static const core::stringw name(L"font");
-    return name;
-}
-
-const core::stringw& CPropertyDataFont::getClassName() const
-{
-    static const core::stringw name(L"CPropertyDataFont");
-    return name;
-}
-
 void CPropertyDataFont::setFont(IContent* item) { FontKind::set(*this, item); }
-
-CPropertyData* CPropertyDataFont::clone() const { return FontKind::clone(*this); }
 
 core::stringw CPropertyDataFont::toStringW() const { return FontKind::toText(*this); }
 
@@ -268,14 +198,9 @@ void CPropertyDataFont::fromString(const core::stringc& text) { fromStringW(wide
 
 void CPropertyDataFont::fromStringW(const core::stringw& text) { FontKind::fromText(*this, ECT_FONT, text); }
 
-bool CPropertyDataFont::equals(const CPropertyData& other) const { return FontKind::equals(*this, other); }
+bool CPropertyDataFont::sameValue(const CPropertyDataFont& other) const { return FontKind::same(*this, other); }
 
-bool CPropertyDataFont::interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32, f32, f32) const
-{
-    return interpolate(to, out, t);
-}
-
-bool CPropertyDataFont::interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const
+bool CPropertyDataFont::interpolateTo(const CPropertyDataFont& to, CPropertyDataFont& out, f32 t) const
 {
     return FontKind::interpolate(*this, to, out, t);
 }
@@ -286,29 +211,7 @@ bool CPropertyDataFont::interpolate(const CPropertyData& to, CPropertyData& out,
 
 CPropertyDataSound::CPropertyDataSound(IContent* item) { setSound(item); }
 
-CPropertyDataSound::~CPropertyDataSound() = default;
-
-RefPtr<CPropertyData>& CPropertyDataSound::create(RefPtr<CPropertyData>& out, IContent* item)
-{
-    out.reset(new CPropertyDataSound(item));
-    return out;
-}
-
-const core::stringw& CPropertyDataSound::getTypeName() const
-{
-    static const core::stringw name(L"sound");
-    return name;
-}
-
-const core::stringw& CPropertyDataSound::getClassName() const
-{
-    static const core::stringw name(L"CPropertyDataSound");
-    return name;
-}
-
 void CPropertyDataSound::setSound(IContent* item) { SoundKind::set(*this, item); }
-
-CPropertyData* CPropertyDataSound::clone() const { return SoundKind::clone(*this); }
 
 core::stringw CPropertyDataSound::toStringW() const { return SoundKind::toText(*this); }
 
@@ -318,14 +221,9 @@ void CPropertyDataSound::fromString(const core::stringc& text) { fromStringW(wid
 
 void CPropertyDataSound::fromStringW(const core::stringw& text) { SoundKind::fromText(*this, ECT_SOUND, text); }
 
-bool CPropertyDataSound::equals(const CPropertyData& other) const { return SoundKind::equals(*this, other); }
+bool CPropertyDataSound::sameValue(const CPropertyDataSound& other) const { return SoundKind::same(*this, other); }
 
-bool CPropertyDataSound::interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32, f32, f32) const
-{
-    return interpolate(to, out, t);
-}
-
-bool CPropertyDataSound::interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const
+bool CPropertyDataSound::interpolateTo(const CPropertyDataSound& to, CPropertyDataSound& out, f32 t) const
 {
     return SoundKind::interpolate(*this, to, out, t);
 }
@@ -336,9 +234,9 @@ bool CPropertyDataSound::interpolate(const CPropertyData& to, CPropertyData& out
 
 void registerContentPropertyTypes(PropertyDataFactory& factory)
 {
-    factory.registerType(L"atlasTexture", &createWithManager<CPropertyDataAtlasTexture>);
-    factory.registerType(L"font", &createWithManager<CPropertyDataFont>);
-    factory.registerType(L"sound", &createWithManager<CPropertyDataSound>);
+    factory.registerKind<CPropertyDataAtlasTexture>();
+    factory.registerKind<CPropertyDataFont>();
+    factory.registerKind<CPropertyDataSound>();
 }
 
 void addAtlasTexture(Properties& properties, const core::stringc& name, CAtlasTexture* frame)

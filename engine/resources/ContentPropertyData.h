@@ -11,14 +11,18 @@
 // Whenever a value takes an item that knows its own content manager, that
 // manager becomes the value's; clones keep the manager, with or without an
 // item. A name that cannot be loaded leaves the value without an item (the
-// content manager logs why).
+// content manager logs why). A value that has no manager to ask keeps the
+// name it was given as its text instead (it never loads it), so a program
+// without content (a tool that re-saves scene files) writes the reference
+// back unchanged; two values without items are equal when those names are.
 //
 // "font" and "sound" change at the end of an interpolation (t >= 1).
 // "atlasTexture" walks through a numbered frame series instead (see
-// CPropertyDataAtlasTexture). Interpolation curves are ignored.
+// CPropertyDataAtlasTexture). Easing curves are ignored.
 //
-// The kinds live beside the content they load; registerContentPropertyTypes
-// adds them to a property value factory. Main thread only.
+// The kinds live beside the content they load; the library's registration
+// list (ResourceServices.h) adds them to the services hub's factory
+// wherever the hub is made. Main thread only.
 
 #include "engine/core/PropertyData.h"
 #include "engine/core/PropertyTable.h"
@@ -40,27 +44,20 @@ class PropertyDataFactory;
 // cache, so that playback needs no lookups by name; a frame that the cache
 // lacks is looked up by its full name (not resolved), and a frame that
 // does not exist gives no texture.
-class CPropertyDataAtlasTexture : public CPropertyData {
+class CPropertyDataAtlasTexture : public PropertyDataKind<CPropertyDataAtlasTexture, EPDT_ATLAS_TEXTURE> {
 public:
-    static constexpr u32 TYPE_ID = EPDT_ATLAS_TEXTURE;
+    static constexpr const wchar_t* TYPE_NAME = L"atlasTexture";
+    static constexpr const wchar_t* CLASS_NAME = L"CPropertyDataAtlasTexture";
     CPropertyDataAtlasTexture() = default;
     // Grabs the frame; the manager is the frame's own.
     explicit CPropertyDataAtlasTexture(CAtlasTexture* frame);
-    ~CPropertyDataAtlasTexture() override;
-    static RefPtr<CPropertyData>& create(RefPtr<CPropertyData>& out, CAtlasTexture* frame);
 
-    const core::stringw& getTypeName() const override;
-    const core::stringw& getClassName() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    CPropertyData* clone() const override;
     core::stringw toStringW() const override;
     core::stringc toString() const override;
     void fromString(const core::stringc& text) override;
     void fromStringW(const core::stringw& text) override;
-    bool equals(const CPropertyData& other) const override;
-    bool interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32 p1,
-                          f32 p2) const override;
-    bool interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const override;
+    bool sameValue(const CPropertyDataAtlasTexture& other) const;
+    bool interpolateTo(const CPropertyDataAtlasTexture& to, CPropertyDataAtlasTexture& out, f32 t) const;
     void prepareInterpolation(const CPropertyData& to) override;
 
     // Grabs the frame (null: none) and takes its manager when it has one.
@@ -73,30 +70,25 @@ public:
     core::array<RefPtr<CAtlasTexture>> frameCache;
     RefPtr<CAtlasTexture> texture;
     CContentManager* contentManager = nullptr;
+    // The name given while there was no manager to load it with.
+    core::stringw unresolvedName;
 };
 
 // A font ("font" item) by name.
-class CPropertyDataFont : public CPropertyData {
+class CPropertyDataFont : public PropertyDataKind<CPropertyDataFont, EPDT_FONT> {
 public:
-    static constexpr u32 TYPE_ID = EPDT_FONT;
+    static constexpr const wchar_t* TYPE_NAME = L"font";
+    static constexpr const wchar_t* CLASS_NAME = L"CPropertyDataFont";
     CPropertyDataFont() = default;
     // Grabs the font; the manager is the font's own.
     explicit CPropertyDataFont(IContent* font);
-    ~CPropertyDataFont() override;
-    static RefPtr<CPropertyData>& create(RefPtr<CPropertyData>& out, IContent* font);
 
-    const core::stringw& getTypeName() const override;
-    const core::stringw& getClassName() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    CPropertyData* clone() const override;
     core::stringw toStringW() const override;
     core::stringc toString() const override;
     void fromString(const core::stringc& text) override;
     void fromStringW(const core::stringw& text) override;
-    bool equals(const CPropertyData& other) const override;
-    bool interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32 p1,
-                          f32 p2) const override;
-    bool interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const override;
+    bool sameValue(const CPropertyDataFont& other) const;
+    bool interpolateTo(const CPropertyDataFont& to, CPropertyDataFont& out, f32 t) const;
 
     // Grabs the font (null: none) and takes its manager when it has one.
     void setFont(IContent* item);
@@ -111,30 +103,25 @@ public:
 
     RefPtr<IContent> font;
     CContentManager* contentManager = nullptr;
+    // The name given while there was no manager to load it with.
+    core::stringw unresolvedName;
 };
 
 // A sound ("isnd" item) by name.
-class CPropertyDataSound : public CPropertyData {
+class CPropertyDataSound : public PropertyDataKind<CPropertyDataSound, EPDT_SOUND> {
 public:
-    static constexpr u32 TYPE_ID = EPDT_SOUND;
+    static constexpr const wchar_t* TYPE_NAME = L"sound";
+    static constexpr const wchar_t* CLASS_NAME = L"CPropertyDataSound";
     CPropertyDataSound() = default;
     // Grabs the sound; the manager is the sound's own.
     explicit CPropertyDataSound(IContent* sound);
-    ~CPropertyDataSound() override;
-    static RefPtr<CPropertyData>& create(RefPtr<CPropertyData>& out, IContent* sound);
 
-    const core::stringw& getTypeName() const override;
-    const core::stringw& getClassName() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    CPropertyData* clone() const override;
     core::stringw toStringW() const override;
     core::stringc toString() const override;
     void fromString(const core::stringc& text) override;
     void fromStringW(const core::stringw& text) override;
-    bool equals(const CPropertyData& other) const override;
-    bool interpolateEased(const CPropertyData& to, CPropertyData& out, f32 t, u32 curve, f32 p1,
-                          f32 p2) const override;
-    bool interpolate(const CPropertyData& to, CPropertyData& out, f32 t) const override;
+    bool sameValue(const CPropertyDataSound& other) const;
+    bool interpolateTo(const CPropertyDataSound& to, CPropertyDataSound& out, f32 t) const;
 
     // Grabs the sound (null: none) and takes its manager when it has one.
     void setSound(IContent* item);
@@ -149,6 +136,8 @@ public:
 
     RefPtr<IContent> sound;
     CContentManager* contentManager = nullptr;
+    // The name given while there was no manager to load it with.
+    core::stringw unresolvedName;
 };
 
 // Adds "atlasTexture", "font" and "sound" to the factory; their new values

@@ -331,16 +331,26 @@ TEST(CPropertyData, EasedInterpolationShapesNumbersAndVectors)
     make(L"color", "00000000")->interpolateEased(*make(L"color", "000000FF"), *color, 0.5f, 1, 0.f, 0.f);
     EXPECT_EQ(text(color), "0000007f") << "colours ignore the curve";
 
-    // Curve numbers above 30 name no curve.
-    RefPtr<CPropertyData> unchanged = make(L"vector3d", "1;2;3");
-    EXPECT_FALSE(make(L"vector3d", "0;0;0")->interpolateEased(*make(L"vector3d", "9;9;9"), *unchanged, 0.5f, 40,
-                                                              0.f, 0.f))
-        << "a vector has nothing to apply without a curve";
-    EXPECT_EQ(text(unchanged), "1.000000;2.000000;3.000000") << "out is left as it was";
-    RefPtr<CPropertyData> start = make(L"float", "5");
-    EXPECT_TRUE(make(L"float", "4")->interpolateEased(*make(L"float", "8"), *start, 0.5f, 40, 0.f, 0.f))
-        << "a float without a curve still applies";
-    EXPECT_EQ(text(start), "4.000000") << "and stays at its start";
+}
+
+TEST(CPropertyData, AnUnknownCurveInterpolatesAsWithoutACurveForEveryKind)
+{
+    // Curve numbers above 30 name no curve (a damaged or newer scene file).
+    for (const KindCase& k : kKinds) {
+        const std::string kind = narrow(k.typeName).c_str();
+        for (const f32 t : {0.5f, 1.f}) {
+            RefPtr<CPropertyData> linear = make(k.typeName);
+            RefPtr<CPropertyData> eased = make(k.typeName);
+            const bool applied = make(k.typeName, k.input)->interpolate(*make(k.typeName, k.other), *linear, t);
+            EXPECT_EQ(make(k.typeName, k.input)->interpolateEased(*make(k.typeName, k.other), *eased, t, 40, 0.f, 0.f),
+                      applied)
+                << kind << " applies an unknown curve at " << t << " exactly when it applies no curve";
+            EXPECT_EQ(text(eased), text(linear)) << kind << " with an unknown curve at " << t;
+        }
+    }
+    RefPtr<CPropertyData> out = make(L"int");
+    make(L"int", "10")->interpolateEased(*make(L"int", "0"), *out, 0.99f, 31, 0.f, 0.f);
+    EXPECT_EQ(text(out), "1") << "an int truncates its step as without a curve, not as the linear curve does";
 }
 
 TEST(CPropertyDataStringWArray, HoldsAListWithoutATextForm)

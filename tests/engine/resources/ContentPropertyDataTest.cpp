@@ -1,5 +1,6 @@
 #include "engine/resources/ContentPropertyData.h"
 
+#include "engine/core/EngineServices.h"
 #include "engine/core/FileObjects.h"
 #include "engine/core/Properties.h"
 #include "engine/core/PropertyDataFactory.h"
@@ -118,6 +119,41 @@ std::string heldName(const CPropertyData& value)
     else if (const CPropertyDataSound* sound = propertyDataAs<CPropertyDataSound>(&value))
         content = sound->getContent();
     return content ? toUtf8(content->getContentId().getName()) : std::string();
+}
+
+std::string heldName(const RefPtr<CPropertyData>& value) { return value ? heldName(*value) : "(no value)"; }
+
+// Reads a collection from the document's root element with the services
+// hub's factory, as a scene or a tool would.
+RefPtr<Properties> readCollection(const std::string& document, CContentManager* manager)
+{
+    RefPtr<MemoryFile> file(
+        new MemoryFile(const_cast<char*>(document.data()), s32(document.size()), L"scenes/Menu.vscn", false));
+    RefPtr<XmlReader> reader(new XmlReader(file.get()));
+    while (reader->read() && reader->getNodeType() != XmlNodeType::Element) {
+    }
+    RefPtr<Properties> collection(new Properties(manager));
+    EXPECT_TRUE(collection->readXml(reader.get(), true, L"")) << "the collection reads";
+    return collection;
+}
+
+// The collection as XML text (the writer's UTF-16 narrowed to its low bytes).
+std::string writeCollection(const Properties& collection)
+{
+    RefPtr<ChunkedMemoryFile> file(new ChunkedMemoryFile(L"scenes/Menu.vscn", 256));
+    {
+        RefPtr<XmlWriter> writer(new XmlWriter(file.get()));
+        collection.writeXml(writer.get(), false, L"", true);
+    }
+    file->seek(0);
+    std::string text;
+    for (s32 i = 0; i + 1 < file->getSize(); i += 2) {
+        u8 unit[2];
+        file->read(unit, 2);
+        if (unit[0] != 0xFF || unit[1] != 0xFE)
+            text += char(unit[0]);
+    }
+    return text;
 }
 
 // One row per content kind: its identity and two names relative to the
@@ -393,6 +429,10 @@ TEST_F(ContentPropertyDataTest, FontsAndSoundsChangeAtTheEndOfAnInterpolation)
         EXPECT_TRUE(out->equals(*from)) << type << ": out holds this value's item";
         EXPECT_FALSE(from->interpolateEased(*to, *out, 0.9f, 3, 0.f, 0.f)) << type << ": no change while it holds it";
         EXPECT_TRUE(from->interpolateEased(*to, *out, 1.f, 3, 0.f, 0.f)) << type << ": at the end out takes to's item";
+        EXPECT_TRUE(from->interpolateEased(*to, *out, 0.5f, 40, 0.f, 0.f) && out->equals(*from))
+            << type << ": an unknown curve interpolates as without a curve";
+        EXPECT_TRUE(from->interpolateEased(*to, *out, 1.f, 40, 0.f, 0.f))
+            << type << ": and reaches the target at the end";
         EXPECT_TRUE(out->equals(*to)) << type << ": out holds the target's item";
         EXPECT_FALSE(from->interpolate(*make(L"int"), *out, 1.f)) << type << ": another kind changes nothing";
         EXPECT_TRUE(out->equals(*to)) << type << ": out is left as it was";
@@ -404,7 +444,6 @@ TEST_F(ContentPropertyDataTest, FontsAndSoundsChangeAtTheEndOfAnInterpolation)
 
 TEST_F(ContentPropertyDataTest, CollectionsWriteRelativeNamesAndLoadThemAgain)
 {
-    registerContentPropertyTypes(getPropertyDataFactory());
     RefPtr<Properties> written(new Properties(manager.get()));
     RefPtr<CPropertyDataAtlasTexture> walk = frameValue("images/Walk0003.png");
     addAtlasTexture(*written, "Image", walk->getTexture());
@@ -449,6 +488,62 @@ TEST_F(ContentPropertyDataTest, CollectionsWriteRelativeNamesAndLoadThemAgain)
         EXPECT_TRUE(back->equals(*written->getValueAt(s32(i))))
             << written->getNameAt(s32(i)).c_str() << " refers to the same item again";
     }
+}
+
+TEST_F(ContentPropertyDataTest, NestedCollectionsLoadContentThroughTheirOwnersManager)
+{
+    const std::string document = "<Properties><properties Name=\"Button\">"
+                                 "<font Name=\"Font\" Value=\"../fonts/Title.vfnt\" />"
+                                 "<properties Name=\"Press\"><sound Name=\"Cue\" Value=\"../sounds/Click.wav\" />"
+                                 "<atlasTexture Name=\"Image\" Value=\"images/Walk0002.png\" /></properties>"
+                                 "</properties></Properties>";
+    RefPtr<Properties> read = readCollection(document, manager.get());
+    const CPropertyDataProperties* button = propertyDataAs<CPropertyDataProperties>(read->get("Button"));
+    ASSERT_TRUE(button && button->properties) << "the nested collection reads";
+    EXPECT_EQ(button->properties->getContentManager(), manager.get()) << "it takes its owner's content manager";
+    EXPECT_EQ(heldName(button->properties->get("Font")), "fonts/Title.vfnt")
+        << "a font inside it loads, resolved against the current file";
+    const CPropertyDataProperties* press = propertyDataAs<CPropertyDataProperties>(button->properties->get("Press"));
+    ASSERT_TRUE(press && press->properties) << "a collection two levels down reads";
+    EXPECT_EQ(heldName(press->properties->get("Cue")), "sounds/Click.wav") << "a sound two levels down loads";
+    EXPECT_EQ(heldName(press->properties->get("Image")), "scenes/images/Walk0002.png")
+        << "a frame two levels down loads";
+    RefPtr<CPropertyData> copy(read->get("Button")->clone());
+    EXPECT_EQ(propertyDataAs<CPropertyDataProperties>(copy)->properties->getContentManager(), manager.get())
+        << "a clone of the nested collection keeps the manager";
+}
+
+TEST(ResourceServices, EveryProgramLinkingTheLibraryGetsItsValueKindsWithoutADevice)
+{
+    for (int hub = 0; hub < 2; ++hub) {
+        for (const ReferenceKind& kind : kKinds) {
+            RefPtr<CPropertyData> value(getPropertyDataFactory().create(kind.typeName));
+            EXPECT_TRUE(value && value->getTypeId() == kind.typeId)
+                << toUtf8(kind.typeName) << " is registered in hub " << hub << " without a device";
+        }
+        // A hub made again (after the first was destroyed) runs the lists again.
+        EngineServices::destroyInstance();
+    }
+
+    // A tool without content re-saves a scene's values as it read them.
+    const std::string document =
+        "<Properties>\r\n"
+        "\t<atlasTexture Name=\"Image\" Value=\"images/Walk0003.png\" />\r\n"
+        "\t<font Name=\"Font\" Value=\"../fonts/Title.vfnt\" />\r\n"
+        "\t<properties Name=\"Press\">\r\n"
+        "\t\t<sound Name=\"Cue\" Value=\"../sounds/Click.wav\" />\r\n"
+        "\t</properties>\r\n"
+        "\t<atlasTexture Name=\"NoImage\" Value=\"\" />\r\n"
+        "</Properties>\r\n";
+    RefPtr<Properties> read = readCollection(document, nullptr);
+    EXPECT_EQ(writeCollection(*read), document) << "every content value is written back unchanged";
+    EXPECT_EQ(heldName(read->get("Font")), "") << "without a manager nothing is loaded";
+    const RefPtr<CPropertyData> font = read->get("Font");
+    ASSERT_TRUE(font) << "the font value reads";
+    RefPtr<CPropertyData> otherName(getPropertyDataFactory().create(L"font"));
+    otherName->fromString("../fonts/Small.vfnt");
+    EXPECT_FALSE(otherName->equals(*font)) << "values naming other items differ without their items";
+    EXPECT_TRUE(RefPtr<CPropertyData>(font->clone())->equals(*font)) << "a clone keeps the name";
 }
 
 namespace {
