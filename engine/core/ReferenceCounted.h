@@ -10,6 +10,8 @@
 
 #include "engine/core/Types.h"
 
+#include <cassert>
+
 namespace engine {
 
 class ReferenceCounted {
@@ -21,14 +23,16 @@ public:
 
     void grab() const { ++referenceCount; }
 
-    // Returns true when this drop destroyed the object.
+    // Returns true when this drop destroyed the object. A drop without a
+    // reference to give back (one drop too many) asserts in debug builds;
+    // release builds never destroy an object twice for it.
     bool drop() const
     {
-        if (referenceCount == 1) {
+        assert(referenceCount > 0 && "ReferenceCounted::drop without a reference to drop");
+        if (--referenceCount == 0) {
             delete this;
             return true;
         }
-        --referenceCount;
         return false;
     }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+
 using namespace engine;
 
 namespace {
@@ -15,7 +18,32 @@ private:
     bool& destroyed;
 };
 
+// Its storage outlives it, so that one drop too many meets the count the
+// last drop left (0) rather than freed memory.
+class KeptStorage : public ReferenceCounted {
+public:
+    static void* operator new(std::size_t size);
+    static void operator delete(void*) {}
+};
+
+alignas(KeptStorage) unsigned char keptStorage[sizeof(KeptStorage)];
+
+void* KeptStorage::operator new(std::size_t) { return keptStorage; }
+
 } // namespace
+
+TEST(ReferenceCountedDeathTest, OneDropTooManyAssertsInDebugBuilds)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    KeptStorage* object = new KeptStorage;
+    ASSERT_TRUE(object->drop()) << "the last reference destroys the object";
+    // The sanitizers would stop the call on the destroyed object before drop
+    // looks at its count: give the storage a live object's class pointer
+    // back (it comes first in the object), keeping the count of 0.
+    const KeptStorage donor;
+    std::memcpy(keptStorage, &donor, sizeof(void*));
+    EXPECT_DEBUG_DEATH(object->drop(), "drop without a reference") << "a drop too many is caught";
+}
 
 TEST(ReferenceCounted, DropDestroysOnlyOnTheLastReference)
 {
