@@ -73,10 +73,12 @@ void EngineServices::addLibraryServices(LibraryServicesList list)
 }
 
 // The members are made in this order; each constructor fills its own table
-// of built-in entries. The slots still null are filled here as their
-// services arrive: the image loader registry before the node factory, the
-// particle emitter factory between the node factory and the random
-// generator.
+// of built-in entries: the property-data factory first, then the sound
+// decoder registry, the dictionary, the named-object registry and the image
+// loader registry, all before the node factory; the particle emitter
+// factory between the node factory and the random generator. The slots
+// left null are those whose classes are not built yet. Then the libraries'
+// registration lists run, in the order they were added.
 EngineServices::EngineServices()
 {
     propertyDataFactory = new PropertyDataFactory;

@@ -5,7 +5,7 @@
 //   - audio driver
 //   - base operations of the platform slots
 //   - singleton
-//   - services that are not built yet (hooks)
+//   - the services the device creates
 
 #include "engine/device/EngineDevice.h"
 
@@ -419,11 +419,12 @@ EngineDevice* createDevice(const DeviceCreationParameters& params)
     return device;
 }
 
-// ---- Services that are not built yet (hooks) -------------------------------
+// ---- The services the device creates ----------------------------------------
 //
-// Each hook below stands for a service whose class another part of the
-// engine is still building. Until it exists its field stays null, which the
-// device and its users already handle.
+// One pair per service: the profile store and the content processors
+// manager are made here; the sound manager's pair stays empty until its
+// class comes with the sound subsystem, and its field stays null, which the
+// device and its users handle.
 
 void EngineDevice::createProfileStore()
 {

@@ -190,8 +190,8 @@ private:
     void postUpdate(u32 elapsedMs);
     void postRender();
 
-    // One pair per service whose class comes with a later part of the
-    // engine; each fills or releases its field.
+    // One pair per service the device creates; each fills or releases its
+    // field.
     void createProfileStore();
     void releaseProfileStore();
     void createContentProcessorsManager();

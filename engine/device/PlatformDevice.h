@@ -21,8 +21,9 @@ struct PlatformDeviceEntry {
 
 EngineDevice* createPlatformDevice(const DeviceCreationParameters& params);
 
-// The window system's device of this platform, or null where there is none
-// yet. Each platform folder defines it.
+// The window system's device of this platform (DeviceWin32, DeviceSDL), or
+// null where the window system cannot be reached (no display). Each
+// platform folder defines it.
 EngineDevice* createNativeDevice(const DeviceCreationParameters& params);
 
 // The device without a window (DeviceHeadless).

@@ -13,9 +13,10 @@
 // display mode is never changed), and the parameters' size becomes the
 // desktop's. The first caption is the setting "TitleCaption".
 //
-// Driver chain: Direct3D 9 (2) and 8 (1) do not exist here and need no
-// window; OpenGL (3) makes an OpenGL window and its context and, until the
-// OpenGL driver exists, draws through the Null driver over it; the Null
+// Driver types: the device makes exactly the type it is asked for, with no
+// fallback to another. Direct3D 9 (2) and 8 (1) do not exist here (asking
+// for them logs an error and gives no driver); OpenGL (3) makes an OpenGL
+// window and its context, which the OpenGL driver takes over; the Null
 // driver (0) needs no window, so a device on it runs without SDL video
 // where there is no display.
 //

@@ -6,10 +6,11 @@
 // with the frame step, and turns window messages into device, window and
 // input events, posted to its own handler and then to the receivers.
 //
-// Driver chain: Direct3D 9 (2) and 8 (1) are not available here; OpenGL
-// (3) makes the window's OpenGL context and, until the OpenGL driver
-// exists, draws through the Null driver over it; the Null driver (0) needs
-// no window.
+// Driver types: the device makes exactly the type it is asked for, with no
+// fallback to another. Direct3D 9 (2) and 8 (1) come from the Direct3D
+// driver factory (asking for one it cannot make logs an error and gives no
+// driver); OpenGL (3) makes the window's OpenGL context, which the OpenGL
+// driver takes over; the Null driver (0) needs no window.
 //
 // The window procedure finds its device through a process-wide list of
 // {window, device}; the count of mouse buttons held under capture is
