@@ -1,6 +1,10 @@
-// Name-id interning and lookup with 100,000 names: interning new names into
-// a fresh table, interning known names again (the path of every NameId made
-// from a text) and resolving ids back to names. Figures are per operation.
+// Name-id interning and lookup with 100,000 names, beside
+// std::unordered_map<std::string, int> on the same names in the same run:
+// interning new names into a fresh table (the map: try_emplace of each name
+// with the next number), interning known names again (the path of every
+// NameId made from a text; the map: find), resolving ids back to names (the
+// map has no way back) and NameId from a known text. Figures are per
+// operation.
 
 #include "engine/core/NameId.h"
 
@@ -9,6 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 using namespace engine;
@@ -38,6 +44,21 @@ const std::vector<core::stringc>& names()
     return list;
 }
 
+// The same names, in the same order, as the peer's strings.
+const std::vector<std::string>& stdNames()
+{
+    static const std::vector<std::string> list = [] {
+        std::vector<std::string> n;
+        n.reserve(kNameCount);
+        for (const core::stringc& name : names())
+            n.emplace_back(name.c_str(), name.size());
+        return n;
+    }();
+    return list;
+}
+
+using StdTable = std::unordered_map<std::string, int>;
+
 void InternNewNames(benchmark::State& state)
 {
     const std::vector<core::stringc>& list = names();
@@ -46,6 +67,24 @@ void InternNewNames(benchmark::State& state)
         for (const core::stringc& name : list)
             benchmark::DoNotOptimize(table->intern(name));
         // The table's destruction is not part of interning.
+        state.PauseTiming();
+        delete table;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kNameCount);
+}
+
+void StdInternNewNames(benchmark::State& state)
+{
+    const std::vector<std::string>& list = stdNames();
+    for (auto _ : state) {
+        StdTable* table = new StdTable;
+        int next = 1;
+        for (const std::string& name : list) {
+            const auto result = table->try_emplace(name, next);
+            next += result.second ? 1 : 0;
+            benchmark::DoNotOptimize(result.first->second);
+        }
         state.PauseTiming();
         delete table;
         state.ResumeTiming();
@@ -62,6 +101,20 @@ void InternKnownNames(benchmark::State& state)
     for (auto _ : state) {
         for (const core::stringc& name : list)
             benchmark::DoNotOptimize(table.intern(name));
+    }
+    state.SetItemsProcessed(state.iterations() * kNameCount);
+}
+
+void StdInternKnownNames(benchmark::State& state)
+{
+    const std::vector<std::string>& list = stdNames();
+    StdTable table;
+    int next = 1;
+    for (const std::string& name : list)
+        table.try_emplace(name, next++);
+    for (auto _ : state) {
+        for (const std::string& name : list)
+            benchmark::DoNotOptimize(table.find(name)->second);
     }
     state.SetItemsProcessed(state.iterations() * kNameCount);
 }
@@ -97,7 +150,9 @@ void NameIdFromText(benchmark::State& state)
 } // namespace
 
 BENCHMARK(InternNewNames)->Unit(benchmark::kMillisecond);
+BENCHMARK(StdInternNewNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(InternKnownNames)->Unit(benchmark::kMillisecond);
+BENCHMARK(StdInternKnownNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(ResolveIds)->Unit(benchmark::kMillisecond);
 BENCHMARK(NameIdFromText)->Unit(benchmark::kMillisecond);
 

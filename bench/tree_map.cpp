@@ -1,5 +1,9 @@
 // TreeMap beside std::map: inserting and finding 1,000,000 s32 keys in a
-// shuffled order, the same keys for both containers in the same run.
+// shuffled order, the same keys for every container in the same run.
+// TreeMap takes its nodes from a pool of its own; std::map is measured both
+// on the global heap (one malloc per node) and on a pooled allocator
+// (std::pmr::unsynchronized_pool_resource, freed with the map), so that the
+// second figure compares the maps themselves and not the allocators.
 
 #include "engine/core/TreeMap.h"
 
@@ -8,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <memory_resource>
 #include <vector>
 
 using namespace engine;
@@ -63,6 +68,19 @@ void StdMapInsert(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kKeyCount);
 }
 
+void PmrMapInsert(benchmark::State& state)
+{
+    const std::vector<s32>& keys = shuffledKeys();
+    for (auto _ : state) {
+        std::pmr::unsynchronized_pool_resource pool;
+        std::pmr::map<s32, s32> map(&pool);
+        for (s32 key : keys)
+            map.insert({key, key});
+        benchmark::DoNotOptimize(map.size());
+    }
+    state.SetItemsProcessed(state.iterations() * kKeyCount);
+}
+
 void TreeMapFind(benchmark::State& state)
 {
     TreeMap<s32, s32> map;
@@ -93,11 +111,29 @@ void StdMapFind(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kKeyCount);
 }
 
+void PmrMapFind(benchmark::State& state)
+{
+    std::pmr::unsynchronized_pool_resource pool;
+    std::pmr::map<s32, s32> map(&pool);
+    for (s32 key : shuffledKeys())
+        map.insert({key, key});
+    const std::vector<s32>& keys = lookupKeys();
+    for (auto _ : state) {
+        s64 sum = 0;
+        for (s32 key : keys)
+            sum += map.find(key)->second;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kKeyCount);
+}
+
 } // namespace
 
 BENCHMARK(TreeMapInsert)->Unit(benchmark::kMillisecond);
 BENCHMARK(StdMapInsert)->Unit(benchmark::kMillisecond);
+BENCHMARK(PmrMapInsert)->Unit(benchmark::kMillisecond);
 BENCHMARK(TreeMapFind)->Unit(benchmark::kMillisecond);
 BENCHMARK(StdMapFind)->Unit(benchmark::kMillisecond);
+BENCHMARK(PmrMapFind)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 #include "engine/core/NameId.h"
 
+#include <cstring>
+
 namespace engine {
 
 const core::stringc& getEmptyStringc()
@@ -31,23 +33,80 @@ const core::stringw& emptyString<core::stringw>()
 
 } // namespace
 
+// The index starts with room for this many names (half its slots).
+constexpr u32 kFirstIndexSlots = 256;
+
 template <class String>
 InternTable<String>::InternTable()
 {
-    byName.insert(String(), -1);
-    byId.insert(-1, String());
+    slots = new Slot[kFirstIndexSlots]();
+    slotMask = kFirstIndexSlots - 1;
+    const typename TreeMap<s32, String>::InsertResult empty = byId.insert(-1, String());
+    addToIndex(&empty.iterator.getValue(), hashOf(empty.iterator.getValue().c_str(), 0), -1);
 }
 
 template <class String>
-s32 InternTable<String>::intern(const String& name)
+InternTable<String>::~InternTable()
 {
-    // Insert never replaces, so a known name hands back its stored id.
-    const typename TreeMap<String, s32>::InsertResult result = byName.insert(name, lastId + 1);
-    if (!result.inserted)
-        return result.iterator.getValue();
-    ++lastId;
-    byId.insert(lastId, name);
-    return lastId;
+    delete[] slots;
+}
+
+// FNV-1a over the code units, folded so that the low bits (the slot) depend
+// on every unit.
+template <class String>
+u32 InternTable<String>::hashOf(const Char* text, u32 length)
+{
+    u64 hash = 14695981039346656037ull;
+    for (u32 i = 0; i < length; ++i) {
+        hash ^= static_cast<u64>(static_cast<std::make_unsigned_t<Char>>(text[i]));
+        hash *= 1099511628211ull;
+    }
+    return static_cast<u32>(hash ^ (hash >> 32));
+}
+
+template <class String>
+void InternTable<String>::addToIndex(const String* name, u32 hash, s32 id)
+{
+    u32 i = hash & slotMask;
+    while (slots[i].name)
+        i = (i + 1) & slotMask;
+    slots[i] = Slot{name, hash, id};
+    ++usedSlots;
+}
+
+template <class String>
+void InternTable<String>::growIndex()
+{
+    Slot* old = slots;
+    const u32 oldCount = slotMask + 1;
+    slots = new Slot[oldCount * 2]();
+    slotMask = oldCount * 2 - 1;
+    usedSlots = 0;
+    for (u32 i = 0; i < oldCount; ++i) {
+        if (old[i].name)
+            addToIndex(old[i].name, old[i].hash, old[i].id);
+    }
+    delete[] old;
+}
+
+template <class String>
+s32 InternTable<String>::intern(const Char* text, u32 length)
+{
+    const u32 hash = hashOf(text, length);
+    for (u32 i = hash & slotMask; slots[i].name; i = (i + 1) & slotMask) {
+        const Slot& slot = slots[i];
+        if (slot.hash == hash && slot.name->size() == length &&
+            std::memcmp(slot.name->c_str(), text, length * sizeof(Char)) == 0)
+            return slot.id;
+    }
+    // A new name: the next id, and at most half the slots in use.
+    const s32 id = lastId + 1;
+    const typename TreeMap<s32, String>::InsertResult stored = byId.insert(id, String(text, length));
+    lastId = id;
+    if ((usedSlots + 1) * 2 > slotMask + 1)
+        growIndex();
+    addToIndex(&stored.iterator.getValue(), hash, id);
+    return id;
 }
 
 template <class String>
@@ -74,7 +133,7 @@ ContentNameTable& ContentNameTable::get()
 
 NameId::NameId(const char* name)
 {
-    id = name ? NameIdTable::get().intern(core::stringc(name)) : -1;
+    id = name ? NameIdTable::get().intern(name, static_cast<u32>(std::strlen(name))) : -1;
 }
 
 } // namespace engine

@@ -12,8 +12,16 @@
 // initialisation, by the headers of name constants) and destroyed at process
 // exit; no name id may be made or resolved after that. The tables are not
 // locked: names are interned on the main thread.
+//
+// A table finds a name through a hash index (open addressing over the
+// names' hashes) and an id through an ordered map from id to name, whose
+// nodes never move, so the name a lookup lends stays where it is for the
+// whole run.
 
 #include "engine/core/TreeMap.h"
+
+#include <type_traits>
+#include <utility>
 
 namespace engine {
 
@@ -26,22 +34,39 @@ const core::stringw& getEmptyStringw();
 template <class String>
 class InternTable {
 public:
+    using Char = std::remove_cv_t<std::remove_pointer_t<decltype(std::declval<const String&>().c_str())>>;
+
     InternTable(const InternTable&) = delete;
     InternTable& operator=(const InternTable&) = delete;
 
     // The id of the name, a new one (lastId + 1) when the name is new.
-    s32 intern(const String& name);
+    s32 intern(const String& name) { return intern(name.c_str(), name.size()); }
+    // The same for length characters of text (no terminator needed); a
+    // known name costs no allocation.
+    s32 intern(const Char* text, u32 length);
     // The name of an id, or the empty string for an id never handed out.
     const String& getName(s32 id) const;
     s32 getLastId() const { return lastId; }
 
 protected:
     InternTable();
-    ~InternTable() = default;
+    ~InternTable();
 
 private:
-    TreeMap<String, s32> byName;
+    struct Slot {
+        const String* name; // in byId; null: a free slot
+        u32 hash;
+        s32 id;
+    };
+
+    static u32 hashOf(const Char* text, u32 length);
+    void addToIndex(const String* name, u32 hash, s32 id);
+    void growIndex();
+
     TreeMap<s32, String> byId;
+    Slot* slots = nullptr;
+    u32 slotMask = 0; // slot count - 1 (a power of two)
+    u32 usedSlots = 0;
     s32 lastId = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -32,6 +33,26 @@ TEST(NameIdTable, NumbersNewNamesFromOneAndKeepsKnownIds)
     EXPECT_STREQ(table.getName(-1).c_str(), "");
     EXPECT_STREQ(table.getName(5).c_str(), "") << "an id above lastId has no name";
     EXPECT_STREQ(table.getName(-7).c_str(), "") << "an unknown negative id has no name";
+}
+
+TEST(NameIdTable, KeepsEveryIdAndNameAsTheTableGrows)
+{
+    // Names that differ in one character, in their length and in where they
+    // differ, enough of them to grow the index many times over.
+    FreshTable table;
+    std::vector<std::string> names;
+    for (int i = 0; i < 20000; ++i)
+        names.push_back(i % 3 == 0 ? "Name" + std::to_string(i) : std::to_string(i) + (i % 3 == 1 ? "x" : "State"));
+    for (size_t i = 0; i < names.size(); ++i)
+        ASSERT_EQ(table.intern(names[i].c_str()), s32(i + 1)) << names[i] << " is new and takes the next id";
+    for (size_t i = names.size(); i-- > 0;) {
+        ASSERT_EQ(table.intern(core::stringc(names[i].c_str())), s32(i + 1)) << names[i] << " keeps its id";
+        ASSERT_STREQ(table.getName(s32(i + 1)).c_str(), names[i].c_str()) << "id " << i + 1 << " resolves";
+    }
+    EXPECT_EQ(table.getLastId(), s32(names.size())) << "known names hand out no ids";
+    EXPECT_EQ(table.intern("Name3", 5), table.intern("Name3")) << "a name given with its length is the same name";
+    EXPECT_EQ(table.intern("Name30", 5), table.intern("Name3")) << "only the given length counts";
+    EXPECT_EQ(table.intern(""), -1) << "the empty name is still -1";
 }
 
 TEST(NameId, InternsInTheProcessTableAndResolvesNames)
