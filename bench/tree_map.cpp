@@ -44,84 +44,54 @@ const std::vector<s32>& lookupKeys()
     return keys;
 }
 
-void TreeMapInsert(benchmark::State& state)
-{
-    const std::vector<s32>& keys = shuffledKeys();
-    for (auto _ : state) {
-        TreeMap<s32, s32> map;
-        for (s32 key : keys)
-            map.insert(key, key);
-        benchmark::DoNotOptimize(map.size());
-    }
-    state.SetItemsProcessed(state.iterations() * kKeyCount);
-}
-
-void StdMapInsert(benchmark::State& state)
-{
-    const std::vector<s32>& keys = shuffledKeys();
-    for (auto _ : state) {
-        std::map<s32, s32> map;
-        for (s32 key : keys)
-            map.insert({key, key});
-        benchmark::DoNotOptimize(map.size());
-    }
-    state.SetItemsProcessed(state.iterations() * kKeyCount);
-}
-
-void PmrMapInsert(benchmark::State& state)
-{
-    const std::vector<s32>& keys = shuffledKeys();
-    for (auto _ : state) {
-        std::pmr::unsynchronized_pool_resource pool;
-        std::pmr::map<s32, s32> map(&pool);
-        for (s32 key : keys)
-            map.insert({key, key});
-        benchmark::DoNotOptimize(map.size());
-    }
-    state.SetItemsProcessed(state.iterations() * kKeyCount);
-}
-
-void TreeMapFind(benchmark::State& state)
-{
+// The three contenders behind one face: a map made on its allocator, an
+// insert and a find.
+struct OwnTreeMap {
     TreeMap<s32, s32> map;
-    for (s32 key : shuffledKeys())
-        map.insert(key, key);
-    const std::vector<s32>& keys = lookupKeys();
-    for (auto _ : state) {
-        s64 sum = 0;
-        for (s32 key : keys)
-            sum += map.find(key).getValue();
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kKeyCount);
-}
+    void insert(s32 key) { map.insert(key, key); }
+    s32 find(s32 key) const { return map.find(key).getValue(); }
+    u32 size() const { return map.size(); }
+};
 
-void StdMapFind(benchmark::State& state)
-{
+struct StdMap {
     std::map<s32, s32> map;
-    for (s32 key : shuffledKeys())
-        map.insert({key, key});
-    const std::vector<s32>& keys = lookupKeys();
+    void insert(s32 key) { map.insert({key, key}); }
+    s32 find(s32 key) const { return map.find(key)->second; }
+    size_t size() const { return map.size(); }
+};
+
+struct PmrMap {
+    std::pmr::unsynchronized_pool_resource pool;
+    std::pmr::map<s32, s32> map{&pool};
+    void insert(s32 key) { map.insert({key, key}); }
+    s32 find(s32 key) const { return map.find(key)->second; }
+    size_t size() const { return map.size(); }
+};
+
+template <class Map>
+void Insert(benchmark::State& state)
+{
+    const std::vector<s32>& keys = shuffledKeys();
     for (auto _ : state) {
-        s64 sum = 0;
+        Map map;
         for (s32 key : keys)
-            sum += map.find(key)->second;
-        benchmark::DoNotOptimize(sum);
+            map.insert(key);
+        benchmark::DoNotOptimize(map.size());
     }
     state.SetItemsProcessed(state.iterations() * kKeyCount);
 }
 
-void PmrMapFind(benchmark::State& state)
+template <class Map>
+void Find(benchmark::State& state)
 {
-    std::pmr::unsynchronized_pool_resource pool;
-    std::pmr::map<s32, s32> map(&pool);
+    Map map;
     for (s32 key : shuffledKeys())
-        map.insert({key, key});
+        map.insert(key);
     const std::vector<s32>& keys = lookupKeys();
     for (auto _ : state) {
         s64 sum = 0;
         for (s32 key : keys)
-            sum += map.find(key)->second;
+            sum += map.find(key);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kKeyCount);
@@ -129,11 +99,11 @@ void PmrMapFind(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(TreeMapInsert)->Unit(benchmark::kMillisecond);
-BENCHMARK(StdMapInsert)->Unit(benchmark::kMillisecond);
-BENCHMARK(PmrMapInsert)->Unit(benchmark::kMillisecond);
-BENCHMARK(TreeMapFind)->Unit(benchmark::kMillisecond);
-BENCHMARK(StdMapFind)->Unit(benchmark::kMillisecond);
-BENCHMARK(PmrMapFind)->Unit(benchmark::kMillisecond);
+BENCHMARK(Insert<OwnTreeMap>)->Name("TreeMapInsert")->Unit(benchmark::kMillisecond);
+BENCHMARK(Insert<StdMap>)->Name("StdMapInsert")->Unit(benchmark::kMillisecond);
+BENCHMARK(Insert<PmrMap>)->Name("PmrMapInsert")->Unit(benchmark::kMillisecond);
+BENCHMARK(Find<OwnTreeMap>)->Name("TreeMapFind")->Unit(benchmark::kMillisecond);
+BENCHMARK(Find<StdMap>)->Name("StdMapFind")->Unit(benchmark::kMillisecond);
+BENCHMARK(Find<PmrMap>)->Name("PmrMapFind")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -41,7 +41,7 @@ TEST(ReferenceCountedDeathTest, OneDropTooManyAssertsInDebugBuilds)
     // looks at its count: give the storage a live object's class pointer
     // back (it comes first in the object), keeping the count of 0.
     const KeptStorage donor;
-    std::memcpy(keptStorage, &donor, sizeof(void*));
+    std::memcpy(keptStorage, static_cast<const void*>(&donor), sizeof(void*));
     EXPECT_DEBUG_DEATH(object->drop(), "drop without a reference") << "a drop too many is caught";
 }
 
