@@ -1,9 +1,12 @@
 // TreeMap beside std::map: inserting and finding 1,000,000 s32 keys in a
 // shuffled order, the same keys for every container in the same run.
-// TreeMap takes its nodes from a pool of its own; std::map is measured both
-// on the global heap (one malloc per node) and on a pooled allocator
-// (std::pmr::unsynchronized_pool_resource, freed with the map), so that the
-// second figure compares the maps themselves and not the allocators.
+// TreeMap takes its nodes from a pool of its own; std::map is measured on
+// the global heap (one malloc per node) and on two pooled allocators made
+// and freed with the map: std::pmr::unsynchronized_pool_resource, which
+// reuses freed nodes as TreeMap's pool does, and
+// std::pmr::monotonic_buffer_resource, an arena whose allocation is a
+// pointer bump, so that the last figure is the map's own work alone. Every
+// insert figure includes freeing the map.
 
 #include "engine/core/TreeMap.h"
 
@@ -60,13 +63,16 @@ struct StdMap {
     size_t size() const { return map.size(); }
 };
 
+template <class Resource>
 struct PmrMap {
-    std::pmr::unsynchronized_pool_resource pool;
-    std::pmr::map<s32, s32> map{&pool};
+    Resource resource;
+    std::pmr::map<s32, s32> map{&resource};
     void insert(s32 key) { map.insert({key, key}); }
     s32 find(s32 key) const { return map.find(key)->second; }
     size_t size() const { return map.size(); }
 };
+using PoolMap = PmrMap<std::pmr::unsynchronized_pool_resource>;
+using ArenaMap = PmrMap<std::pmr::monotonic_buffer_resource>;
 
 template <class Map>
 void Insert(benchmark::State& state)
@@ -101,9 +107,11 @@ void Find(benchmark::State& state)
 
 BENCHMARK(Insert<OwnTreeMap>)->Name("TreeMapInsert")->Unit(benchmark::kMillisecond);
 BENCHMARK(Insert<StdMap>)->Name("StdMapInsert")->Unit(benchmark::kMillisecond);
-BENCHMARK(Insert<PmrMap>)->Name("PmrMapInsert")->Unit(benchmark::kMillisecond);
+BENCHMARK(Insert<PoolMap>)->Name("PmrPoolMapInsert")->Unit(benchmark::kMillisecond);
+BENCHMARK(Insert<ArenaMap>)->Name("PmrArenaMapInsert")->Unit(benchmark::kMillisecond);
 BENCHMARK(Find<OwnTreeMap>)->Name("TreeMapFind")->Unit(benchmark::kMillisecond);
 BENCHMARK(Find<StdMap>)->Name("StdMapFind")->Unit(benchmark::kMillisecond);
-BENCHMARK(Find<PmrMap>)->Name("PmrMapFind")->Unit(benchmark::kMillisecond);
+BENCHMARK(Find<PoolMap>)->Name("PmrPoolMapFind")->Unit(benchmark::kMillisecond);
+BENCHMARK(Find<ArenaMap>)->Name("PmrArenaMapFind")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
