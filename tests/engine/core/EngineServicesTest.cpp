@@ -45,3 +45,34 @@ TEST(EngineServices, DestructionDropsMembersAndOutsideHoldersKeepThemAlive)
     EXPECT_NE(rebuilt->getRandomGenerator(), kept.get()) << "the new hub has a generator of its own";
     EXPECT_EQ(rebuilt->getRandomGenerator()->nextFast(), 1455559574u) << "the new generator starts from the fixed words";
 }
+
+namespace {
+
+int listRuns = 0;
+EngineServices* lastListHub = nullptr;
+
+void countingList(EngineServices& hub)
+{
+    ++listRuns;
+    lastListHub = &hub;
+}
+
+} // namespace
+
+TEST(EngineServices, RunsEveryLibraryListOnEachHubItMakes)
+{
+    EngineServices* hub = EngineServices::getInstance();
+    listRuns = 0;
+    EngineServices::addLibraryServices(&countingList);
+    EXPECT_EQ(listRuns, 1) << "a hub that exists runs a list at once";
+    EXPECT_EQ(lastListHub, hub) << "on itself";
+    EngineServices::addLibraryServices(&countingList);
+    EngineServices::addLibraryServices(nullptr);
+    EXPECT_EQ(listRuns, 1) << "a list added twice is kept once";
+
+    EngineServices::destroyInstance();
+    EXPECT_EQ(listRuns, 1) << "destroying the hub runs nothing";
+    EngineServices* rebuilt = EngineServices::getInstance();
+    EXPECT_EQ(listRuns, 2) << "a new hub runs the list once its members are made";
+    EXPECT_EQ(lastListHub, rebuilt) << "on the new hub";
+}
