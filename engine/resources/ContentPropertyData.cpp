@@ -1,5 +1,5 @@
-// Content reference values: shared helpers, "atlasTexture" (identity, text,
-// frame series), "font" and "sound", then registration.
+// Content reference values: shared helpers, "atlasTexture" (text, frame
+// series), "font" and "sound", then registration.
 
 #include "engine/resources/ContentPropertyData.h"
 
