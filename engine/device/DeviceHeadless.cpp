@@ -6,8 +6,8 @@
 #include "engine/core/Timer.h"
 #include "engine/core/VirtualFileSystem.h"
 #include "engine/device/PlatformDevice.h"
+#include "engine/device/VideoDriverTable.h"
 #include "engine/video/IVideoDriver.h"
-#include "engine/video/NullVideoDriver.h"
 
 namespace engine {
 
@@ -42,29 +42,12 @@ void DeviceHeadless::closeDevice()
     closed = true;
 }
 
-bool DeviceHeadless::createVideoDriver()
+bool DeviceHeadless::prepareVideoDriver(EDriverType type, VideoDriverTarget& target)
 {
-    switch (creationParameters.driverType) {
-    case EDT_NULL:
-        videoDriver = createNullVideoDriver();
-        break;
-    case EDT_DIRECT3D8:
-        logError("Could not create DIRECT3D8 Driver: the headless device has no window.");
-        break;
-    case EDT_DIRECT3D9:
-        logError("Could not create DIRECT3D9 Driver: the headless device has no window.");
-        break;
-    case EDT_OPENGL:
-        logError("Could not create OpenGL driver: the headless device has no window.");
-        break;
-    default:
-        logUnbuiltVideoDriver(creationParameters.driverType);
-        break;
-    }
-    if (!videoDriver)
-        return false;
-    announceVideoDriver();
-    return true;
+    if (type == EDT_NULL)
+        return true;
+    logWarning("The headless device has no window to draw into.");
+    return false;
 }
 
 void DeviceHeadless::createFileSystem()
@@ -73,11 +56,6 @@ void DeviceHeadless::createFileSystem()
     // The user folders are named by the PublisherName and TitleName settings.
     if (fileSystem)
         fileSystem->setSettings(settings);
-}
-
-IVideoDriver* DeviceHeadless::createNullVideoDriver()
-{
-    return EngineDevice::createNullVideoDriver(creationParameters);
 }
 
 EngineDevice* createHeadlessDevice(const DeviceCreationParameters& params)

@@ -22,10 +22,11 @@ public:
 
     static const u32 MaxLag = 200;
 
+protected:
+    bool prepareVideoDriver(EDriverType type, VideoDriverTarget& target) override;
+
 private:
-    bool createVideoDriver();
     void createFileSystem();
-    IVideoDriver* createNullVideoDriver();
 
     bool closed = false;
 };

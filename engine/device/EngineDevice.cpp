@@ -29,11 +29,11 @@
 #include "engine/core/Version.h"
 #include "engine/device/CursorControl.h"
 #include "engine/device/PlatformDevice.h"
+#include "engine/device/VideoDriverTable.h"
 #include "engine/device/VideoModeList.h"
 #include "engine/scene/EngineClasses.h"
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/NullVideoDriver.h"
-#include "engine/video/d3d/D3DDriverFactory.h"
 
 namespace engine {
 
@@ -102,46 +102,56 @@ void EngineDevice::createSubsystems()
 
 // ---- Video driver helpers of the concrete devices --------------------------
 
-IVideoDriver* EngineDevice::createNullVideoDriver(const DeviceCreationParameters& params)
+bool EngineDevice::createVideoDriver()
 {
-    NullVideoDriver* driver = createNullDriver(params, fileSystem);
-    if (driver)
-        driver->setTimer(timer);
-    return driver;
-}
-
-IVideoDriver* EngineDevice::createDirect3DDriver(u32 driverType)
-{
-    if (driverType == EDT_DIRECT3D8) {
-        IVideoDriver* driver = createDirectX8Driver(creationParameters, fileSystem);
-        if (!driver)
-            logError("Could not create DIRECT3D8 Driver.");
-        return driver;
-    }
-    IVideoDriver* driver = createDirectX9Driver(creationParameters, fileSystem);
-    if (!driver)
-        logError("Could not create DIRECT3D9 Driver.");
-    return driver;
-}
-
-bool EngineDevice::logUnbuiltVideoDriver(u32 driverType)
-{
-    switch (driverType) {
-    case EDT_NULL:
-    case EDT_DIRECT3D8:
-    case EDT_DIRECT3D9:
-    case EDT_OPENGL:
-        return false;
-    case EDT_OGLES1:
-        logError("OpenGLES1 driver was not compiled in.");
-        return true;
-    case EDT_OGLES2:
-        logError("OpenGLES2 driver was not compiled in.");
-        return true;
-    default:
+    const VideoDriverEntry* entry = findVideoDriver(creationParameters.driverType);
+    if (!entry) {
         logError("Unable to create video driver of unknown type.");
-        return true;
+        return false;
     }
+    if (!entry->isBuilt()) {
+        logError(entry->failure);
+        return false;
+    }
+    VideoDriverTarget target;
+    target.params = creationParameters;
+    IVideoDriver* driver = nullptr;
+    if (prepareVideoDriver(entry->type, target))
+        driver = entry->create(target, fileSystem);
+    if (!driver) {
+        logError(entry->failure);
+        return false;
+    }
+    if (auto* withTimer = dynamic_cast<NullVideoDriver*>(driver))
+        withTimer->setTimer(timer);
+    videoDriver = driver;
+    videoDriverCreated(target);
+    announceVideoDriver();
+    return true;
+}
+
+bool EngineDevice::prepareVideoDriver(EDriverType type, VideoDriverTarget& target) { return type == EDT_NULL; }
+
+bool EngineDevice::startVideoDriver(const DeviceCreationParameters& params)
+{
+    if (setCreationParameters(params))
+        return true;
+    u32 count = 0;
+    const VideoDriverEntry* table = getVideoDriverTable(count);
+    u32 first = 0;
+    while (first < count && u32(table[first].type) != u32(params.driverType))
+        ++first;
+    for (u32 i = first + 1; i < count; ++i) {
+        const VideoDriverEntry& entry = table[i];
+        if (!entry.isBuilt() || entry.type == EDT_NULL)
+            continue;
+        logWarning(core::stringc("Falling back to the ") + entry.name + " driver.");
+        DeviceCreationParameters fallback(params);
+        fallback.driverType = entry.type;
+        if (setCreationParameters(fallback))
+            return true;
+    }
+    return false;
 }
 
 void EngineDevice::announceVideoDriver()

@@ -44,6 +44,7 @@ class Timer;
 class TimerManager;
 class VideoModeList;
 class VirtualFileSystem;
+struct VideoDriverTarget;
 
 class EngineDevice : public EventReceiver {
 public:
@@ -53,6 +54,11 @@ public:
     bool routeToChildren(u32 phase, CEvent* event) override;
     // Copies the head of the parameters and recreates the video driver.
     virtual bool setCreationParameters(const DeviceCreationParameters& params);
+    // setCreationParameters; when the parameters' video driver cannot be
+    // made, the drivers after it in the table of video drivers that this
+    // build has (the Null driver aside) are tried in turn, each fallback
+    // logged, until one starts. False when none did.
+    bool startVideoDriver(const DeviceCreationParameters& params);
     // Replaces the audio driver by one of the given type.
     virtual bool setAudioDriverType(const AudioCreationParameters& params);
     // One pass of the main loop; false once the device has been closed.
@@ -131,15 +137,17 @@ protected:
     // driver (event 12), unregisters and drops it, then createAudioDriver.
     bool replaceAudioDriver(const AudioCreationParameters& params);
 
-    // The Null video driver over the given parameters, reading the device's
-    // timer for its frame rate.
-    IVideoDriver* createNullVideoDriver(const DeviceCreationParameters& params);
-    // The Direct3D 8 or 9 driver of driverType over the device's window, or
-    // null after logging that it could not be made.
-    IVideoDriver* createDirect3DDriver(u32 driverType);
-    // Logs why a driver type that no device builds cannot be made (the
-    // OpenGL ES types and unknown numbers); false for the built types.
-    static bool logUnbuiltVideoDriver(u32 driverType);
+    // Makes the video driver of creationParameters.driverType from the
+    // table of video drivers (VideoDriverTable.h) over what
+    // prepareVideoDriver made ready, gives it the device's timer and
+    // announces it; false, with the table's error, when it cannot be made.
+    bool createVideoDriver();
+    // The device's part in making a driver of the type: its window in the
+    // target's parameters, and for OpenGL the window's context. False when
+    // this device cannot give the driver what it needs.
+    virtual bool prepareVideoDriver(EDriverType type, VideoDriverTarget& target);
+    // After a driver was made over target.
+    virtual void videoDriverCreated(const VideoDriverTarget& target) {}
     // Announces a new video driver (event 11).
     void announceVideoDriver();
     // Announces the release of the video driver (event 10), then drops it.

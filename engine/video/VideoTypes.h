@@ -118,8 +118,9 @@ enum EIndexType : u32 {
 };
 
 // Window-system handles of a driver: the OpenGL driver exposes its device
-// context, rendering context and window, the Direct3D drivers their
-// interface, device and window. All null for the Null driver.
+// context, rendering context and window; the Direct3D drivers the adapter
+// number, the device type, their Direct3D interface, device and window. All
+// null for the Null driver.
 struct SExposedVideoData {
     struct OpenGLHandles {
         void* deviceContext;
@@ -127,6 +128,8 @@ struct SExposedVideoData {
         void* window;
     };
     struct Direct3DHandles {
+        void* adapter;
+        void* deviceType;
         void* direct3D;
         void* device;
         void* window;

@@ -1,11 +1,13 @@
 // The program's entry point. Until the game layer exists it starts the
-// engine: a 1024 x 768 window on the OpenGL driver whose frames are cleared
-// and presented at the engine's pace until the window is closed.
+// engine: a 1024 x 768 window on the default video driver (Direct3D 9, then
+// along the table of video drivers: Direct3D 8, OpenGL) whose frames are
+// cleared and presented at the engine's pace until the window is closed.
 
 #include "engine/core/DeviceEvents.h"
 #include "engine/core/EventMap.h"
 #include "engine/core/Logger.h"
 #include "engine/device/EngineDevice.h"
+#include "engine/device/VideoDriverTable.h"
 #include "engine/video/DeviceCreationParameters.h"
 #include "engine/video/IVideoDriver.h"
 
@@ -43,15 +45,20 @@ private:
 
 int main()
 {
+    EngineDevice* device = getDevice();
+    if (!device) {
+        logError("Failed to create the engine device");
+        return 1;
+    }
     DeviceCreationParameters params;
-    params.driverType = EDT_OPENGL;
+    params.driverType = DefaultVideoDriver;
     params.width = 1024;
     params.height = 768;
     params.bits = 32;
     params.depthBits = 0;
-    EngineDevice* device = createDevice(params);
-    if (!device) {
-        logError("Failed to create the window and the OpenGL driver");
+    if (!device->startVideoDriver(params)) {
+        logError("Failed to create the window and a video driver");
+        device->drop();
         return 1;
     }
     device->setWindowCaption(L"Tavorin Dunes");

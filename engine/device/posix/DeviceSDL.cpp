@@ -20,6 +20,7 @@
 #include "engine/core/posix/ClipboardHooks.h"
 #include "engine/device/CursorControl.h"
 #include "engine/device/GammaRamp.h"
+#include "engine/device/VideoDriverTable.h"
 #include "engine/device/VideoModeList.h"
 #include "engine/device/posix/VirtualKeysSDL.h"
 #include "engine/device/posix/WindowRaiseRequest.h"
@@ -28,7 +29,6 @@
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/NullVideoDriver.h"
 #include "engine/video/OpenGLContext.h"
-#include "engine/video/OpenGLDriverFactory.h"
 #include "engine/video/posix/OpenGLContextSDL.h"
 
 #include <Keycodes.h>
@@ -425,66 +425,35 @@ void DeviceSDL::applyWindowMode()
 
 // ---- Video driver -------------------------------------------------------------
 
-bool DeviceSDL::createVideoDriver()
+bool DeviceSDL::prepareVideoDriver(EDriverType type, VideoDriverTarget& target)
 {
     applyWindowMode();
-
-    IVideoDriver* driver = nullptr;
-    switch (creationParameters.driverType) {
-    case EDT_NULL:
-        driver = createNullVideoDriver();
-        break;
-    case EDT_DIRECT3D8:
-    case EDT_DIRECT3D9:
-        driver = createDirect3DDriver(creationParameters.driverType);
-        break;
-    case EDT_OPENGL:
-        driver = createOpenGLVideoDriver();
-        if (!driver)
-            logError("Could not create OpenGL driver.");
-        break;
-    default:
-        logUnbuiltVideoDriver(creationParameters.driverType);
-        break;
-    }
-    if (!driver)
+    if (type == EDT_NULL)
+        return true;
+    // Only OpenGL draws into a window here.
+    if (type != EDT_OPENGL || !window)
         return false;
-
-    videoDriver = driver;
-    windowVisible = true;
-    windowActive = true;
-    announceVideoDriver();
-    return true;
-}
-
-IVideoDriver* DeviceSDL::createOpenGLVideoDriver()
-{
-    if (!window)
-        return nullptr;
     OpenGLContext* context = createOpenGLContext(window, creationParameters);
     if (!context)
-        return nullptr;
-    DeviceCreationParameters obtained(context->getParameters());
+        return false;
+    target.params = context->getParameters();
     int width = 0;
     int height = 0;
     SDL_GL_GetDrawableSize(window, &width, &height);
     if (width > 0 && height > 0) {
-        obtained.width = width;
-        obtained.height = height;
+        target.params.width = width;
+        target.params.height = height;
     }
-    // The driver takes the context over (and has deleted it when it fails).
-    IVideoDriver* driver = createOpenGLDriver(obtained, fileSystem, context);
-    if (!driver)
-        return nullptr;
-    glContext = context;
-    if (auto* withTimer = dynamic_cast<NullVideoDriver*>(driver))
-        withTimer->setTimer(timer);
-    return driver;
+    target.context = context;
+    return true;
 }
 
-IVideoDriver* DeviceSDL::createNullVideoDriver()
+void DeviceSDL::videoDriverCreated(const VideoDriverTarget& target)
 {
-    return createNullVideoDriver(creationParameters);
+    // The OpenGL driver owns the context now.
+    glContext = target.context;
+    windowVisible = true;
+    windowActive = true;
 }
 
 void DeviceSDL::releaseVideoDriver()

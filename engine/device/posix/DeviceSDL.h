@@ -13,12 +13,10 @@
 // display mode is never changed), and the parameters' size becomes the
 // desktop's. The first caption is the setting "TitleCaption".
 //
-// Driver types: the device makes exactly the type it is asked for, with no
-// fallback to another. Direct3D 9 (2) and 8 (1) do not exist here (asking
-// for them logs an error and gives no driver); OpenGL (3) makes an OpenGL
-// window and its context, which the OpenGL driver takes over; the Null
-// driver (0) needs no window, so a device on it runs without SDL video
-// where there is no display.
+// Video drivers come from the table of video drivers (VideoDriverTable.h):
+// Direct3D 9 (2) and 8 (1) are not in this build; OpenGL (3) gets an
+// OpenGL window and its context; the Null driver (0) needs no window, so a
+// device on it runs without SDL video where there is no display.
 //
 // The pump takes one event per run, peeking while the window is visible
 // (or while there is no window) and waiting while it is minimised; without
@@ -82,6 +80,11 @@ public:
     // one was asked for by name (SDL_VIDEODRIVER=offscreen).
     static bool isVideoAvailable();
 
+protected:
+    bool prepareVideoDriver(EDriverType type, VideoDriverTarget& target) override;
+    void videoDriverCreated(const VideoDriverTarget& target) override;
+
+public:
     // What the window procedure does with one event of this device's window.
     // False when the event ends the loop.
     bool handleEvent(const SDL_Event& event);
@@ -90,10 +93,6 @@ private:
     bool createWindow();
     void destroyWindow();
     bool windowFitsDriver() const;
-    bool createVideoDriver();
-    IVideoDriver* createOpenGLVideoDriver();
-    IVideoDriver* createNullVideoDriver();
-    using EngineDevice::createNullVideoDriver;
     void releaseVideoDriver();
     void readDisplayModes();
     void applyWindowMode();

@@ -18,12 +18,12 @@
 #include "engine/device/CursorControl.h"
 #include "engine/device/GammaRamp.h"
 #include "engine/device/PlatformDevice.h"
+#include "engine/device/VideoDriverTable.h"
 #include "engine/device/VideoModeList.h"
 #include "engine/resources/Image.h"
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/NullVideoDriver.h"
 #include "engine/video/OpenGLContext.h"
-#include "engine/video/OpenGLDriverFactory.h"
 
 #include <windows.h>
 #include <windowsx.h>
@@ -312,60 +312,35 @@ void DeviceWin32::restoreDesktopMode()
 
 // ---- Drivers -----------------------------------------------------------------
 
-IVideoDriver* DeviceWin32::createNullVideoDriver()
-{
-    return EngineDevice::createNullVideoDriver(creationParameters);
-}
-
-IVideoDriver* DeviceWin32::createOpenGLVideoDriver()
-{
-    if (!hwnd)
-        return nullptr;
-    OpenGLContext* context = createOpenGLContext(hwnd, creationParameters);
-    if (!context)
-        return nullptr;
-    // The driver takes the context over (and has deleted it when it fails).
-    IVideoDriver* driver = createOpenGLDriver(context->getParameters(), fileSystem, context);
-    if (!driver)
-        return nullptr;
-    glContext = context;
-    if (auto* withTimer = dynamic_cast<NullVideoDriver*>(driver))
-        withTimer->setTimer(timer);
-    return driver;
-}
-
-bool DeviceWin32::createVideoDriver()
+bool DeviceWin32::prepareVideoDriver(EDriverType type, VideoDriverTarget& target)
 {
     if (!externalWindow && hwnd)
         SetWindowLongPtrW(static_cast<HWND>(hwnd), GWL_STYLE, static_cast<LONG_PTR>(windowStyle()));
-
-    switch (creationParameters.driverType) {
-    case EDT_NULL:
-        videoDriver = createNullVideoDriver();
-        break;
-    case EDT_DIRECT3D8:
-    case EDT_DIRECT3D9:
-        videoDriver = createDirect3DDriver(creationParameters.driverType);
-        break;
-    case EDT_OPENGL:
-        if (creationParameters.fullscreen)
-            switchToFullScreen(creationParameters.width, creationParameters.height, creationParameters.bits);
-        videoDriver = createOpenGLVideoDriver();
-        if (!videoDriver)
-            logError("Could not create OpenGL driver.");
-        break;
-    default:
-        logUnbuiltVideoDriver(creationParameters.driverType);
-        break;
-    }
-    if (!videoDriver)
+    if (type == EDT_NULL)
+        return true;
+    if (!hwnd)
         return false;
+    target.params.windowHandle = hwnd;
+    if (type != EDT_OPENGL)
+        return true;
+    // Direct3D changes the display mode itself; OpenGL needs it done.
+    if (creationParameters.fullscreen)
+        switchToFullScreen(creationParameters.width, creationParameters.height, creationParameters.bits);
+    OpenGLContext* context = createOpenGLContext(hwnd, creationParameters);
+    if (!context)
+        return false;
+    target.params = context->getParameters();
+    target.context = context;
+    return true;
+}
 
+void DeviceWin32::videoDriverCreated(const VideoDriverTarget& target)
+{
+    // The OpenGL driver owns the context now.
+    glContext = target.context;
     applyWindowRect();
     windowVisible = true;
     windowActive = true;
-    announceVideoDriver();
-    return true;
 }
 
 void DeviceWin32::releaseVideoDriver()

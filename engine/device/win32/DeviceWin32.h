@@ -6,11 +6,11 @@
 // with the frame step, and turns window messages into device, window and
 // input events, posted to its own handler and then to the receivers.
 //
-// Driver types: the device makes exactly the type it is asked for, with no
-// fallback to another. Direct3D 9 (2) and 8 (1) come from the Direct3D
-// driver factory (asking for one it cannot make logs an error and gives no
-// driver); OpenGL (3) makes the window's OpenGL context, which the OpenGL
-// driver takes over; the Null driver (0) needs no window.
+// Video drivers come from the table of video drivers (VideoDriverTable.h):
+// Direct3D 9 (2) and 8 (1) draw into the window (and change the display
+// mode themselves in full screen); OpenGL (3) gets the window's OpenGL
+// context, after the display mode was switched for full screen; the Null
+// driver (0) needs no window.
 //
 // The window procedure finds its device through a process-wide list of
 // {window, device}; the count of mouse buttons held under capture is
@@ -65,15 +65,17 @@ public:
     // The context of driver type 3, null otherwise.
     OpenGLContext* getOpenGLContext() const { return glContext; }
 
+protected:
+    bool prepareVideoDriver(EDriverType type, VideoDriverTarget& target) override;
+    void videoDriverCreated(const VideoDriverTarget& target) override;
+
+public:
     // The window procedure's part (an LRESULT); answered is false when the
     // message goes on to the default window procedure.
     std::intptr_t handleMessage(u32 message, std::uintptr_t wParam, std::intptr_t lParam, bool& answered);
 
 private:
     bool createWindow();
-    bool createVideoDriver();
-    IVideoDriver* createOpenGLVideoDriver();
-    IVideoDriver* createNullVideoDriver();
     void releaseVideoDriver();
     void readDisplayModes();
     bool switchToFullScreen(s32 width, s32 height, u32 bits);

@@ -1,0 +1,157 @@
+#include "engine/video/d3d/win32/CD3D8ShaderMaterialRenderer.h"
+
+#include "engine/video/d3d/win32/D3DXShaderLibrary.h"
+
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+// The engine's vertex layouts as Direct3D 8 shader declarations.
+const DWORD Declaration2D[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(2, D3DVSDT_D3DCOLOR),
+                               D3DVSD_REG(3, D3DVSDT_FLOAT2), D3DVSD_END()};
+const DWORD DeclarationStandard[] = {D3DVSD_STREAM(0),
+                                     D3DVSD_REG(0, D3DVSDT_FLOAT3),
+                                     D3DVSD_REG(2, D3DVSDT_D3DCOLOR),
+                                     D3DVSD_REG(3, D3DVSDT_FLOAT2),
+                                     D3DVSD_REG(1, D3DVSDT_FLOAT3),
+                                     D3DVSD_END()};
+const DWORD DeclarationTwoCoords[] = {D3DVSD_STREAM(0),
+                                      D3DVSD_REG(0, D3DVSDT_FLOAT3),
+                                      D3DVSD_REG(2, D3DVSDT_D3DCOLOR),
+                                      D3DVSD_REG(3, D3DVSDT_FLOAT2),
+                                      D3DVSD_REG(1, D3DVSDT_FLOAT3),
+                                      D3DVSD_REG(4, D3DVSDT_FLOAT2),
+                                      D3DVSD_END()};
+const DWORD DeclarationTangents[] = {D3DVSD_STREAM(0),
+                                     D3DVSD_REG(0, D3DVSDT_FLOAT3),
+                                     D3DVSD_REG(2, D3DVSDT_D3DCOLOR),
+                                     D3DVSD_REG(3, D3DVSDT_FLOAT2),
+                                     D3DVSD_REG(1, D3DVSDT_FLOAT3),
+                                     D3DVSD_REG(4, D3DVSDT_FLOAT3),
+                                     D3DVSD_REG(5, D3DVSDT_FLOAT3),
+                                     D3DVSD_END()};
+const DWORD* const Declarations[4] = {Declaration2D, DeclarationStandard, DeclarationTwoCoords, DeclarationTangents};
+
+} // namespace
+
+CD3D8ShaderMaterialRenderer::CD3D8ShaderMaterialRenderer(CD3D8Driver* owner, const char* vertexProgram,
+                                                         const char* pixelProgram,
+                                                         IShaderConstantSetCallBack* callback,
+                                                         IMaterialRenderer* base, s32 userData)
+    : device(owner->getDevice()), driver(owner), callback(callback), baseRenderer(base), userData(userData)
+{
+    if (callback)
+        callback->grab();
+    if (baseRenderer)
+        baseRenderer->grab();
+    if (createVertexShader(vertexProgram) && createPixelShader(pixelProgram))
+        materialType = driver->addMaterialRenderer(-1, this, nullptr);
+}
+
+CD3D8ShaderMaterialRenderer::~CD3D8ShaderMaterialRenderer()
+{
+    if (callback)
+        callback->drop();
+    for (DWORD handle : vertexShaders) {
+        if (handle)
+            device->DeleteVertexShader(handle);
+    }
+    if (pixelShader)
+        device->DeletePixelShader(pixelShader);
+    if (baseRenderer)
+        baseRenderer->drop();
+}
+
+bool CD3D8ShaderMaterialRenderer::createVertexShader(const char* program)
+{
+    if (!program)
+        return true;
+    ID3DXBuffer* code = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    d3dx::assembleShader(program, u32(std::strlen(program)), &code, &errors);
+    if (errors) {
+        logWarning(core::stringc("Vertex shader compilation failed: ") + d3dx::bufferText(errors));
+        d3dx::releaseBuffer(code);
+        d3dx::releaseBuffer(errors);
+        return false;
+    }
+    bool made = code != nullptr;
+    for (u32 type = 0; made && type < 4; ++type) {
+        made = SUCCEEDED(device->CreateVertexShader(Declarations[type],
+                                                    static_cast<const DWORD*>(d3dx::bufferData(code)),
+                                                    &vertexShaders[type], 0));
+        if (!made)
+            vertexShaders[type] = 0;
+    }
+    d3dx::releaseBuffer(code);
+    if (!made)
+        logInfo("Could not create vertex shader.");
+    return made;
+}
+
+bool CD3D8ShaderMaterialRenderer::createPixelShader(const char* program)
+{
+    if (!program)
+        return true;
+    ID3DXBuffer* code = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    d3dx::assembleShader(program, u32(std::strlen(program)), &code, &errors);
+    if (errors) {
+        logInfo("Pixel shader compilation failed:");
+        logInfo(d3dx::bufferText(errors).c_str());
+        d3dx::releaseBuffer(code);
+        d3dx::releaseBuffer(errors);
+        return false;
+    }
+    const bool made =
+        code && SUCCEEDED(device->CreatePixelShader(static_cast<const DWORD*>(d3dx::bufferData(code)), &pixelShader));
+    if (!made) {
+        pixelShader = 0;
+        logInfo("Could not create pixel shader.");
+    }
+    d3dx::releaseBuffer(code);
+    return made;
+}
+
+void CD3D8ShaderMaterialRenderer::OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial,
+                                                bool resetAllRenderStates, IMaterialRendererServices* services)
+{
+    if (material.materialType != lastMaterial.materialType || resetAllRenderStates) {
+        if (vertexShaders[0])
+            driver->setShaderVertexFormats(vertexShaders);
+        if (pixelShader && FAILED(device->SetPixelShader(pixelShader)))
+            logInfo("Could not set pixel shader.");
+        if (baseRenderer)
+            baseRenderer->OnSetMaterial(material, material, true, services);
+    }
+    if (callback)
+        callback->OnSetMaterial(material);
+    services->setBasicRenderStates(material, lastMaterial, resetAllRenderStates);
+}
+
+void CD3D8ShaderMaterialRenderer::OnUnsetMaterial()
+{
+    // The fixed vertex formats come back with the next vertex-type selection.
+    if (vertexShaders[0])
+        driver->setShaderVertexFormats(nullptr);
+    if (pixelShader)
+        device->SetPixelShader(0);
+    if (baseRenderer)
+        baseRenderer->OnUnsetMaterial();
+}
+
+bool CD3D8ShaderMaterialRenderer::OnRender(IMaterialRendererServices* services, EVertexType vertexType)
+{
+    if (callback && (vertexShaders[0] || pixelShader))
+        callback->OnSetConstants(services, userData);
+    return true;
+}
+
+bool CD3D8ShaderMaterialRenderer::isTransparent() const
+{
+    return baseRenderer ? baseRenderer->isTransparent() : false;
+}
+
+} // namespace engine
