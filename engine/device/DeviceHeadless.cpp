@@ -22,6 +22,18 @@ DeviceHeadless::DeviceHeadless(const DeviceCreationParameters& params, const Tim
     createSubsystems();
 }
 
+bool DeviceHeadless::setCreationParameters(const DeviceCreationParameters& params)
+{
+    // The audio fields stay: setAudioDriverType changes them.
+    const u32 audioType = creationParameters.audioDriverType;
+    const bool audioThreaded = creationParameters.audioThreaded;
+    creationParameters = params;
+    creationParameters.audioDriverType = audioType;
+    creationParameters.audioThreaded = audioThreaded;
+    dropVideoDriver();
+    return createVideoDriver();
+}
+
 bool DeviceHeadless::setAudioDriverType(const AudioCreationParameters& params)
 {
     return replaceAudioDriver(params);

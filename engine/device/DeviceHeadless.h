@@ -16,6 +16,8 @@ public:
                             const TimerClockFunctions& clock = getPlatformTimerClock());
     ~DeviceHeadless() override = default;
 
+    // Replaces the video driver; only the Null driver can be made.
+    bool setCreationParameters(const DeviceCreationParameters& params) override;
     bool setAudioDriverType(const AudioCreationParameters& params) override;
     bool run() override;
     void closeDevice() override;

@@ -1,4 +1,5 @@
 #include "engine/device/DeviceHeadless.h"
+#include "engine/device/VideoDriverTable.h"
 #include "engine/core/PropertyData.h"
 #include "engine/core/PropertyDataFactory.h"
 #include "engine/resources/ContentManager.h"
@@ -15,6 +16,9 @@
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace engine;
 using enginetest::LogCapture;
@@ -105,26 +109,75 @@ TEST(EngineDevice, CreateDeviceFailsForAVideoDriverItCannotMake)
     ASSERT_NE(singleton, nullptr);
     quiet.text();
 
-    const struct {
+    // Every driver of the table that this build does not have, and a
+    // number the engine does not know.
+    struct Case {
         u32 driverType;
-        const char* error;
-    } cases[] = {
-        {EDT_DIRECT3D8, "ERR: Could not create DIRECT3D8 Driver"},
-        {EDT_DIRECT3D9, "ERR: Could not create DIRECT3D9 Driver"},
-        {EDT_OGLES1, "ERR: OpenGLES1 driver was not compiled in."},
-        {EDT_OGLES2, "ERR: OpenGLES2 driver was not compiled in."},
-        {77, "ERR: Unable to create video driver of unknown type."},
+        std::string error;
     };
+    std::vector<Case> cases;
+    u32 count = 0;
+    const VideoDriverEntry* table = getVideoDriverTable(count);
+    for (u32 i = 0; i < count; ++i) {
+        if (!table[i].isBuilt())
+            cases.push_back({u32(table[i].type), std::string("ERR: ") + table[i].failure});
+    }
+    cases.push_back({77, "ERR: Unable to create video driver of unknown type."});
+    EXPECT_GE(cases.size(), 3u) << "no build has the OpenGL ES drivers";
     for (const auto& c : cases) {
         DeviceCreationParameters params;
         params.driverType = EDriverType(c.driverType);
         LogCapture capture;
         EXPECT_EQ(createDevice(params), nullptr) << "driver type " << c.driverType << " gives no device";
-        EXPECT_TRUE(capture.contains(c.error)) << "driver type " << c.driverType << " logs why";
+        EXPECT_TRUE(capture.contains(c.error.c_str())) << "driver type " << c.driverType << " logs why";
         EXPECT_TRUE(capture.contains("INF: closeDevice() was called")) << "the failed device is closed first";
         EXPECT_EQ(getDevice(), singleton) << "the singleton is unchanged";
     }
     singleton->drop();
+}
+
+TEST(EngineDevice, StartVideoDriverFallsBackAlongTheTableOfVideoDrivers)
+{
+    // The headless device can make no driver with a window: the default
+    // driver fails, then every driver after it in the table that the build
+    // has, each announced, and the Null driver is never taken.
+    DeviceHeadless* device;
+    {
+        LogCapture quiet;
+        device = new DeviceHeadless(DeviceCreationParameters(), ManualClock::functions());
+    }
+    DeviceCreationParameters params;
+    params.driverType = DefaultVideoDriver;
+    LogCapture capture;
+    EXPECT_FALSE(device->startVideoDriver(params)) << "no driver with a window starts without one";
+    EXPECT_EQ(device->getVideoDriver(), nullptr) << "not even the Null driver stands in";
+
+    std::vector<std::string> expected;
+    u32 count = 0;
+    const VideoDriverEntry* table = getVideoDriverTable(count);
+    ASSERT_EQ(table[0].type, DefaultVideoDriver) << "the chain starts at the default driver";
+    expected.push_back(std::string("ERR: ") + table[0].failure);
+    for (u32 i = 1; i < count && table[i].type != EDT_NULL; ++i) {
+        if (!table[i].isBuilt())
+            continue;
+        expected.push_back(std::string("WRN: Falling back to the ") + table[i].name + " driver.");
+        expected.push_back(std::string("ERR: ") + table[i].failure);
+    }
+    const std::string text = capture.text();
+    size_t at = 0;
+    for (const std::string& line : expected) {
+        const size_t found = text.find(line, at);
+        EXPECT_NE(found, std::string::npos) << "in order: " << line << "\n" << text;
+        if (found != std::string::npos)
+            at = found + line.size();
+    }
+    EXPECT_NE(text.find("Falling back to the OpenGL driver."), std::string::npos) << "every build ends at OpenGL";
+    EXPECT_EQ(text.find("Falling back to the Null driver."), std::string::npos);
+    EXPECT_EQ(text.find("Falling back to the OpenGL ES"), std::string::npos) << "drivers no build has are passed over";
+    {
+        LogCapture quiet;
+        device->drop();
+    }
 }
 
 TEST(DeviceHeadless, RunMakesOneFrameStepPerCallUntilClosed)

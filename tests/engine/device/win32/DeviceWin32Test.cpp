@@ -310,11 +310,12 @@ TEST_F(DeviceWin32Test, NullDriverNeedsNoWindowAndCloseEndsItsLoop)
     EXPECT_FALSE(settle()) << "closing a device without a window still ends its loop";
 }
 
-TEST_F(DeviceWin32Test, DriverChainFallsBackToOpenGLWithItsLogLines)
+TEST_F(DeviceWin32Test, DriverTableMakesEveryDriverOfTheBuildOnOneWindow)
 {
     create(windowedParameters(EDT_DIRECT3D9));
-    EXPECT_NE(creationLog.find("ERR: Could not create DIRECT3D9 Driver."), std::string::npos) << creationLog;
-    EXPECT_EQ(device->getVideoDriver(), nullptr) << "Direct3D is not available";
+    ASSERT_NE(device->getVideoDriver(), nullptr) << "Direct3D 9 draws into the window: " << creationLog;
+    EXPECT_EQ(device->getVideoDriver()->getDriverType(), EDT_DIRECT3D9);
+    EXPECT_NE(creationLog.find("INF: Using renderer: Direct3D 9.0"), std::string::npos) << creationLog;
     ASSERT_NE(window(), nullptr) << "the window exists for the next driver type";
 
     struct Case {
@@ -322,7 +323,6 @@ TEST_F(DeviceWin32Test, DriverChainFallsBackToOpenGLWithItsLogLines)
         const char* message;
     };
     const Case refused[] = {
-        {EDT_DIRECT3D8, "ERR: Could not create DIRECT3D8 Driver."},
         {EDT_OGLES1, "ERR: OpenGLES1 driver was not compiled in."},
         {EDT_OGLES2, "ERR: OpenGLES2 driver was not compiled in."},
         {EDriverType(42), "ERR: Unable to create video driver of unknown type."},
@@ -332,23 +332,30 @@ TEST_F(DeviceWin32Test, DriverChainFallsBackToOpenGLWithItsLogLines)
         EXPECT_FALSE(device->setCreationParameters(windowedParameters(item.type))) << "type " << item.type;
         EXPECT_TRUE(capture.contains(item.message)) << "type " << item.type << " logs: " << item.message;
     }
-    EXPECT_EQ(count(EET_DEVICE_VIDEO_DRIVER_RELEASING), 0u) << "no driver existed to be released";
 
-    for (int round = 0; round < 2; ++round) {
+    const struct {
+        EDriverType type;
+        const char* renderer;
+    } made[] = {{EDT_DIRECT3D8, "INF: Using renderer: Direct3D 8.1"},
+                {EDT_OPENGL, "INF: Using renderer: OpenGL "},
+                {EDT_DIRECT3D9, "INF: Using renderer: Direct3D 9.0"}};
+    for (const auto& item : made) {
         clear();
-        {
-            LogCapture quiet;
-            EXPECT_TRUE(device->setCreationParameters(windowedParameters(EDT_OPENGL)))
-                << "OpenGL is the working end of the chain (round " << round << ")";
-        }
+        LogCapture capture;
+        EXPECT_TRUE(device->setCreationParameters(windowedParameters(item.type))) << "type " << item.type;
+        EXPECT_TRUE(capture.contains(item.renderer)) << "type " << item.type << " logs " << item.renderer;
         const auto created = received<CEventDeviceVideoDriverCreated>(EET_DEVICE_VIDEO_DRIVER_CREATED);
         ASSERT_EQ(created.size(), 1u) << "the new driver is announced";
         EXPECT_EQ(created[0]->getDriver(), device->getVideoDriver()) << "with the driver as payload";
-        EXPECT_EQ(count(EET_DEVICE_VIDEO_DRIVER_RELEASING), round == 0 ? 0u : 1u)
-            << "replacing a driver announces the release first";
-        EXPECT_NE(device->getOpenGLContext(), nullptr) << "the window takes a context again";
+        EXPECT_EQ(device->getOpenGLContext() != nullptr, item.type == EDT_OPENGL)
+            << "only OpenGL takes a context of the window";
+        EXPECT_EQ(device->getCreationParameters().windowHandle, window()) << "the window is kept";
+        ASSERT_TRUE(device->getVideoDriver()->beginScene(true, true, video::SColor(0xFF203040), SExposedVideoData(),
+                                                         nullptr))
+            << "type " << item.type << " draws a frame";
+        EXPECT_TRUE(device->getVideoDriver()->endScene()) << "type " << item.type << " presents it";
     }
-    EXPECT_EQ(device->getCreationParameters().windowHandle, window()) << "the window is kept";
+    EXPECT_EQ(count(EET_DEVICE_VIDEO_DRIVER_RELEASING), 1u) << "replacing a driver announces the release first";
 }
 
 TEST_F(DeviceWin32Test, AdoptedWindowKeepsItsSizeAndItsMessages)
