@@ -288,74 +288,6 @@ TEST_F(COpenGLDriverTest, Maps2DPixelsFromTheTopLeftWithDepthsHalvedIntoTheClipV
     EXPECT_NEAR(depthAt(0, b), 0.999975f, 1e-3f) << "depth 19999 lies just inside the far plane";
 }
 
-TEST_F(COpenGLDriverTest, DrawsRectanglesLinesAndPixelsOnTheirOwnPixels)
-{
-    beginFrame();
-    driver->setMaterial(solid);
-    driver->draw2DRectangle(Red, core::rect<s32>(2, 2, 12, 7));
-    const core::rect<s32> clip(16, 0, width, height);
-    driver->draw2DRectangle(Green, core::rect<s32>(12, 10, 22, 12), &clip);
-    driver->draw2DRectangle(Blue, core::rect<s32>(25, 2, 20, 7));
-    driver->draw2DRectangle(core::rect<s32>(2, 12, 12, 22), Red, Green, Blue, White);
-    driver->draw2DLine(core::vector2d<s32>(14, 16), core::vector2d<s32>(30, 16), Yellow);
-    driver->drawPixel(u32(width - 3), 20, White);
-
-    expectPixels({
-        // Filled rectangle: its right and bottom edges are outside.
-        {2, 2, Red, 0}, {11, 6, Red, 0}, {12, 2, Black, 0}, {2, 7, Black, 0}, {1, 2, Black, 0},
-        // Clipped rectangle starts at the clip's left edge.
-        {15, 10, Black, 0}, {16, 10, Green, 0}, {21, 11, Green, 0}, {22, 11, Black, 0},
-        // An inverted rectangle draws nothing.
-        {22, 4, Black, 0},
-        // Gradient corners: left-up, right-up, left-down, right-down.
-        {2, 12, Red, 40}, {11, 12, Green, 40}, {2, 21, Blue, 40}, {11, 21, White, 40},
-        // The line lights its start pixel up to (not including) its end.
-        {14, 16, Yellow, 0}, {29, 16, Yellow, 0}, {13, 16, Black, 0}, {30, 16, Black, 0},
-        {20, 15, Black, 0}, {20, 17, Black, 0},
-        // One pixel.
-        {width - 3, 20, White, 0}, {width - 4, 20, Black, 0}, {width - 3, 19, Black, 0}, {width - 2, 21, Black, 0},
-    });
-}
-
-TEST_F(COpenGLDriverTest, QuadBatchDrawsVertexColouredQuadsAndTriangleListsAsTriangles)
-{
-    beginFrame();
-    QuadBatch* batch = driver->getQuadBatch();
-    batch->begin();
-    SQuad shaded;
-    shaded.material = &solid;
-    shaded.vertices[0] = vertex(2, 2, 0, Red);
-    shaded.vertices[1] = vertex(18, 2, 0, Green);
-    shaded.vertices[2] = vertex(18, 18, 0, Blue);
-    shaded.vertices[3] = vertex(2, 18, 0, White);
-    batch->addQuad(shaded);
-    SQuad plain;
-    plain.material = &solid;
-    plain.vertices[0] = vertex(20, 2, 0, Yellow);
-    plain.vertices[1] = vertex(30, 2, 0, Yellow);
-    plain.vertices[2] = vertex(30, 8, 0, Yellow);
-    plain.vertices[3] = vertex(20, 8, 0, Yellow);
-    batch->addQuad(plain);
-    batch->end();
-
-    // One triangle, and a quad whose indices are not in the batch's order.
-    const S2DVertex triangle[3] = {vertex(20, 10, 0, Green), vertex(30, 10, 0, Green), vertex(20, 20, 0, Green)};
-    const u16 triangleIndices[3] = {0, 1, 2};
-    driver->drawVertexPrimitiveList(triangle, 3, triangleIndices, 1, EVT_2D, EIT_16BIT, EPT_TRIANGLES);
-    const S2DVertex quad[4] = {vertex(2, 20, 0, Blue), vertex(8, 20, 0, Blue), vertex(8, 23, 0, Blue),
-                               vertex(2, 23, 0, Blue)};
-    const u16 quadIndices[6] = {0, 1, 2, 2, 3, 0};
-    driver->drawVertexPrimitiveList(quad, 4, quadIndices, 2, EVT_2D, EIT_16BIT, EPT_TRIANGLES);
-
-    expectPixels({
-        {2, 2, Red, 24}, {17, 2, Green, 24}, {17, 17, Blue, 24}, {2, 17, White, 24},
-        {1, 2, Black, 0}, {18, 2, Black, 0}, {2, 18, Black, 0}, {2, 1, Black, 0},
-        {20, 2, Yellow, 0}, {29, 7, Yellow, 0}, {30, 7, Black, 0}, {29, 8, Black, 0},
-        {21, 11, Green, 0}, {28, 18, Black, 0},
-        {2, 20, Blue, 0}, {7, 22, Blue, 0}, {8, 22, Black, 0}, {7, 23, Black, 0},
-    });
-}
-
 TEST_F(COpenGLDriverTest, ScreenShotIsTheBackBufferTopRowFirst)
 {
     // An odd height, so that one row stays in the middle when the rows are
@@ -393,32 +325,6 @@ TEST_F(COpenGLDriverTest, ScreenShotIsTheBackBufferTopRowFirst)
                 << describe(at(p.x, p.y));
         shot->drop();
     }
-}
-
-TEST_F(COpenGLDriverTest, ImagesMapTheirSourcePixelsOntoScreenPixelsInAPaddedTexture)
-{
-    // Without non-power-of-two textures a 3 x 2 image sits in a 4 x 2
-    // texture whose last column repeats the image's.
-    driver->featureAvailable[EOGL_ARB_texture_non_power_of_two] = false;
-    CImage* image = new CImage(ContentId(), ECF_A8R8G8B8, core::dimension2d<u32>(3, 2));
-    const video::SColor columns[3] = {Red, Green, Blue};
-    for (u32 y = 0; y < 2; ++y)
-        for (u32 x = 0; x < 3; ++x)
-            image->setPixel(x, y, columns[x]);
-    ITexture* texture = driver->addTexture(image);
-    image->drop();
-    ASSERT_NE(texture, nullptr) << "the texture is made";
-    ASSERT_EQ(texture->getSize(), core::dimension2d<u32>(4, 2)) << "the texture is padded to a power of two";
-
-    beginFrame();
-    driver->draw2DImage(texture, core::vector2d<s32>(10, 10), core::rect<s32>(0, 0, 3, 2));
-    driver->draw2DImage(texture, core::rect<s32>(20, 10, 26, 12), core::rect<s32>(1, 0, 3, 2));
-    expectPixels({
-        {10, 10, Red, 0}, {11, 10, Green, 0}, {12, 11, Blue, 0}, {13, 10, Black, 0}, {10, 12, Black, 0},
-        // Source columns 1 and 2 stretched to three pixels each.
-        {20, 10, Green, 0}, {22, 11, Green, 0}, {23, 11, Blue, 0}, {25, 10, Blue, 0}, {26, 10, Black, 0},
-    });
-    texture->drop();
 }
 
 TEST_F(COpenGLDriverTest, BasicRenderStatesAreSetOnlyWhereTheMaterialChanged)

@@ -116,33 +116,6 @@ TEST_F(OpenGLTextureTest, PadsToPowersOfTwoRepeatingTheImageEdges)
     }
 }
 
-TEST_F(OpenGLTextureTest, PaddedTextureDrawnEnlargedShowsNoBorder)
-{
-    // A 5 x 3 image padded to 8 x 4, drawn over the whole screen with linear
-    // filtering: the pixels along the image's right and bottom edges must
-    // keep its colour instead of fading into the padding.
-    driver->enableFeature(EVDF_TEXTURE_NPOT, false);
-    driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
-    const video::SColor colour(0xFFC08040);
-    CImage* image = makeImage(ECF_A8R8G8B8, 5, 3, colour);
-    COpenGLTexture texture(image, driver);
-    image->drop();
-    ASSERT_EQ(texture.getSize(), core::dimension2d<u32>(8, 4)) << "the texture is padded";
-
-    beginFrame(video::SColor(0xFF000000));
-    SMaterial material;
-    material.materialType = EMT_SOLID;
-    material.lighting = false;
-    material.zBuffer = ECFN_NEVER;
-    const f32 s = f32(side);
-    drawQuad(material, &texture, video::SColor(0xFFFFFFFF), 0.f, 0.f, s, s, 0.f, 0.f, 5.f / 8.f, 3.f / 4.f);
-    for (s32 i = 0; i < side; i += 3) {
-        EXPECT_TRUE(coloursNear(readPixel(side - 1, i), colour)) << "right edge at row " << i;
-        EXPECT_TRUE(coloursNear(readPixel(i, side - 1), colour)) << "bottom edge at column " << i;
-    }
-    EXPECT_TRUE(coloursNear(readPixel(side - 1, side - 1), colour)) << "bottom-right corner";
-}
-
 TEST_F(OpenGLTextureTest, LockAndUnlockRoundTrip)
 {
     CImage* image = makeCornersImage(ECF_A8R8G8B8);

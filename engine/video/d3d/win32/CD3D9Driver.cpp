@@ -577,9 +577,10 @@ void CD3D9Driver::draw2DImage(const ITexture* texture, const core::rect<s32>& de
 {
     if (!device || !texture)
         return;
-    const core::dimension2d<u32>& original = texture->getOriginalSize();
-    const f32 W = f32(original.Width ? original.Width : 1);
-    const f32 H = f32(original.Height ? original.Height : 1);
+    // The image sits in the top-left corner of a texture that may be larger.
+    const core::dimension2d<u32>& textureSize = texture->getSize();
+    const f32 W = f32(textureSize.Width ? textureSize.Width : 1);
+    const f32 H = f32(textureSize.Height ? textureSize.Height : 1);
     const f32 u0 = f32(sourceRect.UpperLeftCorner.X) / W;
     const f32 v0 = f32(sourceRect.UpperLeftCorner.Y) / H;
     const f32 u1 = f32(sourceRect.LowerRightCorner.X) / W;

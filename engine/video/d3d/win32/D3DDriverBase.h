@@ -139,6 +139,24 @@ inline const core::matrix4& sphereMapMatrix()
 
 inline const D3DMATRIX* toD3D(const core::matrix4& m) { return reinterpret_cast<const D3DMATRIX*>(m.pointer()); }
 
+// Repeats the last column and row of an image of imageWidth x imageHeight
+// pixels into the rest of a larger texture, so that filtering at the image's
+// edges reads only its own colours.
+inline void padEdges(u8* pixels, u32 pitch, u32 bytes, u32 imageWidth, u32 imageHeight, u32 width, u32 height)
+{
+    if (!bytes || !imageWidth || !imageHeight)
+        return;
+    for (u32 y = 0; y < imageHeight && y < height; ++y) {
+        u8* row = pixels + y * pitch;
+        const u8* last = row + (imageWidth - 1) * bytes;
+        for (u32 x = imageWidth; x < width; ++x)
+            std::memcpy(row + x * bytes, last, bytes);
+    }
+    const u8* lastRow = pixels + (imageHeight - 1) * pitch;
+    for (u32 y = imageHeight; y < height; ++y)
+        std::memcpy(pixels + y * pitch, lastRow, width * bytes);
+}
+
 // An A8R8G8B8 image of width x height pixels from 32-bit rows pitch bytes
 // apart. Rows of a format without alpha whose first pixel's alpha is not
 // 255 are copied with every alpha set to 255. The caller owns the image.
@@ -243,6 +261,10 @@ protected:
     virtual bool readRenderTarget(Surface* level0, const D3DSURFACE_DESC& desc) = 0;
     // The colour format and pitch that go with the Direct3D format.
     void takeFormat(D3DFORMAT d3dFormat);
+    // Copies the image into level 0 (locked) at its top-left corner and
+    // repeats its edges into the padding; false when level 0 cannot be
+    // locked or unlocked (logged).
+    bool fillLevelZero();
     void releaseReadBack();
 
     CImage* image;
@@ -403,6 +425,8 @@ protected:
     bool resetRenderStates = true;
     // The last material's renderer has undone its states already.
     bool lastMaterialUnset = false;
+    // The identity transforms and states of the image draws are in force.
+    bool imageStates = false;
     bool stencilBuffer;
     const ITexture* currentTexture[4] = {};
     typename Api::Direct3D* d3d = nullptr;
@@ -593,19 +617,7 @@ void D3DTextureBase<Api>::createFromImage(u32 creationFlags)
         textureSize.Width = desc.Width;
         textureSize.Height = desc.Height;
     }
-    D3DLOCKED_RECT locked;
-    bool copied = false;
-    if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) {
-        logError(Api::textureLockFailed);
-    } else {
-        pitch = u32(locked.Pitch);
-        image->copyToNoScaling(locked.pBits, textureSize.Width, textureSize.Height, colorFormat, pitch);
-        copied = true;
-        if (FAILED(texture->UnlockRect(0))) {
-            logError(Api::textureUnlockFailed);
-            copied = false;
-        }
-    }
+    const bool copied = fillLevelZero();
     if (copied && wantMipMaps && texture->GetLevelCount() > 1) {
         if (makeMipLevels()) {
             mipMaps = true;
@@ -618,17 +630,32 @@ void D3DTextureBase<Api>::createFromImage(u32 creationFlags)
                 texture->Release();
                 texture = single;
                 hardwareMipMaps = false;
-                if (SUCCEEDED(texture->LockRect(0, &locked, nullptr, 0))) {
-                    pitch = u32(locked.Pitch);
-                    image->copyToNoScaling(locked.pBits, textureSize.Width, textureSize.Height, colorFormat,
-                                           pitch);
-                    texture->UnlockRect(0);
-                }
+                fillLevelZero();
             }
         }
     }
     if (creationFlags & ETCF_DISCARD_SOURCE_IMAGE)
         releaseImage();
+}
+
+template <class Api>
+bool D3DTextureBase<Api>::fillLevelZero()
+{
+    D3DLOCKED_RECT locked;
+    if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) {
+        logError(Api::textureLockFailed);
+        return false;
+    }
+    pitch = u32(locked.Pitch);
+    image->copyToNoScaling(locked.pBits, textureSize.Width, textureSize.Height, colorFormat, pitch);
+    const core::dimension2d<u32>& source = image->getDimension();
+    d3d::padEdges(static_cast<u8*>(locked.pBits), pitch, getBitsPerPixelFromFormat(colorFormat) / 8, source.Width,
+                  source.Height, textureSize.Width, textureSize.Height);
+    if (FAILED(texture->UnlockRect(0))) {
+        logError(Api::textureUnlockFailed);
+        return false;
+    }
+    return true;
 }
 
 template <class Api>
@@ -1248,6 +1275,7 @@ bool D3DDriverBase<Api>::setRenderMode3D()
         device->SetTransform(D3DTS_PROJECTION, d3d::toD3D(transforms[ETS_PROJECTION]));
         device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
         resetRenderStates = true;
+        imageStates = false;
     }
     applyMaterial();
     renderMode = 2;
@@ -1267,8 +1295,9 @@ bool D3DDriverBase<Api>::setRenderMode2D()
         transformChanged = true;
         renderMode = 1;
     }
-    if (transformChanged) {
+    if (transformChanged || imageStates) {
         device->SetTransform(D3DTS_VIEW, d3d::toD3D(d3d::identityMatrix()));
+        device->SetTransform(D3DTS_WORLD, d3d::toD3D(transforms[ETS_WORLD]));
         const core::dimension2d<u32>& target = getCurrentRenderTargetSize();
         const f32 w = f32(target.Width ? target.Width : 1);
         const f32 h = f32(target.Height ? target.Height : 1);
@@ -1280,6 +1309,7 @@ bool D3DDriverBase<Api>::setRenderMode2D()
         projection[13] = 1.f + 1.f / h;
         device->SetTransform(D3DTS_PROJECTION, d3d::toD3D(projection));
         transformChanged = false;
+        imageStates = false;
     }
     applyMaterial();
     if (IMaterialRenderer* renderer = rendererOf(material.materialType))
@@ -1623,8 +1653,10 @@ void D3DDriverBase<Api>::draw2DLine(const core::vector2d<s32>& start, const core
 {
     if (!device)
         return;
-    const S2DVertex vertices[2] = {pixelVertex(f32(start.X), f32(start.Y), color),
-                                   pixelVertex(f32(end.X), f32(end.Y), color)};
+    // Through the centres of the pixels named, which the 2D mode's
+    // half-pixel shift puts on Direct3D's pixel centres.
+    const S2DVertex vertices[2] = {pixelVertex(f32(start.X) + 0.5f, f32(start.Y) + 0.5f, color),
+                                   pixelVertex(f32(end.X) + 0.5f, f32(end.Y) + 0.5f, color)};
     setRenderMode2D();
     unbindTexture(0);
     setVertexType(EVT_2D);
@@ -1639,7 +1671,7 @@ void D3DDriverBase<Api>::drawPixel(u32 x, u32 y, video::SColor color)
     const core::dimension2d<u32>& target = getCurrentRenderTargetSize();
     if (x > target.Width || y > target.Height)
         return;
-    const S2DVertex vertex = pixelVertex(f32(x), f32(y), color);
+    const S2DVertex vertex = pixelVertex(f32(x) + 0.5f, f32(y) + 0.5f, color);
     setRenderMode2D();
     unbindTexture(0);
     setVertexType(EVT_2D);
@@ -1667,7 +1699,9 @@ void D3DDriverBase<Api>::setRenderStates2DMode(bool alpha, bool texture, bool al
 {
     if (!device)
         return;
-    if (renderMode != 1 || transformChanged) {
+    // The head also runs after the 2D mode's pixel projection and material
+    // states were put in place.
+    if (renderMode != 1 || transformChanged || !imageStates) {
         device->SetTransform(D3DTS_VIEW, d3d::toD3D(d3d::identityMatrix()));
         device->SetTransform(D3DTS_WORLD, d3d::toD3D(d3d::identityMatrix()));
         device->SetTransform(D3DTS_PROJECTION, d3d::toD3D(d3d::identityMatrix()));
@@ -1689,11 +1723,12 @@ void D3DDriverBase<Api>::setRenderStates2DMode(bool alpha, bool texture, bool al
         if (renderMode == 2)
             unsetLastMaterial();
         renderMode = 1;
+        imageStates = true;
     }
     // These states and the identity transforms are not the material's: the
-    // next material drawn in the 2D mode sends all of its states again.
+    // next material drawn in the 2D mode sends all of its states again, and
+    // the 2D mode loads its projection again.
     resetRenderStates = true;
-    transformChanged = true;
 
     if (texture)
         set2DImageFilters();
@@ -1791,9 +1826,10 @@ void D3DDriverBase<Api>::draw2DImage(const ITexture* texture, const core::vector
     if (size.Width <= 0 || size.Height <= 0 || w <= 0 || h <= 0)
         return;
 
-    const core::dimension2d<u32>& original = texture->getOriginalSize();
-    const f32 W = f32(original.Width ? original.Width : 1);
-    const f32 H = f32(original.Height ? original.Height : 1);
+    // The image sits in the top-left corner of a texture that may be larger.
+    const core::dimension2d<u32>& textureSize = texture->getSize();
+    const f32 W = f32(textureSize.Width ? textureSize.Width : 1);
+    const f32 H = f32(textureSize.Height ? textureSize.Height : 1);
     const f32 u0 = (f32(source.X) + 0.5f) / W;
     const f32 v0 = (f32(source.Y) + 0.5f) / H;
     const f32 u1 = (f32(source.X) + 0.5f + f32(size.Width)) / W;

@@ -1,0 +1,35 @@
+#include "D3DReadBack.h"
+
+#include <d3d8.h>
+
+namespace enginetest {
+
+std::vector<engine::u32> readDirect3D8BackBuffer(void* devicePointer, engine::u32 width, engine::u32 height)
+{
+    std::vector<engine::u32> pixels;
+    IDirect3DDevice8* device = static_cast<IDirect3DDevice8*>(devicePointer);
+    IDirect3DSurface8* backBuffer = nullptr;
+    if (!device || FAILED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)))
+        return pixels;
+    D3DSURFACE_DESC desc;
+    backBuffer->GetDesc(&desc);
+    IDirect3DSurface8* copy = nullptr;
+    D3DLOCKED_RECT locked;
+    if (SUCCEEDED(device->CreateImageSurface(desc.Width, desc.Height, desc.Format, &copy)) &&
+        SUCCEEDED(device->CopyRects(backBuffer, nullptr, 0, copy, nullptr)) &&
+        SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        pixels.resize(size_t(width) * size_t(height));
+        for (engine::u32 y = 0; y < height && y < desc.Height; ++y) {
+            const DWORD* row = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
+            for (engine::u32 x = 0; x < width && x < desc.Width; ++x)
+                pixels[size_t(y) * width + x] = row[x] & 0xFFFFFFu;
+        }
+        copy->UnlockRect();
+    }
+    if (copy)
+        copy->Release();
+    backBuffer->Release();
+    return pixels;
+}
+
+} // namespace enginetest
