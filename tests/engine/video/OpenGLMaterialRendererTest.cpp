@@ -25,11 +25,6 @@ protected:
     }
 };
 
-f32 packBlend(u32 modulate, u32 source, u32 destination)
-{
-    return f32((modulate << 16) | (source << 8) | destination);
-}
-
 } // namespace
 
 TEST_F(OpenGLMaterialRendererTest, RegistersTheFixedFunctionTypesUnderTheirNames)
