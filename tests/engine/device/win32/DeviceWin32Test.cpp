@@ -1,11 +1,14 @@
 #include "engine/device/win32/DeviceWin32.h"
 
+#include "D3DReadBack.h"
 #include "Win32TestSupport.h"
 #include "engine/core/DeviceEvents.h"
 #include "engine/device/CursorControl.h"
 #include "engine/device/DeviceTestSupport.h"
 #include "engine/device/VideoModeList.h"
 #include "engine/resources/Image.h"
+#include "engine/resources/ImageTexture.h"
+#include "engine/video/ITexture.h"
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/OpenGLContext.h"
 #include "support/LogCapture.h"
@@ -356,6 +359,101 @@ TEST_F(DeviceWin32Test, DriverTableMakesEveryDriverOfTheBuildOnOneWindow)
         EXPECT_TRUE(device->getVideoDriver()->endScene()) << "type " << item.type << " presents it";
     }
     EXPECT_EQ(count(EET_DEVICE_VIDEO_DRIVER_RELEASING), 1u) << "replacing a driver announces the release first";
+}
+
+// Draws red into the render target, shows the target in the top-left
+// corner of a frame cleared to blue, and reads the frame back before it is
+// presented: the pixels at (50, 50) and (x, y) as 0x00RRGGBB.
+std::vector<u32> drawTargetFrame(IVideoDriver* driver, ITexture* target, s32 x, s32 y)
+{
+    SMaterial plain;
+    plain.lighting = false;
+    plain.zBuffer = ECFN_NEVER;
+    plain.backfaceCulling = false;
+    std::vector<u32> found;
+    if (!driver->beginScene(true, true, video::SColor(0xFF0000FF), SExposedVideoData(), nullptr))
+        return found;
+    driver->setRenderTarget(target, true, true, video::SColor(0xFFFF0000));
+    driver->setRenderTarget(nullptr, false, false, video::SColor(0));
+    CImageTexture* item = new CImageTexture(ContentId(), target, L"target", true);
+    SMaterial shown = plain;
+    shown.layers[0].texture = item;
+    shown.layerCount = 1;
+    driver->setMaterial(shown);
+    driver->setRenderMode2D();
+    const video::SColor white(0xFFFFFFFF);
+    const S2DVertex quad[4] = {S2DVertex(0, 0, 0, white, 0, 0), S2DVertex(100, 0, 0, white, 1, 0),
+                               S2DVertex(100, 100, 0, white, 1, 1), S2DVertex(0, 100, 0, white, 0, 1)};
+    const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+    driver->drawVertexPrimitiveList(quad, 4, indices, 2, EVT_2D, EIT_16BIT, EPT_TRIANGLES);
+    driver->setMaterial(plain);
+    item->drop();
+    const core::dimension2d<u32>& screen = driver->getScreenSize();
+    void* d3dDevice = driver->getExposedVideoData().direct3D.device;
+    const std::vector<u32> pixels = driver->getDriverType() == EDT_DIRECT3D9
+                                        ? enginetest::readDirect3D9BackBuffer(d3dDevice, screen.Width, screen.Height)
+                                        : enginetest::readDirect3D8BackBuffer(d3dDevice, screen.Width, screen.Height);
+    driver->endScene();
+    if (pixels.size() == size_t(screen.Width) * screen.Height) {
+        found.push_back(pixels[50 * screen.Width + 50]);
+        found.push_back(pixels[size_t(y) * screen.Width + size_t(x)]);
+    }
+    return found;
+}
+
+TEST_F(DeviceWin32Test, Direct3DSurvivesResizesAndFullScreenRoundTripsWithARenderTargetAlive)
+{
+    const std::vector<u32> expected = {0xFF0000, 0x0000FF};
+    for (EDriverType type : {EDT_DIRECT3D9, EDT_DIRECT3D8}) {
+        SCOPED_TRACE(type == EDT_DIRECT3D9 ? "Direct3D 9" : "Direct3D 8");
+        if (!device)
+            create(windowedParameters(type));
+        else
+            ASSERT_TRUE(device->setCreationParameters(windowedParameters(type)));
+        IVideoDriver* driver = device->getVideoDriver();
+        ASSERT_NE(driver, nullptr) << creationLog;
+        ITexture* target = driver->addRenderTargetTexture(core::dimension2d<u32>(64, 64), ECF_A8R8G8B8);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(drawTargetFrame(driver, target, 900, 700), expected) << "the first frame";
+
+        // A smaller window: the device is reset under the live target.
+        {
+            LogCapture capture;
+            RECT outer = {};
+            GetWindowRect(window(), &outer);
+            SetWindowPos(window(), nullptr, 0, 0, outer.right - outer.left - 224, outer.bottom - outer.top - 168,
+                         SWP_NOMOVE | SWP_NOZORDER);
+            framePass();
+            resizePass();
+            const std::string text = capture.text();
+            EXPECT_NE(text.find("INF: Resetting D3D"), std::string::npos) << text;
+            EXPECT_EQ(text.find("Resetting failed"), std::string::npos) << text;
+        }
+        EXPECT_EQ(driver->getScreenSize(), core::dimension2d<u32>(800, 600)) << "the screen is the new client area";
+        EXPECT_EQ(drawTargetFrame(driver, target, 700, 500), expected) << "the frame after the reset";
+
+        // Full screen and back make new drivers; the old driver's target
+        // lives on without its Direct3D objects.
+        for (const bool fullscreen : {true, false}) {
+            SCOPED_TRACE(fullscreen ? "full screen" : "windowed again");
+            DeviceCreationParameters params = windowedParameters(type);
+            params.fullscreen = fullscreen;
+            params.useDesktopSizeInFullscreen = true;
+            {
+                LogCapture quiet;
+                ASSERT_TRUE(device->setCreationParameters(params)) << "the mode change makes a driver";
+            }
+            framePass();
+            resizePass();
+            IVideoDriver* current = device->getVideoDriver();
+            ITexture* newTarget = current->addRenderTargetTexture(core::dimension2d<u32>(64, 64), ECF_A8R8G8B8);
+            const core::dimension2d<u32>& screen = current->getScreenSize();
+            EXPECT_EQ(drawTargetFrame(current, newTarget, s32(screen.Width) - 10, s32(screen.Height) - 10), expected);
+            EXPECT_EQ(target->lock(true), nullptr) << "the first driver's target holds no Direct3D texture now";
+            newTarget->drop();
+        }
+        target->drop();
+    }
 }
 
 TEST_F(DeviceWin32Test, AdoptedWindowKeepsItsSizeAndItsMessages)
