@@ -611,7 +611,7 @@ TEST_P(VideoDriverPixelTest, RenderTargetTextureIsDrawnIntoAndThenOntoTheScreen)
 TEST_P(VideoDriverPixelTest, ScreenShotEqualsWhatWasDrawn)
 {
     // The same picture twice: whatever buffer a driver copies, it holds it.
-    CImage* shot = nullptr;
+    IImage* shot = nullptr;
     const s32 middle = h / 2;
     for (int frame = 0; frame < 2; ++frame) {
         beginFrame(Black);

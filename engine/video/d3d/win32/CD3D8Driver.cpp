@@ -306,7 +306,7 @@ bool CD3D8Driver::restoreBackBufferTarget()
 // ---------------------------------------------------------------------------
 // textures and render targets
 
-ITexture* CD3D8Driver::createDeviceDependentTexture(CImage* image)
+ITexture* CD3D8Driver::createDeviceDependentTexture(IImage* image)
 {
     return new CD3D8Texture(image, this, textureCreationFlags);
 }
@@ -496,7 +496,7 @@ void CD3D8Driver::enableScissor(bool enable)
     setClipPlane(3, core::plane3df(core::vector3df(1.f, 0.f, 0.f), -left), true);
 }
 
-CImage* CD3D8Driver::createScreenShot()
+IImage* CD3D8Driver::createScreenShot()
 {
     if (!device)
         return nullptr;
@@ -513,7 +513,7 @@ CImage* CD3D8Driver::createScreenShot()
             result = device->CopyRects(backBuffer, nullptr, 0, copy, nullptr);
     }
     backBuffer->Release();
-    CImage* shot = nullptr;
+    IImage* shot = nullptr;
     D3DLOCKED_RECT locked;
     if (SUCCEEDED(result) && SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
         const u32 w = desc.Width < screenSize.Width ? desc.Width : screenSize.Width;

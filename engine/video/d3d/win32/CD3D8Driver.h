@@ -75,7 +75,7 @@ public:
     bool endScene() override;
     ITexture* addRenderTargetTexture(const core::dimension2d<u32>& size, EColorFormat format) override;
     bool setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, video::SColor color) override;
-    ITexture* createDeviceDependentTexture(CImage* image) override;
+    ITexture* createDeviceDependentTexture(IImage* image) override;
     // The image in the current material's 2D mode, in pixels; colors are
     // left-up, left-down, right-down, right-up. The clip rectangle and the
     // alpha-channel flag are not used.
@@ -85,7 +85,7 @@ public:
     const wchar_t* getName() const override { return L"Direct3D 8.1"; }
     // An A8R8G8B8 image of what has been drawn into the back buffer so far
     // this frame, the size of the screen; take it before endScene.
-    CImage* createScreenShot() override;
+    IImage* createScreenShot() override;
     void setScissorRect(const core::rect<s32>& area) override;
     void enableScissor(bool enable) override;
 

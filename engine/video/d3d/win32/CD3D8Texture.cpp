@@ -3,7 +3,7 @@
 
 namespace engine {
 
-CD3D8Texture::CD3D8Texture(CImage* image, CD3D8Driver* driver, u32 creationFlags)
+CD3D8Texture::CD3D8Texture(IImage* image, CD3D8Driver* driver, u32 creationFlags)
     : D3DTextureBase<D3D8Api>(driver, image, false)
 {
     createFromImage(creationFlags);

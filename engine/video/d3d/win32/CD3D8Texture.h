@@ -13,7 +13,7 @@ namespace engine {
 class CD3D8Texture : public D3DTextureBase<D3D8Api> {
 public:
     // The texture of an image, with the driver's texture creation flags.
-    CD3D8Texture(CImage* image, CD3D8Driver* driver, u32 creationFlags);
+    CD3D8Texture(IImage* image, CD3D8Driver* driver, u32 creationFlags);
     // An empty render target.
     CD3D8Texture(CD3D8Driver* driver, const core::dimension2d<u32>& size);
 

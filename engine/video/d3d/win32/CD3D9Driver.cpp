@@ -448,7 +448,7 @@ bool CD3D9Driver::restoreBackBufferTarget()
 // ---------------------------------------------------------------------------
 // textures and render targets
 
-ITexture* CD3D9Driver::createDeviceDependentTexture(CImage* image)
+ITexture* CD3D9Driver::createDeviceDependentTexture(IImage* image)
 {
     return new CD3D9Texture(image, this, textureCreationFlags);
 }
@@ -640,7 +640,7 @@ void CD3D9Driver::enableScissor(bool enable)
         device->SetRenderState(D3DRS_SCISSORTESTENABLE, enable ? TRUE : FALSE);
 }
 
-CImage* CD3D9Driver::createScreenShot()
+IImage* CD3D9Driver::createScreenShot()
 {
     if (!device)
         return nullptr;
@@ -660,12 +660,12 @@ CImage* CD3D9Driver::createScreenShot()
             copy->Release();
         return nullptr;
     }
-    CImage* shot = copyScreenShot(copy, desc.Format, desc.Width, desc.Height);
+    IImage* shot = copyScreenShot(copy, desc.Format, desc.Width, desc.Height);
     copy->Release();
     return shot;
 }
 
-CImage* CD3D9Driver::copyScreenShot(IDirect3DSurface9* surface, D3DFORMAT format, u32 width, u32 height)
+IImage* CD3D9Driver::copyScreenShot(IDirect3DSurface9* surface, D3DFORMAT format, u32 width, u32 height)
 {
     if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8)
         return nullptr;
@@ -674,7 +674,7 @@ CImage* CD3D9Driver::copyScreenShot(IDirect3DSurface9* surface, D3DFORMAT format
         return nullptr;
     const u32 w = width < screenSize.Width ? width : screenSize.Width;
     const u32 h = height < screenSize.Height ? height : screenSize.Height;
-    CImage* shot = d3d::makeScreenShotImage(static_cast<const u8*>(locked.pBits), u32(locked.Pitch), w, h,
+    IImage* shot = d3d::makeScreenShotImage(static_cast<const u8*>(locked.pBits), u32(locked.Pitch), w, h,
                                             format == D3DFMT_X8R8G8B8);
     surface->UnlockRect();
     return shot;

@@ -82,7 +82,7 @@ public:
     bool endScene() override;
     ITexture* addRenderTargetTexture(const core::dimension2d<u32>& size, EColorFormat format) override;
     bool setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, video::SColor color) override;
-    ITexture* createDeviceDependentTexture(CImage* image) override;
+    ITexture* createDeviceDependentTexture(IImage* image) override;
     // Corners in clip space with the image states; colors are left-up,
     // left-down, right-down, right-up.
     void draw2DImage(const ITexture* texture, const core::rect<s32>& destRect, const core::rect<s32>& sourceRect,
@@ -93,7 +93,7 @@ public:
     core::stringc getVendorInfo() const override { return vendorName; }
     // An A8R8G8B8 image of what has been drawn into the back buffer so far
     // this frame, the size of the screen; take it before endScene.
-    CImage* createScreenShot() override;
+    IImage* createScreenShot() override;
     void setScissorRect(const core::rect<s32>& area) override;
     void enableScissor(bool enable) override;
 
@@ -135,7 +135,7 @@ private:
     void createMaterialRenderers();
     void readBackBufferFormat();
     // The screen's part of a locked copy of the back buffer.
-    CImage* copyScreenShot(IDirect3DSurface9* surface, D3DFORMAT format, u32 width, u32 height);
+    IImage* copyScreenShot(IDirect3DSurface9* surface, D3DFORMAT format, u32 width, u32 height);
     bool createVertexDeclarations();
     // The renderer of a base material type, or null.
     IMaterialRenderer* baseRenderer(EMaterialType type) const;

@@ -3,7 +3,7 @@
 
 namespace engine {
 
-CD3D9Texture::CD3D9Texture(CImage* image, CD3D9Driver* driver, u32 creationFlags)
+CD3D9Texture::CD3D9Texture(IImage* image, CD3D9Driver* driver, u32 creationFlags)
     : D3DTextureBase<D3D9Api>(driver, image, false)
 {
     createFromImage(creationFlags);

@@ -12,7 +12,7 @@ namespace engine {
 class CD3D9Texture : public D3DTextureBase<D3D9Api> {
 public:
     // The texture of an image, with the driver's texture creation flags.
-    CD3D9Texture(CImage* image, CD3D9Driver* driver, u32 creationFlags);
+    CD3D9Texture(IImage* image, CD3D9Driver* driver, u32 creationFlags);
     // An empty render target; format 12 takes the back buffer's format.
     CD3D9Texture(CD3D9Driver* driver, const core::dimension2d<u32>& size, EColorFormat format);
 

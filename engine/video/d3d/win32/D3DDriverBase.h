@@ -42,8 +42,8 @@
 #endif
 
 #include "engine/core/Logger.h"
-#include "engine/resources/Image.h"
-#include "engine/resources/ImageTexture.h"
+#include "engine/video/IImage.h"
+#include "engine/video/IMaterialTexture.h"
 #include "engine/video/DeviceCreationParameters.h"
 #include "engine/video/IMaterialRenderer.h"
 #include "engine/video/ITexture.h"
@@ -159,11 +159,12 @@ inline void padEdges(u8* pixels, u32 pitch, u32 bytes, u32 imageWidth, u32 image
 
 // An A8R8G8B8 image of width x height pixels from 32-bit rows pitch bytes
 // apart. Rows of a format without alpha whose first pixel's alpha is not
-// 255 are copied with every alpha set to 255. The caller owns the image.
-inline CImage* makeScreenShotImage(const u8* pixels, u32 pitch, u32 width, u32 height, bool withoutAlpha)
+// 255 are copied with every alpha set to 255. The caller owns the image;
+// null without an image factory.
+inline IImage* makeScreenShotImage(const u8* pixels, u32 pitch, u32 width, u32 height, bool withoutAlpha)
 {
-    CImage* image = new CImage(ContentId(), ECF_A8R8G8B8, core::dimension2d<u32>(width, height));
-    if (!image->getData() || width == 0 || height == 0)
+    IImage* image = createImage(ECF_A8R8G8B8, core::dimension2d<u32>(width, height));
+    if (!image || !image->getData() || width == 0 || height == 0)
         return image;
     const bool forceAlpha = withoutAlpha && pixels[3] != 255;
     for (u32 y = 0; y < height; ++y) {
@@ -216,7 +217,7 @@ public:
     // Makes the mip levels from level 1 again, when the texture has them.
     void regenerateMipMapLevels() override;
     bool isRenderTarget() const override { return renderTarget; }
-    CImage* getImage() const override { return image; }
+    IImage* getImage() const override { return image; }
     void releaseImage() override;
 
     Texture* getD3DTexture() const { return texture; }
@@ -234,7 +235,7 @@ public:
     void detach();
 
 protected:
-    D3DTextureBase(Driver* driver, CImage* image, bool renderTarget);
+    D3DTextureBase(Driver* driver, IImage* image, bool renderTarget);
 
     // The texture's size for a wanted size: powers of two unless the device
     // takes any size, square unless it takes non-square ones, at most the
@@ -267,7 +268,7 @@ protected:
     bool fillLevelZero();
     void releaseReadBack();
 
-    CImage* image;
+    IImage* image;
     typename Api::Device* device;
     Texture* texture = nullptr;
     Surface* readBack = nullptr;
@@ -457,7 +458,7 @@ protected:
 // texture base: definitions
 
 template <class Api>
-D3DTextureBase<Api>::D3DTextureBase(Driver* owner, CImage* source, bool isRenderTarget)
+D3DTextureBase<Api>::D3DTextureBase(Driver* owner, IImage* source, bool isRenderTarget)
     : image(source), device(owner->getDevice()), driver(owner), renderTarget(isRenderTarget)
 {
     if (image)
@@ -1052,7 +1053,7 @@ void D3DDriverBase<Api>::setMaterial(const SMaterial& newMaterial)
 {
     material = newMaterial;
     for (u32 i = 0; i < material.usedLayers(); ++i) {
-        const CImageTexture* item = material.layers[i].texture;
+        const IMaterialTexture* item = material.layers[i].texture;
         setActiveTexture(i, item ? item->getTexture() : nullptr);
     }
 }

@@ -1,6 +1,6 @@
 #include "engine/video/d3d/win32/D3DMipMaps.h"
 
-#include "engine/resources/ColorFormat.h"
+#include "engine/video/ColorFormat.h"
 
 #include <initializer_list>
 

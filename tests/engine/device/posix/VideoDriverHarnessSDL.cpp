@@ -2,6 +2,7 @@
 
 #include "PosixTestSupport.h"
 #include "engine/device/VideoDriverTable.h"
+#include "engine/resources/Image.h"
 #include "engine/video/OpenGLContext.h"
 #include "engine/video/posix/OpenGLContextSDL.h"
 
@@ -41,6 +42,9 @@ private:
 VideoDriverHarnessAttempt makeVideoDriverHarness(EDriverType type, s32 side)
 {
     VideoDriverHarnessAttempt attempt;
+    // The drivers make their screenshots through the engine's images, as in
+    // a device.
+    installImageFactory();
     if (!haveDisplay()) {
         attempt.unavailable = true;
         attempt.failure = "needs an X display: DISPLAY is not set";

@@ -2,6 +2,7 @@
 
 #include "D3DReadBack.h"
 #include "engine/device/VideoDriverTable.h"
+#include "engine/resources/Image.h"
 #include "engine/video/OpenGLContext.h"
 
 #include <windows.h>
@@ -52,6 +53,9 @@ private:
 VideoDriverHarnessAttempt makeVideoDriverHarness(EDriverType type, s32 side)
 {
     VideoDriverHarnessAttempt attempt;
+    // The drivers make their screenshots through the engine's images, as in
+    // a device.
+    installImageFactory();
     const VideoDriverEntry* entry = findVideoDriver(type);
     if (!entry || !entry->isBuilt() || type == EDT_NULL) {
         attempt.failure = "not a drawing driver of this build";

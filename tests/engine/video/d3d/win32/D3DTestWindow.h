@@ -1,7 +1,9 @@
 #pragma once
 // A bare popup window of the given client size for the Direct3D driver
-// tests, and the creation parameters of a windowed driver on it.
+// tests, and the creation parameters of a windowed driver on it; the
+// engine's image factory is installed on the way.
 
+#include "engine/resources/Image.h"
 #include "engine/video/DeviceCreationParameters.h"
 
 #include <windows.h>
@@ -12,6 +14,8 @@ class D3DTestWindow {
 public:
     explicit D3DTestWindow(engine::s32 side = 64)
     {
+        // The drivers make their own images through the engine's, as in a device.
+        engine::installImageFactory();
         HINSTANCE instance = GetModuleHandleW(nullptr);
         WNDCLASSW windowClass = {};
         windowClass.lpfnWndProc = DefWindowProcW;
