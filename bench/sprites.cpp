@@ -1,37 +1,25 @@
 // Sprite throughput: 10,000 alpha-blended 32 x 32 sprites from one texture,
-// all moving every frame, drawn into a 1024 x 768 window by the engine (its
-// quad batch and OpenGL driver), by SDL2's renderer on its OpenGL back end
-// and by SFML (one vertex array of quads), one after another in the same
-// run on the same OpenGL implementation. Every window is made without a
-// depth or stencil buffer and without vertical sync. One iteration is one
-// frame: clear, move, draw, present. A summary of frames per second and the
-// engine's ratios to the others ends the run.
+// all moving every frame, drawn into a 1024 x 768 window. On Linux: by the
+// engine (its quad batch and OpenGL driver), by SDL2's renderer on its
+// OpenGL back end and by SFML (one vertex array of quads), one after another
+// in the same run on the same OpenGL implementation. On Windows (and under
+// Wine): by the engine on its Direct3D 9 driver and on its OpenGL driver,
+// each made from the table of video drivers over a window of its own, with
+// the same quad batch and the same sprite material, and by Direct3D 9
+// called by hand the way the engine calls it, with and without a depth
+// buffer, to show where the Direct3D 9 driver's time goes. Every window is made
+// without a depth or stencil buffer where the driver lets it choose, and
+// without vertical sync. One iteration is one frame: clear, move, draw,
+// present. A summary of frames per second and the ratios ends the run.
 //
-// Needs an X display (Mesa's software renderer under Xvfb gives comparable
-// figures); without DISPLAY the program says so and exits successfully.
-
-#if defined(_WIN32)
-
-#include <cstdio>
-
-int main()
-{
-    std::printf("bench_sprites: skipped: the sprite comparison runs on Linux only\n");
-    return 0;
-}
-
-#else
+// Needs a display (Mesa's software renderer under Xvfb gives comparable
+// figures); on Linux without DISPLAY the program says so and exits
+// successfully.
 
 #include "engine/resources/Image.h"
-#include "engine/video/COpenGLDriver.h"
 #include "engine/video/ITexture.h"
-#include "engine/video/OpenGLContext.h"
-#include "engine/video/OpenGLDriverFactory.h"
 #include "engine/video/QuadBatch.h"
-#include "engine/video/posix/OpenGLContextSDL.h"
 
-#include <SDL.h>
-#include <SFML/Graphics.hpp>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -44,9 +32,28 @@ int main()
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include "engine/device/VideoDriverTable.h"
+#include "engine/video/IMaterialTexture.h"
+#include "engine/video/IVideoDriver.h"
+#include "engine/video/OpenGLContext.h"
+
+#include <d3d9.h>
+#include <windows.h>
+#else
+#include "engine/video/COpenGLDriver.h"
+#include "engine/video/OpenGLContext.h"
+#include "engine/video/OpenGLDriverFactory.h"
+#include "engine/video/posix/OpenGLContextSDL.h"
+
+#include <SDL.h>
+#include <SFML/Graphics.hpp>
+#endif
+
 using namespace engine;
 
 namespace {
+
 
 constexpr int ScreenWidth = 1024;
 constexpr int ScreenHeight = 768;
@@ -127,8 +134,8 @@ std::vector<u32> makeSpritePixels()
     return pixels;
 }
 
-// The same pixels as red, green, blue, alpha bytes.
-std::vector<u8> toRgbaBytes(const std::vector<u32>& argb)
+// The same pixels as red, green, blue, alpha bytes (for SDL2 and SFML).
+[[maybe_unused]] std::vector<u8> toRgbaBytes(const std::vector<u32>& argb)
 {
     std::vector<u8> bytes(argb.size() * 4);
     for (size_t i = 0; i < argb.size(); ++i) {
@@ -147,6 +154,300 @@ void reportFrames(benchmark::State& state, const char* name, double seconds, con
     state.SetLabel(renderer ? renderer : "");
     results()[name].push_back(fps);
 }
+
+
+// Frames per second of each contender's runs, as the summary prints them.
+void printSummary(const char* reference, std::initializer_list<const char*> others)
+{
+    std::printf("\n%d sprites of %d x %d, alpha-blended, %d x %d, median of each contender's runs:\n", SpriteCount,
+                SpriteSize, SpriteSize, ScreenWidth, ScreenHeight);
+    std::map<std::string, double> fps;
+    for (const auto& entry : results()) {
+        fps[entry.first] = median(entry.second);
+        std::printf("  %-18s %8.1f frames per second (%zu runs)\n", entry.first.c_str(), fps[entry.first],
+                    entry.second.size());
+    }
+    const auto first = fps.find(reference);
+    if (first == fps.end())
+        return;
+    for (const char* other : others) {
+        const auto it = fps.find(other);
+        if (it != fps.end() && it->second > 0.0)
+            std::printf("  %s / %-18s %6.2f\n", reference, other, first->second / it->second);
+    }
+}
+
+// Several runs of each contender, in random order, unless told otherwise:
+// they share the machine with whatever else runs on it.
+bool runBenchmarks(int argc, char** argv)
+{
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    if (argc == 1) {
+        args.push_back(repetitions);
+        args.push_back(interleaving);
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return false;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return true;
+}
+
+} // namespace
+
+#if defined(_WIN32)
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// the engine on a driver of the table: Direct3D 9 and OpenGL
+
+// The sprite texture as a material layer names it.
+class SpriteTexture : public IMaterialTexture {
+public:
+    explicit SpriteTexture(ITexture* texture) : texture(texture) {}
+    ITexture* getTexture() const override { return texture; }
+
+private:
+    ITexture* texture;
+};
+
+// A frameless window with a 1024 x 768 client area.
+HWND makeWindow()
+{
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = L"EngineSpriteBench";
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(0, L"EngineSpriteBench", L"engine sprites", WS_POPUP | WS_VISIBLE, 0, 0, ScreenWidth,
+                           ScreenHeight, nullptr, nullptr, instance, nullptr);
+}
+
+void runEngine(benchmark::State& state, EDriverType type, const char* name)
+{
+    installImageFactory();
+    HWND window = makeWindow();
+    DeviceCreationParameters params;
+    params.driverType = type;
+    params.width = ScreenWidth;
+    params.height = ScreenHeight;
+    params.bits = 32;
+    params.depthBits = 0;
+    params.vsync = false;
+    params.windowHandle = window;
+    const VideoDriverEntry* entry = findVideoDriver(type);
+    VideoDriverTarget target;
+    target.params = params;
+    if (type == EDT_OPENGL && window) {
+        target.context = createOpenGLContext(window, params);
+        if (target.context)
+            target.params = target.context->getParameters();
+    }
+    IVideoDriver* driver = nullptr;
+    if (window && entry && entry->isBuilt() && (type != EDT_OPENGL || target.context))
+        driver = entry->create(target, nullptr);
+    if (!driver) {
+        if (window)
+            DestroyWindow(window);
+        state.SkipWithError((std::string("the engine's ") + name + " driver did not start").c_str());
+        return;
+    }
+
+    const std::vector<u32> pixels = makeSpritePixels();
+    CImage* image = new CImage(ContentId(), ECF_A8R8G8B8, core::dimension2d<u32>(SpriteSize, SpriteSize));
+    std::memcpy(image->getData(), pixels.data(), pixels.size() * 4);
+    driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
+    ITexture* texture = driver->addTexture(image);
+    image->drop();
+    SpriteTexture layerTexture(texture);
+
+    SMaterial material;
+    material.materialType = EMT_TRANSPARENT_ALPHA_CHANNEL_VERTEX_ALPHA;
+    material.lighting = false;
+    material.zBuffer = ECFN_NEVER;
+    material.zWriteEnable = false;
+    material.backfaceCulling = false;
+    material.layers[0].texture = &layerTexture;
+    material.layers[0].bilinearFilter = false;
+    material.layerCount = 1;
+
+    std::vector<Sprite> sprites = makeSprites();
+    QuadBatch* batch = driver->getQuadBatch();
+    const video::SColor white(0xFFFFFFFF);
+    const auto frame = [&]() {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        moveSprites(sprites);
+        driver->beginScene(true, false, video::SColor(255, 20, 30, 40), SExposedVideoData(), nullptr);
+        batch->begin();
+        for (const Sprite& s : sprites) {
+            const f32 x1 = s.x + SpriteSize;
+            const f32 y1 = s.y + SpriteSize;
+            batch->addQuad(&material, core::vector2df(s.x, s.y), core::vector2df(x1, s.y), core::vector2df(x1, y1),
+                           core::vector2df(s.x, y1), core::vector2df(0.f, 0.f), core::vector2df(1.f, 0.f),
+                           core::vector2df(1.f, 1.f), core::vector2df(0.f, 1.f), 0.f, white);
+        }
+        batch->end();
+        driver->endScene();
+    };
+    for (int i = 0; i < 5; ++i)
+        frame();
+    const std::string rendererName = core::stringc(driver->getName()).c_str();
+
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        frame();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    reportFrames(state, name, seconds, rendererName.c_str());
+
+    if (texture)
+        texture->drop();
+    driver->drop();
+    DestroyWindow(window);
+}
+
+// ---------------------------------------------------------------------------
+// Direct3D 9 by hand: the engine's draw calls (user-memory triangle lists of
+// 1023 quads, the sprite states set once), with and without the depth-stencil
+// buffer that the engine's Direct3D 9 device always has
+
+void runRawDirect3D9(benchmark::State& state, bool depthBuffer, const char* name)
+{
+    using CreateFunction = IDirect3D9*(WINAPI*)(UINT);
+    HMODULE module = LoadLibraryA("d3d9.dll");
+    CreateFunction create = nullptr;
+    FARPROC address = module ? GetProcAddress(module, "Direct3DCreate9") : nullptr;
+    std::memcpy(&create, &address, sizeof create);
+    IDirect3D9* d3d = create ? create(D3D_SDK_VERSION) : nullptr;
+    HWND window = makeWindow();
+    D3DDISPLAYMODE mode;
+    IDirect3DDevice9* device = nullptr;
+    D3DPRESENT_PARAMETERS present = {};
+    if (d3d && window && SUCCEEDED(d3d->GetAdapterDisplayMode(0, &mode))) {
+        present.BackBufferCount = 1;
+        present.EnableAutoDepthStencil = depthBuffer;
+        present.AutoDepthStencilFormat = D3DFMT_D24S8;
+        present.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        present.hDeviceWindow = window;
+        present.BackBufferFormat = mode.Format;
+        present.Windowed = TRUE;
+        present.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &present, &device);
+    }
+    if (!device) {
+        if (d3d)
+            d3d->Release();
+        if (window)
+            DestroyWindow(window);
+        state.SkipWithError("no Direct3D 9 device");
+        return;
+    }
+    IDirect3DTexture9* texture = nullptr;
+    device->CreateTexture(SpriteSize, SpriteSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+    const std::vector<u32> pixels = makeSpritePixels();
+    D3DLOCKED_RECT locked;
+    if (texture && SUCCEEDED(texture->LockRect(0, &locked, nullptr, 0))) {
+        for (int y = 0; y < SpriteSize; ++y)
+            std::memcpy(static_cast<u8*>(locked.pBits) + y * locked.Pitch, &pixels[size_t(y) * SpriteSize],
+                        SpriteSize * 4);
+        texture->UnlockRect(0);
+    }
+    device->SetTexture(0, texture);
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    core::matrix4 projection;
+    projection.buildProjectionMatrixOrthoLH(f32(ScreenWidth), -f32(ScreenHeight), -10000.f, 10000.f);
+    projection[12] = -1.f - 1.f / ScreenWidth;
+    projection[13] = 1.f + 1.f / ScreenHeight;
+    device->SetTransform(D3DTS_PROJECTION, reinterpret_cast<const D3DMATRIX*>(projection.pointer()));
+
+    const u32 batchQuads = 1023;
+    std::vector<S2DVertex> vertices(batchQuads * 4);
+    std::vector<u16> indices(batchQuads * 6);
+    for (u32 q = 0; q < batchQuads; ++q) {
+        const u16 pattern[6] = {0, 1, 2, 0, 2, 3};
+        for (u32 i = 0; i < 6; ++i)
+            indices[q * 6 + i] = u16(q * 4 + pattern[i]);
+    }
+    std::vector<Sprite> sprites = makeSprites();
+    const video::SColor white(0xFFFFFFFF);
+    const auto frame = [&]() {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        moveSprites(sprites);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF141E28, 1.f, 0);
+        device->BeginScene();
+        for (size_t first = 0; first < sprites.size(); first += batchQuads) {
+            const u32 count = u32(std::min(sprites.size() - first, size_t(batchQuads)));
+            for (u32 q = 0; q < count; ++q) {
+                const Sprite& sprite = sprites[first + q];
+                const f32 x1 = sprite.x + SpriteSize;
+                const f32 y1 = sprite.y + SpriteSize;
+                vertices[q * 4 + 0] = S2DVertex(sprite.x, sprite.y, 0.f, white, 0.f, 0.f);
+                vertices[q * 4 + 1] = S2DVertex(x1, sprite.y, 0.f, white, 1.f, 0.f);
+                vertices[q * 4 + 2] = S2DVertex(x1, y1, 0.f, white, 1.f, 1.f);
+                vertices[q * 4 + 3] = S2DVertex(sprite.x, y1, 0.f, white, 0.f, 1.f);
+            }
+            device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, count * 4, count * 2, indices.data(),
+                                           D3DFMT_INDEX16, vertices.data(), sizeof(S2DVertex));
+        }
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    };
+    for (int i = 0; i < 5; ++i)
+        frame();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        frame();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    reportFrames(state, name, seconds, depthBuffer ? "depth-stencil buffer" : "no depth buffer");
+
+    if (texture)
+        texture->Release();
+    device->Release();
+    d3d->Release();
+    DestroyWindow(window);
+}
+
+void BM_EngineDirect3D9(benchmark::State& state) { runEngine(state, EDT_DIRECT3D9, "Direct3D9"); }
+void BM_RawDirect3D9(benchmark::State& state) { runRawDirect3D9(state, true, "raw D3D9"); }
+void BM_RawDirect3D9NoDepth(benchmark::State& state) { runRawDirect3D9(state, false, "raw D3D9 no depth"); }
+void BM_EngineOpenGL(benchmark::State& state) { runEngine(state, EDT_OPENGL, "OpenGL"); }
+
+BENCHMARK(BM_EngineDirect3D9)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
+BENCHMARK(BM_EngineOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
+BENCHMARK(BM_RawDirect3D9)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
+BENCHMARK(BM_RawDirect3D9NoDepth)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!runBenchmarks(argc, argv))
+        return 1;
+    printSummary("Direct3D9", {"OpenGL", "raw D3D9", "raw D3D9 no depth"});
+    return 0;
+}
+
+#else
+
+namespace {
 
 bool ensureSdlVideo(benchmark::State& state)
 {
@@ -402,38 +703,9 @@ int main(int argc, char** argv)
                     "(run under Xvfb)\n");
         return 0;
     }
-    // The contenders share the machine with whatever else runs on it, so by
-    // default each runs several times, in random order, and the medians count.
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char interleaving[] = "--benchmark_enable_random_interleaving=true";
-    if (argc == 1) {
-        args.push_back(repetitions);
-        args.push_back(interleaving);
-    }
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (!runBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    std::printf("\n%d sprites of %d x %d, alpha-blended, %d x %d, median of each contender's runs:\n", SpriteCount,
-                SpriteSize, SpriteSize, ScreenWidth, ScreenHeight);
-    std::map<std::string, double> fps;
-    for (const auto& entry : results()) {
-        fps[entry.first] = median(entry.second);
-        std::printf("  %-7s %8.1f frames per second (%zu runs)\n", entry.first.c_str(), fps[entry.first],
-                    entry.second.size());
-    }
-    const auto engine = fps.find("engine");
-    if (engine != fps.end()) {
-        for (const char* other : {"SDL2", "SFML"}) {
-            const auto it = fps.find(other);
-            if (it != fps.end() && it->second > 0.0)
-                std::printf("  engine / %-5s %6.2f\n", other, engine->second / it->second);
-        }
-    }
+    printSummary("engine", {"SDL2", "SFML"});
     if (SDL_WasInit(SDL_INIT_VIDEO))
         SDL_Quit();
     return 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the libraries the Windows build needs and that Debian packages
-# only for Linux (GoogleTest, libpng, libjpeg-turbo, libogg and libvorbis)
-# into a cache folder outside the repository, as static libraries. Library
+# only for Linux (GoogleTest, Google Benchmark, libpng, libjpeg-turbo, libogg
+# and libvorbis) into a cache folder outside the repository, as static
+# libraries. Library
 # sources come from Debian's own source packages, fetched through a private
 # source list that leaves the system's apt lists alone. Each library is built
 # once; a stamp file records it.
@@ -92,6 +93,21 @@ if ! stamp libvorbis; then
   echo "windows deps: building libvorbis" >&2
   build_autotools libvorbis --with-ogg="$PREFIX" --disable-docs --disable-examples --disable-oggtest
   done_stamp libvorbis
+fi
+
+# Google Benchmark, for the sprite benchmark of the Windows build (Debian's
+# source names no git version: the project's own is taken).
+if ! stamp benchmark; then
+  echo "windows deps: building Google Benchmark" >&2
+  src="$(debian_source benchmark)"
+  rm -rf "$WORK/benchmark"
+  cmake -S "$src" -B "$WORK/benchmark" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBENCHMARK_ENABLE_TESTING=OFF \
+    -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_LTO=OFF \
+    -DGIT_VERSION=0.0.0 >/dev/null
+  cmake --build "$WORK/benchmark" >/dev/null
+  cmake --install "$WORK/benchmark" >/dev/null
+  done_stamp benchmark
 fi
 
 echo "$PREFIX"
