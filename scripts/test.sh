@@ -4,7 +4,8 @@
 #      the audio tests again under ThreadSanitizer (the update thread);
 #   2. Windows cross build (mingw-w64), all unit tests under Wine on Xvfb;
 #   3. every fuzz target for a bounded time (clang, libFuzzer);
-#   4. the benchmarks and the release program are built (not run).
+#   4. the benchmarks and the release program are built (not run); the
+#      Windows build of step 2 builds its sprite benchmark too.
 # Installs what it needs first. Exits non-zero when anything fails.
 set -uo pipefail
 
@@ -65,7 +66,7 @@ step "Windows cross build (mingw-w64)"
 WINDEPS="$(bash scripts/build-windows-deps.sh | tail -n 1)"
 if [ -n "$WINDEPS" ] \
    && cmake -S . -B "$BUILD/windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-       -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw64.cmake" \
+       -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw64.cmake" -DENGINE_BENCH=ON \
        -DWINDEPS_PREFIX="$WINDEPS" >"$BUILD/logs/windows-configure.log" 2>&1 \
    && quiet_build "$BUILD/windows" windows; then
   step "Windows tests under Wine"

@@ -158,7 +158,8 @@ public:
     virtual IGPUProgrammingServices* getGPUProgrammingServices() = 0;
     virtual QuadBatch* getQuadBatch() = 0;
     virtual void clearZBuffer() = 0;
-    // An R8G8B8 image of the screen, or null.
+    // An image of what has been drawn into the back buffer this frame (take
+    // it before endScene): R8G8B8 from OpenGL, A8R8G8B8 from Direct3D; or null.
     virtual IImage* createScreenShot() = 0;
     virtual bool setClipPlane(u32 index, const core::plane3df& plane, bool enable) = 0;
     virtual void enableClipPlane(u32 index, bool enable) = 0;
