@@ -147,6 +147,19 @@ std::vector<u32> makeSpritePixels()
     return bytes;
 }
 
+// Queues every sprite as a quad of the material, white.
+void queueSprites(QuadBatch* batch, const SMaterial* material, const std::vector<Sprite>& sprites)
+{
+    const video::SColor white(0xFFFFFFFF);
+    for (const Sprite& s : sprites) {
+        const f32 x1 = s.x + SpriteSize;
+        const f32 y1 = s.y + SpriteSize;
+        batch->addQuad(material, core::vector2df(s.x, s.y), core::vector2df(x1, s.y), core::vector2df(x1, y1),
+                       core::vector2df(s.x, y1), core::vector2df(0.f, 0.f), core::vector2df(1.f, 0.f),
+                       core::vector2df(1.f, 1.f), core::vector2df(0.f, 1.f), 0.f, white);
+    }
+}
+
 void reportFrames(benchmark::State& state, const char* name, double seconds, const char* renderer)
 {
     const double fps = seconds > 0.0 ? double(state.iterations()) / seconds : 0.0;
@@ -279,7 +292,6 @@ void runEngine(benchmark::State& state, EDriverType type, const char* name)
 
     std::vector<Sprite> sprites = makeSprites();
     QuadBatch* batch = driver->getQuadBatch();
-    const video::SColor white(0xFFFFFFFF);
     const auto frame = [&]() {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
@@ -287,13 +299,7 @@ void runEngine(benchmark::State& state, EDriverType type, const char* name)
         moveSprites(sprites);
         driver->beginScene(true, false, video::SColor(255, 20, 30, 40), SExposedVideoData(), nullptr);
         batch->begin();
-        for (const Sprite& s : sprites) {
-            const f32 x1 = s.x + SpriteSize;
-            const f32 y1 = s.y + SpriteSize;
-            batch->addQuad(&material, core::vector2df(s.x, s.y), core::vector2df(x1, s.y), core::vector2df(x1, y1),
-                           core::vector2df(s.x, y1), core::vector2df(0.f, 0.f), core::vector2df(1.f, 0.f),
-                           core::vector2df(1.f, 1.f), core::vector2df(0.f, 1.f), 0.f, white);
-        }
+        queueSprites(batch, &material, sprites);
         batch->end();
         driver->endScene();
     };
@@ -534,19 +540,12 @@ void BM_EngineQuadBatch(benchmark::State& state)
 
     std::vector<Sprite> sprites = makeSprites();
     QuadBatch* batch = driver->getQuadBatch();
-    const video::SColor white(0xFFFFFFFF);
     const auto frame = [&]() {
         SDL_PumpEvents();
         moveSprites(sprites);
         driver->beginScene(true, false, video::SColor(255, 20, 30, 40), SExposedVideoData(), nullptr);
         batch->begin();
-        for (const Sprite& s : sprites) {
-            const f32 x1 = s.x + SpriteSize;
-            const f32 y1 = s.y + SpriteSize;
-            batch->addQuad(&material, core::vector2df(s.x, s.y), core::vector2df(x1, s.y), core::vector2df(x1, y1),
-                           core::vector2df(s.x, y1), core::vector2df(0.f, 0.f), core::vector2df(1.f, 0.f),
-                           core::vector2df(1.f, 1.f), core::vector2df(0.f, 1.f), 0.f, white);
-        }
+        queueSprites(batch, &material, sprites);
         batch->end();
         driver->endScene();
     };

@@ -117,14 +117,8 @@ bool CD3D8Driver::initDriver(const DeviceCreationParameters& params)
     }
 
     D3DADAPTER_IDENTIFIER8 identifier;
-    if (SUCCEEDED(d3d->GetAdapterIdentifier(0, D3DENUM_NO_WHQL_LEVEL, &identifier))) {
-        char line[1024];
-        const DWORD high = DWORD(identifier.DriverVersion.HighPart);
-        const DWORD low = DWORD(identifier.DriverVersion.LowPart);
-        std::snprintf(line, sizeof line, "%s %s %d.%d.%d.%d", identifier.Description, identifier.Driver,
-                      int(HIWORD(high)), int(LOWORD(high)), int(HIWORD(low)), int(LOWORD(low)));
-        logInfo(line);
-    }
+    if (SUCCEEDED(d3d->GetAdapterIdentifier(0, D3DENUM_NO_WHQL_LEVEL, &identifier)))
+        logAdapter(identifier.Description, identifier.Driver, identifier.DriverVersion);
 
     D3DDISPLAYMODE mode;
     if (FAILED(d3d->GetAdapterDisplayMode(0, &mode))) {
@@ -167,22 +161,8 @@ bool CD3D8Driver::initDriver(const DeviceCreationParameters& params)
             logWarning("Anti aliasing disabled because hardware/driver lacks necessary caps.");
     }
 
-    if (!chooseDepthStencilFormat(d3d, present.BackBufferFormat))
+    if (!makeDevice(window, params.highPrecisionFpu, "Was not able to create Direct3D8 device.", "Was not able to create Direct3D8 device."))
         return false;
-    if (FAILED(createDevice(d3d, window, params.highPrecisionFpu)))
-        logError("Was not able to create Direct3D8 device.");
-    if (!device) {
-        logError("Was not able to create Direct3D8 device.");
-        return false;
-    }
-
-    device->GetDeviceCaps(&caps);
-    if (stencilBuffer && (!(caps.StencilCaps & D3DSTENCILCAPS_DECRSAT) || !(caps.StencilCaps & D3DSTENCILCAPS_INCRSAT) ||
-                          !(caps.StencilCaps & D3DSTENCILCAPS_KEEP))) {
-        logWarning("Device not able to use stencil buffer, disabling stencil buffer.");
-        stencilBuffer = false;
-    }
-    maxTextureSize = caps.MaxTextureWidth;
 
     lastVertexType = EVT_2D;
     if (FAILED(device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1)))
@@ -224,21 +204,6 @@ IVideoDriver* createDirectX8Driver(const DeviceCreationParameters& params, Virtu
 // ---------------------------------------------------------------------------
 // frame and reset
 
-bool CD3D8Driver::beginScene(bool clearBackBuffer, bool clearZBuffer, video::SColor color,
-                             const SExposedVideoData& videoData, const core::rect<s32>* sourceRect)
-{
-    NullVideoDriver::beginScene(clearBackBuffer, clearZBuffer, color, videoData, sourceRect);
-    presentWindow = static_cast<HWND>(videoData.direct3D.window);
-    hasPresentSource = sourceRect != nullptr;
-    if (sourceRect)
-        presentSource = *sourceRect;
-    if (!device)
-        return false;
-    if (!recoverLostDevice())
-        return false;
-    return clearAndBegin(clearBackBuffer, clearZBuffer, color);
-}
-
 bool CD3D8Driver::endScene()
 {
     NullVideoDriver::endScene();
@@ -262,14 +227,7 @@ bool CD3D8Driver::endScene()
             },
             1000 / refresh + 1);
     }
-    RECT source;
-    if (hasPresentSource) {
-        source.left = presentSource.UpperLeftCorner.X;
-        source.top = presentSource.UpperLeftCorner.Y;
-        source.right = presentSource.LowerRightCorner.X;
-        source.bottom = presentSource.LowerRightCorner.Y;
-    }
-    const HRESULT result = device->Present(hasPresentSource ? &source : nullptr, nullptr, presentWindow, nullptr);
+    const HRESULT result = presentFrame();
     if (SUCCEEDED(result))
         return true;
     if (result == D3DERR_DEVICELOST) {
@@ -324,20 +282,11 @@ bool CD3D8Driver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool 
         return false;
     bool result = true;
     if (texture) {
-        CD3D8Texture* target = dynamic_cast<CD3D8Texture*>(texture);
-        if (texture->getDriverType() != EDT_DIRECT3D8 || !target || target->getDriver() != this) {
-            logError("Fatal Error: Tried to set a texture not owned by this driver.");
+        // Direct3D 8 measures against the screen, not the creation size.
+        TextureBase* target = renderTargetOf(texture, core::dimension2d<s32>(s32(screenSize.Width),
+                                                                             s32(screenSize.Height)));
+        if (!target)
             return false;
-        }
-        if (!texture->isRenderTarget()) {
-            logError("Fatal Error: Tried to set a non render target texture as render target.");
-            return false;
-        }
-        const core::dimension2d<u32>& size = texture->getSize();
-        if (size.Width > screenSize.Width || size.Height > screenSize.Height) {
-            logError("Error: Tried to set a render target texture which is bigger than the screen.");
-            return false;
-        }
         if (!previousRenderTarget && FAILED(device->GetRenderTarget(&previousRenderTarget))) {
             previousRenderTarget = nullptr;
             logError("Could not get previous render target.");
@@ -352,19 +301,12 @@ bool CD3D8Driver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool 
         }
         if (depth)
             depth->Release();
-        renderTargetSize = size;
+        renderTargetSize = texture->getSize();
         transformChanged = true;
     } else if (previousRenderTarget) {
         result = restoreBackBufferTarget();
     }
-    if (clearBackBuffer || clearZBuffer) {
-        DWORD flags = 0;
-        if (clearBackBuffer)
-            flags |= D3DCLEAR_TARGET;
-        if (clearZBuffer)
-            flags |= D3DCLEAR_ZBUFFER;
-        device->Clear(0, nullptr, flags, color.color, 1.f, 0);
-    }
+    clearTarget(clearBackBuffer, clearZBuffer, color);
     return result;
 }
 
@@ -445,35 +387,14 @@ void CD3D8Driver::draw2DImage(const ITexture* texture, const core::rect<s32>& de
 {
     if (!device || !texture)
         return;
-    // The image sits in the top-left corner of a texture that may be larger.
-    const core::dimension2d<u32>& textureSize = texture->getSize();
-    const f32 W = f32(textureSize.Width ? textureSize.Width : 1);
-    const f32 H = f32(textureSize.Height ? textureSize.Height : 1);
-    const f32 u0 = f32(sourceRect.UpperLeftCorner.X) / W;
-    const f32 v0 = f32(sourceRect.UpperLeftCorner.Y) / H;
-    const f32 u1 = f32(sourceRect.LowerRightCorner.X) / W;
-    const f32 v1 = f32(sourceRect.LowerRightCorner.Y) / H;
-    const video::SColor white(0xFFFFFFFF);
-    const video::SColor corner[4] = {colors ? colors[0] : white, colors ? colors[1] : white,
-                                     colors ? colors[2] : white, colors ? colors[3] : white};
+    // The 2D mode's projection takes pixels: the corners stay in pixels.
+    S3DVertex vertices[4];
+    imageCorners(vertices, f32(destRect.UpperLeftCorner.X), f32(destRect.UpperLeftCorner.Y),
+                 f32(destRect.LowerRightCorner.X), f32(destRect.LowerRightCorner.Y), texture, sourceRect, colors);
     setRenderMode2D();
     if (!setActiveTexture(0, texture))
         return;
     setVertexType(EVT_STANDARD);
-    // The 2D mode's projection takes pixels: the corners stay in pixels.
-    const f32 left = f32(destRect.UpperLeftCorner.X);
-    const f32 right = f32(destRect.LowerRightCorner.X);
-    const f32 top = f32(destRect.UpperLeftCorner.Y);
-    const f32 bottom = f32(destRect.LowerRightCorner.Y);
-    S3DVertex vertices[4];
-    const f32 corners[4][4] = {{left, top, u0, v0}, {right, top, u1, v0}, {right, bottom, u1, v1},
-                               {left, bottom, u0, v1}};
-    const video::SColor cornerColors[4] = {corner[0], corner[3], corner[2], corner[1]};
-    for (u32 i = 0; i < 4; ++i) {
-        vertices[i].position = core::vector3df(corners[i][0], corners[i][1], 0.f);
-        vertices[i].color = cornerColors[i];
-        vertices[i].texCoord = core::vector2df(corners[i][2], corners[i][3]);
-    }
     drawQuad(vertices, EVT_STANDARD);
 }
 
@@ -506,22 +427,11 @@ IImage* CD3D8Driver::createScreenShot()
     D3DSURFACE_DESC desc;
     backBuffer->GetDesc(&desc);
     IDirect3DSurface8* copy = nullptr;
-    HRESULT result = E_FAIL;
-    if (desc.Format == D3DFMT_A8R8G8B8 || desc.Format == D3DFMT_X8R8G8B8) {
-        result = device->CreateImageSurface(desc.Width, desc.Height, desc.Format, &copy);
-        if (SUCCEEDED(result))
-            result = device->CopyRects(backBuffer, nullptr, 0, copy, nullptr);
-    }
+    HRESULT result = device->CreateImageSurface(desc.Width, desc.Height, desc.Format, &copy);
+    if (SUCCEEDED(result))
+        result = device->CopyRects(backBuffer, nullptr, 0, copy, nullptr);
     backBuffer->Release();
-    IImage* shot = nullptr;
-    D3DLOCKED_RECT locked;
-    if (SUCCEEDED(result) && SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-        const u32 w = desc.Width < screenSize.Width ? desc.Width : screenSize.Width;
-        const u32 h = desc.Height < screenSize.Height ? desc.Height : screenSize.Height;
-        shot = d3d::makeScreenShotImage(static_cast<const u8*>(locked.pBits), u32(locked.Pitch), w, h,
-                                        desc.Format == D3DFMT_X8R8G8B8);
-        copy->UnlockRect();
-    }
+    IImage* shot = SUCCEEDED(result) ? screenShotOf(copy, desc) : nullptr;
     if (copy)
         copy->Release();
     return shot;
@@ -533,13 +443,8 @@ IImage* CD3D8Driver::createScreenShot()
 s32 CD3D8Driver::addShaderMaterial(const char* vertexProgram, const char* pixelProgram,
                                    IShaderConstantSetCallBack* callback, EMaterialType baseMaterial, s32 userData)
 {
-    if (!device)
-        return -1;
-    CD3D8ShaderMaterialRenderer* renderer = new CD3D8ShaderMaterialRenderer(
-        this, vertexProgram, pixelProgram, callback, rendererOf(u32(baseMaterial)), userData);
-    const s32 type = renderer->getMaterialType();
-    renderer->drop();
-    return type;
+    return addShaderRenderer<CD3D8ShaderMaterialRenderer>(this, vertexProgram, pixelProgram, callback,
+                                                          rendererOf(u32(baseMaterial)), userData);
 }
 
 void CD3D8Driver::setVertexShaderConstant(const f32* data, s32 startRegister, s32 count)

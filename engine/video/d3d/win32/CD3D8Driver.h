@@ -70,8 +70,6 @@ public:
     bool initDriver(const DeviceCreationParameters& params);
 
     // IVideoDriver
-    bool beginScene(bool clearBackBuffer, bool clearZBuffer, video::SColor color,
-                    const SExposedVideoData& exposedVideoData, const core::rect<s32>* sourceRect) override;
     bool endScene() override;
     ITexture* addRenderTargetTexture(const core::dimension2d<u32>& size, EColorFormat format) override;
     bool setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, video::SColor color) override;

@@ -40,31 +40,23 @@ CD3D8ShaderMaterialRenderer::CD3D8ShaderMaterialRenderer(CD3D8Driver* owner, con
                                                          const char* pixelProgram,
                                                          IShaderConstantSetCallBack* callback,
                                                          IMaterialRenderer* base, s32 userData)
-    : device(owner->getDevice()), driver(owner), callback(callback), baseRenderer(base), userData(userData)
+    : D3DShaderRendererBase(callback, base, userData), device(owner->getDevice()), driver(owner)
 {
-    if (callback)
-        callback->grab();
-    if (baseRenderer)
-        baseRenderer->grab();
-    if (createVertexShader(vertexProgram) && createPixelShader(pixelProgram))
-        materialType = driver->addMaterialRenderer(-1, this, nullptr);
+    if (assemble(true, vertexProgram) && assemble(false, pixelProgram))
+        registerWith(driver);
 }
 
 CD3D8ShaderMaterialRenderer::~CD3D8ShaderMaterialRenderer()
 {
-    if (callback)
-        callback->drop();
     for (DWORD handle : vertexShaders) {
         if (handle)
             device->DeleteVertexShader(handle);
     }
     if (pixelShader)
         device->DeletePixelShader(pixelShader);
-    if (baseRenderer)
-        baseRenderer->drop();
 }
 
-bool CD3D8ShaderMaterialRenderer::createVertexShader(const char* program)
+bool CD3D8ShaderMaterialRenderer::assemble(bool vertexStage, const char* program)
 {
     if (!program)
         return true;
@@ -72,46 +64,32 @@ bool CD3D8ShaderMaterialRenderer::createVertexShader(const char* program)
     ID3DXBuffer* errors = nullptr;
     d3dx::assembleShader(program, u32(std::strlen(program)), &code, &errors);
     if (errors) {
-        logWarning(core::stringc("Vertex shader compilation failed: ") + d3dx::bufferText(errors));
+        if (vertexStage) {
+            logWarning(core::stringc("Vertex shader compilation failed: ") + d3dx::bufferText(errors));
+        } else {
+            logInfo("Pixel shader compilation failed:");
+            logInfo(d3dx::bufferText(errors).c_str());
+        }
         d3dx::releaseBuffer(code);
         d3dx::releaseBuffer(errors);
         return false;
     }
-    bool made = code != nullptr;
-    for (u32 type = 0; made && type < 4; ++type) {
-        made = SUCCEEDED(device->CreateVertexShader(Declarations[type],
-                                                    static_cast<const DWORD*>(d3dx::bufferData(code)),
-                                                    &vertexShaders[type], 0));
+    const DWORD* tokens = static_cast<const DWORD*>(d3dx::bufferData(code));
+    bool made = tokens != nullptr;
+    if (vertexStage) {
+        for (u32 type = 0; made && type < 4; ++type) {
+            made = SUCCEEDED(device->CreateVertexShader(Declarations[type], tokens, &vertexShaders[type], 0));
+            if (!made)
+                vertexShaders[type] = 0;
+        }
+    } else if (made) {
+        made = SUCCEEDED(device->CreatePixelShader(tokens, &pixelShader));
         if (!made)
-            vertexShaders[type] = 0;
+            pixelShader = 0;
     }
     d3dx::releaseBuffer(code);
     if (!made)
-        logInfo("Could not create vertex shader.");
-    return made;
-}
-
-bool CD3D8ShaderMaterialRenderer::createPixelShader(const char* program)
-{
-    if (!program)
-        return true;
-    ID3DXBuffer* code = nullptr;
-    ID3DXBuffer* errors = nullptr;
-    d3dx::assembleShader(program, u32(std::strlen(program)), &code, &errors);
-    if (errors) {
-        logInfo("Pixel shader compilation failed:");
-        logInfo(d3dx::bufferText(errors).c_str());
-        d3dx::releaseBuffer(code);
-        d3dx::releaseBuffer(errors);
-        return false;
-    }
-    const bool made =
-        code && SUCCEEDED(device->CreatePixelShader(static_cast<const DWORD*>(d3dx::bufferData(code)), &pixelShader));
-    if (!made) {
-        pixelShader = 0;
-        logInfo("Could not create pixel shader.");
-    }
-    d3dx::releaseBuffer(code);
+        logInfo(vertexStage ? "Could not create vertex shader." : "Could not create pixel shader.");
     return made;
 }
 
@@ -140,18 +118,6 @@ void CD3D8ShaderMaterialRenderer::OnUnsetMaterial()
         device->SetPixelShader(0);
     if (baseRenderer)
         baseRenderer->OnUnsetMaterial();
-}
-
-bool CD3D8ShaderMaterialRenderer::OnRender(IMaterialRendererServices* services, EVertexType vertexType)
-{
-    if (callback && (vertexShaders[0] || pixelShader))
-        callback->OnSetConstants(services, userData);
-    return true;
-}
-
-bool CD3D8ShaderMaterialRenderer::isTransparent() const
-{
-    return baseRenderer ? baseRenderer->isTransparent() : false;
 }
 
 } // namespace engine

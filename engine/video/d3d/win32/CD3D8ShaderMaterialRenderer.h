@@ -18,12 +18,12 @@
 // Ownership: the renderer grabs the callback and the base renderer; the
 // driver's table holds the renderer once it is registered.
 
-#include "engine/video/IGPUProgrammingServices.h"
 #include "engine/video/d3d/win32/CD3D8Driver.h"
+#include "engine/video/d3d/win32/D3DShaderRendererBase.h"
 
 namespace engine {
 
-class CD3D8ShaderMaterialRenderer : public IMaterialRenderer {
+class CD3D8ShaderMaterialRenderer : public D3DShaderRendererBase {
 public:
     CD3D8ShaderMaterialRenderer(CD3D8Driver* driver, const char* vertexProgram, const char* pixelProgram,
                                 IShaderConstantSetCallBack* callback, IMaterialRenderer* baseRenderer,
@@ -33,24 +33,20 @@ public:
     void OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates,
                        IMaterialRendererServices* services) override;
     void OnUnsetMaterial() override;
-    bool OnRender(IMaterialRendererServices* services, EVertexType vertexType) override;
-    bool isTransparent() const override;
 
-    s32 getMaterialType() const { return materialType; }
+protected:
+    bool hasShaders() const override { return vertexShaders[0] || pixelShader; }
 
 private:
-    bool createVertexShader(const char* program);
-    bool createPixelShader(const char* program);
+    // Assembles a stage's program (none counts as made) and creates its
+    // shader (the vertex shader once for each vertex type).
+    bool assemble(bool vertexStage, const char* program);
 
     IDirect3DDevice8* device;
     CD3D8Driver* driver;
-    IShaderConstantSetCallBack* callback;
-    IMaterialRenderer* baseRenderer;
     // One handle per vertex type; 0 without a vertex shader.
     DWORD vertexShaders[4] = {};
     DWORD pixelShader = 0;
-    s32 userData;
-    s32 materialType = -1;
 };
 
 } // namespace engine

@@ -173,12 +173,7 @@ bool CD3D9Driver::initDriver(const DeviceCreationParameters& params)
 
     D3DADAPTER_IDENTIFIER9 identifier;
     if (SUCCEEDED(d3d->GetAdapterIdentifier(0, 0, &identifier))) {
-        char line[1024];
-        const DWORD high = DWORD(identifier.DriverVersion.HighPart);
-        const DWORD low = DWORD(identifier.DriverVersion.LowPart);
-        std::snprintf(line, sizeof line, "%s %s %d.%d.%d.%d", identifier.Description, identifier.Driver,
-                      int(HIWORD(high)), int(LOWORD(high)), int(HIWORD(low)), int(LOWORD(low)));
-        logInfo(line);
+        logAdapter(identifier.Description, identifier.Driver, identifier.DriverVersion);
         vendorId = u16(identifier.VendorId);
         switch (vendorId) {
         case 0x1002:
@@ -248,23 +243,8 @@ bool CD3D9Driver::initDriver(const DeviceCreationParameters& params)
             logWarning("Anti aliasing disabled because hardware/driver lacks necessary caps.");
     }
 
-    if (!chooseDepthStencilFormat(d3d, present.BackBufferFormat))
+    if (!makeDevice(window, params.highPrecisionFpu, "Was not able to create Direct3D9 device.", "Was not able to create DIRECT3D9 device."))
         return false;
-
-    if (FAILED(createDevice(d3d, window, params.highPrecisionFpu)))
-        logError("Was not able to create Direct3D9 device.");
-    if (!device) {
-        logError("Was not able to create DIRECT3D9 device.");
-        return false;
-    }
-
-    device->GetDeviceCaps(&caps);
-    if (stencilBuffer && (!(caps.StencilCaps & D3DSTENCILCAPS_DECRSAT) || !(caps.StencilCaps & D3DSTENCILCAPS_INCRSAT) ||
-                          !(caps.StencilCaps & D3DSTENCILCAPS_KEEP))) {
-        logWarning("Device not able to use stencil buffer, disabling stencil buffer.");
-        stencilBuffer = false;
-    }
-    maxTextureSize = caps.MaxTextureWidth;
     createVertexDeclarations();
     setVertexType(EVT_2D);
     setFog(fogColor, linearFog, fogStart, fogEnd, fogDensity, pixelFog, rangeFog);
@@ -354,21 +334,6 @@ IVideoDriver* createDirectX9Driver(const DeviceCreationParameters& params, Virtu
 // ---------------------------------------------------------------------------
 // frame and reset
 
-bool CD3D9Driver::beginScene(bool clearBackBuffer, bool clearZBuffer, video::SColor color,
-                             const SExposedVideoData& videoData, const core::rect<s32>* sourceRect)
-{
-    NullVideoDriver::beginScene(clearBackBuffer, clearZBuffer, color, videoData, sourceRect);
-    presentWindow = static_cast<HWND>(videoData.direct3D.window);
-    hasPresentSource = sourceRect != nullptr;
-    if (sourceRect)
-        presentSource = *sourceRect;
-    if (!device)
-        return false;
-    if (!recoverLostDevice())
-        return false;
-    return clearAndBegin(clearBackBuffer, clearZBuffer, color);
-}
-
 bool CD3D9Driver::endScene()
 {
     NullVideoDriver::endScene();
@@ -379,14 +344,7 @@ bool CD3D9Driver::endScene()
         logWarning("DIRECT3D9 end scene failed.");
         return false;
     }
-    RECT source;
-    if (hasPresentSource) {
-        source.left = presentSource.UpperLeftCorner.X;
-        source.top = presentSource.UpperLeftCorner.Y;
-        source.right = presentSource.LowerRightCorner.X;
-        source.bottom = presentSource.LowerRightCorner.Y;
-    }
-    const HRESULT result = device->Present(hasPresentSource ? &source : nullptr, nullptr, presentWindow, nullptr);
+    const HRESULT result = presentFrame();
     if (SUCCEEDED(result))
         return true;
     if (result == D3DERR_DEVICELOST) {
@@ -466,20 +424,9 @@ bool CD3D9Driver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool 
         return false;
     bool result = true;
     if (texture) {
-        CD3D9Texture* target = dynamic_cast<CD3D9Texture*>(texture);
-        if (texture->getDriverType() != EDT_DIRECT3D9 || !target || target->getDriver() != this) {
-            logError("Fatal Error: Tried to set a texture not owned by this driver.");
+        TextureBase* target = renderTargetOf(texture, creationSize);
+        if (!target)
             return false;
-        }
-        if (!texture->isRenderTarget()) {
-            logError("Fatal Error: Tried to set a non render target texture as render target.");
-            return false;
-        }
-        const core::dimension2d<u32>& size = texture->getSize();
-        if (s32(size.Width) > creationSize.Width || s32(size.Height) > creationSize.Height) {
-            logError("Error: Tried to set a render target texture which is bigger than the screen.");
-            return false;
-        }
         if (!previousRenderTarget && FAILED(device->GetRenderTarget(0, &previousRenderTarget))) {
             previousRenderTarget = nullptr;
             logError("Could not get previous render target.");
@@ -490,19 +437,12 @@ bool CD3D9Driver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool 
             logError("Error: Could not set render target.");
             return false;
         }
-        renderTargetSize = size;
+        renderTargetSize = texture->getSize();
         transformChanged = true;
     } else if (previousRenderTarget) {
         result = restoreBackBufferTarget();
     }
-    if (clearBackBuffer || clearZBuffer) {
-        DWORD flags = 0;
-        if (clearBackBuffer)
-            flags |= D3DCLEAR_TARGET;
-        if (clearZBuffer)
-            flags |= D3DCLEAR_ZBUFFER;
-        device->Clear(0, nullptr, flags, color.color, 1.f, 0);
-    }
+    clearTarget(clearBackBuffer, clearZBuffer, color);
     return result;
 }
 
@@ -577,44 +517,19 @@ void CD3D9Driver::draw2DImage(const ITexture* texture, const core::rect<s32>& de
 {
     if (!device || !texture)
         return;
-    // The image sits in the top-left corner of a texture that may be larger.
-    const core::dimension2d<u32>& textureSize = texture->getSize();
-    const f32 W = f32(textureSize.Width ? textureSize.Width : 1);
-    const f32 H = f32(textureSize.Height ? textureSize.Height : 1);
-    const f32 u0 = f32(sourceRect.UpperLeftCorner.X) / W;
-    const f32 v0 = f32(sourceRect.UpperLeftCorner.Y) / H;
-    const f32 u1 = f32(sourceRect.LowerRightCorner.X) / W;
-    const f32 v1 = f32(sourceRect.LowerRightCorner.Y) / H;
+    // The corners in clip space: the image states have identity transforms.
     const core::dimension2d<u32>& target = getCurrentRenderTargetSize();
     const f32 w = f32(target.Width ? target.Width : 1);
     const f32 h = f32(target.Height ? target.Height : 1);
-    const auto clipX = [w](s32 x) { return f32(x) * 2.f / w - 1.f; };
-    const auto clipY = [h](s32 y) { return 1.f - f32(y) * 2.f / h; };
-
-    const video::SColor white(0xFFFFFFFF);
-    const video::SColor corner[4] = {colors ? colors[0] : white, colors ? colors[1] : white,
-                                     colors ? colors[2] : white, colors ? colors[3] : white};
-    bool alpha = false;
-    for (const video::SColor& c : corner)
-        alpha = alpha || c.getAlpha() < 255;
+    S3DVertex vertices[4];
+    const bool alpha =
+        imageCorners(vertices, f32(destRect.UpperLeftCorner.X) * 2.f / w - 1.f,
+                     1.f - f32(destRect.UpperLeftCorner.Y) * 2.f / h, f32(destRect.LowerRightCorner.X) * 2.f / w - 1.f,
+                     1.f - f32(destRect.LowerRightCorner.Y) * 2.f / h, texture, sourceRect, colors);
     setRenderStates2DMode(alpha, true, useAlphaChannelOfTexture);
     if (!setActiveTexture(0, texture))
         return;
     setVertexType(EVT_STANDARD);
-
-    const f32 left = clipX(destRect.UpperLeftCorner.X);
-    const f32 right = clipX(destRect.LowerRightCorner.X);
-    const f32 top = clipY(destRect.UpperLeftCorner.Y);
-    const f32 bottom = clipY(destRect.LowerRightCorner.Y);
-    S3DVertex vertices[4];
-    const f32 corners[4][4] = {{left, top, u0, v0}, {right, top, u1, v0}, {right, bottom, u1, v1},
-                               {left, bottom, u0, v1}};
-    const video::SColor cornerColors[4] = {corner[0], corner[3], corner[2], corner[1]};
-    for (u32 i = 0; i < 4; ++i) {
-        vertices[i].position = core::vector3df(corners[i][0], corners[i][1], 0.f);
-        vertices[i].color = cornerColors[i];
-        vertices[i].texCoord = core::vector2df(corners[i][2], corners[i][3]);
-    }
     if (clipRect) {
         device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
         RECT scissor = {clipRect->UpperLeftCorner.X, clipRect->UpperLeftCorner.Y, clipRect->LowerRightCorner.X,
@@ -655,46 +570,20 @@ IImage* CD3D9Driver::createScreenShot()
     if (SUCCEEDED(result))
         result = device->GetRenderTargetData(backBuffer, copy);
     backBuffer->Release();
-    if (FAILED(result)) {
-        if (copy)
-            copy->Release();
-        return nullptr;
-    }
-    IImage* shot = copyScreenShot(copy, desc.Format, desc.Width, desc.Height);
-    copy->Release();
-    return shot;
-}
-
-IImage* CD3D9Driver::copyScreenShot(IDirect3DSurface9* surface, D3DFORMAT format, u32 width, u32 height)
-{
-    if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8)
-        return nullptr;
-    D3DLOCKED_RECT locked;
-    if (FAILED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
-        return nullptr;
-    const u32 w = width < screenSize.Width ? width : screenSize.Width;
-    const u32 h = height < screenSize.Height ? height : screenSize.Height;
-    IImage* shot = d3d::makeScreenShotImage(static_cast<const u8*>(locked.pBits), u32(locked.Pitch), w, h,
-                                            format == D3DFMT_X8R8G8B8);
-    surface->UnlockRect();
+    IImage* shot = SUCCEEDED(result) ? screenShotOf(copy, desc) : nullptr;
+    if (copy)
+        copy->Release();
     return shot;
 }
 
 // ---------------------------------------------------------------------------
 // shader materials and constants
 
-IMaterialRenderer* CD3D9Driver::baseRenderer(EMaterialType type) const { return rendererOf(u32(type)); }
-
 s32 CD3D9Driver::addShaderMaterial(const char* vertexProgram, const char* pixelProgram,
                                    IShaderConstantSetCallBack* callback, EMaterialType baseMaterial, s32 userData)
 {
-    if (!device)
-        return -1;
-    CD3D9ShaderMaterialRenderer* renderer = new CD3D9ShaderMaterialRenderer(
-        this, vertexProgram, pixelProgram, callback, baseRenderer(baseMaterial), userData);
-    const s32 type = renderer->getMaterialType();
-    renderer->drop();
-    return type;
+    return addShaderRenderer<CD3D9ShaderMaterialRenderer>(this, vertexProgram, pixelProgram, callback,
+                                                          rendererOf(u32(baseMaterial)), userData);
 }
 
 s32 CD3D9Driver::addHighLevelShaderMaterial(const char* vertexProgram, const char* vertexEntryPoint,
@@ -703,14 +592,9 @@ s32 CD3D9Driver::addHighLevelShaderMaterial(const char* vertexProgram, const cha
                                             IShaderConstantSetCallBack* callback, EMaterialType baseMaterial,
                                             s32 userData)
 {
-    if (!device)
-        return -1;
-    CD3D9HLSLMaterialRenderer* renderer =
-        new CD3D9HLSLMaterialRenderer(this, vertexProgram, vertexEntryPoint, vertexTarget, pixelProgram,
-                                      pixelEntryPoint, pixelTarget, callback, baseRenderer(baseMaterial), userData);
-    const s32 type = renderer->getMaterialType();
-    renderer->drop();
-    return type;
+    return addShaderRenderer<CD3D9HLSLMaterialRenderer>(this, vertexProgram, vertexEntryPoint, vertexTarget,
+                                                        pixelProgram, pixelEntryPoint, pixelTarget, callback,
+                                                        rendererOf(u32(baseMaterial)), userData);
 }
 
 void CD3D9Driver::setVertexShaderConstant(const f32* data, s32 startRegister, s32 count)

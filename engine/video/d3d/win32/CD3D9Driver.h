@@ -77,8 +77,6 @@ public:
     bool initDriver(const DeviceCreationParameters& params);
 
     // IVideoDriver
-    bool beginScene(bool clearBackBuffer, bool clearZBuffer, video::SColor color,
-                    const SExposedVideoData& exposedVideoData, const core::rect<s32>* sourceRect) override;
     bool endScene() override;
     ITexture* addRenderTargetTexture(const core::dimension2d<u32>& size, EColorFormat format) override;
     bool setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, video::SColor color) override;
@@ -134,11 +132,7 @@ protected:
 private:
     void createMaterialRenderers();
     void readBackBufferFormat();
-    // The screen's part of a locked copy of the back buffer.
-    IImage* copyScreenShot(IDirect3DSurface9* surface, D3DFORMAT format, u32 width, u32 height);
     bool createVertexDeclarations();
-    // The renderer of a base material type, or null.
-    IMaterialRenderer* baseRenderer(EMaterialType type) const;
 
     core::stringc vendorName;
     u16 vendorId = 0;

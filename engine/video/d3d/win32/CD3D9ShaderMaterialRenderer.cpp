@@ -21,12 +21,8 @@ u32 textLength(const char* text) { return u32(std::strlen(text)); }
 
 CD3D9ShaderMaterialRenderer::CD3D9ShaderMaterialRenderer(CD3D9Driver* owner, IShaderConstantSetCallBack* callback,
                                                          IMaterialRenderer* base, s32 userData)
-    : device(owner->getDevice()), driver(owner), callback(callback), baseRenderer(base), userData(userData)
+    : D3DShaderRendererBase(callback, base, userData), device(owner->getDevice()), driver(owner)
 {
-    if (callback)
-        callback->grab();
-    if (baseRenderer)
-        baseRenderer->grab();
 }
 
 CD3D9ShaderMaterialRenderer::CD3D9ShaderMaterialRenderer(CD3D9Driver* owner, const char* vertexProgram,
@@ -35,52 +31,36 @@ CD3D9ShaderMaterialRenderer::CD3D9ShaderMaterialRenderer(CD3D9Driver* owner, con
                                                          IMaterialRenderer* base, s32 userData)
     : CD3D9ShaderMaterialRenderer(owner, callback, base, userData)
 {
-    if (createVertexShader(vertexProgram) && createPixelShader(pixelProgram))
-        registerWithDriver();
+    if (assemble(true, vertexProgram) && assemble(false, pixelProgram))
+        registerWith(driver);
 }
 
 CD3D9ShaderMaterialRenderer::~CD3D9ShaderMaterialRenderer()
 {
-    if (callback)
-        callback->drop();
     if (vertexShader)
         vertexShader->Release();
+    if (previousVertexShader)
+        previousVertexShader->Release();
     if (pixelShader)
         pixelShader->Release();
-    if (baseRenderer)
-        baseRenderer->drop();
 }
 
-void CD3D9ShaderMaterialRenderer::registerWithDriver()
+bool CD3D9ShaderMaterialRenderer::createShader(bool vertexStage, const void* code)
 {
-    materialType = driver->addMaterialRenderer(-1, this, nullptr);
-}
-
-bool CD3D9ShaderMaterialRenderer::createVertexShader(const char* program)
-{
-    if (!program)
-        return true;
-    ID3DXBuffer* code = nullptr;
-    ID3DXBuffer* errors = nullptr;
-    d3dx::assembleShader(program, textLength(program), &code, &errors);
-    if (errors) {
-        logWarning(core::stringc("Vertex shader compilation failed: ") + d3dx::bufferText(errors));
-        d3dx::releaseBuffer(code);
-        d3dx::releaseBuffer(errors);
-        return false;
-    }
-    if (!code || FAILED(device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()),
-                                                   &vertexShader))) {
+    const DWORD* tokens = static_cast<const DWORD*>(code);
+    if (vertexStage) {
+        if (SUCCEEDED(device->CreateVertexShader(tokens, &vertexShader)))
+            return true;
         vertexShader = nullptr;
-        logInfo("Could not create vertex shader.");
-        d3dx::releaseBuffer(code);
-        return false;
+    } else {
+        if (SUCCEEDED(device->CreatePixelShader(tokens, &pixelShader)))
+            return true;
+        pixelShader = nullptr;
     }
-    code->Release();
-    return true;
+    return false;
 }
 
-bool CD3D9ShaderMaterialRenderer::createPixelShader(const char* program)
+bool CD3D9ShaderMaterialRenderer::assemble(bool vertexStage, const char* program)
 {
     if (!program)
         return true;
@@ -88,21 +68,21 @@ bool CD3D9ShaderMaterialRenderer::createPixelShader(const char* program)
     ID3DXBuffer* errors = nullptr;
     d3dx::assembleShader(program, textLength(program), &code, &errors);
     if (errors) {
-        logInfo("Pixel shader compilation failed:");
-        logInfo(d3dx::bufferText(errors).c_str());
+        if (vertexStage) {
+            logWarning(core::stringc("Vertex shader compilation failed: ") + d3dx::bufferText(errors));
+        } else {
+            logInfo("Pixel shader compilation failed:");
+            logInfo(d3dx::bufferText(errors).c_str());
+        }
         d3dx::releaseBuffer(code);
         d3dx::releaseBuffer(errors);
         return false;
     }
-    if (!code || FAILED(device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()),
-                                                  &pixelShader))) {
-        pixelShader = nullptr;
-        logInfo("Could not create pixel shader.");
-        d3dx::releaseBuffer(code);
-        return false;
-    }
-    code->Release();
-    return true;
+    const bool made = code && createShader(vertexStage, code->GetBufferPointer());
+    if (!made)
+        logInfo(vertexStage ? "Could not create vertex shader." : "Could not create pixel shader.");
+    d3dx::releaseBuffer(code);
+    return made;
 }
 
 void CD3D9ShaderMaterialRenderer::OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial,
@@ -141,18 +121,6 @@ void CD3D9ShaderMaterialRenderer::OnUnsetMaterial()
         baseRenderer->OnUnsetMaterial();
 }
 
-bool CD3D9ShaderMaterialRenderer::OnRender(IMaterialRendererServices* services, EVertexType vertexType)
-{
-    if (callback && (vertexShader || pixelShader))
-        callback->OnSetConstants(services, userData);
-    return true;
-}
-
-bool CD3D9ShaderMaterialRenderer::isTransparent() const
-{
-    return baseRenderer ? baseRenderer->isTransparent() : false;
-}
-
 // ---- HLSL shaders --------------------------------------------------------------
 
 CD3D9HLSLMaterialRenderer::CD3D9HLSLMaterialRenderer(CD3D9Driver* owner, const char* vertexProgram,
@@ -171,9 +139,12 @@ CD3D9HLSLMaterialRenderer::CD3D9HLSLMaterialRenderer(CD3D9Driver* owner, const c
         logInfo("Invalid HLSL pixel shader compilation target");
         return;
     }
-    if (compileVertexShader(vertexProgram, vertexEntryPoint, vertexTarget) &&
-        compilePixelShader(pixelProgram, pixelEntryPoint, pixelTarget))
-        registerWithDriver();
+    // The last entry of each table is "none".
+    const char* vertexName = vertexTarget < EVST_COUNT ? VertexTargets[vertexTarget] : nullptr;
+    const char* pixelName = pixelTarget < EPST_COUNT ? PixelTargets[pixelTarget] : nullptr;
+    if (compile(true, vertexProgram, vertexEntryPoint, vertexName) &&
+        compile(false, pixelProgram, pixelEntryPoint, pixelName))
+        registerWith(driver);
 }
 
 CD3D9HLSLMaterialRenderer::~CD3D9HLSLMaterialRenderer()
@@ -184,8 +155,8 @@ CD3D9HLSLMaterialRenderer::~CD3D9HLSLMaterialRenderer()
         pixelConstants->Release();
 }
 
-bool CD3D9HLSLMaterialRenderer::compileVertexShader(const char* program, const char* entryPoint,
-                                                    EVertexShaderType target)
+bool CD3D9HLSLMaterialRenderer::compile(bool vertexStage, const char* program, const char* entryPoint,
+                                        const char* target)
 {
     if (!program)
         return true;
@@ -193,12 +164,12 @@ bool CD3D9HLSLMaterialRenderer::compileVertexShader(const char* program, const c
     ID3DXBuffer* errors = nullptr;
     // D3DX has no meaning for a missing profile (it fails inside): a program
     // without a compile target fails as a compilation.
-    const HRESULT result = target < EVST_COUNT
-                               ? d3dx::compileShader(program, textLength(program), entryPoint, VertexTargets[target],
-                                                     &code, &errors, &vertexConstants)
-                               : E_INVALIDARG;
+    const HRESULT result =
+        target ? d3dx::compileShader(program, textLength(program), entryPoint, target, &code, &errors,
+                                     vertexStage ? &vertexConstants : &pixelConstants)
+               : E_INVALIDARG;
     if (FAILED(result)) {
-        logInfo("HLSL vertex shader compilation failed:");
+        logInfo(vertexStage ? "HLSL vertex shader compilation failed:" : "HLSL pixel shader compilation failed:");
         if (errors)
             logInfo(d3dx::bufferText(errors).c_str());
         d3dx::releaseBuffer(code);
@@ -208,44 +179,9 @@ bool CD3D9HLSLMaterialRenderer::compileVertexShader(const char* program, const c
     d3dx::releaseBuffer(errors);
     if (!code)
         return false;
-    const bool made =
-        SUCCEEDED(device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &vertexShader));
-    if (!made) {
-        vertexShader = nullptr;
-        logInfo("Could not create hlsl vertex shader.");
-    }
-    code->Release();
-    return made;
-}
-
-bool CD3D9HLSLMaterialRenderer::compilePixelShader(const char* program, const char* entryPoint,
-                                                   EPixelShaderType target)
-{
-    if (!program)
-        return true;
-    ID3DXBuffer* code = nullptr;
-    ID3DXBuffer* errors = nullptr;
-    const HRESULT result = target < EPST_COUNT
-                               ? d3dx::compileShader(program, textLength(program), entryPoint, PixelTargets[target],
-                                                     &code, &errors, &pixelConstants)
-                               : E_INVALIDARG;
-    if (FAILED(result)) {
-        logInfo("HLSL pixel shader compilation failed:");
-        if (errors)
-            logInfo(d3dx::bufferText(errors).c_str());
-        d3dx::releaseBuffer(code);
-        d3dx::releaseBuffer(errors);
-        return false;
-    }
-    d3dx::releaseBuffer(errors);
-    if (!code)
-        return false;
-    const bool made =
-        SUCCEEDED(device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &pixelShader));
-    if (!made) {
-        pixelShader = nullptr;
-        logInfo("Could not create hlsl pixel shader.");
-    }
+    const bool made = createShader(vertexStage, code->GetBufferPointer());
+    if (!made)
+        logInfo(vertexStage ? "Could not create hlsl vertex shader." : "Could not create hlsl pixel shader.");
     code->Release();
     return made;
 }
@@ -254,7 +190,7 @@ bool CD3D9HLSLMaterialRenderer::OnRender(IMaterialRendererServices* services, EV
 {
     if (vertexConstants)
         vertexConstants->SetDefaults(device);
-    return CD3D9ShaderMaterialRenderer::OnRender(services, vertexType);
+    return D3DShaderRendererBase::OnRender(services, vertexType);
 }
 
 bool CD3D9HLSLMaterialRenderer::setVariable(bool vertexShader, const char* name, const f32* floats, s32 count)

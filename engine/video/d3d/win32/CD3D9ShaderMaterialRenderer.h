@@ -17,14 +17,14 @@
 // Ownership: the renderer grabs the callback and the base renderer; the
 // driver's table holds the renderer once it is registered.
 
-#include "engine/video/IGPUProgrammingServices.h"
 #include "engine/video/d3d/win32/CD3D9Driver.h"
+#include "engine/video/d3d/win32/D3DShaderRendererBase.h"
 
 struct ID3DXConstantTable;
 
 namespace engine {
 
-class CD3D9ShaderMaterialRenderer : public IMaterialRenderer {
+class CD3D9ShaderMaterialRenderer : public D3DShaderRendererBase {
 public:
     CD3D9ShaderMaterialRenderer(CD3D9Driver* driver, const char* vertexProgram, const char* pixelProgram,
                                 IShaderConstantSetCallBack* callback, IMaterialRenderer* baseRenderer,
@@ -34,28 +34,22 @@ public:
     void OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates,
                        IMaterialRendererServices* services) override;
     void OnUnsetMaterial() override;
-    bool OnRender(IMaterialRendererServices* services, EVertexType vertexType) override;
-    bool isTransparent() const override;
-
-    s32 getMaterialType() const { return materialType; }
 
 protected:
     // For the HLSL renderer, which makes its shaders itself.
     CD3D9ShaderMaterialRenderer(CD3D9Driver* driver, IShaderConstantSetCallBack* callback,
                                 IMaterialRenderer* baseRenderer, s32 userData);
-    bool createVertexShader(const char* program);
-    bool createPixelShader(const char* program);
-    void registerWithDriver();
+    bool hasShaders() const override { return vertexShader || pixelShader; }
+    // Assembles a stage's program (none counts as made) and creates its shader.
+    bool assemble(bool vertexStage, const char* program);
+    // Creates the stage's shader from byte code; false when Direct3D refuses.
+    bool createShader(bool vertexStage, const void* code);
 
     IDirect3DDevice9* device;
     CD3D9Driver* driver;
-    IShaderConstantSetCallBack* callback;
-    IMaterialRenderer* baseRenderer;
     IDirect3DVertexShader9* vertexShader = nullptr;
     IDirect3DVertexShader9* previousVertexShader = nullptr;
     IDirect3DPixelShader9* pixelShader = nullptr;
-    s32 userData;
-    s32 materialType = -1;
 };
 
 class CD3D9HLSLMaterialRenderer : public CD3D9ShaderMaterialRenderer {
@@ -72,8 +66,9 @@ public:
     virtual bool setVariable(bool vertexShader, const char* name, const f32* floats, s32 count);
 
 private:
-    bool compileVertexShader(const char* program, const char* entryPoint, EVertexShaderType target);
-    bool compilePixelShader(const char* program, const char* entryPoint, EPixelShaderType target);
+    // Compiles a stage's program for a target name (null: none) and creates
+    // its shader; a stage without program counts as made.
+    bool compile(bool vertexStage, const char* program, const char* entryPoint, const char* target);
 
     ID3DXConstantTable* vertexConstants = nullptr;
     ID3DXConstantTable* pixelConstants = nullptr;

@@ -301,6 +301,11 @@ public:
     D3DDriverBase& operator=(const D3DDriverBase&) = delete;
 
     // IVideoDriver
+    // Keeps the window override and source rectangle for the present; a
+    // lost device is tested (and reset when it can be); then the clear and
+    // BeginScene. False when the frame is skipped.
+    bool beginScene(bool clearBackBuffer, bool clearZBuffer, video::SColor color,
+                    const SExposedVideoData& exposedVideoData, const core::rect<s32>* sourceRect) override;
     bool queryFeature(EVideoDriverFeature feature) const override;
     bool setRenderMode3D() override;
     bool setRenderMode2D() override;
@@ -390,8 +395,36 @@ protected:
 
     // Runs the lost-device test of beginScene; false when the frame is skipped.
     bool recoverLostDevice();
-    // beginScene's clear and BeginScene, with the version's texts.
-    bool clearAndBegin(bool clearBackBuffer, bool clearZBuffer, video::SColor color);
+    // Present with the kept source rectangle and window override.
+    HRESULT presentFrame();
+    // The adapter's description, driver name and version, as one line.
+    static void logAdapter(const char* description, const char* driverName, const LARGE_INTEGER& version);
+    // The render-target texture of this driver that setRenderTarget may
+    // set (no larger than limit), or null after logging why not.
+    TextureBase* renderTargetOf(ITexture* texture, const core::dimension2d<s32>& limit);
+    // setRenderTarget's clear of the new target.
+    void clearTarget(bool clearBackBuffer, bool clearZBuffer, video::SColor color);
+    // A screenshot from a system-memory copy of the back buffer; null for a
+    // format that is not 32 bits.
+    IImage* screenShotOf(Surface* copy, const D3DSURFACE_DESC& desc);
+    // The four corners of an image draw (upper-left, upper-right,
+    // lower-right, lower-left) at the given positions with the source
+    // rectangle's texture coordinates and the colours left-up, left-down,
+    // right-down, right-up (white without colours); true when one is
+    // translucent.
+    static bool imageCorners(S3DVertex vertices[4], f32 left, f32 top, f32 right, f32 bottom, const ITexture* texture,
+                             const core::rect<s32>& sourceRect, const video::SColor* colors);
+    // Makes a shader renderer; the material type it registered at, or -1.
+    template <class Renderer, class... Arguments>
+    s32 addShaderRenderer(Arguments... arguments)
+    {
+        if (!device)
+            return -1;
+        Renderer* renderer = new Renderer(arguments...);
+        const s32 type = renderer->getMaterialType();
+        renderer->drop();
+        return type;
+    }
     // Reset with the kept presentation parameters, render targets released
     // before it and made again after it.
     bool reset();
@@ -402,6 +435,11 @@ protected:
     bool chooseDepthStencilFormat(typename Api::Direct3D* d3d, D3DFORMAT format);
     // CreateDevice with hardware, mixed, then software vertex processing.
     HRESULT createDevice(typename Api::Direct3D* d3d, HWND window, bool highPrecisionFpu);
+    // The depth-stencil format, the device (logging failedAll when every
+    // try failed and noDevice when there is none) and its capabilities, the
+    // stencil buffer given up when they lack its operations; false without
+    // a device.
+    bool makeDevice(HWND focus, bool highPrecisionFpu, const char* failedAll, const char* noDevice);
     // Unbinds the textures of all four stages.
     void unbindAllTextures();
     void unbindTexture(u32 stage);
@@ -907,8 +945,16 @@ bool D3DDriverBase<Api>::recoverLostDevice()
 }
 
 template <class Api>
-bool D3DDriverBase<Api>::clearAndBegin(bool clearBackBuffer, bool clearZBuffer, video::SColor color)
+bool D3DDriverBase<Api>::beginScene(bool clearBackBuffer, bool clearZBuffer, video::SColor color,
+                                    const SExposedVideoData& videoData, const core::rect<s32>* sourceRect)
 {
+    NullVideoDriver::beginScene(clearBackBuffer, clearZBuffer, color, videoData, sourceRect);
+    presentWindow = static_cast<HWND>(videoData.direct3D.window);
+    hasPresentSource = sourceRect != nullptr;
+    if (sourceRect)
+        presentSource = *sourceRect;
+    if (!device || !recoverLostDevice())
+        return false;
     DWORD flags = 0;
     if (clearBackBuffer)
         flags |= D3DCLEAR_TARGET;
@@ -923,6 +969,108 @@ bool D3DDriverBase<Api>::clearAndBegin(bool clearBackBuffer, bool clearZBuffer, 
         return false;
     }
     return true;
+}
+
+template <class Api>
+HRESULT D3DDriverBase<Api>::presentFrame()
+{
+    RECT source;
+    if (hasPresentSource) {
+        source.left = presentSource.UpperLeftCorner.X;
+        source.top = presentSource.UpperLeftCorner.Y;
+        source.right = presentSource.LowerRightCorner.X;
+        source.bottom = presentSource.LowerRightCorner.Y;
+    }
+    return device->Present(hasPresentSource ? &source : nullptr, nullptr, presentWindow, nullptr);
+}
+
+template <class Api>
+void D3DDriverBase<Api>::logAdapter(const char* description, const char* driverName, const LARGE_INTEGER& version)
+{
+    char line[1024];
+    const DWORD high = DWORD(version.HighPart);
+    const DWORD low = DWORD(version.LowPart);
+    std::snprintf(line, sizeof line, "%s %s %d.%d.%d.%d", description, driverName, int(HIWORD(high)),
+                  int(LOWORD(high)), int(HIWORD(low)), int(LOWORD(low)));
+    logInfo(line);
+}
+
+template <class Api>
+typename D3DDriverBase<Api>::TextureBase* D3DDriverBase<Api>::renderTargetOf(ITexture* texture,
+                                                                             const core::dimension2d<s32>& limit)
+{
+    TextureBase* target = dynamic_cast<TextureBase*>(texture);
+    if (texture->getDriverType() != Api::driverType || !target || target->getDriver() != this) {
+        logError("Fatal Error: Tried to set a texture not owned by this driver.");
+        return nullptr;
+    }
+    if (!texture->isRenderTarget()) {
+        logError("Fatal Error: Tried to set a non render target texture as render target.");
+        return nullptr;
+    }
+    const core::dimension2d<u32>& size = texture->getSize();
+    if (s32(size.Width) > limit.Width || s32(size.Height) > limit.Height) {
+        logError("Error: Tried to set a render target texture which is bigger than the screen.");
+        return nullptr;
+    }
+    return target;
+}
+
+template <class Api>
+void D3DDriverBase<Api>::clearTarget(bool clearBackBuffer, bool clearZBuffer, video::SColor color)
+{
+    if (!clearBackBuffer && !clearZBuffer)
+        return;
+    DWORD flags = 0;
+    if (clearBackBuffer)
+        flags |= D3DCLEAR_TARGET;
+    if (clearZBuffer)
+        flags |= D3DCLEAR_ZBUFFER;
+    device->Clear(0, nullptr, flags, color.color, 1.f, 0);
+}
+
+template <class Api>
+IImage* D3DDriverBase<Api>::screenShotOf(Surface* copy, const D3DSURFACE_DESC& desc)
+{
+    if (desc.Format != D3DFMT_A8R8G8B8 && desc.Format != D3DFMT_X8R8G8B8)
+        return nullptr;
+    D3DLOCKED_RECT locked;
+    if (FAILED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+        return nullptr;
+    const u32 w = desc.Width < screenSize.Width ? desc.Width : screenSize.Width;
+    const u32 h = desc.Height < screenSize.Height ? desc.Height : screenSize.Height;
+    IImage* shot = d3d::makeScreenShotImage(static_cast<const u8*>(locked.pBits), u32(locked.Pitch), w, h,
+                                            desc.Format == D3DFMT_X8R8G8B8);
+    copy->UnlockRect();
+    return shot;
+}
+
+template <class Api>
+bool D3DDriverBase<Api>::imageCorners(S3DVertex vertices[4], f32 left, f32 top, f32 right, f32 bottom,
+                                      const ITexture* texture, const core::rect<s32>& sourceRect,
+                                      const video::SColor* colors)
+{
+    // The image sits in the top-left corner of a texture that may be larger.
+    const core::dimension2d<u32>& textureSize = texture->getSize();
+    const f32 W = f32(textureSize.Width ? textureSize.Width : 1);
+    const f32 H = f32(textureSize.Height ? textureSize.Height : 1);
+    const f32 u0 = f32(sourceRect.UpperLeftCorner.X) / W;
+    const f32 v0 = f32(sourceRect.UpperLeftCorner.Y) / H;
+    const f32 u1 = f32(sourceRect.LowerRightCorner.X) / W;
+    const f32 v1 = f32(sourceRect.LowerRightCorner.Y) / H;
+    const video::SColor white(0xFFFFFFFF);
+    const video::SColor corner[4] = {colors ? colors[0] : white, colors ? colors[3] : white,
+                                     colors ? colors[2] : white, colors ? colors[1] : white};
+    const f32 corners[4][4] = {{left, top, u0, v0}, {right, top, u1, v0}, {right, bottom, u1, v1},
+                               {left, bottom, u0, v1}};
+    bool translucent = false;
+    for (u32 i = 0; i < 4; ++i) {
+        vertices[i].position = core::vector3df(corners[i][0], corners[i][1], 0.f);
+        vertices[i].color = corner[i];
+        vertices[i].texCoord = core::vector2df(corners[i][2], corners[i][3]);
+        translucent = translucent || corner[i].getAlpha() < 255;
+    }
+    return translucent;
 }
 
 template <class Api>
@@ -1037,6 +1185,27 @@ HRESULT D3DDriverBase<Api>::createDevice(typename Api::Direct3D* direct3D, HWND 
         device = nullptr;
     }
     return result;
+}
+
+template <class Api>
+bool D3DDriverBase<Api>::makeDevice(HWND focus, bool highPrecisionFpu, const char* failedAll, const char* noDevice)
+{
+    if (!chooseDepthStencilFormat(d3d, present.BackBufferFormat))
+        return false;
+    if (FAILED(createDevice(d3d, focus, highPrecisionFpu)))
+        logError(failedAll);
+    if (!device) {
+        logError(noDevice);
+        return false;
+    }
+    device->GetDeviceCaps(&caps);
+    const DWORD needed = D3DSTENCILCAPS_DECRSAT | D3DSTENCILCAPS_INCRSAT | D3DSTENCILCAPS_KEEP;
+    if (stencilBuffer && (caps.StencilCaps & needed) != needed) {
+        logWarning("Device not able to use stencil buffer, disabling stencil buffer.");
+        stencilBuffer = false;
+    }
+    maxTextureSize = caps.MaxTextureWidth;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -18,12 +18,7 @@ std::vector<engine::u32> readDirect3D8BackBuffer(void* devicePointer, engine::u3
     if (SUCCEEDED(device->CreateImageSurface(desc.Width, desc.Height, desc.Format, &copy)) &&
         SUCCEEDED(device->CopyRects(backBuffer, nullptr, 0, copy, nullptr)) &&
         SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-        pixels.resize(size_t(width) * size_t(height));
-        for (engine::u32 y = 0; y < height && y < desc.Height; ++y) {
-            const DWORD* row = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
-            for (engine::u32 x = 0; x < width && x < desc.Width; ++x)
-                pixels[size_t(y) * width + x] = row[x] & 0xFFFFFFu;
-        }
+        pixels = copyRows(locked.pBits, locked.Pitch, desc.Width, desc.Height, width, height);
         copy->UnlockRect();
     }
     if (copy)
