@@ -76,9 +76,10 @@ void EngineServices::addLibraryServices(LibraryServicesList list)
 // of built-in entries: the property-data factory first, then the sound
 // decoder registry, the dictionary, the named-object registry and the image
 // loader registry, all before the node factory; the particle emitter
-// factory between the node factory and the random generator. The slots
-// left null are those whose classes are not built yet. Then the libraries'
-// registration lists run, in the order they were added.
+// factory between the node factory and the random generator. The two
+// members of the resources library are adopted from it (its registration
+// list, or their first use) and dropped in their places of the order. Then
+// the libraries' registration lists run, in the order they were added.
 EngineServices::EngineServices()
 {
     propertyDataFactory = new PropertyDataFactory;
@@ -87,7 +88,7 @@ EngineServices::EngineServices()
     namedObjects = new NamedObjectRegistry;
     // The image loader registry comes from the resources library (adoptImageLoaderRegistry).
     nodeFactory = new NodeFactory;
-    // particleEmitterFactory = new ParticleEmitterFactory;
+    // The particle emitter factory comes from the resources library (adoptParticleEmitterFactory).
     randomGenerator = new RandomGenerator;
 
     for (u32 i = 0; i < libraryListCount; ++i)
@@ -106,7 +107,8 @@ EngineServices::~EngineServices()
     imageLoaders = nullptr;
     dropMember(imageLoadersHeld);
     dropMember(nodeFactory);
-    // dropMember(particleEmitterFactory);
+    particleEmitterFactory = nullptr;
+    dropMember(particleEmitterFactoryHeld);
     dropMember(randomGenerator);
 }
 

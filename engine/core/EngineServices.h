@@ -1,14 +1,17 @@
 #pragma once
 // EngineServices: the process-wide hub of the engine's shared services: the
-// factories that create objects by name, the localisation dictionary, the
-// registries of image loaders and sound decoders, and the random generator.
+// factories that create objects by name (property values, nodes, particle
+// emitters), the localisation dictionary, the registries of image loaders
+// and sound decoders, and the random generator.
 //
 // The hub is built on the first getInstance call and destroyed at process
 // exit. It creates every member itself (count 1) and holds that reference;
 // the getters lend the pointer without grabbing. At destruction it drops
 // the members in the order it created them; whoever still holds a member
-// keeps it alive. Members still to come stay null until their subsystem is
-// in place. Main thread only, without a lock: the device asks for the hub
+// keeps it alive. The image loader registry and the particle emitter
+// factory come from the resources library, which hands them over on their
+// first use (see adoptImageLoaderRegistry); until then their getters give
+// null. Main thread only, without a lock: the device asks for the hub
 // first, during start-up. Member constructors must not ask for the hub.
 //
 // Libraries above the core add to the hub what they bring (their property
@@ -66,16 +69,20 @@ public:
     RandomGenerator* getRandomGenerator() const { return randomGenerator; }
     SoundDecoderRegistry* getSoundDecoderRegistry() const { return soundDecoders; }
 
-    // The image loader registry is made by the resources library, which
-    // links core (getImageLoaderRegistry there makes it on first use): the
-    // hub takes over the caller's reference and drops it with the others.
+    // The image loader registry and the particle emitter factory are made
+    // by the resources library, which links core (getImageLoaderRegistry
+    // and getParticleEmitterFactory there make them on first use): the hub
+    // takes over the caller's reference and drops it with the others. A
+    // member that is in place already stays.
     template <class Registry>
     void adoptImageLoaderRegistry(Registry* registry)
     {
-        if (imageLoaders || !registry)
-            return;
-        imageLoaders = registry;
-        imageLoadersHeld = registry;
+        adopt(imageLoaders, imageLoadersHeld, registry);
+    }
+    template <class Factory>
+    void adoptParticleEmitterFactory(Factory* factory)
+    {
+        adopt(particleEmitterFactory, particleEmitterFactoryHeld, factory);
     }
 
 private:
@@ -84,6 +91,15 @@ private:
     EngineServices(const EngineServices&) = delete;
     EngineServices& operator=(const EngineServices&) = delete;
 
+    template <class Member>
+    static void adopt(Member*& member, ReferenceCounted*& held, Member* made)
+    {
+        if (member || !made)
+            return;
+        member = made;
+        held = made;
+    }
+
     PropertyDataFactory* propertyDataFactory = nullptr;
     Dictionary* dictionary = nullptr;
     NamedObjectRegistry* namedObjects = nullptr;
@@ -91,6 +107,7 @@ private:
     ReferenceCounted* imageLoadersHeld = nullptr;
     NodeFactory* nodeFactory = nullptr;
     ParticleEmitterFactory* particleEmitterFactory = nullptr;
+    ReferenceCounted* particleEmitterFactoryHeld = nullptr;
     RandomGenerator* randomGenerator = nullptr;
     SoundDecoderRegistry* soundDecoders = nullptr;
 

@@ -27,6 +27,7 @@
 // text form of any kind). Main thread only.
 
 #include "engine/core/PropertyData.h"
+#include "engine/core/PropertyTable.h"
 #include "engine/core/TreeMap.h"
 
 namespace engine {
@@ -111,6 +112,19 @@ private:
     core::array<PropertyItem*> items;
     TreeMap<core::stringc, s32> nameIndex;
 };
+
+// Sets member from the value stored under key, converted as the property
+// tables convert it (PropertyConversion: a value of another kind gives the
+// member's zero); false, leaving member as it is, when the key is absent.
+template <class Member>
+bool loadPropertyValue(const Properties* properties, const core::stringc& key, Member& member)
+{
+    const s32 index = properties->findIndex(key);
+    if (index < 0)
+        return false;
+    member = PropertyConversion<Member>::fromValue(properties->getValueAt(index));
+    return true;
+}
 
 // "properties": a value holding a nested collection (or none). It has no
 // text form. Equal only to a value holding the same collection object; it

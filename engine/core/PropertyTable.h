@@ -36,8 +36,9 @@
 // "rect", an array of wide strings "stringwArray". A setter takes only a
 // value of exactly that kind (isKindOf); anything else, null included, sets
 // the member's zero; there is no conversion between numeric kinds. NameId
-// and wide-text members take the text form of a value of any kind (an "int"
-// 5 names an object 5); their getters make "string" and "stringw" values.
+// and text members take the text form of a value of any kind (an "int" 5
+// names an object 5); their getters make "string" (NameId and 8-bit text)
+// and "stringw" values.
 // Other member types get a PropertyConversion specialization next to their
 // kind, or an entry of plain functions: add(name, setter, getter).
 //
@@ -221,6 +222,16 @@ struct PropertyConversion<NameId> {
     static RefPtr<CPropertyData>& toValue(RefPtr<CPropertyData>& out, const NameId& member)
     {
         return CPropertyDataString::createFromNameId(out, member);
+    }
+};
+
+// Any kind: its 8-bit text; null gives the empty string.
+template <>
+struct PropertyConversion<core::stringc> {
+    static core::stringc fromValue(const RefPtr<CPropertyData>& value) { return propertyDataToStringc(value); }
+    static RefPtr<CPropertyData>& toValue(RefPtr<CPropertyData>& out, const core::stringc& member)
+    {
+        return CPropertyDataString::create(out, member);
     }
 };
 

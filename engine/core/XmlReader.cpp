@@ -4,6 +4,7 @@
 //   3. parsing nodes
 //   4. entity replacement
 //   5. node and attribute queries
+//   6. skipping an element
 
 #include "engine/core/XmlReader.h"
 
@@ -1225,6 +1226,23 @@ s32 XmlReader::getAttributeValueAsInt(const core::stringw& name, s32 defaultValu
 {
     const Attribute* attribute = findAttribute(name);
     return attribute ? truncateToS32(readFloat(attribute->value.text)) : defaultValue;
+}
+
+// ---------------------------------------------------------------------------
+// 6. Skipping an element
+
+void skipXmlElement(XmlReader* reader)
+{
+    if (!reader || reader->getNodeType() != XmlNodeType::Element || reader->isEmptyElement())
+        return;
+    u32 depth = 1;
+    while (depth > 0 && reader->read()) {
+        const XmlNodeType type = reader->getNodeType();
+        if (type == XmlNodeType::Element && !reader->isEmptyElement())
+            ++depth;
+        else if (type == XmlNodeType::ElementEnd)
+            --depth;
+    }
 }
 
 } // namespace engine

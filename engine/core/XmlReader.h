@@ -183,4 +183,9 @@ private:
     std::vector<wchar_t> scratch;
 };
 
+// Moves the reader past the current element: to its matching end tag,
+// nested elements counted; nothing for an empty-element tag or when the
+// reader is not on a start tag (or is null).
+void skipXmlElement(XmlReader* reader);
+
 } // namespace engine

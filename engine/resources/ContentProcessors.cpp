@@ -33,22 +33,6 @@ XmlReader* createContentXmlReader(VirtualFileSystem* fileSystem, IReadFile* file
     return fileSystem ? fileSystem->createXMLReader(file) : new XmlReader(file);
 }
 
-namespace {
-
-// Runs read with the file's name on the manager's directory stack, so that
-// the names inside the file are taken relative to its folder.
-template <class Read>
-void readInFileFolder(CContentManager* manager, IReadFile* file, Read read)
-{
-    if (manager)
-        manager->pushDirectory(file->getFileName());
-    read();
-    if (manager)
-        manager->popDirectory();
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // following the video driver
 

@@ -13,6 +13,8 @@
 // and the one each driver-created event carries, and let it go on the
 // driver-releasing event. Each load hands the content manager one reference.
 
+#include "engine/core/IReadFile.h"
+#include "engine/resources/ContentManager.h"
 #include "engine/resources/IContentProcessor.h"
 
 namespace engine {
@@ -88,5 +90,17 @@ private:
 // An XML reader over the file through the file system (directly when there
 // is none); null for no file.
 XmlReader* createContentXmlReader(VirtualFileSystem* fileSystem, IReadFile* file);
+
+// Runs read with the file's name on the manager's directory stack, so that
+// the names inside the file are taken relative to its folder.
+template <class Read>
+void readInFileFolder(CContentManager* manager, IReadFile* file, Read read)
+{
+    if (manager)
+        manager->pushDirectory(file->getFileName());
+    read();
+    if (manager)
+        manager->popDirectory();
+}
 
 } // namespace engine

@@ -3,14 +3,14 @@
 // scene nodes, fonts, particle collections, particle emitters, sounds,
 // sound packs. Each is made over the services of the manager, handed to
 // addProcessor and released here, so that the manager holds the only
-// reference. The particle processors join the list with their content
-// classes; the sound processors are added by the audio library's own list,
-// which the device calls right after this one.
+// reference. The sound processors are added by the audio library's own
+// list, which the device calls right after this one.
 
 #include "engine/resources/ContentProcessorsManager.h"
 
 #include "engine/resources/ContentProcessors.h"
 #include "engine/resources/IContentProcessor.h"
+#include "engine/resources/ParticleContentProcessors.h"
 #include "engine/scene/SceneNodeProcessor.h"
 
 namespace engine {
@@ -34,6 +34,8 @@ void addStandardContentProcessors(CContentProcessorsManager& manager)
     add(manager, new CImageProcessor);
     add(manager, createSceneNodeProcessor(manager));
     add(manager, new CFontProcessor(manager.getFileSystem(), manager.getVideoDriver()));
+    add(manager, new CParticleCollectionProcessor(manager.getFileSystem()));
+    add(manager, new CParticleEmitterProcessor(manager.getFileSystem()));
 }
 
 } // namespace engine

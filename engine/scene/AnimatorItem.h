@@ -16,9 +16,9 @@
 //
 // clone hands the caller a new item with the same configuration.
 
+#include "engine/core/IPropertiesSerializable.h"
 #include "engine/core/PropertyTable.h"
 #include "engine/core/TimerManager.h"
-#include "engine/scene/IPropertiesSerializable.h"
 #include "engine/scene/NodeEvents.h"
 
 namespace engine {

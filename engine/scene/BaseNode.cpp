@@ -796,18 +796,6 @@ const PropertyKeys& keys()
     return names;
 }
 
-// Sets member from the value stored under the key; false, leaving member,
-// when the key is absent.
-template <class Member>
-bool loadValue(Properties* properties, const core::stringc& key, Member& member)
-{
-    const s32 index = properties->findIndex(key);
-    if (index < 0)
-        return false;
-    member = PropertyConversion<Member>::fromValue(properties->getValueAt(index));
-    return true;
-}
-
 } // namespace
 
 void BaseNode::saveProperties(Properties* properties)
@@ -844,17 +832,17 @@ void BaseNode::loadProperties(Properties* properties)
     if (!properties)
         return;
     const PropertyKeys& key = keys();
-    loadValue(properties, key.name, name);
-    transformDirty |= loadValue(properties, key.position, position);
-    transformDirty |= loadValue(properties, key.rotation, rotation);
-    transformDirty |= loadValue(properties, key.scale, scale);
-    transformDirty |= loadValue(properties, key.bounds, bounds);
-    transformDirty |= loadValue(properties, key.pivotPoint, pivotPoint);
-    colorDirty |= loadValue(properties, key.tintColor, tintColor);
-    loadValue(properties, key.visible, visible);
-    loadValue(properties, key.defaultState, defaultState);
-    loadValue(properties, key.canBeHit, hittable);
-    loadValue(properties, key.childrenClipped, childrenClipped);
+    loadPropertyValue(properties, key.name, name);
+    transformDirty |= loadPropertyValue(properties, key.position, position);
+    transformDirty |= loadPropertyValue(properties, key.rotation, rotation);
+    transformDirty |= loadPropertyValue(properties, key.scale, scale);
+    transformDirty |= loadPropertyValue(properties, key.bounds, bounds);
+    transformDirty |= loadPropertyValue(properties, key.pivotPoint, pivotPoint);
+    colorDirty |= loadPropertyValue(properties, key.tintColor, tintColor);
+    loadPropertyValue(properties, key.visible, visible);
+    loadPropertyValue(properties, key.defaultState, defaultState);
+    loadPropertyValue(properties, key.canBeHit, hittable);
+    loadPropertyValue(properties, key.childrenClipped, childrenClipped);
 }
 
 void BaseNode::copyFrom(BaseNode* source, SceneManager* manager)
@@ -966,7 +954,7 @@ void BaseNode::readStates(XmlReader* reader)
         if (reader->getNodeName() == L"Properties") {
             RefPtr<Properties> properties(new Properties(getContentManager()));
             properties->readXml(reader, true, sceneXmlNames().properties);
-            loadValue(properties.get(), keys().defaultState, defaultState);
+            loadPropertyValue(properties.get(), keys().defaultState, defaultState);
             continue;
         }
         if (reader->getNodeName() != L"State")

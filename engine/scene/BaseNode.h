@@ -39,10 +39,10 @@
 // user-data object is held with a reference. The scene manager and the
 // owning scene are not counted. Main thread only.
 
+#include "engine/core/IPropertiesSerializable.h"
 #include "engine/core/PropertyTable.h"
 #include "engine/core/TreeMap.h"
 #include "engine/resources/IContent.h"
-#include "engine/scene/IPropertiesSerializable.h"
 #include "engine/scene/NodeEvents.h"
 
 #include <cstdint>

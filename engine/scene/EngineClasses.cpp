@@ -2,6 +2,7 @@
 
 #include "engine/core/NodeFactory.h"
 #include "engine/scene/KeyFrame.h"
+#include "engine/scene/ParticleSystemNode.h"
 #include "engine/scene/SetProps.h"
 #include "engine/scene/SetStates.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -40,6 +41,7 @@ struct ItemClass {
 const NodeClass NodeClasses[] = {
     {L"BaseNode", &createNodeOf<BaseNode>},
     {L"TemplateCollectionNode", &createNodeOf<TemplateCollectionNode>},
+    {L"ParticleSystemNode", &createNodeOf<ParticleSystemNode>},
 };
 
 const ItemClass ItemClasses[] = {

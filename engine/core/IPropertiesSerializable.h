@@ -1,9 +1,9 @@
 #pragma once
 // IPropertiesSerializable: the face through which a reflected object stores
-// its state in a Properties collection and takes it back. Nodes save only
-// the values that differ from their defaults and load only the keys they
-// know; a key that is absent leaves its field as it is. The base versions
-// do nothing.
+// its state in a Properties collection and takes it back (nodes, animation
+// items, particle emitters). They save only the values that differ from
+// their defaults and load only the keys they know; a key that is absent
+// leaves its field as it is. The base versions do nothing.
 
 #include "engine/core/ReferenceCounted.h"
 

@@ -1,0 +1,472 @@
+// ParticleSystemNode
+//   - construction, identity and reflection
+//   - emitter, texture and switches
+//   - rendering and drawing
+//   - the update: particles and quads
+//   - properties and copying
+
+#include "engine/scene/ParticleSystemNode.h"
+
+#include "engine/core/Properties.h"
+#include "engine/core/Unicode.h"
+#include "engine/resources/AtlasTexture.h"
+#include "engine/resources/ContentManager.h"
+#include "engine/resources/ContentPropertyData.h"
+#include "engine/resources/ImageTexture.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/video/CMeshBuffer.h"
+#include "engine/video/ITexture.h"
+#include "engine/video/IVideoDriver.h"
+#include "engine/video/QuadBatch.h"
+
+namespace engine {
+
+namespace {
+
+const u32 NodeInterval = 30;
+const s32 PregenStep = 200;
+const u32 VerticesPerQuad = 4;
+const u32 IndicesPerQuad = 6;
+
+struct NodeKeys {
+    const core::stringc emitterName{"EmitterName"};
+    const core::stringc texture{"ParticleTexture"};
+    const core::stringc enabled{"Enabled"};
+    const core::stringc emitterEnabled{"EmitterEnabled"};
+    const core::stringc pregenTime{"PregenTime"};
+    const core::stringc global{"Global"};
+};
+
+const NodeKeys& keys()
+{
+    static const NodeKeys names;
+    return names;
+}
+
+// A colour channel from 0 to 1 as a byte: scaled by 255 and truncated,
+// within 0 to 255 (NaN gives 0).
+u32 channelByte(f32 value)
+{
+    const f32 scaled = value * 255.f;
+    return scaled > 0.f ? (scaled < 255.f ? u32(scaled) : 255u) : 0u;
+}
+
+// The whole degree the angle is truncated to, from 0 to 359 (0 for angles
+// beyond any whole-number range, and for NaN).
+u32 wholeDegree(f32 angle)
+{
+    if (!(angle > -2.0e9f && angle < 2.0e9f))
+        return 0;
+    const s32 degrees = s32(angle) % 360;
+    return u32(degrees < 0 ? degrees + 360 : degrees);
+}
+
+} // namespace
+
+// ---- Construction, identity and reflection --------------------------------------
+
+ParticleSystemNode::ParticleSystemNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
+    : BaseNode(contentId, parent, sceneManager), particles(CAPACITY), meshBuffer(new CMeshBuffer)
+{
+    interval = NodeInterval;
+    material.materialType = EMT_TRANSPARENT_ALPHA_CHANNEL_VERTEX_ALPHA;
+    material.layerCount = 1;
+    material.layers[0].bilinearFilter = true;
+    material.lighting = false;
+    material.gouraudShading = false;
+    material.zBuffer = ECFN_NEVER;
+    material.zWriteEnable = false;
+}
+
+ParticleSystemNode::~ParticleSystemNode()
+{
+    meshBuffer.reset();
+    releaseEmitter();
+    texture.reset();
+}
+
+BaseNode* ParticleSystemNode::clone(BaseNode* parent, SceneManager* sceneManager)
+{
+    return cloneAs<ParticleSystemNode>(parent, sceneManager);
+}
+
+const core::stringc& ParticleSystemNode::getClassName() const
+{
+    static const core::stringc className("ParticleSystemNode");
+    return className;
+}
+
+const core::stringw& ParticleSystemNode::getClassNameW() const
+{
+    static const core::stringw className(L"ParticleSystemNode");
+    return className;
+}
+
+const PropertyTable& ParticleSystemNode::getClassPropertyTable()
+{
+    static const PropertyTable table =
+        PropertyTable::derivedFrom(BaseNode::getClassPropertyTable())
+            .add<&ParticleSystemNode::setEmitterName, &ParticleSystemNode::getEmitterName>("EmitterName")
+            .add<&ParticleSystemNode::setTexture, &ParticleSystemNode::getTexture>("AtlasTexture")
+            .add<&ParticleSystemNode::setEnabled, &ParticleSystemNode::enabled>("Enabled")
+            .add<&ParticleSystemNode::setEmitterEnabled, &ParticleSystemNode::emitterEnabled>("EmitterEnabled")
+            .add<&ParticleSystemNode::setPregenTime, &ParticleSystemNode::pregenTime>("PregenTime")
+            .add<&ParticleSystemNode::global>("Global");
+    return table;
+}
+
+// ---- Emitter, texture and switches -------------------------------------------------
+
+void ParticleSystemNode::releaseEmitter()
+{
+    if (!emitter)
+        return;
+    // The timer manager may hold the emitter beyond this node: it must not
+    // emit into the pool any more.
+    emitter->stop();
+    emitter->setTarget(nullptr);
+    emitter.reset();
+}
+
+void ParticleSystemNode::runInstanceOf(BaseEmitter* prototype)
+{
+    RefPtr<IContent> instance(prototype->createInstance());
+    BaseEmitter* copy = dynamic_cast<BaseEmitter*>(instance.get());
+    if (!copy)
+        return;
+    emitter = RefPtr<BaseEmitter>::share(copy);
+    emitter->setTarget(&particles);
+    if (global)
+        emitter->setPosition(core::vector2df(getAbsolutePosition().X, getAbsolutePosition().Y));
+}
+
+void ParticleSystemNode::setEmitterName(const core::stringc& name)
+{
+    releaseEmitter();
+    CContentManager* manager = getContentManager();
+    if (!manager || name.empty())
+        return;
+    ContentId id;
+    id.set(manager, widen(name));
+    if (BaseEmitter* prototype = dynamic_cast<BaseEmitter*>(manager->findCached(ECT_PARTICLE_EMITTER, id)))
+        runInstanceOf(prototype);
+}
+
+core::stringc ParticleSystemNode::getEmitterName() const
+{
+    return emitter ? emitter->getName() : core::stringc();
+}
+
+void ParticleSystemNode::setTexture(CAtlasTexture* frame)
+{
+    texture = RefPtr<CAtlasTexture>::share(frame);
+    if (material.layerCount > 0)
+        material.layers[0].texture = frame ? frame->getImageTexture() : nullptr;
+    setQuadTextureCoordinates(0, meshBuffer ? meshBuffer->getVertexCount() / VerticesPerQuad : 0);
+}
+
+void ParticleSystemNode::setEnabled(bool on)
+{
+    enabled = on;
+    if (!on)
+        setTimerManager(nullptr);
+    else if (!getTimerManager())
+        setTimerManager(getSceneTimerManager());
+}
+
+void ParticleSystemNode::setEmitterEnabled(bool on)
+{
+    emitterEnabled = on;
+    if (!emitter)
+        return;
+    if (global)
+        emitter->setPosition(core::vector2df(getAbsolutePosition().X, getAbsolutePosition().Y));
+    if (!on)
+        emitter->stop();
+    else if (TimerManager* timers = getSceneTimerManager())
+        emitter->start(timers);
+}
+
+void ParticleSystemNode::setPregenTime(s32 ms)
+{
+    pregenTime = ms;
+    pregenLeft = ms;
+}
+
+// ---- Rendering and drawing ------------------------------------------------------------
+
+void ParticleSystemNode::render(RenderList& renderList)
+{
+    if (!isVisible())
+        return;
+    BaseNode::render(renderList);
+    TimerManager* timers = getSceneTimerManager();
+    if (enabled && !getTimerManager() && timers)
+        setTimerManager(timers);
+    if (emitterEnabled && emitter && !emitter->getTimerManager() && timers) {
+        emitter->start(timers);
+        pregenerate();
+    }
+    core::vector2df frameSize;
+    if (particles.getCount() != 0 && getFrameSize(frameSize))
+        renderList.push_back(RenderItem{this, texture->getImageTexture(), getAbsoluteTransform()[14]});
+}
+
+void ParticleSystemNode::pregenerate()
+{
+    if (pregenTime <= 0 || pregenLeft <= 0)
+        return;
+    s32 left = pregenLeft < MAX_PREGEN_TIME ? pregenLeft : MAX_PREGEN_TIME;
+    RefPtr<BaseEmitter> running = emitter;
+    do {
+        running->update(u32(PregenStep));
+        update(u32(PregenStep));
+        left -= PregenStep;
+    } while (left > 0);
+    pregenLeft = 0;
+}
+
+void ParticleSystemNode::draw(IVideoDriver* driver, const core::rect<s32>*)
+{
+    if (!driver)
+        return;
+    if (QuadBatch* batch = driver->getQuadBatch())
+        batch->flush();
+    const core::matrix4 identity;
+    if (global) {
+        driver->setTransform(ETS_WORLD, identity);
+    } else {
+        core::matrix4 world = getAbsoluteTransform();
+        world[14] = 0.f;
+        driver->setTransform(ETS_WORLD, world);
+    }
+    driver->setMaterial(material);
+    driver->drawMeshBuffer(meshBuffer.get());
+    driver->setTransform(ETS_WORLD, identity);
+}
+
+// ---- The update: particles and quads ---------------------------------------------------
+
+bool ParticleSystemNode::getFrameSize(core::vector2df& size) const
+{
+    CImageTexture* imageTexture = texture ? texture->getImageTexture() : nullptr;
+    const ITexture* device = imageTexture ? imageTexture->getTexture() : nullptr;
+    if (!device)
+        return false;
+    const core::rectf& uv = texture->getTextureRect();
+    const core::dimension2d<u32>& picture = device->getOriginalSize();
+    size.X = (uv.LowerRightCorner.X - uv.UpperLeftCorner.X) * f32(picture.Width);
+    size.Y = (uv.LowerRightCorner.Y - uv.UpperLeftCorner.Y) * f32(picture.Height);
+    return true;
+}
+
+bool ParticleSystemNode::update(u32 elapsedMs)
+{
+    core::vector2df frameSize;
+    if (particles.getCount() == 0 || !getFrameSize(frameSize))
+        return false;
+    if (emitter && global)
+        emitter->setPosition(core::vector2df(getAbsolutePosition().X, getAbsolutePosition().Y));
+    moveParticles(elapsedMs);
+    makeRoomForQuads(particles.getCount());
+    writeQuads(frameSize);
+    return true;
+}
+
+void ParticleSystemNode::moveParticles(u32 elapsedMs)
+{
+    const f32 s = f32(elapsedMs) * 0.001f;
+    const f32 elapsed = f32(elapsedMs);
+    SParticle* records = particles.getRecords();
+    u32 count = particles.getCount();
+    for (u32 i = 0; i < count;) {
+        SParticle& p = records[i];
+        // age + elapsed reaches the lifetime (without overflowing).
+        if (elapsedMs >= p.lifetime - p.age) {
+            p = records[count - 1];
+            --count;
+            continue;
+        }
+        p.age += elapsedMs;
+        p.velocityX += s * p.accelerationX;
+        p.velocityY += s * p.accelerationY;
+        p.positionX += s * p.velocityX;
+        p.positionY += s * p.velocityY;
+        p.angularVelocity += s * p.angularAcceleration;
+        p.angle += s * p.angularVelocity;
+        for (u32 c = 0; c < 4; ++c)
+            p.color[c] += s * p.colorSpeed[c];
+        if (p.growInLeft > 0.f && p.growInTime > 0.f) {
+            p.scale = (1.f - p.growInLeft / p.growInTime) * p.startScale;
+            p.growInLeft -= elapsed;
+            if (p.growInLeft <= 0.f)
+                p.scale = p.startScale;
+        } else {
+            p.scale += s * p.scaleSpeed;
+        }
+        ++i;
+    }
+    particles.truncate(count);
+}
+
+void ParticleSystemNode::makeRoomForQuads(u32 count)
+{
+    CMeshBuffer& buffer = *meshBuffer;
+    buffer.primitiveCount = count * 2;
+    const u32 vertexCount = count * VerticesPerQuad;
+    const u32 indexCount = count * IndicesPerQuad;
+    if (buffer.vertices.size() >= vertexCount && buffer.indices.size() >= indexCount)
+        return;
+    // Room grows by doubling, up to the pool's quads, so that a filling pool
+    // reallocates a few times only.
+    const u32 firstQuad = buffer.vertices.size() / VerticesPerQuad;
+    if (buffer.vertices.allocated_size() < vertexCount) {
+        const u32 doubled = buffer.vertices.allocated_size() * 2;
+        const u32 most = CAPACITY * VerticesPerQuad;
+        buffer.vertices.reallocate(core::min_(core::max_(vertexCount, doubled), most));
+    }
+    if (buffer.vertices.size() < vertexCount) {
+        buffer.vertices.set_used(vertexCount);
+        setQuadTextureCoordinates(firstQuad, count);
+    }
+    const u32 firstIndexedQuad = buffer.indices.size() / IndicesPerQuad;
+    if (buffer.indices.size() < indexCount) {
+        if (buffer.indices.allocated_size() < indexCount) {
+            const u32 doubled = buffer.indices.allocated_size() * 2;
+            buffer.indices.reallocate(core::min_(core::max_(indexCount, doubled), CAPACITY * IndicesPerQuad));
+        }
+        buffer.indices.set_used(indexCount);
+        u16* indices = buffer.indices.pointer();
+        for (u32 quad = firstIndexedQuad; quad < count; ++quad) {
+            u16* q = indices + quad * IndicesPerQuad;
+            const u16 b = u16(quad * VerticesPerQuad);
+            q[0] = b;
+            q[1] = u16(b + 1);
+            q[2] = u16(b + 2);
+            q[3] = b;
+            q[4] = u16(b + 2);
+            q[5] = u16(b + 3);
+        }
+    }
+}
+
+void ParticleSystemNode::setQuadTextureCoordinates(u32 firstQuad, u32 endQuad)
+{
+    if (!meshBuffer || firstQuad >= endQuad)
+        return;
+    const core::rectf uv = texture ? texture->getTextureRect() : core::rectf(0.f, 0.f, 0.f, 0.f);
+    const f32 u0 = uv.UpperLeftCorner.X, v0 = uv.UpperLeftCorner.Y;
+    const f32 u1 = uv.LowerRightCorner.X, v1 = uv.LowerRightCorner.Y;
+    S2DVertex* vertices = meshBuffer->getVertices();
+    for (u32 quad = firstQuad; quad < endQuad; ++quad) {
+        S2DVertex* v = vertices + quad * VerticesPerQuad;
+        v[0].position.Z = v[1].position.Z = v[2].position.Z = v[3].position.Z = 0.f;
+        v[0].texCoord.set(u0, v0);
+        v[1].texCoord.set(u1, v0);
+        v[2].texCoord.set(u1, v1);
+        v[3].texCoord.set(u0, v1);
+    }
+}
+
+void ParticleSystemNode::writeQuads(const core::vector2df& frameSize)
+{
+    const f32* sines = getDegreeSines();
+    const u32 tint = getAbsoluteColor().color;
+    // White leaves every colour as it is.
+    const bool tinted = tint != 0xFFFFFFFFu;
+    const SParticle* records = particles.getRecords();
+    const u32 count = particles.getCount();
+    S2DVertex* v = meshBuffer->getVertices();
+    for (u32 i = 0; i < count; ++i, v += VerticesPerQuad) {
+        const SParticle& p = records[i];
+        const f32 half = p.scale * 0.5f;
+        const f32 w = frameSize.X * half;
+        const f32 h = frameSize.Y * half;
+        const u32 degree = wholeDegree(p.angle);
+        const f32 sn = sines[degree];
+        const f32 cs = sines[degree + 90];
+        // The corners (-w, -h) and (w, -h), turned by the angle.
+        const f32 ax = -w * cs + h * sn;
+        const f32 ay = -w * sn - h * cs;
+        const f32 bx = w * cs + h * sn;
+        const f32 by = w * sn - h * cs;
+        const u32 own = (channelByte(p.color[3]) << 24) | (channelByte(p.color[0]) << 16) |
+                        (channelByte(p.color[1]) << 8) | channelByte(p.color[2]);
+        const video::SColor colour(tinted ? multiplyColors(own, tint) : own);
+        v[0].position.X = p.positionX + ax;
+        v[0].position.Y = p.positionY + ay;
+        v[1].position.X = p.positionX + bx;
+        v[1].position.Y = p.positionY + by;
+        v[2].position.X = p.positionX - ax;
+        v[2].position.Y = p.positionY - ay;
+        v[3].position.X = p.positionX - bx;
+        v[3].position.Y = p.positionY - by;
+        v[0].color = colour;
+        v[1].color = colour;
+        v[2].color = colour;
+        v[3].color = colour;
+    }
+}
+
+// ---- Properties and copying -----------------------------------------------------------
+
+void ParticleSystemNode::saveProperties(Properties* properties)
+{
+    if (!properties)
+        return;
+    BaseNode::saveProperties(properties);
+    const NodeKeys& key = keys();
+    if (emitter)
+        properties->addString(key.emitterName, emitter->getName());
+    if (texture)
+        addAtlasTexture(*properties, key.texture, texture.get());
+    if (!enabled)
+        properties->addBool(key.enabled, false);
+    if (!emitterEnabled)
+        properties->addBool(key.emitterEnabled, false);
+    if (pregenTime != 0)
+        properties->addInt(key.pregenTime, pregenTime);
+    if (global)
+        properties->addBool(key.global, true);
+}
+
+void ParticleSystemNode::loadProperties(Properties* properties)
+{
+    if (!properties)
+        return;
+    BaseNode::loadProperties(properties);
+    const NodeKeys& key = keys();
+    CAtlasTexture* frame = nullptr;
+    if (loadPropertyValue(properties, key.texture, frame))
+        setTexture(frame);
+    bool on = false;
+    if (loadPropertyValue(properties, key.enabled, on))
+        setEnabled(on);
+    if (loadPropertyValue(properties, key.emitterEnabled, on))
+        setEmitterEnabled(on);
+    loadPropertyValue(properties, key.pregenTime, pregenTime);
+    loadPropertyValue(properties, key.global, global);
+    core::stringc name;
+    if (loadPropertyValue(properties, key.emitterName, name))
+        setEmitterName(name);
+}
+
+void ParticleSystemNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
+{
+    BaseNode::copyFrom(source, sceneManager);
+    ParticleSystemNode* other = nodeCast<ParticleSystemNode>(source);
+    if (!other || other == this)
+        return;
+    releaseEmitter();
+    if (other->emitter)
+        runInstanceOf(other->emitter.get());
+    material = other->material;
+    setTexture(other->texture.get());
+    setEnabled(other->enabled);
+    setEmitterEnabled(other->emitterEnabled);
+    pregenTime = other->pregenTime;
+    pregenLeft = other->pregenTime;
+    global = other->global;
+}
+
+} // namespace engine
