@@ -200,6 +200,11 @@ void ParticleSystemNode::render(RenderList& renderList)
     if (!isVisible())
         return;
     BaseNode::render(renderList);
+    // The emitter of a global node emits where the node is now; the update
+    // alone would leave it behind while the pool is empty (and at the
+    // origin before the node's first update).
+    if (global && emitter)
+        emitter->setPosition(core::vector2df(getAbsolutePosition().X, getAbsolutePosition().Y));
     TimerManager* timers = getSceneTimerManager();
     if (enabled && !getTimerManager() && timers)
         setTimerManager(timers);

@@ -17,7 +17,8 @@ TEST(EngineClasses, MakeTheEnginesNodesAndItemsCreatableByName)
         u32 typeId;
     };
     for (const NodeCase& c : {NodeCase{L"BaseNode", ENT_BASE_NODE},
-                              NodeCase{L"TemplateCollectionNode", ENT_TEMPLATE_COLLECTION_NODE}}) {
+                              NodeCase{L"TemplateCollectionNode", ENT_TEMPLATE_COLLECTION_NODE},
+                              NodeCase{L"ParticleSystemNode", ENT_PARTICLE_SYSTEM_NODE}}) {
         ContentId id;
         id.nameId = 7;
         RefPtr<BaseNode> node(factory->createNode(c.name, id));

@@ -20,6 +20,7 @@
 #include "engine/scene/SceneNode.h"
 
 #include "engine/resources/ContentTestSupport.h"
+#include "support/XmlText.h"
 
 #include <gtest/gtest.h>
 
@@ -163,24 +164,6 @@ public:
 
     engine::RefPtr<engine::SceneNode> scene;
     engine::RefPtr<engine::TimerManager> timers;
-};
-
-// An XML reader over text, standing on the first element.
-class TextReader {
-public:
-    explicit TextReader(const std::string& text)
-        : bytes(text), file(new engine::MemoryFile(&bytes[0], engine::s32(bytes.size()), L"text.xml", false)),
-          reader(new engine::XmlReader(file.get()))
-    {
-        while (reader->read() && reader->getNodeType() != engine::XmlNodeType::Element) {
-        }
-    }
-    engine::XmlReader* get() const { return reader.get(); }
-
-private:
-    std::string bytes;
-    engine::RefPtr<engine::MemoryFile> file;
-    engine::RefPtr<engine::XmlReader> reader;
 };
 
 // An Animator read from a "State" element's text.
