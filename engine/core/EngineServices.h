@@ -9,9 +9,9 @@
 // the getters lend the pointer without grabbing. At destruction it drops
 // the members in the order it created them; whoever still holds a member
 // keeps it alive. The image loader registry and the particle emitter
-// factory come from the resources library, which hands them over on their
-// first use (see adoptImageLoaderRegistry); until then their getters give
-// null. Main thread only, without a lock: the device asks for the hub
+// factory come from the resources library, which hands them over through
+// its registration list or on their first use (see
+// adoptImageLoaderRegistry); until then their getters give null. Main thread only, without a lock: the device asks for the hub
 // first, during start-up. Member constructors must not ask for the hub.
 //
 // Libraries above the core add to the hub what they bring (their property
@@ -73,7 +73,8 @@ public:
     // by the resources library, which links core (getImageLoaderRegistry
     // and getParticleEmitterFactory there make them on first use): the hub
     // takes over the caller's reference and drops it with the others. A
-    // member that is in place already stays.
+    // member that is in place already stays (the one handed over is
+    // dropped).
     template <class Registry>
     void adoptImageLoaderRegistry(Registry* registry)
     {
@@ -94,8 +95,12 @@ private:
     template <class Member>
     static void adopt(Member*& member, ReferenceCounted*& held, Member* made)
     {
-        if (member || !made)
+        if (!made)
             return;
+        if (member) {
+            made->drop();
+            return;
+        }
         member = made;
         held = made;
     }

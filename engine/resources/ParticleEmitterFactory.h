@@ -5,8 +5,9 @@
 // there already keeps the first creator. The constructor registers
 // "PointEmitter" and "RectangleEmitter".
 //
-// The services hub owns the one factory: getParticleEmitterFactory makes
-// it on first use and hands it to the hub. create hands the caller a new
+// The services hub owns the one factory: the library's registration list
+// hands it to the hub (ResourceServices.h), and getParticleEmitterFactory
+// makes it for a hub that has none. create hands the caller a new
 // emitter (count 1) or null, without a log line, for an unknown name.
 
 #include "engine/core/NameId.h"

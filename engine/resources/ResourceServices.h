@@ -8,7 +8,8 @@ namespace engine {
 
 class EngineServices;
 
-// The content reference value kinds ("atlasTexture", "font", "sound").
+// The content reference value kinds ("atlasTexture", "font", "sound") and
+// the particle emitter factory.
 void registerResourceServices(EngineServices& hub);
 
 } // namespace engine

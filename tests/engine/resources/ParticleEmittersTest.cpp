@@ -339,9 +339,9 @@ TEST(BaseEmitter, RunsOnTheTimerManagerItIsStartedOnUntilStopped)
 
 TEST(ParticleEmitterFactory, CreatesTheEmitterClassesByNameAndKeepsTheFirstCreator)
 {
-    ParticleEmitterFactory* factory = getParticleEmitterFactory();
-    ASSERT_TRUE(factory);
-    EXPECT_EQ(factory, EngineServices::getInstance()->getParticleEmitterFactory()) << "the hub owns it";
+    ParticleEmitterFactory* factory = EngineServices::getInstance()->getParticleEmitterFactory();
+    ASSERT_TRUE(factory) << "the library's registration list hands the hub its factory";
+    EXPECT_EQ(getParticleEmitterFactory(), factory);
     ContentId key;
     key.nameId = 9;
     RefPtr<BaseEmitter> point(factory->create(L"PointEmitter", key));

@@ -1,9 +1,7 @@
 #include "engine/scene/ParticleSystemNode.h"
 
 #include "engine/core/Properties.h"
-#include "engine/core/PropertyDataFactory.h"
 #include "engine/resources/AtlasTexture.h"
-#include "engine/resources/ContentPropertyData.h"
 #include "engine/resources/ImageTexture.h"
 #include "engine/video/CMeshBuffer.h"
 #include "engine/video/QuadBatch.h"
@@ -57,7 +55,6 @@ protected:
     void SetUp() override
     {
         enginetest::engineFactory();
-        registerContentPropertyTypes(getPropertyDataFactory());
         enginetest::restartRandomGenerator();
         setup.files->addFile("fx/dot.png", enginetest::pngBytes(8, 4));
         dot = RefPtr<CAtlasTexture>(setup.manager->getAtlasTexture(L"fx/dot.png", false));

@@ -11,12 +11,10 @@
 #include "engine/core/EngineServices.h"
 #include "engine/core/FileObjects.h"
 #include "engine/core/NodeFactory.h"
-#include "engine/core/PropertyDataFactory.h"
 #include "engine/core/RandomGenerator.h"
 #include "engine/core/TimerManager.h"
 #include "engine/resources/ContentManager.h"
 #include "engine/resources/ContentProcessorsManager.h"
-#include "engine/resources/ContentPropertyData.h"
 #include "engine/resources/ImageLoaderRegistry.h"
 #include "engine/resources/ParticleCollection.h"
 #include "engine/scene/EngineClasses.h"
@@ -137,7 +135,6 @@ class ParticlesOnOpenGLTest : public enginetest::OpenGLDriverFixture {};
 TEST_F(ParticlesOnOpenGLTest, ASceneAtAFixedTimeLooksAsItsReferencePicture)
 {
     registerEngineClasses(*EngineServices::getInstance()->getNodeFactory());
-    registerContentPropertyTypes(getPropertyDataFactory());
     *EngineServices::getInstance()->getRandomGenerator() = RandomGenerator();
 
     RefPtr<enginetest::MemoryFileSystem> files(new enginetest::MemoryFileSystem);
