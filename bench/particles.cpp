@@ -24,11 +24,11 @@
 #include "engine/scene/ParticleSystemNode.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/video/DeviceCreationParameters.h"
-#include "engine/video/ITexture.h"
 #include "engine/video/NullVideoDriver.h"
 #include "engine/video/QuadBatch.h"
 
 #include "bench/AllocationCounting.h"
+#include "tests/support/SizeOnlyTexture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,26 +43,6 @@ using enginebench::allocationCount;
 
 constexpr u32 Systems = 100;
 constexpr u32 FrameMs = 30;
-
-// A 16 x 16 texture that has no pixels: the nodes only read its size.
-class SizeOnlyTexture : public ITexture {
-public:
-    void* lock(bool) override { return nullptr; }
-    void unlock() override {}
-    const core::dimension2d<u32>& getOriginalSize() const override { return size; }
-    const core::dimension2d<u32>& getSize() const override { return size; }
-    EDriverType getDriverType() const override { return EDT_NULL; }
-    EColorFormat getColorFormat() const override { return ECF_A8R8G8B8; }
-    u32 getPitch() const override { return 64; }
-    bool hasMipMaps() const override { return false; }
-    void regenerateMipMapLevels() override {}
-    bool isRenderTarget() const override { return false; }
-    IImage* getImage() const override { return nullptr; }
-    void releaseImage() override {}
-
-private:
-    core::dimension2d<u32> size{16, 16};
-};
 
 const char* const EmitterXml =
     "<ParticleEmitter Type=\"RectangleEmitter\"><Properties>"
@@ -91,7 +71,7 @@ struct ParticleScene {
           content(new CContentManager(nullptr, nullptr, nullptr)), timers(new TimerManager()),
           scene(new SceneNode(ContentId(), nullptr, nullptr))
     {
-        RefPtr<SizeOnlyTexture> device(new SizeOnlyTexture);
+        RefPtr<enginetest::SizeOnlyTexture> device(new enginetest::SizeOnlyTexture({16, 16}));
         imageTexture = RefPtr<CImageTexture>(new CImageTexture(ContentId(), device.get(), L"dot.png", false));
         atlas = RefPtr<CAtlasTexture>(new CAtlasTexture(ContentId(), imageTexture.get(), core::rectf(0.f, 0.f, 1.f, 1.f)));
 

@@ -9,10 +9,10 @@
 #include "engine/resources/ParticleCollection.h"
 #include "engine/resources/ParticleEmitters.h"
 #include "engine/scene/ParticleSystemNode.h"
-#include "engine/video/ITexture.h"
 
 #include "fuzz/ContentFuzzSupport.h"
 #include "fuzz/FuzzSupport.h"
+#include "tests/support/SizeOnlyTexture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,30 +21,10 @@ using namespace engine;
 
 namespace {
 
-// A 16 x 16 texture without pixels: the node reads only its size.
-class SizeOnlyTexture : public ITexture {
-public:
-    void* lock(bool) override { return nullptr; }
-    void unlock() override {}
-    const core::dimension2d<u32>& getOriginalSize() const override { return size; }
-    const core::dimension2d<u32>& getSize() const override { return size; }
-    EDriverType getDriverType() const override { return EDT_NULL; }
-    EColorFormat getColorFormat() const override { return ECF_A8R8G8B8; }
-    u32 getPitch() const override { return 64; }
-    bool hasMipMaps() const override { return false; }
-    void regenerateMipMapLevels() override {}
-    bool isRenderTarget() const override { return false; }
-    IImage* getImage() const override { return nullptr; }
-    void releaseImage() override {}
-
-private:
-    core::dimension2d<u32> size{16, 16};
-};
-
 CAtlasTexture* dot()
 {
     static CAtlasTexture* frame = [] {
-        RefPtr<SizeOnlyTexture> device(new SizeOnlyTexture);
+        RefPtr<enginetest::SizeOnlyTexture> device(new enginetest::SizeOnlyTexture({16, 16}));
         RefPtr<CImageTexture> image(new CImageTexture(ContentId(), device.get(), L"dot.png", false));
         return new CAtlasTexture(ContentId(), image.get(), core::rectf(0.f, 0.f, 1.f, 1.f));
     }();

@@ -296,24 +296,33 @@ PropertyTable& RangedEmitter::addSharedProperties(PropertyTable& table)
         .add<&RangedEmitter::startScaleTimeRange>("StartScaleTimeRange");
 }
 
-void RangedEmitter::copySharedFrom(const RangedEmitter& other)
+void RangedEmitter::copyFrom(const BaseEmitter* other)
 {
-    velocityXRange = other.velocityXRange;
-    velocityYRange = other.velocityYRange;
-    accelXRange = other.accelXRange;
-    accelYRange = other.accelYRange;
-    angleRange = other.angleRange;
-    angVelocityRange = other.angVelocityRange;
-    colorStart = other.colorStart;
-    colorEnd = other.colorEnd;
-    colorVariation = other.colorVariation;
-    scaleRange = other.scaleRange;
-    scaleVariation = other.scaleVariation;
-    startScaleTimeRange = other.startScaleTimeRange;
+    copyBaseFrom(other);
+    if (!other || other == this || !other->isKindOf(getTypeId()))
+        return;
+    const RangedEmitter& same = static_cast<const RangedEmitter&>(*other);
+    copyShapeFrom(same);
+    velocityXRange = same.velocityXRange;
+    velocityYRange = same.velocityYRange;
+    accelXRange = same.accelXRange;
+    accelYRange = same.accelYRange;
+    angleRange = same.angleRange;
+    angVelocityRange = same.angVelocityRange;
+    colorStart = same.colorStart;
+    colorEnd = same.colorEnd;
+    colorVariation = same.colorVariation;
+    scaleRange = same.scaleRange;
+    scaleVariation = same.scaleVariation;
+    startScaleTimeRange = same.startScaleTimeRange;
 }
 
-void RangedEmitter::saveSharedProperties(Properties* properties) const
+void RangedEmitter::saveProperties(Properties* properties)
 {
+    if (!properties)
+        return;
+    BaseEmitter::saveProperties(properties);
+    saveShapeProperties(properties);
     const EmitterKeys& key = keys();
     saveRange(properties, key.velocityX, velocityXRange);
     saveRange(properties, key.velocityY, velocityYRange);
@@ -329,8 +338,12 @@ void RangedEmitter::saveSharedProperties(Properties* properties) const
     saveRange(properties, key.startScaleTime, startScaleTimeRange);
 }
 
-void RangedEmitter::loadSharedProperties(Properties* properties)
+void RangedEmitter::loadProperties(Properties* properties)
 {
+    if (!properties)
+        return;
+    BaseEmitter::loadProperties(properties);
+    loadShapeProperties(properties);
     const EmitterKeys& key = keys();
     loadPropertyValue(properties, key.velocityX, velocityXRange);
     loadPropertyValue(properties, key.velocityY, velocityYRange);
@@ -371,32 +384,19 @@ const PropertyTable& PointEmitter::getClassPropertyTable()
     return table;
 }
 
-void PointEmitter::copyFrom(const BaseEmitter* other)
+void PointEmitter::copyShapeFrom(const RangedEmitter& other)
 {
-    copyBaseFrom(other);
-    if (!other || other == this || !other->isKindOf(TYPE_ID))
-        return;
-    const PointEmitter* point = static_cast<const PointEmitter*>(other);
-    radiusRange = point->radiusRange;
-    copySharedFrom(*point);
+    radiusRange = static_cast<const PointEmitter&>(other).radiusRange;
 }
 
-void PointEmitter::saveProperties(Properties* properties)
+void PointEmitter::saveShapeProperties(Properties* properties) const
 {
-    if (!properties)
-        return;
-    BaseEmitter::saveProperties(properties);
     saveRange(properties, keys().radius, radiusRange);
-    saveSharedProperties(properties);
 }
 
-void PointEmitter::loadProperties(Properties* properties)
+void PointEmitter::loadShapeProperties(Properties* properties)
 {
-    if (!properties)
-        return;
-    BaseEmitter::loadProperties(properties);
     loadPropertyValue(properties, keys().radius, radiusRange);
-    loadSharedProperties(properties);
 }
 
 core::vector2df PointEmitter::drawOffset(RandomGenerator& random)
@@ -436,35 +436,22 @@ const PropertyTable& RectangleEmitter::getClassPropertyTable()
     return table;
 }
 
-void RectangleEmitter::copyFrom(const BaseEmitter* other)
+void RectangleEmitter::copyShapeFrom(const RangedEmitter& other)
 {
-    copyBaseFrom(other);
-    if (!other || other == this || !other->isKindOf(TYPE_ID))
-        return;
-    const RectangleEmitter* rectangle = static_cast<const RectangleEmitter*>(other);
-    xRange = rectangle->xRange;
-    yRange = rectangle->yRange;
-    copySharedFrom(*rectangle);
+    xRange = static_cast<const RectangleEmitter&>(other).xRange;
+    yRange = static_cast<const RectangleEmitter&>(other).yRange;
 }
 
-void RectangleEmitter::saveProperties(Properties* properties)
+void RectangleEmitter::saveShapeProperties(Properties* properties) const
 {
-    if (!properties)
-        return;
-    BaseEmitter::saveProperties(properties);
     saveRange(properties, keys().x, xRange);
     saveRange(properties, keys().y, yRange);
-    saveSharedProperties(properties);
 }
 
-void RectangleEmitter::loadProperties(Properties* properties)
+void RectangleEmitter::loadShapeProperties(Properties* properties)
 {
-    if (!properties)
-        return;
-    BaseEmitter::loadProperties(properties);
     loadPropertyValue(properties, keys().x, xRange);
     loadPropertyValue(properties, keys().y, yRange);
-    loadSharedProperties(properties);
 }
 
 core::vector2df RectangleEmitter::drawOffset(RandomGenerator& random)

@@ -184,6 +184,11 @@ private:
 class RangedEmitter : public BaseEmitter {
 public:
     bool update(u32 elapsedMs) override;
+    // Everything of an emitter of the same class; the base part of another.
+    void copyFrom(const BaseEmitter* other) override;
+    // The base's properties, the shape's, then the shared ones.
+    void saveProperties(Properties* properties) override;
+    void loadProperties(Properties* properties) override;
 
     const core::vector2df& getVelocityXRange() const { return velocityXRange; }
     const core::vector2df& getVelocityYRange() const { return velocityYRange; }
@@ -208,11 +213,13 @@ protected:
     // The start scale of a new particle.
     virtual f32 drawStartScale(RandomGenerator& random) = 0;
 
+    // The properties of the shape: other is of this class.
+    virtual void copyShapeFrom(const RangedEmitter& other) = 0;
+    virtual void saveShapeProperties(Properties* properties) const = 0;
+    virtual void loadShapeProperties(Properties* properties) = 0;
+
     // The shared properties after the class's own, as the tables list them.
     static PropertyTable& addSharedProperties(PropertyTable& table);
-    void copySharedFrom(const RangedEmitter& other);
-    void saveSharedProperties(Properties* properties) const;
-    void loadSharedProperties(Properties* properties);
 
 private:
     // Fills one new record, the random picks in their fixed order.
@@ -244,9 +251,6 @@ public:
     const core::stringw& getClassNameW() const override;
     u32 getTypeId() const override { return TYPE_ID; }
     bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || typeId == EPET_BASE_EMITTER; }
-    void copyFrom(const BaseEmitter* other) override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     const core::vector2df& getRadiusRange() const { return radiusRange; }
 
@@ -254,6 +258,9 @@ public:
 
 protected:
     BaseEmitter* createEmpty() const override { return new PointEmitter(contentId); }
+    void copyShapeFrom(const RangedEmitter& other) override;
+    void saveShapeProperties(Properties* properties) const override;
+    void loadShapeProperties(Properties* properties) override;
     // A radius r; when r > 0 a whole-degree angle from the fast generator's
     // next draw, modulo 360, and the point on that ring.
     core::vector2df drawOffset(RandomGenerator& random) override;
@@ -276,9 +283,6 @@ public:
     const core::stringw& getClassNameW() const override;
     u32 getTypeId() const override { return TYPE_ID; }
     bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || typeId == EPET_BASE_EMITTER; }
-    void copyFrom(const BaseEmitter* other) override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     const core::vector2df& getXRange() const { return xRange; }
     const core::vector2df& getYRange() const { return yRange; }
@@ -287,6 +291,9 @@ public:
 
 protected:
     BaseEmitter* createEmpty() const override { return new RectangleEmitter(contentId); }
+    void copyShapeFrom(const RangedEmitter& other) override;
+    void saveShapeProperties(Properties* properties) const override;
+    void loadShapeProperties(Properties* properties) override;
     // One draw of the fast generator picks the side by its two lowest bits
     // (those of the 18000-multiplier word): 0 below, 1 right, 2 above,
     // 3 left; then x and y within that side's band.

@@ -341,17 +341,7 @@ void ParticleSystemNode::makeRoomForQuads(u32 count)
             buffer.indices.reallocate(core::min_(core::max_(indexCount, doubled), CAPACITY * IndicesPerQuad));
         }
         buffer.indices.set_used(indexCount);
-        u16* indices = buffer.indices.pointer();
-        for (u32 quad = firstIndexedQuad; quad < count; ++quad) {
-            u16* q = indices + quad * IndicesPerQuad;
-            const u16 b = u16(quad * VerticesPerQuad);
-            q[0] = b;
-            q[1] = u16(b + 1);
-            q[2] = u16(b + 2);
-            q[3] = b;
-            q[4] = u16(b + 2);
-            q[5] = u16(b + 3);
-        }
+        writeQuadIndices(buffer.indices.pointer(), firstIndexedQuad, count);
     }
 }
 

@@ -26,12 +26,10 @@ bool isListPrimitive(EPrimitiveType type)
 
 } // namespace
 
-QuadBatch::QuadBatch(IVideoDriver* driver)
-    : driver(driver), vertices(new S2DVertex[VERTEX_CAPACITY]), indices(new u16[INDEX_CAPACITY]),
-      quadIndices(new u16[INDEX_CAPACITY])
+void writeQuadIndices(u16* indices, u32 firstQuad, u32 endQuad)
 {
-    for (u32 quad = 0; quad < INDEX_CAPACITY / 6; ++quad) {
-        u16* q = &quadIndices[quad * 6];
+    for (u32 quad = firstQuad; quad < endQuad; ++quad) {
+        u16* q = indices + quad * 6;
         const u16 first = u16(quad * 4);
         q[0] = first;
         q[1] = u16(first + 1);
@@ -40,6 +38,13 @@ QuadBatch::QuadBatch(IVideoDriver* driver)
         q[4] = u16(first + 2);
         q[5] = u16(first + 3);
     }
+}
+
+QuadBatch::QuadBatch(IVideoDriver* driver)
+    : driver(driver), vertices(new S2DVertex[VERTEX_CAPACITY]), indices(new u16[INDEX_CAPACITY]),
+      quadIndices(new u16[INDEX_CAPACITY])
+{
+    writeQuadIndices(quadIndices.get(), 0, INDEX_CAPACITY / 6);
 }
 
 QuadBatch::~QuadBatch() = default;

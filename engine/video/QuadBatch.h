@@ -30,6 +30,11 @@ struct SQuad {
     S2DVertex vertices[4];
 };
 
+// The indices of the quads firstQuad to endQuad - 1 of a list of quads,
+// written from indices[firstQuad * 6] on: for a quad whose first vertex is
+// b, the triangles (b, b + 1, b + 2) and (b, b + 2, b + 3).
+void writeQuadIndices(u16* indices, u32 firstQuad, u32 endQuad);
+
 class QuadBatch : public ReferenceCounted {
 public:
     static constexpr u32 VERTEX_CAPACITY = 4096;

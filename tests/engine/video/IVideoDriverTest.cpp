@@ -5,34 +5,16 @@
 
 #include "RecordingVideoDriver.h"
 #include "support/LogCapture.h"
+#include "support/SizeOnlyTexture.h"
 
 #include <gtest/gtest.h>
 
 using namespace engine;
 using enginetest::LogCapture;
 using enginetest::RecordingVideoDriver;
+using enginetest::SizeOnlyTexture;
 
 namespace {
-
-class FakeTexture : public ITexture {
-public:
-    explicit FakeTexture(core::dimension2d<u32> size) : size(size) {}
-    void* lock(bool) override { return nullptr; }
-    void unlock() override {}
-    const core::dimension2d<u32>& getOriginalSize() const override { return size; }
-    const core::dimension2d<u32>& getSize() const override { return size; }
-    EDriverType getDriverType() const override { return EDT_NULL; }
-    EColorFormat getColorFormat() const override { return ECF_A8R8G8B8; }
-    u32 getPitch() const override { return size.Width * 4; }
-    bool hasMipMaps() const override { return false; }
-    void regenerateMipMapLevels() override {}
-    bool isRenderTarget() const override { return false; }
-    IImage* getImage() const override { return nullptr; }
-    void releaseImage() override {}
-
-private:
-    core::dimension2d<u32> size;
-};
 
 struct IVideoDriverTest : testing::Test {
     RefPtr<RecordingVideoDriver> driver{new RecordingVideoDriver()};
@@ -107,7 +89,7 @@ TEST_F(IVideoDriverTest, IndexedTrianglesAndMeshBuffersGoThroughThePrimitiveList
 
 TEST_F(IVideoDriverTest, ImageShorthandsDrawThroughThePositionedImage)
 {
-    RefPtr<FakeTexture> texture(new FakeTexture({300, 200}));
+    RefPtr<SizeOnlyTexture> texture(new SizeOnlyTexture({300, 200}));
     driver->draw2DImage(nullptr, core::vector2d<s32>(1, 2));
     EXPECT_TRUE(driver->images.empty()) << "no texture, no image";
 
