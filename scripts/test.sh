@@ -84,7 +84,7 @@ fi
 step "Fuzz targets (${FUZZ_SECONDS} s each)"
 if cmake -S . -B "$BUILD/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
        -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-       -DENGINE_FUZZ=ON -DENGINE_TESTS=OFF >"$BUILD/logs/fuzz-configure.log" 2>&1 \
+       -DENGINE_FUZZ=ON -DENGINE_TESTS=OFF -DENGINE_CONTENT=OFF >"$BUILD/logs/fuzz-configure.log" 2>&1 \
    && quiet_build "$BUILD/fuzz" fuzz; then
   pids=(); names=()
   for target in "$BUILD"/fuzz/fuzz/fuzz_*; do
