@@ -16,7 +16,7 @@ PACKAGES=(
   # fuzzing
   clang-14 libclang-rt-14-dev
   # the content build: drawings, fonts, sounds
-  librsvg2-bin libpng-dev libfreetype-dev fonts-dejavu-core sox vorbis-tools
+  librsvg2-bin libfreetype-dev fonts-dejavu-core
   # tools used by tests to make fixtures
   zip unzip xdotool imagemagick python3 libjpeg-turbo-progs sox vorbis-tools
   # windows cross build and its test run

@@ -1,0 +1,51 @@
+#pragma once
+// The engine's content manager over the built content folder, with a driver
+// that makes textures of the images it is given, and the atlas collections
+// loaded the way the loading screen loads them, so that scenes find their
+// pictures by name.
+
+#include "tests/assets/ContentFolder.h"
+
+#include "engine/core/VirtualFileSystem.h"
+#include "engine/resources/AtlasTextureCollection.h"
+#include "engine/resources/ContentManager.h"
+#include "engine/resources/ContentProcessorsManager.h"
+#include "tests/engine/resources/TextureTestSupport.h"
+
+namespace enginetest {
+
+struct ContentOnDisk {
+    explicit ContentOnDisk(engine::NodeFactory* nodes = nullptr)
+        : files(new engine::VirtualFileSystem()), driver(new TextureMakingDriver()),
+          processors(new engine::CContentProcessorsManager(driver.get(), nullptr, files.get(), nodes)),
+          content(new engine::CContentManager(driver.get(), files.get(), processors.get()))
+    {
+        EXPECT_TRUE(files->addFileArchive(engine::fromUtf8(contentFolder().data(), contentFolder().size()), nullptr));
+    }
+    ~ContentOnDisk()
+    {
+        atlases.clear();
+        content->clearCache();
+    }
+
+    engine::RefPtr<engine::CAtlasTextureCollection> loadAtlas(const std::string& name)
+    {
+        return engine::RefPtr<engine::CAtlasTextureCollection>(static_cast<engine::CAtlasTextureCollection*>(
+            content->getContent(engine::ECT_ATLAS_TEXTURE_COLLECTION, engine::fromUtf8(name.data(), name.size()), true)));
+    }
+    // Every collection of atlases/, kept loaded while this lives.
+    void loadAllAtlases()
+    {
+        for (const std::string& name : contentFiles(".xml"))
+            if (name.compare(0, 8, "atlases/") == 0)
+                atlases.push_back(loadAtlas(name));
+    }
+
+    engine::RefPtr<engine::VirtualFileSystem> files;
+    engine::RefPtr<TextureMakingDriver> driver;
+    engine::RefPtr<engine::CContentProcessorsManager> processors;
+    engine::RefPtr<engine::CContentManager> content;
+    std::vector<engine::RefPtr<engine::CAtlasTextureCollection>> atlases;
+};
+
+} // namespace enginetest

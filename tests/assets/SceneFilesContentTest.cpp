@@ -1,0 +1,601 @@
+// The scene files of the content against what the game's code looks up in
+// them: the named children each screen keeps, of the class it keeps them
+// as, the states the code plays on them, the templates it asks for, and
+// every reference inside the files (classes, included files, pictures,
+// fonts, sound cues, templates, texts, property names).
+//
+// The files are read twice: as element trees, for the references, and
+// through the engine's scene processor, which builds the node trees the
+// game gets. Node classes the engine and the game do not build yet are read
+// as stand-ins that keep their class name; as the real classes are
+// registered they take over.
+
+#include "tests/assets/ContentOnDisk.h"
+
+#include "engine/core/EngineServices.h"
+#include "engine/core/NodeFactory.h"
+#include "engine/scene/Animator.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/EngineClasses.h"
+#include "engine/scene/TemplateCollectionNode.h"
+
+#include "support/LogCapture.h"
+
+#include <functional>
+#include <set>
+#include <sstream>
+#include <utility>
+
+using namespace engine;
+using namespace enginetest;
+
+namespace {
+
+// ---- Classes: each one's base and the properties it adds ------------------------
+
+struct ClassInfo {
+    const char* name;
+    const char* base;
+    std::vector<const char*> properties;
+};
+
+const std::vector<ClassInfo>& classes()
+{
+    static const std::vector<ClassInfo> table = {
+        {"BaseNode", nullptr, {"Name", "Position", "Rotation", "Scale", "Bounds", "PivotPoint", "TintColor", "Visible",
+                               "DefaultState", "CanBeHit", "ChildrenClipped"}},
+        {"ControlNode", "BaseNode", {"DefaultFocusObject", "DefaultFocusObjectName", "NavLeftObjectName", "NavRightObjectName",
+                                     "NavDownObjectName", "NavUpObjectName", "TemplateName", "Enabled", "PressMode",
+                                     "WantFocus", "IsFocusOnHover", "HoverTrack"}},
+        {"SceneNode", "ControlNode", {}},
+        {"TabSceneNode", "SceneNode", {"TabsCount", "ActiveTabIndex", "HideTabButtonOnSelect"}},
+        {"MessageBoxNode", "SceneNode", {}},
+        {"ButtonNode", "ControlNode", {"Text", "Image"}},
+        {"CheckBoxNode", "ButtonNode", {"IsChecked"}},
+        {"BackButtonNode", "ButtonNode", {}},
+        {"EditNode", "ControlNode", {"Text", "MaxTextLength", "InputMask"}},
+        {"ListNode", "ControlNode", {"SelectedItem", "TopItem", "ItemsCount", "Circular", "Orientation",
+                                     "IsSelectWhileListingOn", "Strings"}},
+        {"SliderNode", "ControlNode", {"MinValue", "MaxValue", "Value", "DeltaValue", "KnobType"}},
+        {"ProgressBarNode", "ControlNode", {"MinValue", "MaxValue", "Value", "KnobType"}},
+        {"SpriteNode", "BaseNode", {"ImageStretchX", "ImageStretchY", "ImagePivotPoint", "WrapType", "FlipX", "FlipY",
+                                    "BlendType", "AtlasTexture"}},
+        {"NineGridSpriteNode", "BaseNode", {"AtlasTexture", "TopLeftDelta", "BottomRightDelta"}},
+        {"TextNode", "BaseNode", {"Kerning", "FontScale", "TextHAlign", "TextVAlign", "WordWrap", "Text", "Font"}},
+        {"SoundNode", "BaseNode", {"SoundCueName", "Play", "FadeOutTime"}},
+        {"SpawnerNode", "BaseNode", {"ObjTemplate", "Enabled", "IsSpawnedObjectGhost", "ObjectsSpawnStartDelayRange",
+                                     "ObjectsPerSecRange", "ObjectsLifeTimeRange", "ObjectsXDeltaRange", "ObjectsYDeltaRange",
+                                     "ObjectsRotationDeltaRange", "ObjectsProperties"}},
+        {"TemplateCollectionNode", "BaseNode", {}},
+        // the game's classes that the front end's files use
+        {"GBaseSceneNode", "SceneNode", {}},
+        {"GLogosScene", "GBaseSceneNode", {}},
+        {"GIntroScene", "GBaseSceneNode", {}},
+        {"GMainMenuScene", "GBaseSceneNode", {}},
+        {"GSelectPlayerScene", "GBaseSceneNode", {}},
+        {"GSelectPlayerInputNameScene", "GBaseSceneNode", {}},
+        {"GOptionsScene", "GBaseSceneNode", {}},
+        {"GQuitConfirmationScene", "GBaseSceneNode", {}},
+        {"GWindowModeWarningScene", "GBaseSceneNode", {}},
+        {"GInGameMenuScene", "GBaseSceneNode", {}},
+        {"GHelpScene", "GBaseSceneNode", {}},
+        {"GCreditsScene", "GBaseSceneNode", {}},
+        {"GComicsScene", "GBaseSceneNode", {}},
+        {"GAchievementsScene", "GBaseSceneNode", {}},
+        {"GAchievementUnlockedScene", "GBaseSceneNode", {}},
+        {"GRectangleNode", "BaseNode", {"BorderColor", "FillColor"}},
+        {"GPathMovableNode", "BaseNode", {}},
+        {"GMainMenuCarNode", "GPathMovableNode", {"InitialVelocityRange"}},
+        {"GMainMenuBikeNode", "GPathMovableNode", {"InitialVelocityRange"}},
+        {"GMainMenuCloudNode", "GPathMovableNode", {"InitialVelocityRange"}},
+        {"GMainMenuPedestrianNode", "GPathMovableNode", {"InitialVelocityRange"}},
+    };
+    return table;
+}
+
+const ClassInfo* classInfo(const std::string& name)
+{
+    for (const ClassInfo& info : classes())
+        if (name == info.name)
+            return &info;
+    return nullptr;
+}
+
+bool isKindOf(const std::string& className, const std::string& kind)
+{
+    for (const ClassInfo* info = classInfo(className); info; info = info->base ? classInfo(info->base) : nullptr)
+        if (kind == info->name)
+            return true;
+    return false;
+}
+
+bool hasProperty(const std::string& className, const std::string& property)
+{
+    for (const ClassInfo* info = classInfo(className); info; info = info->base ? classInfo(info->base) : nullptr)
+        for (const char* name : info->properties)
+            if (property == name)
+                return true;
+    return false;
+}
+
+// ---- Stand-ins for the classes not registered yet -------------------------------
+
+class StandInNode : public BaseNode {
+public:
+    StandInNode(const ContentId& id, BaseNode* parent, SceneManager* manager, const char* className)
+        : BaseNode(id, parent, manager), name(className), wideName(widen(className))
+    {
+    }
+    const core::stringc& getClassName() const override { return name; }
+    const core::stringw& getClassNameW() const override { return wideName; }
+    // The content manager hands out clones of what it read.
+    BaseNode* clone(BaseNode* newParent, SceneManager* manager) override
+    {
+        SceneManager* target = manager ? manager : getSceneManager();
+        auto* copy = new StandInNode(getContentId(), newParent, target, name.c_str());
+        copy->copyFrom(this, target);
+        copy->onLoaded();
+        if (newParent)
+            copy->drop();
+        return copy;
+    }
+
+private:
+    core::stringc name;
+    core::stringw wideName;
+};
+
+template <size_t I>
+BaseNode* createStandIn(const ContentId& id)
+{
+    return new StandInNode(id, nullptr, nullptr, classes()[I].name);
+}
+
+template <size_t... I>
+void registerStandIns(NodeFactory& factory, std::index_sequence<I...>)
+{
+    // The factory keeps the first creator of a name: the real classes,
+    // registered before, stay.
+    (factory.registerNodeClass(widen(classes()[I].name), &createStandIn<I>), ...);
+}
+
+constexpr size_t ClassCount = 39;
+
+NodeFactory& factory()
+{
+    NodeFactory& nodes = *EngineServices::getInstance()->getNodeFactory();
+    registerEngineClasses(nodes);
+    EXPECT_EQ(classes().size(), ClassCount);
+    registerStandIns(nodes, std::make_index_sequence<ClassCount>());
+    return nodes;
+}
+
+// ---- The content through the engine ---------------------------------------
+
+struct Content : ContentOnDisk {
+    Content() : ContentOnDisk(&factory()) { loadAllAtlases(); }
+    RefPtr<BaseNode> load(const std::string& name)
+    {
+        return RefPtr<BaseNode>(content->getSceneNode(fromUtf8(name.data(), name.size())));
+    }
+};
+
+std::string classOf(const BaseNode* node) { return toUtf8(node->getClassNameW()); }
+std::string nameOf(const BaseNode* node) { return node->getName().getString().c_str(); }
+
+// ---- The element trees of the scene files -------------------------------
+
+// One "SceneNode" element: class, properties, states and children, with
+// included files read in place.
+struct SceneElement {
+    std::string file;
+    std::string type;
+    std::map<std::string, std::pair<std::string, std::string>> properties; // name -> kind, value
+    std::vector<const XmlElement*> states;
+    std::vector<SceneElement> children;
+    std::string name() const
+    {
+        const auto found = properties.find("Name");
+        return found == properties.end() ? std::string() : found->second.second;
+    }
+    std::string property(const std::string& key) const
+    {
+        const auto found = properties.find(key);
+        return found == properties.end() ? std::string() : found->second.second;
+    }
+};
+
+struct SceneFile {
+    XmlElement document; // owns the elements the states point at
+    SceneElement root;
+};
+
+void readSceneElement(const XmlElement& element, const std::string& file, SceneElement& out, std::vector<std::unique_ptr<SceneFile>>& includes);
+
+std::unique_ptr<SceneFile> readSceneFile(const std::string& name, std::vector<std::unique_ptr<SceneFile>>& includes)
+{
+    auto scene = std::make_unique<SceneFile>();
+    scene->document = readContentXml(name);
+    const std::vector<const XmlElement*> roots = scene->document.all("SceneNode");
+    EXPECT_FALSE(roots.empty()) << name << " holds a scene node";
+    if (!roots.empty())
+        readSceneElement(*roots[0], name, scene->root, includes);
+    return scene;
+}
+
+void readSceneElement(const XmlElement& element, const std::string& file, SceneElement& out, std::vector<std::unique_ptr<SceneFile>>& includes)
+{
+    out.file = file;
+    out.type = element.attribute("ClassOverride").empty() ? element.attribute("Type") : element.attribute("ClassOverride");
+    for (const XmlElement& child : element.children) {
+        if (child.name == "Properties") {
+            for (const XmlElement& value : child.children)
+                out.properties[value.attribute("Name")] = {value.name, value.attribute("Value")};
+        } else if (child.name == "States") {
+            for (const XmlElement& state : child.children)
+                if (state.name == "State")
+                    out.states.push_back(&state);
+        } else if (child.name == "SceneNode") {
+            SceneElement node;
+            if (!child.attribute("File").empty()) {
+                const std::string included = resolveInside(file, child.attribute("File"));
+                EXPECT_TRUE(contentExists(included)) << file << " includes " << included << ", which is not in the content";
+                if (contentExists(included)) {
+                    includes.push_back(readSceneFile(included, includes));
+                    node = includes.back()->root;
+                }
+            } else {
+                readSceneElement(child, file, node, includes);
+            }
+            out.children.push_back(node);
+        }
+    }
+}
+
+void walk(const SceneElement& node, const std::function<void(const SceneElement&, const std::vector<const SceneElement*>&)>& visit,
+          std::vector<const SceneElement*>& path)
+{
+    visit(node, path);
+    path.push_back(&node);
+    for (const SceneElement& child : node.children)
+        walk(child, visit, path);
+    path.pop_back();
+}
+
+std::set<std::string> atlasPictures()
+{
+    std::set<std::string> names;
+    for (const std::string& atlas : contentFiles(".xml"))
+        if (atlas.compare(0, 8, "atlases/") == 0) {
+            const XmlElement collection = readContentXml(atlas);
+            for (const XmlElement* t : collection.all("t"))
+                names.insert(t->attribute("n"));
+        }
+    return names;
+}
+
+// ---- What the game's code looks up ------------------------------------------
+
+// A node the code looks up: its path from the scene's root, where a step
+// "Name" is a direct child, "Name@3" a node at most three levels below the
+// step before, and "*Name" one anywhere below it; the class the code keeps
+// it as; the states the code plays on it (some child of the node, or of its
+// template, must animate each); and, with `children`, the class every
+// child must have.
+struct Lookup {
+    std::string path;
+    std::string kind;
+    std::vector<std::string> states = {};
+    std::string childrenKind = {};
+};
+
+struct SceneLookups {
+    std::string file;
+    std::string rootClass;
+    std::vector<std::string> transitions; // states the scene manager plays on the scene
+    std::vector<Lookup> lookups;
+};
+
+std::vector<Lookup> buttons(const std::vector<std::string>& names)
+{
+    std::vector<Lookup> found;
+    for (const std::string& name : names)
+        found.push_back({"*" + name, "ButtonNode"});
+    return found;
+}
+
+std::vector<SceneLookups> lookupTable()
+{
+    std::vector<SceneLookups> table = {
+        {"scenes/LogosScene.vscn", "GLogosScene", {}, {
+            {"Scene", "BaseNode"},
+            {"Scene/Logo1", "BaseNode", {"Swap"}}, {"Scene/Logo2", "BaseNode", {"Swap", "Swap0"}},
+            {"Scene/Logo1/Bg", "GRectangleNode"}, {"Scene/Logo1/Logo", "SpriteNode"},
+            {"Scene/Logo2/Bg", "GRectangleNode"}, {"Scene/Logo2/Logo", "SpriteNode"}}},
+        {"scenes/IntroScene.vscn", "GIntroScene", {"NavToFirst", "NavTo", "NavFrom"}, {
+            {"Scene", "BaseNode"}, {"Scene/ProgressBg", "BaseNode"}, {"Scene/Progress", "BaseNode"}}},
+        {"scenes/MainMenuScene.vscn", "GMainMenuScene", {"NavTo", "NavFromSlide", "NavBackToSlide"}, {
+            {"Scene_bubl", "BaseNode", {"NavBackToSlide"}}, {"Scene_bubl/WelcomeText", "TextNode"},
+            {"Buttons", "BaseNode", {"NavBackToSlide"}},
+            {"BgScene", "BaseNode"}, {"BgScene/ActiveBg", "BaseNode", {"Appear", "Disappear"}},
+            {"BgScene/ActiveBg/BackButton", "ControlNode"}, {"BgScene/ActiveBg/ClipNode", "BaseNode", {"Scrolling"}},
+            {"BgScene/Linet@3", "BaseNode", {"Hide", "Appear"}}, {"BgScene/Logo@2", "BaseNode", {"Hide", "Appear"}}}},
+        {"scenes/SelectPlayerScene.vscn", "GSelectPlayerScene", {"NavTo", "NavBackFrom"}, {
+            {"Scene", "BaseNode"}, {"Scene/PlayersList", "ListNode"},
+            {"Scene/PlayerPicture", "SpriteNode", {"Pic1", "Pic2", "Pic3", "Pic4", "Pic5", "Pic6", "Hide"}},
+            {"Scene/OkButton", "ControlNode"}, {"Scene/NewPlayerButton", "ControlNode"}, {"Scene/DeletePlayerButton", "ControlNode"}}},
+        {"scenes/SelectPlayerInputNameScene.vscn", "GSelectPlayerInputNameScene", {"NavTo", "NavBackFrom"}, {
+            {"Scene/NameEdit", "EditNode"}, {"Scene/OkButton", "ControlNode"}, {"Scene/TabScene", "TabSceneNode"},
+            {"Scene/TabScene/Tab1", "BaseNode"}, {"Scene/TabScene/Tab2", "BaseNode"},
+            {"Scene/TabScene/Tab1/ManButtons", "BaseNode", {}, "CheckBoxNode"},
+            {"Scene/TabScene/Tab2/WomanButtons", "BaseNode", {}, "CheckBoxNode"},
+            {"*CancelButton", "ButtonNode"}, {"*Tab1Button", "ButtonNode"}, {"*Tab2Button", "ButtonNode"}}},
+        {"scenes/OptionsScene.vscn", "GOptionsScene", {"NavTo", "NavToSlide", "NavBackFrom", "NavBackFromSlide"}, {
+            {"Scene/SoundSlider", "SliderNode"}, {"Scene/MusicSlider", "SliderNode"},
+            {"Scene/MuteSoundButton", "ButtonNode"}, {"Scene/MuteMusicButton", "ButtonNode"},
+            {"Scene/FullscreenButton", "ButtonNode"}, {"Scene/CursorButton", "ButtonNode"},
+            {"Scene/TutorialButton", "ButtonNode"}, {"*BackButton", "ButtonNode"}}},
+        {"scenes/QuitConfirmationScene.vscn", "GQuitConfirmationScene", {"NavTo", "NavBackFrom"}, {
+            {"Scene", "SceneNode"}, {"Scene/InfoText", "TextNode"}, {"*YesButton", "ButtonNode"}, {"*NoButton", "ButtonNode"}}},
+        {"scenes/WindowModeWarningScene.vscn", "GWindowModeWarningScene", {"NavTo", "NavFrom"}, {
+            {"Scene/InfoText", "TextNode"}, {"*YesButton", "ButtonNode"}}},
+        {"scenes/InGameMenuScene.vscn", "GInGameMenuScene", {"NavTo", "NavBackFrom"},
+         buttons({"ResumeButton", "RestartButton", "OptionsButton", "HelpButton", "MainMenuButton", "ReturnToMapButton",
+                  "ExitGameButton"})},
+        {"scenes/HelpScene.vscn", "GHelpScene", {"NavTo", "NavBackFrom"}, {
+            {"Scene/TabScene", "TabSceneNode"}, {"Scene/BackButton", "ButtonNode"}, {"Scene/NextButton", "ButtonNode"},
+            {"*CloseButton", "ButtonNode"}}},
+        {"scenes/CreditsScene.vscn", "GCreditsScene", {"NavTo", "NavBackFrom"}, {{"*BackButton", "ButtonNode"}}},
+        {"scenes/AchievementsScene.vscn", "GAchievementsScene", {"NavTo", "NavBackFrom"}, {
+            {"Scene/TabScene", "TabSceneNode"},
+            {"Scene/TabScene/Tab1/AchievementsList", "ListNode"}, {"Scene/TabScene/Tab2/AchievementsList", "ListNode"},
+            {"Scene/TabScene/Tab3/AchievementsList", "ListNode"}, {"Scene/EarnedText", "TextNode"},
+            {"Scene/AchievementCell", "BaseNode"}, {"Scene/AchievementCell/Name", "TextNode"},
+            {"Scene/AchievementCell/Description", "TextNode"}, {"Scene/AchievementCell/Progress", "TextNode"},
+            {"Scene/AchievementCell/Image", "SpriteNode"}, {"*BackButton", "ButtonNode"}}},
+        {"scenes/AchievementUnlockedScene.vscn", "GAchievementUnlockedScene", {"NavTo", "NavBackFrom"}, {
+            {"Scene/AchImage", "SpriteNode"}, {"Scene/AchName", "TextNode"}, {"Scene/AchDesc", "TextNode"},
+            {"*OkButton", "ButtonNode"}}},
+        {"scenes/Comics/episode1/ComicsScene.vscn", "GComicsScene", {}, {
+            {"SkipButton", "ButtonNode", {"Hide", "Appear", "Disappear"}}, {"Scene", "BaseNode", {"Anim"}}}},
+    };
+    table.back().lookups.push_back({"*User1", "BaseNode"});
+    for (const char* button : {"QuitButton", "ChangePlayerButton", "NewGameButton", "CreditsButton", "OptionsButton", "AchievementsButton"})
+        table[2].lookups.push_back({std::string("*") + button, "ButtonNode"});
+    for (int i = 2; i <= 6; ++i)
+        table.back().lookups.push_back({"*User" + std::to_string(i), "BaseNode"});
+    return table;
+}
+
+// The node at a lookup path, or null.
+BaseNode* follow(BaseNode* root, const std::string& path)
+{
+    BaseNode* node = root;
+    std::stringstream steps(path);
+    std::string step;
+    while (node && std::getline(steps, step, '/')) {
+        s32 depth = 1;
+        if (step[0] == '*') {
+            depth = -1;
+            step.erase(0, 1);
+        } else if (step.find('@') != std::string::npos) {
+            depth = std::atoi(step.c_str() + step.find('@') + 1);
+            step.erase(step.find('@'));
+        }
+        node = node->findChild(NameId(step.c_str()), depth);
+    }
+    return node;
+}
+
+// The element of the same node in the file's element tree (by the names on
+// the path), for the template it names.
+const SceneElement* elementAt(const SceneElement& root, const BaseNode* target, const BaseNode* sceneRoot)
+{
+    std::vector<const BaseNode*> chain;
+    for (const BaseNode* node = target; node && node != sceneRoot; node = node->getParent())
+        chain.insert(chain.begin(), node);
+    const SceneElement* element = &root;
+    for (const BaseNode* node : chain) {
+        const SceneElement* next = nullptr;
+        for (const SceneElement& child : element->children)
+            if (child.name() == nameOf(node)) {
+                next = &child;
+                break;
+            }
+        if (!next)
+            return nullptr;
+        element = next;
+    }
+    return element;
+}
+
+// A state shows on a node when the node or one of its descendants animates it.
+bool animates(const BaseNode* node, const std::string& state)
+{
+    if (node->getStateAnimator(NameId(state.c_str())))
+        return true;
+    for (u32 i = 0; i < node->getChildCount(); ++i)
+        if (animates(node->getChild(i), state))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(SceneFilesContent, EveryScreenHasTheNodesStatesAndTemplatesTheCodeLooksUp)
+{
+    Content content;
+    LogCapture log;
+    RefPtr<BaseNode> loadedTemplates = content.load("scenes/TemplateCollection.vscn");
+    ASSERT_TRUE(loadedTemplates) << "the menus' template collection loads";
+    ASSERT_EQ(classOf(loadedTemplates.get()), "TemplateCollectionNode");
+    auto* templates = static_cast<TemplateCollectionNode*>(loadedTemplates.get());
+    for (const char* used : {"MessageBox2Buttons", "Options_OnOffButtonGreen", "Options_OnOffButtonRed"})
+        EXPECT_TRUE(templates->getTemplate(NameId(used))) << "the code asks for the template " << used;
+    BaseNode* box = templates->getTemplate(NameId("MessageBox2Buttons"));
+    if (box) {
+        EXPECT_TRUE(box->findChild(NameId("TitleText"), 1) && box->findChild(NameId("BodyText"), 1));
+        int answers = 0;
+        for (u32 i = 0; i < box->getChildCount(); ++i)
+            answers += nameOf(box->getChild(i)) == "Button" && isKindOf(classOf(box->getChild(i)), "ButtonNode");
+        EXPECT_EQ(answers, 2) << "the message box has two answers";
+    }
+
+    for (const SceneLookups& scene : lookupTable()) {
+        SCOPED_TRACE(scene.file);
+        RefPtr<BaseNode> root = content.load(scene.file);
+        ASSERT_TRUE(root) << scene.file << " loads as a scene";
+        EXPECT_EQ(classOf(root.get()), scene.rootClass) << "the class of the scene";
+        std::vector<std::unique_ptr<SceneFile>> includes;
+        const std::unique_ptr<SceneFile> file = readSceneFile(scene.file, includes);
+        for (const std::string& state : scene.transitions)
+            EXPECT_TRUE(animates(root.get(), state)) << "the scene shows the change " << state;
+        for (const Lookup& lookup : scene.lookups) {
+            BaseNode* node = follow(root.get(), lookup.path);
+            if (!node) {
+                ADD_FAILURE() << scene.file << " has no node " << lookup.path;
+                continue;
+            }
+            EXPECT_TRUE(isKindOf(classOf(node), lookup.kind))
+                << lookup.path << " is a " << classOf(node) << ", where the code keeps a " << lookup.kind;
+            const SceneElement* element = elementAt(file->root, node, root.get());
+            const std::string templateName = element ? element->property("TemplateName") : std::string();
+            BaseNode* look = templateName.empty() ? nullptr : templates->getTemplate(NameId(templateName.c_str()));
+            for (const std::string& state : lookup.states)
+                EXPECT_TRUE(animates(node, state) || (look && animates(look, state)))
+                    << lookup.path << " shows the state " << state;
+            if (!lookup.childrenKind.empty()) {
+                EXPECT_GT(node->getChildCount(), 0u) << lookup.path;
+                for (u32 i = 0; i < node->getChildCount(); ++i)
+                    EXPECT_TRUE(isKindOf(classOf(node->getChild(i)), lookup.childrenKind))
+                        << lookup.path << "/" << nameOf(node->getChild(i)) << " is a " << lookup.childrenKind;
+            }
+        }
+    }
+    // The pictures of a new player: more than four, so that each tab has a
+    // first choice (the second man and the second woman).
+    RefPtr<BaseNode> input = content.load("scenes/SelectPlayerInputNameScene.vscn");
+    ASSERT_TRUE(input);
+    u32 pictures = 0;
+    for (const char* group : {"Scene/TabScene/Tab1/ManButtons", "Scene/TabScene/Tab2/WomanButtons"})
+        if (BaseNode* buttons = follow(input.get(), group))
+            pictures += buttons->getChildCount();
+    EXPECT_EQ(pictures, 6u) << "six player pictures, as the comics and the player list show";
+    EXPECT_EQ(log.text().find("ERR: "), std::string::npos) << log.text();
+}
+
+TEST(SceneFilesContent, EveryReferenceInsideTheFilesResolves)
+{
+    std::set<std::string> pictures = atlasPictures(), cues, templateNames;
+    for (const std::string& png : contentFiles(".png"))
+        pictures.insert(png);
+    const XmlElement pack = readContentXml("sounds/SoundPack.xml");
+    for (const XmlElement* cue : pack.all("SoundCue"))
+        cues.insert(cue->attribute("Name"));
+    std::vector<std::unique_ptr<SceneFile>> includes;
+    const std::unique_ptr<SceneFile> collection = readSceneFile("scenes/TemplateCollection.vscn", includes);
+    std::map<std::string, const SceneElement*> templates;
+    for (const SceneElement& child : collection->root.children) {
+        EXPECT_TRUE(templates.emplace(child.name(), &child).second) << "the template " << child.name() << " is defined twice";
+        templateNames.insert(child.name());
+    }
+
+    size_t checked = 0;
+    for (const std::string& name : contentFiles(".vscn")) {
+        const std::unique_ptr<SceneFile> scene = readSceneFile(name, includes);
+        std::vector<const SceneElement*> path;
+        walk(scene->root, [&](const SceneElement& node, const std::vector<const SceneElement*>& parents) {
+            const std::string where = node.file + ": " + (node.name().empty() ? node.type : node.name());
+            EXPECT_TRUE(classInfo(node.type)) << where << " is of the unknown class " << node.type;
+            for (const auto& [property, value] : node.properties) {
+                EXPECT_TRUE(hasProperty(node.type, property)) << where << ": a " << node.type << " has no property " << property;
+                const std::string& kind = value.first;
+                if (kind == "atlasTexture" && !value.second.empty()) {
+                    EXPECT_TRUE(pictures.count(resolveInside(node.file, value.second)))
+                        << where << " shows " << resolveInside(node.file, value.second) << ", which no atlas or file holds";
+                }
+                if (kind == "font") {
+                    EXPECT_TRUE(contentExists(resolveInside(node.file, value.second))) << where << ": no font " << value.second;
+                }
+                ++checked;
+            }
+            if (!node.property("SoundCueName").empty()) {
+                EXPECT_TRUE(cues.count(node.property("SoundCueName"))) << where << ": no sound cue " << node.property("SoundCueName");
+            }
+            const std::string templateName = node.property("TemplateName");
+            if (!templateName.empty()) {
+                const auto found = templates.find(templateName);
+                if (found == templates.end()) {
+                    ADD_FAILURE() << where << " asks for the template " << templateName << ", which the collection lacks";
+                } else {
+                    // The parts each control binds by name in its template.
+                    std::set<std::string> parts;
+                    for (const SceneElement& part : found->second->children)
+                        parts.insert(part.name());
+                    if (isKindOf(node.type, "ListNode")) {
+                        EXPECT_TRUE(parts.count("Element")) << templateName << " gives a list its element";
+                    }
+                    if (isKindOf(node.type, "SliderNode")) {
+                        EXPECT_TRUE(parts.count("SlidingArea") && parts.count("Knob")) << templateName << " gives a slider its knob";
+                    }
+                    if (isKindOf(node.type, "EditNode")) {
+                        EXPECT_TRUE(parts.count("Text")) << templateName << " gives an edit field its text";
+                    }
+                    if (isKindOf(node.type, "ButtonNode") && !node.property("Text").empty()) {
+                        EXPECT_TRUE(parts.count("Text")) << templateName << " shows the text of " << where;
+                    }
+                }
+            }
+            std::stringstream objects(node.property("ObjTemplate"));
+            for (std::string object; std::getline(objects, object, ';');) {
+                EXPECT_TRUE(templateNames.count(object)) << where << " spawns the template " << object << ", which the collection lacks";
+                // A street mover finds the main menu as its 5th ancestor: the
+                // spawner stands 4 levels below the scene.
+                if (templates.count(object) && isKindOf(templates.at(object)->type, "GPathMovableNode")) {
+                    EXPECT_EQ(parents.size(), 4u) << where << " spawns movers 5 levels below the scene";
+                }
+            }
+            if (node.type == "GMainMenuBikeNode") {
+                EXPECT_EQ(parents.size(), 4u) << where << ": a bicycle finds the main menu as its 4th ancestor";
+            }
+            std::set<std::string> childNames;
+            for (const SceneElement& child : node.children)
+                childNames.insert(child.name());
+            for (const XmlElement* state : node.states) {
+                for (const XmlElement* item : state->all("State")) {
+                    if (item == state)
+                        continue;
+                    std::stringstream list(item->attribute("Children"));
+                    for (std::string target; std::getline(list, target, ';');) {
+                        if (!target.empty()) {
+                            EXPECT_TRUE(childNames.count(target))
+                                << where << ": the state " << state->attribute("Name") << " sets a state on " << target
+                                << ", which is no child of it";
+                        }
+                    }
+                }
+                for (const char* itemKind : {"StartAnimator", "Animator", "EndAnimator"})
+                    for (const XmlElement* item : state->all(itemKind))
+                        for (const XmlElement& value : item->children) {
+                            const std::string property = value.attribute("Name");
+                            if (value.name == "Properties") {
+                                for (const XmlElement& animated : value.children)
+                                    EXPECT_TRUE(hasProperty(node.type, animated.attribute("Name")))
+                                        << where << " animates " << animated.attribute("Name") << ", which a " << node.type << " lacks";
+                            } else if (value.name != "KeyFrame" && value.name != "State" && !property.empty()) {
+                                EXPECT_TRUE(hasProperty(node.type, property))
+                                    << where << " sets " << property << ", which a " << node.type << " lacks";
+                                if (value.name == "atlasTexture") {
+                                    EXPECT_TRUE(pictures.count(resolveInside(node.file, value.attribute("Value"))))
+                                        << where << ": no picture " << value.attribute("Value");
+                                }
+                                if (property == "SoundCueName") {
+                                    EXPECT_TRUE(cues.count(value.attribute("Value"))) << where << ": no cue " << value.attribute("Value");
+                                }
+                            }
+                        }
+            }
+        }, path);
+    }
+    EXPECT_GT(checked, 1000u);
+}
