@@ -48,7 +48,8 @@ TEST(PicturesContent, EveryAtlasPublishesAllItsPicturesOnceOnPowerOfTwoPages)
             EXPECT_TRUE(r.UpperLeftCorner.X >= 0 && r.LowerRightCorner.X <= 1 && r.UpperLeftCorner.Y >= 0 &&
                         r.LowerRightCorner.Y <= 1 && r.getWidth() > 0 && r.getHeight() > 0)
                 << picked << " lies on its page";
-            EXPECT_TRUE(disk.content->getAtlasTexture(fromUtf8(picked.data(), picked.size()), false) == picture)
+            const RefPtr<CAtlasTexture> found(disk.content->getAtlasTexture(fromUtf8(picked.data(), picked.size()), false));
+            EXPECT_TRUE(found.get() == picture)
                 << picked << " is found by its name while its atlas is loaded";
         }
     }

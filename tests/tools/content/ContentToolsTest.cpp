@@ -16,6 +16,8 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
 using namespace engine;
 namespace fs = std::filesystem;
 
@@ -38,7 +40,8 @@ void writeText(const std::string& path, const std::string& text)
 // Runs a tool; its exit code, with what it printed in `output`.
 int run(const std::string& command, std::string& output)
 {
-    const std::string log = testing::TempDir() + "content_tools_output.txt";
+    // One file per test process: the tests run side by side.
+    const std::string log = testing::TempDir() + "content_tools_output_" + std::to_string(getpid()) + ".txt";
     const int status = std::system((command + " >" + log + " 2>&1").c_str());
     std::ifstream in(log);
     std::stringstream text;
