@@ -18,6 +18,7 @@
 #include "engine/core/XmlWriter.h"
 #include "engine/resources/ContentManager.h"
 #include "engine/scene/Animator.h"
+#include "engine/scene/NodeProperties.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/SceneXml.h"

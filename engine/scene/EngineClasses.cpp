@@ -5,6 +5,7 @@
 #include "engine/scene/ParticleSystemNode.h"
 #include "engine/scene/SetProps.h"
 #include "engine/scene/SetStates.h"
+#include "engine/scene/SpriteNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 
 namespace engine {
@@ -41,6 +42,7 @@ struct ItemClass {
 const NodeClass NodeClasses[] = {
     {L"BaseNode", &createNodeOf<BaseNode>},
     {L"TemplateCollectionNode", &createNodeOf<TemplateCollectionNode>},
+    {L"SpriteNode", &createNodeOf<SpriteNode>},
     {L"ParticleSystemNode", &createNodeOf<ParticleSystemNode>},
 };
 

@@ -46,7 +46,7 @@ class OpenGLDriverFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        TestGLContextAttempt attempt = makeTestGLContext();
+        TestGLContextAttempt attempt = makeTestGLContext(contextWidth, contextHeight);
         if (!attempt.context) {
             if (attempt.unavailable)
                 GTEST_SKIP() << attempt.failure;
@@ -126,6 +126,9 @@ protected:
         return image;
     }
 
+    // The drawable a test asks for (before SetUp).
+    int contextWidth = 64;
+    int contextHeight = 64;
     std::unique_ptr<TestGLContext> glContext;
     engine::COpenGLDriver* driver = nullptr;
     engine::s32 screenHeight = 0;

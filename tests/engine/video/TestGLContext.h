@@ -23,6 +23,7 @@ struct TestGLContextAttempt {
     bool unavailable = false;
 };
 
-TestGLContextAttempt makeTestGLContext();
+// The window's drawable is width x height pixels.
+TestGLContextAttempt makeTestGLContext(int width = 64, int height = 64);
 
 } // namespace enginetest

@@ -25,13 +25,13 @@ private:
 
 // A hidden window with a current 2.1 compatibility context on the video
 // driver SDL has been initialised with; null with the reason in failure.
-std::unique_ptr<TestGLContext> makeOnCurrentDriver(std::string& failure)
+std::unique_ptr<TestGLContext> makeOnCurrentDriver(int width, int height, std::string& failure)
 {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("GL test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
+    SDL_Window* window = SDL_CreateWindow("GL test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) {
         failure = std::string("SDL_CreateWindow failed: ") + SDL_GetError();
@@ -56,7 +56,7 @@ std::unique_ptr<TestGLContext> makeOnCurrentDriver(std::string& failure)
 // program ends: closing the display or unloading the library would unload
 // Mesa's driver, and LeakSanitizer could then no longer tell the driver's
 // one-time allocations from ours.
-std::unique_ptr<TestGLContext> makeWithDriver(const char* driver, std::string& failure)
+std::unique_ptr<TestGLContext> makeWithDriver(const char* driver, int width, int height, std::string& failure)
 {
     if (driver)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
@@ -73,7 +73,7 @@ std::unique_ptr<TestGLContext> makeWithDriver(const char* driver, std::string& f
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    std::unique_ptr<TestGLContext> context = makeOnCurrentDriver(failure);
+    std::unique_ptr<TestGLContext> context = makeOnCurrentDriver(width, height, failure);
     if (!context) {
         SDL_GL_UnloadLibrary();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -83,20 +83,20 @@ std::unique_ptr<TestGLContext> makeWithDriver(const char* driver, std::string& f
 
 } // namespace
 
-TestGLContextAttempt makeTestGLContext()
+TestGLContextAttempt makeTestGLContext(int width, int height)
 {
     TestGLContextAttempt attempt;
     const char* display = std::getenv("DISPLAY");
     const bool haveDisplay = display && *display;
     std::string firstFailure;
     if (haveDisplay) {
-        attempt.context = makeWithDriver(nullptr, firstFailure);
+        attempt.context = makeWithDriver(nullptr, width, height, firstFailure);
         if (attempt.context)
             return attempt;
     }
     // Without an X server Mesa still makes contexts through EGL.
     std::string offscreenFailure;
-    attempt.context = makeWithDriver("offscreen", offscreenFailure);
+    attempt.context = makeWithDriver("offscreen", width, height, offscreenFailure);
     if (attempt.context)
         return attempt;
     attempt.unavailable = !haveDisplay;

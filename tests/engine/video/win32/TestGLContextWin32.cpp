@@ -32,7 +32,7 @@ std::string lastError(const char* what)
 
 } // namespace
 
-TestGLContextAttempt makeTestGLContext()
+TestGLContextAttempt makeTestGLContext(int width, int height)
 {
     TestGLContextAttempt attempt;
     HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -45,9 +45,11 @@ TestGLContextAttempt makeTestGLContext()
         attempt.failure = lastError("RegisterClassW");
         return attempt;
     }
-    // Never shown: WS_VISIBLE is left out.
-    HWND window = CreateWindowExW(0, kWindowClass, L"GL test", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
-                                  instance, nullptr);
+    // Never shown: WS_VISIBLE is left out. The frame goes round the client area.
+    RECT frame = {0, 0, width, height};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    HWND window = CreateWindowExW(0, kWindowClass, L"GL test", WS_OVERLAPPEDWINDOW, 0, 0, frame.right - frame.left,
+                                  frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
     if (!window) {
         attempt.failure = lastError("CreateWindowExW");
         return attempt;

@@ -1,0 +1,420 @@
+// SpriteNode
+//   - construction, identity and reflection
+//   - frame, stretch, wrap, flips and blending
+//   - the quad
+//   - render, draw and hit test
+//   - copying, saving and loading
+
+#include "engine/scene/SpriteNode.h"
+
+#include "engine/resources/AtlasTexture.h"
+#include "engine/resources/ContentPropertyData.h"
+#include "engine/resources/ImageTexture.h"
+#include "engine/scene/ClipPlanes.h"
+#include "engine/scene/NodeProperties.h"
+#include "engine/video/IImage.h"
+#include "engine/video/ITexture.h"
+#include "engine/video/IVideoDriver.h"
+
+namespace engine {
+
+namespace {
+
+// Pixels whose alpha is at most this much are not part of the picture for
+// hit tests, and a tint this transparent cannot be hit at all.
+const u32 HitAlphaThreshold = 20;
+
+struct SpriteKeys {
+    const core::stringc imageStretchX{"ImageStretchX"};
+    const core::stringc imageStretchY{"ImageStretchY"};
+    const core::stringc imagePivotPoint{"ImagePivotPoint"};
+    const core::stringc wrapType{"WrapType"};
+    const core::stringc flipX{"FlipX"};
+    const core::stringc flipY{"FlipY"};
+    const core::stringc blendType{"BlendType"};
+    const core::stringc atlasTexture{"AtlasTexture"};
+};
+
+const SpriteKeys& keys()
+{
+    static const SpriteKeys names;
+    return names;
+}
+
+bool isWrapType(s32 wrap)
+{
+    return wrap >= ETC_REPEAT && wrap <= ETC_MIRROR;
+}
+
+// One axis of the quad: its ends relative to the node's origin and its
+// texture coordinates.
+struct QuadAxis {
+    f32 low;
+    f32 high;
+    f32 textureLow;
+    f32 textureHigh;
+};
+
+// Applies a stretch mode to one axis: extent is the node's Bounds along
+// it, size the frame's, trailing the frame's trailing margin. True when the
+// node's Bounds must take the frame's size (mode 2).
+bool stretchAxis(s32 mode, f32 extent, f32 size, f32 trailing, bool repeat, QuadAxis& axis)
+{
+    switch (mode) {
+    case SpriteNode::EIS_STRETCH:
+        axis.high = extent - trailing;
+        if (repeat && axis.textureLow == 0.f && axis.textureHigh == 1.f && size > 0.f)
+            axis.textureHigh = extent / size;
+        return false;
+    case SpriteNode::EIS_FIT_NODE:
+        return true;
+    case SpriteNode::EIS_CROP: {
+        if (size <= 0.f)
+            return false;
+        // Both ends are cut against the texture rectangle as it was.
+        const f32 span = axis.textureHigh - axis.textureLow;
+        if (axis.low < 0.f) {
+            axis.textureLow += span * (-axis.low / size);
+            axis.low = 0.f;
+        }
+        if (axis.high > extent) {
+            axis.textureHigh -= span * ((axis.high - extent) / size);
+            axis.high = extent;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// ---- Construction, identity and reflection ----------------------------------
+
+SpriteNode::SpriteNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
+    : BaseNode(contentId, parent, sceneManager)
+{
+    material.materialType = EMT_TRANSPARENT_ALPHA_CHANNEL_VERTEX_ALPHA;
+    material.layerCount = 1;
+    material.lighting = false;
+    material.gouraudShading = false;
+    material.zWriteEnable = false;
+    material.zBuffer = ECFN_NEVER;
+    material.layers[0].textureWrap = ETC_CLAMP;
+    material.layers[0].bilinearFilter = true;
+    quad.material = &material;
+    for (S2DVertex& vertex : quad.vertices)
+        vertex.position.Z = 1.f;
+}
+
+SpriteNode::~SpriteNode()
+{
+    for (MaterialLayer& layer : material.layers)
+        layer.texture = nullptr;
+}
+
+BaseNode* SpriteNode::clone(BaseNode* parent, SceneManager* sceneManager)
+{
+    return cloneAs<SpriteNode>(parent, sceneManager);
+}
+
+const core::stringc& SpriteNode::getClassName() const
+{
+    static const core::stringc className("SpriteNode");
+    return className;
+}
+
+const core::stringw& SpriteNode::getClassNameW() const
+{
+    static const core::stringw className(L"SpriteNode");
+    return className;
+}
+
+const PropertyTable& SpriteNode::getClassPropertyTable()
+{
+    static const PropertyTable table =
+        PropertyTable::derivedFrom(BaseNode::getClassPropertyTable())
+            .add<&SpriteNode::setImageStretchX, &SpriteNode::getImageStretchX>("ImageStretchX")
+            .add<&SpriteNode::setImageStretchY, &SpriteNode::getImageStretchY>("ImageStretchY")
+            .add<&SpriteNode::setImagePivotPoint, &SpriteNode::getImagePivotPoint>("ImagePivotPoint")
+            .add<&SpriteNode::setWrapType, &SpriteNode::getWrapType>("WrapType")
+            .add<&SpriteNode::setFlipX, &SpriteNode::isFlipX>("FlipX")
+            .add<&SpriteNode::setFlipY, &SpriteNode::isFlipY>("FlipY")
+            .add<&SpriteNode::setBlendType, &SpriteNode::getBlendType>("BlendType")
+            .add<&SpriteNode::setAtlasTexture, &SpriteNode::getAtlasTexture>("AtlasTexture");
+    return table;
+}
+
+// ---- Frame, stretch, wrap, flips and blending -----------------------------------
+
+void SpriteNode::setAtlasTexture(CAtlasTexture* frame)
+{
+    atlasTexture = RefPtr<CAtlasTexture>::share(frame);
+    frameTexture = frame ? frame->getImageTexture() : nullptr;
+    // The material never names the texture of a frame it no longer holds.
+    material.layers[0].texture = frameTexture;
+    if (frame)
+        updateQuad();
+}
+
+void SpriteNode::setImagePivotPoint(const core::vector2df& pivot)
+{
+    imagePivotPoint = pivot;
+    markTransformDirty();
+}
+
+void SpriteNode::setImageStretchX(s32 mode)
+{
+    imageStretchX = mode;
+    updateQuad();
+}
+
+void SpriteNode::setImageStretchY(s32 mode)
+{
+    imageStretchY = mode;
+    updateQuad();
+}
+
+void SpriteNode::setWrapType(s32 wrap)
+{
+    if (isWrapType(wrap))
+        material.layers[0].textureWrap = u8(wrap);
+}
+
+void SpriteNode::setBlendType(s32 blend)
+{
+    blendType = u32(blend) > 1 ? 0 : blend;
+    material.materialType =
+        blendType == 1 ? EMT_TRANSPARENT_ALPHA_CHANNEL_VERTEX_ALPHA_ADD : EMT_TRANSPARENT_ALPHA_CHANNEL_VERTEX_ALPHA;
+}
+
+// ---- The quad ---------------------------------------------------------------------
+
+CImageTexture* SpriteNode::getDrawableTexture() const
+{
+    return frameTexture && frameTexture->getTexture() ? frameTexture : nullptr;
+}
+
+void SpriteNode::updateQuad()
+{
+    CImageTexture* texture = getDrawableTexture();
+    if (!texture)
+        return;
+    const core::dimension2d<u32>& textureSize = texture->getTexture()->getSize();
+    const f32 texW = f32(textureSize.Width);
+    const f32 texH = f32(textureSize.Height);
+    const core::rectf& rect = atlasTexture->getTextureRect();
+    const core::vector2df& offset = atlasTexture->getMarginBefore();
+    const core::vector2df& margin = atlasTexture->getMarginAfter();
+    const f32 w = (rect.LowerRightCorner.X - rect.UpperLeftCorner.X) * texW;
+    const f32 h = (rect.LowerRightCorner.Y - rect.UpperLeftCorner.Y) * texH;
+
+    QuadAxis x{offset.X - imagePivotPoint.X, 0.f, rect.UpperLeftCorner.X, rect.LowerRightCorner.X};
+    QuadAxis y{offset.Y - imagePivotPoint.Y, 0.f, rect.UpperLeftCorner.Y, rect.LowerRightCorner.Y};
+    x.high = x.low + w;
+    y.high = y.low + h;
+    const bool repeat = material.layers[0].textureWrap == ETC_REPEAT;
+    core::vector3df bounds = getBounds();
+    const bool fitWidth = stretchAxis(imageStretchX, bounds.X, w, margin.X, repeat, x);
+    const bool fitHeight = stretchAxis(imageStretchY, bounds.Y, h, margin.Y, repeat, y);
+    if ((fitWidth && bounds.X != w) || (fitHeight && bounds.Y != h)) {
+        if (fitWidth)
+            bounds.X = w;
+        if (fitHeight)
+            bounds.Y = h;
+        setBounds(bounds);
+    }
+
+    const core::matrix4& m = getAbsoluteTransform();
+    const f32 cornersX[4] = {x.low, x.high, x.high, x.low};
+    const f32 cornersY[4] = {y.low, y.low, y.high, y.high};
+    const f32 uLeft = flipX ? x.textureHigh : x.textureLow;
+    const f32 uRight = flipX ? x.textureLow : x.textureHigh;
+    const f32 vTop = flipY ? y.textureHigh : y.textureLow;
+    const f32 vBottom = flipY ? y.textureLow : y.textureHigh;
+    const f32 us[4] = {uLeft, uRight, uRight, uLeft};
+    const f32 vs[4] = {vTop, vTop, vBottom, vBottom};
+    for (u32 i = 0; i < 4; ++i) {
+        S2DVertex& vertex = quad.vertices[i];
+        vertex.position.X = cornersX[i] * m[0] + cornersY[i] * m[4] + m[12];
+        vertex.position.Y = cornersX[i] * m[1] + cornersY[i] * m[5] + m[13];
+        vertex.texCoord.X = us[i];
+        vertex.texCoord.Y = vs[i];
+    }
+}
+
+void SpriteNode::updateAbsoluteTransform()
+{
+    BaseNode::updateAbsoluteTransform();
+    updateQuad();
+}
+
+void SpriteNode::updateAbsoluteColor()
+{
+    BaseNode::updateAbsoluteColor();
+    const video::SColor colour = getAbsoluteColor();
+    for (S2DVertex& vertex : quad.vertices)
+        vertex.color = colour;
+}
+
+// ---- Render, draw and hit test ------------------------------------------------------
+
+void SpriteNode::render(RenderList& renderList)
+{
+    if (!isVisible())
+        return;
+    if (isTransformDirty())
+        updateAbsoluteTransform();
+    if (isColorDirty())
+        updateAbsoluteColor();
+    if (CImageTexture* texture = getDrawableTexture()) {
+        if (getAbsoluteColor().getAlpha() != 0)
+            renderList.push_back(RenderItem{this, texture, getAbsoluteTransform()[14]});
+    }
+    const core::array<BaseNode*>& children = getChildren();
+    for (u32 i = 0; i < children.size(); ++i)
+        children[i]->render(renderList);
+}
+
+void SpriteNode::draw(IVideoDriver* driver, const core::rect<s32>* clip)
+{
+    if (!driver)
+        return;
+    if (QuadBatch* batch = driver->getQuadBatch())
+        batch->flush();
+    if (clip) {
+        driver->setTransform(ETS_WORLD, core::IdentityMatrix);
+        enableClipPlanes(driver, f32(clip->UpperLeftCorner.X), f32(clip->UpperLeftCorner.Y),
+                         f32(clip->LowerRightCorner.X), f32(clip->LowerRightCorner.Y));
+    }
+    driver->setMaterial(material);
+    driver->drawVertexPrimitiveList(quad.vertices, 4, nullptr, 2, EVT_2D, EIT_16BIT, EPT_TRIANGLE_FAN);
+    if (clip)
+        disableClipPlanes(driver);
+}
+
+bool SpriteNode::hitTest(const core::vector2df& point)
+{
+    if (!isVisible() || !canBeHit() || getTintColor().getAlpha() <= HitAlphaThreshold)
+        return false;
+    CImageTexture* texture = getDrawableTexture();
+    if (!texture)
+        return false;
+    // A node scaled to nothing covers no point.
+    core::matrix4 inverse;
+    if (!getAbsoluteTransform().getInverse(inverse))
+        return false;
+    core::vector3df local(point.X, point.Y, 0.f);
+    inverse.transformVect(local);
+
+    const core::dimension2d<u32>& textureSize = texture->getTexture()->getSize();
+    const f32 texW = f32(textureSize.Width);
+    const f32 texH = f32(textureSize.Height);
+    const core::rectf& rect = atlasTexture->getTextureRect();
+    const core::vector2df& offset = atlasTexture->getMarginBefore();
+    const core::vector2df& margin = atlasTexture->getMarginAfter();
+    const f32 w = (rect.LowerRightCorner.X - rect.UpperLeftCorner.X) * texW;
+    const f32 h = (rect.LowerRightCorner.Y - rect.UpperLeftCorner.Y) * texH;
+    const f32 fullW = offset.X + w + margin.X;
+    const f32 fullH = offset.Y + h + margin.Y;
+    f32 x = local.X;
+    f32 y = local.Y;
+    if (imageStretchX == EIS_STRETCH)
+        x = x * fullW / getBounds().X;
+    if (imageStretchY == EIS_STRETCH)
+        y = y * fullH / getBounds().Y;
+    x -= offset.X;
+    y -= offset.Y;
+    if (flipX)
+        x = fullW - x;
+    if (flipY)
+        y = fullH - y;
+    x -= imagePivotPoint.X;
+    y -= imagePivotPoint.Y;
+    // Written so that a point made no number (a zero-sized stretched node)
+    // misses as well.
+    if (!(x >= 0.f && y >= 0.f && x < w && y < h))
+        return false;
+    const IImage* image = texture->getTexture()->getImage();
+    if (!image)
+        return true;
+    const u32 pixelX = u32(rect.UpperLeftCorner.X * texW + x);
+    const u32 pixelY = u32(rect.UpperLeftCorner.Y * texH + y);
+    return image->getPixel(pixelX, pixelY).getAlpha() > HitAlphaThreshold;
+}
+
+// ---- Copying, saving and loading --------------------------------------------------------
+
+void SpriteNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
+{
+    BaseNode::copyFrom(source, sceneManager);
+    SpriteNode* sprite = nodeCast<SpriteNode>(source);
+    if (!sprite || sprite == this)
+        return;
+    imageStretchX = sprite->imageStretchX;
+    imageStretchY = sprite->imageStretchY;
+    material.layers[0].textureWrap = sprite->material.layers[0].textureWrap;
+    flipX = sprite->flipX;
+    flipY = sprite->flipY;
+    imagePivotPoint = sprite->imagePivotPoint;
+    setBlendType(sprite->blendType);
+    setAtlasTexture(sprite->getAtlasTexture());
+    updateQuad();
+}
+
+void SpriteNode::saveProperties(Properties* properties)
+{
+    BaseNode::saveProperties(properties);
+    if (!properties)
+        return;
+    const SpriteKeys& key = keys();
+    if (imageStretchX != EIS_NATURAL && imageStretchX != EIS_FIT_NODE)
+        properties->addInt(key.imageStretchX, imageStretchX);
+    if (imageStretchY != EIS_NATURAL && imageStretchY != EIS_FIT_NODE)
+        properties->addInt(key.imageStretchY, imageStretchY);
+    if (imagePivotPoint.X != 0.f || imagePivotPoint.Y != 0.f)
+        properties->addVector2d(key.imagePivotPoint, imagePivotPoint);
+    if (getWrapType() != ETC_CLAMP)
+        properties->addInt(key.wrapType, getWrapType());
+    if (flipX)
+        properties->addBool(key.flipX, true);
+    if (flipY)
+        properties->addBool(key.flipY, true);
+    if (blendType != 0)
+        properties->addInt(key.blendType, blendType);
+    if (atlasTexture)
+        addAtlasTexture(*properties, key.atlasTexture, atlasTexture.get());
+}
+
+void SpriteNode::loadProperties(Properties* properties)
+{
+    BaseNode::loadProperties(properties);
+    if (!properties)
+        return;
+    const SpriteKeys& key = keys();
+    if (loadPropertyValue(properties, key.imageStretchX, imageStretchX))
+        updateQuad();
+    if (loadPropertyValue(properties, key.imageStretchY, imageStretchY))
+        updateQuad();
+    loadPropertyValue(properties, key.imagePivotPoint, imagePivotPoint);
+    const s32 wrapIndex = properties->findIndex(key.wrapType);
+    if (wrapIndex >= 0) {
+        // An integer out of range leaves the wrap alone; another kind is 0.
+        const CPropertyDataInt* wrap = propertyDataAs<CPropertyDataInt>(properties->getValueAt(wrapIndex));
+        if (!wrap)
+            setWrapType(ETC_REPEAT);
+        else
+            setWrapType(wrap->value);
+    }
+    loadPropertyValue(properties, key.flipX, flipX);
+    loadPropertyValue(properties, key.flipY, flipY);
+    s32 blend = 0;
+    if (loadPropertyValue(properties, key.blendType, blend))
+        setBlendType(blend);
+    CAtlasTexture* frame = nullptr;
+    if (loadPropertyValue(properties, key.atlasTexture, frame))
+        setAtlasTexture(frame);
+}
+
+} // namespace engine

@@ -1,0 +1,111 @@
+#pragma once
+// SpriteNode: one frame of an atlas texture shown as a single textured quad,
+// tinted with the node's absolute colour. The frame's picture is placed so
+// that ImagePivotPoint (pixels from the frame's top-left corner) lies on
+// the node's origin; each axis has a stretch mode:
+//   0 natural size (also any value other than 1 to 3);
+//   1 stretched over the node's Bounds, less the frame's trailing margin;
+//     with WrapType 0 (repeat) and a frame that covers its whole texture
+//     along the axis, the texture repeats at one texel per unit instead;
+//   2 the node's Bounds take the frame's size, the picture its natural one;
+//   3 the picture is cropped to the node's Bounds.
+// FlipX and FlipY mirror the picture inside the same rectangle. WrapType is
+// the texture wrap of the material (0 repeat, 1 clamp, 2 clamp to edge, 3
+// clamp to border, 4 mirror; 1 by default); BlendType 0 blends the texture
+// times the vertex colour by alpha, 1 adds the vertex colour to the texture.
+//
+// The quad is kept ready in absolute coordinates and rebuilt when the
+// frame, a stretch mode or the absolute transform changes; flips and the
+// wrap mode's repeat test take effect at the next rebuild. Hit tests are
+// pixel-exact against the frame's alpha while its texture keeps its image,
+// and take the whole frame otherwise.
+//
+// The frame is held with a reference. Class name "SpriteNode", type id 3.
+
+#include "engine/scene/BaseNode.h"
+#include "engine/video/QuadBatch.h"
+
+namespace engine {
+
+class CAtlasTexture;
+
+class SpriteNode : public BaseNode {
+public:
+    static constexpr u32 TYPE_ID = ENT_SPRITE_NODE;
+
+    // Stretch modes of ImageStretchX and ImageStretchY.
+    enum EImageStretch : s32 {
+        EIS_NATURAL = 0,
+        EIS_STRETCH = 1,
+        EIS_FIT_NODE = 2,
+        EIS_CROP = 3,
+    };
+
+    SpriteNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
+    ~SpriteNode() override;
+
+    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
+    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
+    const core::stringc& getClassName() const override;
+    const core::stringw& getClassNameW() const override;
+    u32 getTypeId() const override { return TYPE_ID; }
+    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || BaseNode::isKindOf(typeId); }
+    void render(RenderList& renderList) override;
+    // Flushes the quad batch and draws the quad on its own (a triangle fan).
+    void draw(IVideoDriver* driver, const core::rect<s32>* clip) override;
+    bool hitTest(const core::vector2df& point) override;
+    void updateAbsoluteTransform() override;
+    void updateAbsoluteColor() override;
+    void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
+    void saveProperties(Properties* properties) override;
+    void loadProperties(Properties* properties) override;
+
+    static const PropertyTable& getClassPropertyTable();
+
+    // Holds the frame (null: none); a frame rebuilds the quad, null keeps
+    // the last one.
+    void setAtlasTexture(CAtlasTexture* frame);
+    CAtlasTexture* getAtlasTexture() const { return atlasTexture.get(); }
+    // Marks the transform dirty, so that the next render pass moves the quad.
+    void setImagePivotPoint(const core::vector2df& pivot);
+    const core::vector2df& getImagePivotPoint() const { return imagePivotPoint; }
+    void setImageStretchX(s32 mode);
+    void setImageStretchY(s32 mode);
+    s32 getImageStretchX() const { return imageStretchX; }
+    s32 getImageStretchY() const { return imageStretchY; }
+    // 0 to 4; other values are ignored.
+    void setWrapType(s32 wrap);
+    s32 getWrapType() const { return material.layers[0].textureWrap; }
+    void setFlipX(bool flip) { flipX = flip; }
+    void setFlipY(bool flip) { flipY = flip; }
+    bool isFlipX() const { return flipX; }
+    bool isFlipY() const { return flipY; }
+    // 0 or 1; anything else becomes 0.
+    void setBlendType(s32 blend);
+    s32 getBlendType() const { return blendType; }
+
+    // Rebuilds the quad from the frame, the stretch modes, the pivot, the
+    // flips and the absolute transform; nothing without a drawable frame.
+    void updateQuad();
+
+    const SQuad& getQuad() const { return quad; }
+    const SMaterial& getMaterial() const { return material; }
+
+private:
+    // The frame's texture item when it holds a driver texture, else null.
+    CImageTexture* getDrawableTexture() const;
+
+    RefPtr<CAtlasTexture> atlasTexture;
+    // The frame's texture item, kept beside the frame it belongs to.
+    CImageTexture* frameTexture = nullptr;
+    SMaterial material;
+    s32 blendType = 0;
+    SQuad quad;
+    core::vector2df imagePivotPoint;
+    s32 imageStretchX = EIS_NATURAL;
+    s32 imageStretchY = EIS_NATURAL;
+    bool flipX = false;
+    bool flipY = false;
+};
+
+} // namespace engine
