@@ -7,6 +7,7 @@
 #include "engine/scene/SetStates.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "engine/scene/TextNode.h"
 
 namespace engine {
 
@@ -43,6 +44,7 @@ const NodeClass NodeClasses[] = {
     {L"BaseNode", &createNodeOf<BaseNode>},
     {L"TemplateCollectionNode", &createNodeOf<TemplateCollectionNode>},
     {L"SpriteNode", &createNodeOf<SpriteNode>},
+    {L"TextNode", &createNodeOf<TextNode>},
     {L"ParticleSystemNode", &createNodeOf<ParticleSystemNode>},
 };
 

@@ -1,10 +1,11 @@
 #pragma once
-// Helpers of the tests of drawing nodes: atlas frames over pictures in
-// memory, a driver that records what reaches it through its own quad batch,
+// Helpers of the tests of drawing nodes: atlas frames and fonts over
+// pictures in memory, a driver that records what reaches it through its own quad batch,
 // and a render pass as a scene manager runs it (collect the items, sort
 // them, begin the batch, draw each item, end the batch).
 
 #include "engine/resources/AtlasTexture.h"
+#include "engine/resources/BitmapFont.h"
 #include "engine/resources/Image.h"
 #include "engine/resources/ImageTexture.h"
 #include "engine/scene/BaseNode.h"
@@ -60,6 +61,45 @@ inline engine::RefPtr<engine::CAtlasTexture> makeSolidFrame(engine::u32 width, e
     engine::RefPtr<engine::CImageTexture> item = makeTextureItem(picture.get());
     return makeFrame(item.get(), engine::core::rectf(0.f, 0.f, 1.f, 1.f));
 }
+
+// A font made glyph by glyph. Pages are atlas frames (held); a glyph is
+// its page, its rectangle on the page and the space before (x) and above
+// (y) it and after it.
+class TestFont : public engine::BitmapFont {
+public:
+    TestFont() : BitmapFont(engine::ContentId()) {}
+    bool loadXml(engine::XmlReader*, engine::u32) override { return false; }
+
+    void addPage(engine::CAtlasTexture* page)
+    {
+        if (page)
+            page->grab();
+        pages.push_back(page);
+    }
+    void addGlyph(wchar_t character, engine::s32 page, const engine::core::rectf& rect,
+                  const engine::core::vector2df& before, const engine::core::vector2df& after)
+    {
+        engine::SFontGlyph glyph;
+        glyph.page = page;
+        glyph.x1 = rect.UpperLeftCorner.X;
+        glyph.y1 = rect.UpperLeftCorner.Y;
+        glyph.x2 = rect.LowerRightCorner.X;
+        glyph.y2 = rect.LowerRightCorner.Y;
+        glyph.before = before;
+        glyph.after = after;
+        glyph.width = glyph.x2 - glyph.x1;
+        glyph.height = glyph.y2 - glyph.y1;
+        if (character == L' ')
+            defaultGlyph = engine::s32(glyphs.size());
+        glyphMap.insert(engine::u32(character), engine::s32(glyphs.size()));
+        glyphs.push_back(glyph);
+        lineHeight = engine::core::max_(lineHeight, glyph.height + before.Y + after.Y);
+    }
+    void addKerning(wchar_t first, wchar_t second, engine::s32 value)
+    {
+        kerningMap.insert(std::make_pair(engine::u32(first), engine::u32(second)), value);
+    }
+};
 
 // The render pass: the root's items collected (sorted when asked), the
 // driver's batch flushed and begun, each item's node drawn, the batch

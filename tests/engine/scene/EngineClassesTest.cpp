@@ -19,6 +19,7 @@ TEST(EngineClasses, MakeTheEnginesNodesAndItemsCreatableByName)
     for (const NodeCase& c : {NodeCase{L"BaseNode", ENT_BASE_NODE},
                               NodeCase{L"TemplateCollectionNode", ENT_TEMPLATE_COLLECTION_NODE},
                               NodeCase{L"SpriteNode", ENT_SPRITE_NODE},
+                              NodeCase{L"TextNode", ENT_TEXT_NODE},
                               NodeCase{L"ParticleSystemNode", ENT_PARTICLE_SYSTEM_NODE}}) {
         ContentId id;
         id.nameId = 7;
