@@ -1,13 +1,20 @@
-// Drawing nodes for real: scenes of sprites drawn by the OpenGL driver
-// through a render pass, their pixels checked where they say something
-// and the whole picture compared with a committed reference.
+// Drawing nodes for real: scenes of sprites and texts drawn by the OpenGL
+// driver through a render pass, their pixels checked where they say
+// something and the whole picture compared with a committed reference.
 
+#include "engine/core/FileObjects.h"
+#include "engine/resources/BitmapFont.h"
+#include "engine/resources/ContentManager.h"
+#include "engine/resources/ContentProcessorsManager.h"
+#include "engine/resources/ImageLoaderRegistry.h"
 #include "engine/scene/SpriteNode.h"
+#include "engine/scene/TextNode.h"
 #include "engine/video/ITexture.h"
 
 #include "engine/scene/DrawingTestSupport.h"
 #include "engine/scene/ReferenceImage.h"
 #include "engine/scene/SceneTestSupport.h"
+#include "tests/engine/resources/ContentTestSupport.h"
 #include "tests/engine/video/OpenGLDriverFixture.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +88,44 @@ RefPtr<CImage> quadrants()
             return x < 8 ? Red : Green;
         return x < 8 ? Blue : (Yellow & 0x00FFFFFFu) | 0x80000000u;
     });
+}
+
+// A pixel font of 5 x 7 glyphs (advance 7, the space 3, line height 8)
+// on a 64 x 16 page, as a font file and its page in PNG.
+const char* const PixelGlyphs[][7] = {
+    {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}, // T
+    {"#####", "#....", "####.", "#....", "#....", "#....", "#####"}, // E
+    {"#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"}, // X
+    {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}, // A
+    {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}, // B
+};
+const char PixelCharacters[] = "TEXAB";
+
+std::string pixelPagePng()
+{
+    RefPtr<CImage> page = makePicture(64, 16, [](u32 x, u32 y) {
+        const u32 glyph = x / 8;
+        const bool set = glyph < 5 && x % 8 < 5 && y < 7 && PixelGlyphs[glyph][y][x % 8] == '#';
+        return set ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    });
+    RefPtr<ChunkedMemoryFile> file(new ChunkedMemoryFile(L"pixel.png", 4096));
+    getImageLoaderRegistry()->writeImage(page.get(), file.get(), nullptr);
+    std::string bytes(size_t(file->getSize()), '\0');
+    file->seek(0);
+    file->read(&bytes[0], u32(bytes.size()));
+    return bytes;
+}
+
+std::string pixelFont()
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<Font Type=\"Bitmap\">\n<Texture Filename=\"pixel.png\"/>\n";
+    for (u32 i = 0; i < 5; ++i) {
+        const std::string x = std::to_string(i * 8);
+        text += std::string("<c c=\"") + PixelCharacters[i] + "\" i=\"0\" r=\"" + x + ";0;" +
+                std::to_string(i * 8 + 5) + ";7\" b=\"1;1\" a=\"1;0\"/>\n";
+    }
+    text += "<c c=\" \" i=\"0\" r=\"48;0;51;7\" b=\"0;1\"/>\n<k c=\"TA\" k=\"-1\"/>\n</Font>\n";
+    return text;
 }
 
 } // namespace
@@ -170,4 +215,97 @@ TEST_F(NodesOnOpenGLTest, SpritesDrawFlippedTiledCroppedTintedClippedAndInDepthO
     EXPECT_TRUE(coloursNear(shot->getPixel(19, 19), video::SColor(0xFF888830), 3)) << "yellow at half alpha";
 
     EXPECT_TRUE(matchesReference(shot.get(), Width, Height, "sprites_opengl"));
+}
+
+TEST_F(NodesOnOpenGLTest, TextsDrawAlignedJustifiedScaledKernedAndClipped)
+{
+    RefPtr<MemoryFileSystem> files(new MemoryFileSystem());
+    files->addFile("fonts/pixel.png", pixelPagePng());
+    files->addFile("fonts/pixel.vfnt", pixelFont());
+    RefPtr<CContentProcessorsManager> processors(new CContentProcessorsManager(driver, nullptr, files.get(), nullptr));
+    RefPtr<CContentManager> manager(new CContentManager(driver, files.get(), processors.get()));
+    RefPtr<IContent> loaded(manager->getContent(ECT_FONT, L"fonts/pixel.vfnt", false));
+    BitmapFont* font = dynamic_cast<BitmapFont*>(loaded.get());
+    ASSERT_TRUE(font) << "the font file and its page load on the OpenGL driver";
+
+    RefPtr<BaseNode> root(new BaseNode(noContent(), nullptr, nullptr));
+    const auto addText = [&](BaseNode* parent, const wchar_t* text, f32 x, f32 y, f32 w, f32 h) {
+        TextNode* node = new TextNode(noContent(), parent, nullptr);
+        node->drop();
+        node->setPosition(point3(x, y, 0.f));
+        node->setBounds(point3(w, h, 0.f));
+        node->setFont(font);
+        node->setText(text);
+        return node;
+    };
+    addText(root.get(), L"TEXT", 2.f, 2.f, 60.f, 10.f);
+    TextNode* right = addText(root.get(), L"TAB", 64.f, 2.f, 60.f, 10.f);
+    right->setTextHAlign(TextNode::ETA_RIGHT);
+    right->setTintColor(video::SColor(Red));
+    TextNode* justified = addText(root.get(), L"", 2.f, 14.f, 60.f, 30.f);
+    justified->setWordWrap(true);
+    justified->setTextHAlign(TextNode::ETA_JUSTIFY);
+    justified->setText(L"AB AB AB AB AB");
+    TextNode* large = addText(root.get(), L"TEXT", 64.f, 14.f, 60.f, 30.f);
+    large->setTextHAlign(TextNode::ETA_CENTER);
+    large->setTextVAlign(TextNode::ETVA_CENTER);
+    large->setFontScale(2.f);
+    large->setTintColor(video::SColor(Green));
+    TextNode* spaced = addText(root.get(), L"EX\nAB", 2.f, 48.f, 40.f, 20.f);
+    spaced->setKerning(core::vector2df(1.f, 2.f));
+    BaseNode* group = new BaseNode(noContent(), root.get(), nullptr);
+    group->drop();
+    group->setPosition(point3(64.f, 48.f, 0.f));
+    group->setBounds(point3(30.f, 10.f, 0.f));
+    group->setChildrenClipped(true);
+    addText(group, L"TEXTTEXT", -4.f, 0.f, 80.f, 10.f);
+    RefPtr<TextNode> cut(new TextNode(noContent(), nullptr, nullptr));
+    cut->setPosition(point3(2.f, 72.f, 0.f));
+    cut->setFont(font);
+    cut->setText(L"BEAT BEAT");
+    RenderList items;
+    cut->render(items);
+
+    beginFrame(video::SColor(Background));
+    runRenderPass(root.get(), driver);
+    // Clip planes cut what the text draws, given in screen coordinates
+    // (the text maps them into its own).
+    const core::rect<s32> clip(12, 72, 40, 90);
+    driver->getQuadBatch()->begin();
+    cut->draw(driver, &clip);
+    driver->getQuadBatch()->end();
+    RefPtr<IImage> shot(driver->createScreenShot());
+    ASSERT_TRUE(shot);
+
+    struct Probe {
+        const char* what;
+        u32 x, y;
+        u32 colour;
+        s32 tolerance;
+    };
+    // Glyph pixels are at x + 1 + column, y + 1 + row of their text.
+    const Probe probes[] = {
+        {"T's bar", 5, 3, 0xFFFFFFFF, 8},
+        {"T's stem", 5, 6, 0xFFFFFFFF, 8},
+        {"beside T's stem", 4, 6, Background, 8},
+        {"the right-aligned B's last column ends 2 short of the right", 122, 4, Red, 8},
+        {"after it, nothing", 123, 4, Background, 8},
+        {"justified: the third AB moved by the widened spaces", 50, 18, 0xFFFFFFFF, 8},
+        {"justified: the last line keeps its spaces", 20, 26, 0xFFFFFFFF, 8},
+        {"scaled and centred: T's bar, two pixels high (filtered)", 76, 24, Green, 16},
+        {"line spacing: the second line 8 + 2 lower", 3, 60, 0xFFFFFFFF, 8},
+        {"clipped group: nothing left of it", 63, 51, Background, 8},
+        {"clipped group: the second T shows", 84, 49, 0xFFFFFFFF, 8},
+        {"clip planes: nothing left of the rectangle, E's first columns neither", 11, 73, Background, 8},
+        {"clip planes: inside, the rest of E's bar", 12, 73, 0xFFFFFFFF, 8},
+        {"clip planes: nothing right of it", 41, 76, Background, 8},
+    };
+    for (const Probe& p : probes)
+        EXPECT_TRUE(coloursNear(shot->getPixel(p.x, p.y), video::SColor(p.colour), p.tolerance)) << p.what;
+    EXPECT_TRUE(matchesReference(shot.get(), Width, Height, "texts_opengl"));
+
+    root.reset();
+    cut.reset();
+    loaded.reset();
+    manager->clearCache();
 }
