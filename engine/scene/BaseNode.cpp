@@ -752,9 +752,11 @@ void BaseNode::drawClippedGroup(IVideoDriver* driver, RenderList& items)
     driver->enableScissor(true);
     for (u32 i = 0; i < items.size(); ++i)
         items[i].node->draw(driver, nullptr);
-    driver->enableScissor(false);
+    // What the children left in the batch is theirs: it is drawn while the
+    // scissor still holds.
     if (batch)
         batch->flush();
+    driver->enableScissor(false);
 }
 
 bool BaseNode::isPointInside(const core::vector2df& point)

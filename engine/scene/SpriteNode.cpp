@@ -281,7 +281,15 @@ void SpriteNode::draw(IVideoDriver* driver, const core::rect<s32>* clip)
 {
     if (!driver)
         return;
-    if (QuadBatch* batch = driver->getQuadBatch())
+    QuadBatch* batch = driver->getQuadBatch();
+    if (batch && !clip) {
+        // Sprites of one atlas and material share the batch's draw calls;
+        // whatever draws on its own flushes the batch first, so the order
+        // of the render items holds.
+        batch->addQuad(quad);
+        return;
+    }
+    if (batch)
         batch->flush();
     if (clip) {
         driver->setTransform(ETS_WORLD, core::IdentityMatrix);

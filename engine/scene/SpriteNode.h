@@ -51,7 +51,9 @@ public:
     u32 getTypeId() const override { return TYPE_ID; }
     bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || BaseNode::isKindOf(typeId); }
     void render(RenderList& renderList) override;
-    // Flushes the quad batch and draws the quad on its own (a triangle fan).
+    // Adds the quad to the driver's quad batch; with a clip rectangle (or a
+    // driver without batch) flushes the batch and draws the quad on its own
+    // (a triangle fan) between clip planes.
     void draw(IVideoDriver* driver, const core::rect<s32>* clip) override;
     bool hitTest(const core::vector2df& point) override;
     void updateAbsoluteTransform() override;

@@ -273,8 +273,9 @@ TEST(BaseNode, DrawingAClippedGroupScissorsItsChildrenToItsBox)
     ASSERT_EQ(list.size(), 1u);
     group->draw(&driver, nullptr);
     EXPECT_EQ(driver.log, (std::vector<std::string>{"flush", "scissor 10,20,40,60", "scissor on", "draw Front",
-                                                    "draw Back", "scissor off", "flush"}))
-        << "the box gives the scissor rectangle; the children are sorted because the manager sorts";
+                                                    "draw Back", "flush", "scissor off"}))
+        << "the box gives the scissor rectangle; the children are sorted because the manager sorts; what they "
+           "batched is drawn before the scissor goes off";
     driver.log.clear();
     group->draw(&driver, nullptr);
     EXPECT_EQ(driver.log.size(), 7u) << "the group draws again on the next frame";

@@ -255,53 +255,69 @@ TEST(SpriteNode, QueuesOneItemForADrawableFrameAndAlwaysRendersItsChildren)
     EXPECT_EQ(items.size(), 0u);
 }
 
-TEST(SpriteNode, DrawsItsQuadOnItsOwnAfterTheBatchAndClipsItWithPlanes)
+TEST(SpriteNode, DrawsThroughTheBatchAndOnItsOwnBetweenClipPlanes)
 {
     RefPtr<CAtlasTexture> frame = makeSolidFrame(16, 8);
-    RefPtr<SpriteNode> sprite = makeSprite(frame.get());
-    sprite->setPosition(point3(20.f, 30.f, 0.f));
-    renderOnce(sprite.get());
+    RefPtr<BaseNode> root(new BaseNode(noContent(), nullptr, nullptr));
+    RefPtr<SpriteNode> first = makeSprite(frame.get(), root.get());
+    first->setPosition(point3(20.f, 30.f, 0.f));
+    RefPtr<SpriteNode> second = makeSprite(frame.get(), root.get());
+    second->setPosition(point3(40.f, 30.f, 0.f));
+    renderOnce(root.get());
     RefPtr<BatchRecordingDriver> driver(new BatchRecordingDriver());
     SMaterial other;
     SQuad batched;
     batched.material = &other;
     driver->getQuadBatch()->addQuad(batched);
 
-    sprite->draw(driver.get(), nullptr);
-    ASSERT_EQ(driver->draws.size(), 2u);
-    EXPECT_EQ(driver->draws[0].primitiveType, EPT_TRIANGLES) << "what the batch held is drawn first";
-    const RecordedDraw& fan = driver->draws[1];
-    EXPECT_EQ(fan.primitiveType, EPT_TRIANGLE_FAN);
-    EXPECT_EQ(fan.vertexCount, 4u);
-    EXPECT_EQ(fan.primitiveCount, 2u);
-    EXPECT_EQ(fan.indexPointer, nullptr);
-    EXPECT_EQ(fan.vertexType, EVT_2D);
-    EXPECT_EQ(fan.material, sprite->getMaterial());
-    for (u32 i = 0; i < 4; ++i)
-        EXPECT_EQ(fan.vertices[i], sprite->getQuad().vertices[i]);
+    first->draw(driver.get(), nullptr);
+    second->draw(driver.get(), nullptr);
+    driver->getQuadBatch()->flush();
+    ASSERT_EQ(driver->draws.size(), 2u) << "sprites of one frame share a draw";
+    EXPECT_EQ(driver->draws[0].material, other) << "what the batch held is drawn first";
+    const RecordedDraw& sprites = driver->draws[1];
+    EXPECT_EQ(sprites.material, first->getMaterial());
+    EXPECT_EQ(sprites.vertexCount, 8u);
+    EXPECT_EQ(sprites.primitiveCount, 4u);
+    for (u32 i = 0; i < 4; ++i) {
+        EXPECT_EQ(sprites.vertices[i], first->getQuad().vertices[i]);
+        EXPECT_EQ(sprites.vertices[4 + i], second->getQuad().vertices[i]);
+    }
 
+    driver->draws.clear();
     driver->states.clear();
+    driver->getQuadBatch()->addQuad(batched);
     const core::rect<s32> clip(10, 20, 30, 40);
-    sprite->draw(driver.get(), &clip);
+    first->draw(driver.get(), &clip);
     const std::vector<RecordedState>& s = driver->states;
-    ASSERT_EQ(s.size(), 10u);
-    EXPECT_EQ(s[0].what, "world");
-    EXPECT_TRUE(s[0].matrix.isIdentity()) << "the quad is in absolute coordinates";
+    ASSERT_EQ(s.size(), 11u);
+    EXPECT_EQ(s[0].what, "draw") << "the batch is flushed before the clipped quad";
+    EXPECT_EQ(s[1].what, "world");
+    EXPECT_TRUE(s[1].matrix.isIdentity()) << "the quad is in absolute coordinates";
     const core::plane3df planes[4] = {
         core::plane3df(core::vector3df(0.f, 1.f, 0.f), -20.f), core::plane3df(core::vector3df(0.f, -1.f, 0.f), 40.f),
         core::plane3df(core::vector3df(1.f, 0.f, 0.f), -10.f), core::plane3df(core::vector3df(-1.f, 0.f, 0.f), 30.f)};
     for (u32 i = 0; i < 4; ++i) {
-        EXPECT_EQ(s[1 + i].what, "plane");
-        EXPECT_EQ(s[1 + i].index, i);
-        EXPECT_TRUE(s[1 + i].enabled);
-        EXPECT_EQ(s[1 + i].plane, planes[i]) << "plane " << i;
+        EXPECT_EQ(s[2 + i].what, "plane");
+        EXPECT_EQ(s[2 + i].index, i);
+        EXPECT_TRUE(s[2 + i].enabled);
+        EXPECT_EQ(s[2 + i].plane, planes[i]) << "plane " << i;
     }
-    EXPECT_EQ(s[5].what, "draw");
+    EXPECT_EQ(s[6].what, "draw");
     for (u32 i = 0; i < 4; ++i) {
-        EXPECT_EQ(s[6 + i].what, "enable");
-        EXPECT_EQ(s[6 + i].index, i);
-        EXPECT_FALSE(s[6 + i].enabled) << "the planes are off again after the quad";
+        EXPECT_EQ(s[7 + i].what, "enable");
+        EXPECT_EQ(s[7 + i].index, i);
+        EXPECT_FALSE(s[7 + i].enabled) << "the planes are off again after the quad";
     }
+    ASSERT_EQ(driver->draws.size(), 2u);
+    const RecordedDraw& fan = driver->draws[1];
+    EXPECT_EQ(fan.primitiveType, EPT_TRIANGLE_FAN) << "a clipped sprite draws its quad on its own";
+    EXPECT_EQ(fan.vertexCount, 4u);
+    EXPECT_EQ(fan.primitiveCount, 2u);
+    EXPECT_EQ(fan.indexPointer, nullptr);
+    EXPECT_EQ(fan.material, first->getMaterial());
+    for (u32 i = 0; i < 4; ++i)
+        EXPECT_EQ(fan.vertices[i], first->getQuad().vertices[i]);
 }
 
 TEST(SpriteNode, HitTestsReadTheFramesAlphaWhereTheTextureKeepsItsImage)
