@@ -11,7 +11,7 @@ PACKAGES=(
   libopenal-dev libvorbis-dev libogg-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libexpat1-dev libpugixml-dev libzip-dev libsfml-dev
+  libexpat1-dev libpugixml-dev libzip-dev libsfml-dev fonts-dejavu-core
   libxml2-utils libstb-dev
   # fuzzing
   clang-14 libclang-rt-14-dev

@@ -384,6 +384,33 @@ void TextNode::layout()
         drawList.push_back(DrawEntry{&glyphQuads[i]});
     if (drawList.size() > 1)
         core::heapsort(drawList.pointer(), s32(drawList.size()));
+    placedQuadsValid = false;
+}
+
+core::matrix4 TextNode::getDrawingTransform() const
+{
+    core::matrix4 world = getAbsoluteTransform();
+    world[12] = roundToUnit(world[12]);
+    world[13] = roundToUnit(world[13]);
+    world[14] = 0.f;
+    return world;
+}
+
+void TextNode::placeQuads(const core::matrix4& m)
+{
+    placedQuads.set_used(drawList.size());
+    for (u32 i = 0; i < drawList.size(); ++i) {
+        const SQuad& local = *drawList[i].quad;
+        SQuad& placed = placedQuads[i];
+        placed = local;
+        for (u32 v = 0; v < 4; ++v) {
+            const core::vector3df& p = local.vertices[v].position;
+            placed.vertices[v].position.X = p.X * m[0] + p.Y * m[4] + m[12];
+            placed.vertices[v].position.Y = p.X * m[1] + p.Y * m[5] + m[13];
+        }
+    }
+    placedTransform = m;
+    placedQuadsValid = true;
 }
 
 // ---- Render, draw and hit test ---------------------------------------------------------
@@ -408,12 +435,16 @@ void TextNode::draw(IVideoDriver* driver, const core::rect<s32>* clip)
     if (!driver)
         return;
     QuadBatch* batch = driver->getQuadBatch();
+    const core::matrix4 world = getDrawingTransform();
+    if (batch && !clip) {
+        if (!placedQuadsValid || world != placedTransform)
+            placeQuads(world);
+        for (u32 i = 0; i < placedQuads.size(); ++i)
+            batch->addQuad(placedQuads[i]);
+        return;
+    }
     if (batch)
         batch->flush();
-    core::matrix4 world = getAbsoluteTransform();
-    world[12] = roundToUnit(world[12]);
-    world[13] = roundToUnit(world[13]);
-    world[14] = 0.f;
     driver->setTransform(ETS_WORLD, world);
     if (clip) {
         // A transform without inverse maps the rectangle to nothing.
@@ -449,6 +480,10 @@ void TextNode::updateAbsoluteColor()
     const video::SColor colour = getAbsoluteColor();
     for (u32 i = 0; i < glyphQuads.size(); ++i) {
         for (S2DVertex& vertex : glyphQuads[i].vertices)
+            vertex.color = colour;
+    }
+    for (u32 i = 0; i < placedQuads.size(); ++i) {
+        for (S2DVertex& vertex : placedQuads[i].vertices)
             vertex.color = colour;
     }
 }

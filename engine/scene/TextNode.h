@@ -13,9 +13,9 @@
 // Centred and justified lines lose their leading and trailing blanks.
 //
 // The layout is one textured quad per glyph, kept in the node's local
-// coordinates (the absolute transform is applied when drawing) and handed to
-// the quad batch grouped by font page; every setter rebuilds what it
-// changes at once, so drawing computes nothing. The text is translated again
+// coordinates and handed to the quad batch grouped by font page, placed by
+// the absolute transform (again only when that changed); every setter
+// rebuilds what it changes at once. The text is translated again
 // when the language changes. Characters whose glyph's page has no texture
 // produce no quad and take no room.
 //
@@ -58,8 +58,11 @@ public:
     u32 getTypeId() const override { return TYPE_ID; }
     bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || BaseNode::isKindOf(typeId); }
     void render(RenderList& renderList) override;
-    // Hands the glyph quads to the quad batch under the node's transform
-    // (moved to whole pixels) and flushes it.
+    // Hands the glyph quads to the quad batch, placed by the node's absolute
+    // transform moved to whole pixels, so that texts of one font page share
+    // draw calls. With a clip rectangle (or a driver without batch) it
+    // flushes the batch and draws the local quads under that transform
+    // between clip planes.
     void draw(IVideoDriver* driver, const core::rect<s32>* clip) override;
     // Inside the node's box.
     bool hitTest(const core::vector2df& point) override;
@@ -139,6 +142,11 @@ private:
     // The index in the source text of (line, column).
     s32 sourceIndex(s32 line, s32 column) const;
     void rebuild();
+    // The transform the quads are drawn with: the absolute one moved to
+    // whole pixels, at depth 0.
+    core::matrix4 getDrawingTransform() const;
+    // The glyph quads in drawing order, placed by transform.
+    void placeQuads(const core::matrix4& transform);
 
     RefPtr<BitmapFont> font;
     core::vector2df kerning;
@@ -157,6 +165,11 @@ private:
     core::array<u32> lineQuadStarts;
     core::array<DrawEntry> drawList;
     TreeMap<CImageTexture*, SMaterial> pageMaterials;
+    // The draw list's quads as placed for the batch, the transform they were
+    // placed with, and whether they still match the layout.
+    core::array<SQuad> placedQuads;
+    core::matrix4 placedTransform;
+    bool placedQuadsValid = false;
 };
 
 } // namespace engine

@@ -309,7 +309,7 @@ TEST_F(TextFixture, GlyphsWithoutAPageTextureTakeNoRoomAndPagesDrawTogether)
     EXPECT_EQ(a->zBuffer, ECFN_NEVER);
 }
 
-TEST_F(TextFixture, DrawsItsQuadsThroughTheBatchUnderItsTransformInWholePixels)
+TEST_F(TextFixture, DrawsItsQuadsThroughTheBatchInWholePixels)
 {
     RefPtr<BaseNode> parent(new BaseNode(noContent(), nullptr, nullptr));
     parent->setTintColor(video::SColor(0x80FF8040));
@@ -361,10 +361,48 @@ TEST_F(TextFixture, DrawsItsQuadsThroughTheBatchUnderItsTransformInWholePixels)
     EXPECT_EQ(driver->draws[1].primitiveType, EPT_TRIANGLES);
     EXPECT_EQ(driver->draws[1].material, *node->getDrawnQuad(0).material);
 
+    // Without a clip rectangle the quads join the batch placed by the
+    // transform, so that texts of one page share draws.
+    RefPtr<TextNode> second = makeText(L"aa");
+    parent->addChild(second.get());
+    second->setPosition(point3(50.f, 60.2f, 3.f));
+    parent->render(items);
+    driver->draws.clear();
+    driver->states.clear();
+    node->setText(L"aa");
+    node->draw(driver.get(), nullptr);
+    second->draw(driver.get(), nullptr);
+    driver->getQuadBatch()->flush();
+    ASSERT_EQ(driver->draws.size(), 1u) << "two texts of one page, one draw";
+    EXPECT_EQ(driver->states.size(), 1u) << "no transform or plane was set";
+    const RecordedDraw& shared = driver->draws[0];
+    ASSERT_EQ(shared.vertexCount, 16u);
+    for (u32 q = 0; q < 2; ++q) {
+        for (u32 v = 0; v < 4; ++v) {
+            EXPECT_EQ(shared.vertices[q * 4 + v].position,
+                      node->getDrawnQuad(q).vertices[v].position + core::vector3df(10.f, 21.f, 0.f))
+                << "moved to whole pixels, quad " << q;
+            EXPECT_EQ(shared.vertices[8 + q * 4 + v].position,
+                      second->getDrawnQuad(q).vertices[v].position + core::vector3df(50.f, 60.f, 0.f));
+        }
+    }
+    EXPECT_EQ(shared.vertices[0].color, video::SColor(0x80804020)) << "each in its own colour";
+    EXPECT_EQ(shared.vertices[8].color, video::SColor(0x80FF8040));
+    node->setPosition(point3(30.f, 20.f, 0.f));
+    parent->render(items);
+    driver->draws.clear();
+    node->draw(driver.get(), nullptr);
+    driver->getQuadBatch()->flush();
+    ASSERT_EQ(driver->draws.size(), 1u);
+    EXPECT_EQ(driver->draws[0].vertices[0].position,
+              node->getDrawnQuad(0).vertices[0].position + core::vector3df(30.f, 20.f, 0.f))
+        << "and follow a move";
+
     node->setTintColor(video::SColor(0x00FFFFFF));
     items.clear();
     parent->render(items);
-    EXPECT_EQ(items.size(), 0u) << "a transparent text is not queued";
+    ASSERT_EQ(items.size(), 1u) << "a transparent text is not queued";
+    EXPECT_EQ(items[0].node, second.get());
     EXPECT_TRUE(node->hitTest(core::vector2df(50.f, 50.f))) << "texts are hit inside their box";
     EXPECT_FALSE(node->hitTest(core::vector2df(5.f, 50.f)));
 }
