@@ -12,6 +12,15 @@
 // without vertical sync. One iteration is one frame: clear, move, draw,
 // present. A summary of frames per second and the ratios ends the run.
 //
+// On Linux the same run also draws the sprites as the game draws them:
+// 10,000 sprite nodes showing frames of one atlas (four copies of the
+// picture in a 64 x 64 texture), moved through their positions and drawn
+// by a render pass as the scene manager runs it (collect, sort, batch, draw
+// each item); beside them the same nodes each drawing its quad with a draw
+// call of its own, the quad batch fed with the same frames and the nodes'
+// material (bilinear filtering, clamped, flat shading), and SFML's sf::Sprite
+// drawn one by one from the same atlas, smoothed as well.
+//
 // Needs a display (Mesa's software renderer under Xvfb gives comparable
 // figures); on Linux without DISPLAY the program says so and exits
 // successfully.
@@ -19,6 +28,8 @@
 #include "engine/resources/Image.h"
 #include "engine/video/ITexture.h"
 #include "engine/video/QuadBatch.h"
+
+#include "bench/FrameBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,16 +52,17 @@
 #include <d3d9.h>
 #include <windows.h>
 #else
-#include "engine/video/COpenGLDriver.h"
-#include "engine/video/OpenGLContext.h"
-#include "engine/video/OpenGLDriverFactory.h"
-#include "engine/video/posix/OpenGLContextSDL.h"
+#include "engine/resources/AtlasTexture.h"
+#include "engine/resources/ImageTexture.h"
+#include "engine/scene/SpriteNode.h"
 
-#include <SDL.h>
+#include "bench/OpenGLBenchWindow.h"
+
 #include <SFML/Graphics.hpp>
 #endif
 
 using namespace engine;
+using namespace enginebench;
 
 namespace {
 
@@ -59,22 +71,6 @@ constexpr int ScreenWidth = 1024;
 constexpr int ScreenHeight = 768;
 constexpr int SpriteSize = 32;
 constexpr int SpriteCount = 10000;
-
-// Frames per second of each run of each contender.
-std::map<std::string, std::vector<double>>& results()
-{
-    static std::map<std::string, std::vector<double>> figures;
-    return figures;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
 
 struct Sprite {
     float x, y, dx, dy;
@@ -160,55 +156,34 @@ void queueSprites(QuadBatch* batch, const SMaterial* material, const std::vector
     }
 }
 
-void reportFrames(benchmark::State& state, const char* name, double seconds, const char* renderer)
-{
-    const double fps = seconds > 0.0 ? double(state.iterations()) / seconds : 0.0;
-    state.counters["fps"] = fps;
-    state.SetLabel(renderer ? renderer : "");
-    results()[name].push_back(fps);
-}
 
+
+// The ratios of one contender's median frame rate to others'.
+void printRatios(const char* reference, std::initializer_list<const char*> others)
+{
+    const auto first = frameResults().find(reference);
+    if (first == frameResults().end())
+        return;
+    const double fps = median(first->second);
+    for (const char* other : others) {
+        const auto it = frameResults().find(other);
+        const double otherFps = it != frameResults().end() ? median(it->second) : 0.0;
+        if (otherFps > 0.0)
+            std::printf("  %s / %-18s %6.2f\n", reference, other, fps / otherFps);
+    }
+}
 
 // Frames per second of each contender's runs, as the summary prints them.
 void printSummary(const char* reference, std::initializer_list<const char*> others)
 {
     std::printf("\n%d sprites of %d x %d, alpha-blended, %d x %d, median of each contender's runs:\n", SpriteCount,
                 SpriteSize, SpriteSize, ScreenWidth, ScreenHeight);
-    std::map<std::string, double> fps;
-    for (const auto& entry : results()) {
-        fps[entry.first] = median(entry.second);
-        std::printf("  %-18s %8.1f frames per second (%zu runs)\n", entry.first.c_str(), fps[entry.first],
+    for (const auto& entry : frameResults())
+        std::printf("  %-23s %8.1f frames per second (%zu runs)\n", entry.first.c_str(), median(entry.second),
                     entry.second.size());
-    }
-    const auto first = fps.find(reference);
-    if (first == fps.end())
-        return;
-    for (const char* other : others) {
-        const auto it = fps.find(other);
-        if (it != fps.end() && it->second > 0.0)
-            std::printf("  %s / %-18s %6.2f\n", reference, other, first->second / it->second);
-    }
+    printRatios(reference, others);
 }
 
-// Several runs of each contender, in random order, unless told otherwise:
-// they share the machine with whatever else runs on it.
-bool runBenchmarks(int argc, char** argv)
-{
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char interleaving[] = "--benchmark_enable_random_interleaving=true";
-    if (argc == 1) {
-        args.push_back(repetitions);
-        args.push_back(interleaving);
-    }
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return false;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return true;
-}
 
 } // namespace
 
@@ -455,14 +430,6 @@ int main(int argc, char** argv)
 
 namespace {
 
-bool ensureSdlVideo(benchmark::State& state)
-{
-    if (SDL_WasInit(SDL_INIT_VIDEO) || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-        return true;
-    state.SkipWithError((std::string("SDL video: ") + SDL_GetError()).c_str());
-    return false;
-}
-
 // ---------------------------------------------------------------------------
 // the engine: quad batch and OpenGL driver
 
@@ -492,37 +459,41 @@ private:
     ITexture* texture;
 };
 
+// The atlas: the sprite picture in each quarter of a 64 x 64 texture.
+constexpr int AtlasSize = 2 * SpriteSize;
+
+std::vector<u32> makeAtlasPixels()
+{
+    const std::vector<u32> sprite = makeSpritePixels();
+    std::vector<u32> atlas(AtlasSize * AtlasSize);
+    for (int y = 0; y < AtlasSize; ++y)
+        for (int x = 0; x < AtlasSize; ++x)
+            atlas[y * AtlasSize + x] = sprite[(y % SpriteSize) * SpriteSize + x % SpriteSize];
+    return atlas;
+}
+
+// The normalised rectangle of quarter k of the atlas.
+core::rectf atlasQuarter(size_t k)
+{
+    const f32 u = f32(k % 2) * 0.5f;
+    const f32 v = f32(k / 2 % 2) * 0.5f;
+    return core::rectf(u, v, u + 0.5f, v + 0.5f);
+}
+
+// The atlas as the texture item that materials and frames name.
+RefPtr<CImageTexture> makeAtlas(EngineWindow& engineWindow)
+{
+    RefPtr<ITexture> texture(engineWindow.makeTexture(makeAtlasPixels(), AtlasSize, AtlasSize));
+    return RefPtr<CImageTexture>(new CImageTexture(ContentId(), texture.get(), L"atlas", false));
+}
+
 void BM_EngineQuadBatch(benchmark::State& state)
 {
-    if (!ensureSdlVideo(state))
+    EngineWindow engineWindow;
+    if (!engineWindow.open(state, "engine sprites"))
         return;
-    DeviceCreationParameters params;
-    params.driverType = EDT_OPENGL;
-    params.width = ScreenWidth;
-    params.height = ScreenHeight;
-    params.bits = 32;
-    params.depthBits = 0;
-    params.vsync = false;
-    SDL_Window* window = createOpenGLWindow("engine sprites", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                            ScreenWidth, ScreenHeight, SDL_WINDOW_SHOWN, params);
-    OpenGLContext* context = window ? createOpenGLContext(window, params) : nullptr;
-    IVideoDriver* video = context ? createOpenGLDriver(params, nullptr, context) : nullptr;
-    if (!video) {
-        if (window)
-            SDL_DestroyWindow(window);
-        state.SkipWithError("the engine's OpenGL driver did not start");
-        return;
-    }
-    COpenGLDriver* driver = static_cast<COpenGLDriver*>(video);
-    // The window is made hidden until its owner shows it.
-    SDL_ShowWindow(window);
-
-    const std::vector<u32> pixels = makeSpritePixels();
-    CImage* image = new CImage(ContentId(), ECF_A8R8G8B8, core::dimension2d<u32>(SpriteSize, SpriteSize));
-    std::memcpy(image->getData(), pixels.data(), pixels.size() * 4);
-    driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
-    ITexture* texture = driver->addTexture(image);
-    image->drop();
+    COpenGLDriver* driver = engineWindow.driver;
+    ITexture* texture = engineWindow.makeTexture(makeSpritePixels(), SpriteSize, SpriteSize);
 
     const s32 spriteType = 40;
     TexturedSpriteRenderer* renderer = new TexturedSpriteRenderer(
@@ -549,21 +520,108 @@ void BM_EngineQuadBatch(benchmark::State& state)
         batch->end();
         driver->endScene();
     };
-    for (int i = 0; i < 5; ++i)
-        frame();
-    const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const std::string rendererName = glRenderer ? glRenderer : "";
-
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        frame();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    reportFrames(state, "engine", seconds, rendererName.c_str());
-
+    runFrames(state, "engine", frame);
     if (texture)
         texture->drop();
-    driver->drop();
-    SDL_DestroyWindow(window);
+}
+
+// The quad batch fed as the sprite nodes feed it: frames of the atlas, the
+// nodes' material.
+void BM_EngineQuadBatchSpriteMaterial(benchmark::State& state)
+{
+    EngineWindow engineWindow;
+    if (!engineWindow.open(state, "engine sprites, sprite material"))
+        return;
+    COpenGLDriver* driver = engineWindow.driver;
+    RefPtr<CImageTexture> atlas = makeAtlas(engineWindow);
+    RefPtr<SpriteNode> model(new SpriteNode(ContentId(), nullptr, nullptr));
+    SMaterial material = model->getMaterial();
+    material.layers[0].texture = atlas.get();
+
+    std::vector<Sprite> sprites = makeSprites();
+    QuadBatch* batch = driver->getQuadBatch();
+    const video::SColor white(0xFFFFFFFF);
+    const auto frame = [&]() {
+        SDL_PumpEvents();
+        moveSprites(sprites);
+        driver->beginScene(true, false, video::SColor(255, 20, 30, 40), SExposedVideoData(), nullptr);
+        batch->begin();
+        for (size_t i = 0; i < sprites.size(); ++i) {
+            const Sprite& s = sprites[i];
+            const core::rectf uv = atlasQuarter(i);
+            const f32 x1 = s.x + SpriteSize;
+            const f32 y1 = s.y + SpriteSize;
+            batch->addQuad(&material, core::vector2df(s.x, s.y), core::vector2df(x1, s.y), core::vector2df(x1, y1),
+                           core::vector2df(s.x, y1), uv.UpperLeftCorner,
+                           core::vector2df(uv.LowerRightCorner.X, uv.UpperLeftCorner.Y), uv.LowerRightCorner,
+                           core::vector2df(uv.UpperLeftCorner.X, uv.LowerRightCorner.Y), 1.f, white);
+        }
+        batch->end();
+        driver->endScene();
+    };
+    runFrames(state, "batch, node material", frame);
+}
+
+// A sprite node that draws its quad on its own, as a triangle fan after
+// flushing the batch (what sprite nodes do between clip planes), for every
+// item: the cost of one draw call per sprite.
+class OwnDrawSpriteNode : public SpriteNode {
+public:
+    using SpriteNode::SpriteNode;
+    void draw(IVideoDriver* driver, const core::rect<s32>*) override
+    {
+        driver->getQuadBatch()->flush();
+        driver->setMaterial(getMaterial());
+        driver->drawVertexPrimitiveList(getQuad().vertices, 4, nullptr, 2, EVT_2D, EIT_16BIT, EPT_TRIANGLE_FAN);
+    }
+};
+
+// 10,000 sprite nodes under one root, moved through their positions and
+// drawn by the render pass of the scene manager: every node adds its item,
+// the items are sorted by depth and texture, the batch is begun and each
+// item's node draws.
+template <class Node>
+void runSpriteNodes(benchmark::State& state, const char* name)
+{
+    EngineWindow engineWindow;
+    if (!engineWindow.open(state, "engine sprite nodes"))
+        return;
+    COpenGLDriver* driver = engineWindow.driver;
+    RefPtr<CImageTexture> atlas = makeAtlas(engineWindow);
+    std::vector<RefPtr<CAtlasTexture>> frames;
+    for (size_t k = 0; k < 4; ++k)
+        frames.push_back(RefPtr<CAtlasTexture>(new CAtlasTexture(ContentId(), atlas.get(), atlasQuarter(k))));
+
+    RefPtr<BaseNode> root(new BaseNode(ContentId(), nullptr, nullptr));
+    std::vector<Sprite> sprites = makeSprites();
+    std::vector<SpriteNode*> nodes;
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        SpriteNode* node = new Node(ContentId(), root.get(), nullptr);
+        node->drop();
+        node->setAtlasTexture(frames[i % 4].get());
+        nodes.push_back(node);
+    }
+    RenderList items;
+    const auto frame = [&]() {
+        SDL_PumpEvents();
+        moveSprites(sprites);
+        for (size_t i = 0; i < sprites.size(); ++i)
+            nodes[i]->setPosition(core::vector3df(sprites[i].x, sprites[i].y, 0.f));
+        driver->beginScene(true, false, video::SColor(255, 20, 30, 40), SExposedVideoData(), nullptr);
+        runRenderPass(root.get(), driver, items);
+        driver->endScene();
+    };
+    runFrames(state, name, frame);
+}
+
+void BM_EngineSpriteNodes(benchmark::State& state)
+{
+    runSpriteNodes<SpriteNode>(state, "sprite nodes");
+}
+
+void BM_EngineSpriteNodesOwnDraws(benchmark::State& state)
+{
+    runSpriteNodes<OwnDrawSpriteNode>(state, "sprite nodes, own draws");
 }
 
 // ---------------------------------------------------------------------------
@@ -612,16 +670,7 @@ void BM_SDLRenderer(benchmark::State& state)
         }
         SDL_RenderPresent(renderer);
     };
-    for (int i = 0; i < 5; ++i)
-        frame();
-    const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const std::string rendererName = glRenderer ? glRenderer : "";
-
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        frame();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    reportFrames(state, "SDL2", seconds, rendererName.c_str());
+    runFrames(state, "SDL2", frame);
 
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
@@ -676,21 +725,56 @@ void BM_SFMLVertexArray(benchmark::State& state)
         window.draw(quads, states);
         window.display();
     };
-    for (int i = 0; i < 5; ++i)
-        frame();
-    const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const std::string rendererName = glRenderer ? glRenderer : "";
+    runFrames(state, "SFML", frame);
+}
 
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        frame();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    reportFrames(state, "SFML", seconds, rendererName.c_str());
+// SFML's sprites, drawn one by one as SFML's games draw them.
+void BM_SFMLSprites(benchmark::State& state)
+{
+    sf::ContextSettings settings(0, 0, 0);
+    sf::RenderWindow window(sf::VideoMode(ScreenWidth, ScreenHeight), "SFML sprite objects", sf::Style::Titlebar,
+                            settings);
+    if (!window.isOpen()) {
+        state.SkipWithError("SFML could not open a window");
+        return;
+    }
+    window.setVerticalSyncEnabled(false);
+    const std::vector<u8> bytes = toRgbaBytes(makeAtlasPixels());
+    sf::Image image;
+    image.create(AtlasSize, AtlasSize, bytes.data());
+    sf::Texture texture;
+    texture.loadFromImage(image);
+    texture.setSmooth(true);
+
+    std::vector<Sprite> sprites = makeSprites();
+    std::vector<sf::Sprite> shapes(sprites.size());
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const int k = int(i % 4);
+        shapes[i].setTexture(texture);
+        shapes[i].setTextureRect(sf::IntRect((k % 2) * SpriteSize, (k / 2) * SpriteSize, SpriteSize, SpriteSize));
+    }
+    const auto frame = [&]() {
+        sf::Event event;
+        while (window.pollEvent(event)) {
+        }
+        moveSprites(sprites);
+        window.clear(sf::Color(20, 30, 40));
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            shapes[i].setPosition(sprites[i].x, sprites[i].y);
+            window.draw(shapes[i]);
+        }
+        window.display();
+    };
+    runFrames(state, "SFML sprites", frame);
 }
 
 BENCHMARK(BM_EngineQuadBatch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
 BENCHMARK(BM_SDLRenderer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
 BENCHMARK(BM_SFMLVertexArray)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
+BENCHMARK(BM_EngineQuadBatchSpriteMaterial)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
+BENCHMARK(BM_EngineSpriteNodes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
+BENCHMARK(BM_EngineSpriteNodesOwnDraws)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
+BENCHMARK(BM_SFMLSprites)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
 
 } // namespace
 
@@ -705,6 +789,8 @@ int main(int argc, char** argv)
     if (!runBenchmarks(argc, argv))
         return 1;
     printSummary("engine", {"SDL2", "SFML"});
+    printRatios("sprite nodes", {"engine", "batch, node material", "SFML sprites"});
+    printRatios("sprite nodes, own draws", {"batch, node material", "SFML sprites"});
     if (SDL_WasInit(SDL_INIT_VIDEO))
         SDL_Quit();
     return 0;

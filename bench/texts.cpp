@@ -16,69 +16,37 @@
 // Needs an X display (Mesa's software renderer under Xvfb gives comparable
 // figures); without DISPLAY the program says so and exits successfully.
 
-#if defined(_WIN32)
-
-#include <cstdio>
-
-int main()
-{
-    std::printf("bench_texts: skipped: the text comparison runs on Linux only\n");
-    return 0;
-}
-
-#else
-
 #include "engine/resources/AtlasTexture.h"
 #include "engine/resources/BitmapFont.h"
 #include "engine/resources/Image.h"
 #include "engine/resources/ImageTexture.h"
 #include "engine/scene/TextNode.h"
-#include "engine/video/COpenGLDriver.h"
 #include "engine/video/ITexture.h"
-#include "engine/video/OpenGLContext.h"
-#include "engine/video/OpenGLDriverFactory.h"
 #include "engine/video/QuadBatch.h"
-#include "engine/video/posix/OpenGLContextSDL.h"
 
-#include <SDL.h>
+#include "bench/OpenGLBenchWindow.h"
+
 #include <SFML/Graphics.hpp>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
 using namespace engine;
+using namespace enginebench;
 
 namespace {
 
-constexpr int ScreenWidth = 1024;
-constexpr int ScreenHeight = 768;
+constexpr int ScreenWidth = EngineWindow::Width;
+constexpr int ScreenHeight = EngineWindow::Height;
 constexpr unsigned CharacterSize = 16;
 constexpr int Lines = 100;
 constexpr int GlyphsPerLine = 100;
 const char* const FontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const Alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,;:!?'-";
-
-std::map<std::string, std::vector<double>>& results()
-{
-    static std::map<std::string, std::vector<double>> figures;
-    return figures;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
 
 // The lines: words of 2 to 9 letters from a fixed linear congruential
 // sequence, 100 letters a line not counting the spaces.
@@ -110,26 +78,6 @@ std::vector<std::string> makeLines()
 f32 lineY(int line)
 {
     return f32(line) * f32(ScreenHeight - CharacterSize) / f32(Lines);
-}
-
-void reportFrames(benchmark::State& state, const char* name, double seconds)
-{
-    const double fps = seconds > 0.0 ? double(state.iterations()) / seconds : 0.0;
-    state.counters["fps"] = fps;
-    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    state.SetLabel(renderer ? renderer : "");
-    results()[name].push_back(fps);
-}
-
-template <class Frame>
-void runFrames(benchmark::State& state, const char* name, Frame& frame)
-{
-    for (int i = 0; i < 5; ++i)
-        frame();
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        frame();
-    reportFrames(state, name, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 // SFML's rasterisation of the font at the benchmark's size: every glyph of
@@ -208,14 +156,6 @@ private:
     }
 };
 
-bool ensureSdlVideo(benchmark::State& state)
-{
-    if (SDL_WasInit(SDL_INIT_VIDEO) || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-        return true;
-    state.SkipWithError((std::string("SDL video: ") + SDL_GetError()).c_str());
-    return false;
-}
-
 void BM_EngineTextNodes(benchmark::State& state)
 {
     SfmlGlyphs& glyphs = sfmlGlyphs();
@@ -223,41 +163,21 @@ void BM_EngineTextNodes(benchmark::State& state)
         state.SkipWithError("the DejaVu Sans font is not installed (fonts-dejavu-core)");
         return;
     }
-    if (!ensureSdlVideo(state))
+    EngineWindow engineWindow;
+    if (!engineWindow.open(state, "engine texts"))
         return;
-    DeviceCreationParameters params;
-    params.driverType = EDT_OPENGL;
-    params.width = ScreenWidth;
-    params.height = ScreenHeight;
-    params.bits = 32;
-    params.depthBits = 0;
-    params.vsync = false;
-    SDL_Window* window = createOpenGLWindow("engine texts", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                            ScreenWidth, ScreenHeight, SDL_WINDOW_SHOWN, params);
-    OpenGLContext* context = window ? createOpenGLContext(window, params) : nullptr;
-    IVideoDriver* video = context ? createOpenGLDriver(params, nullptr, context) : nullptr;
-    if (!video) {
-        if (window)
-            SDL_DestroyWindow(window);
-        state.SkipWithError("the engine's OpenGL driver did not start");
-        return;
-    }
-    COpenGLDriver* driver = static_cast<COpenGLDriver*>(video);
-    SDL_ShowWindow(window);
-    driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
-
+    COpenGLDriver* driver = engineWindow.driver;
     {
         // SFML's page, as the engine's page texture.
-        const sf::Image& sfmlPage = glyphs.page;
-        const sf::Vector2u size = sfmlPage.getSize();
-        RefPtr<CImage> image(new CImage(ContentId(), ECF_A8R8G8B8, core::dimension2d<u32>(size.x, size.y)));
+        const sf::Vector2u size = glyphs.page.getSize();
+        std::vector<u32> pixels(size_t(size.x) * size.y);
         for (u32 y = 0; y < size.y; ++y) {
             for (u32 x = 0; x < size.x; ++x) {
-                const sf::Color c = sfmlPage.getPixel(x, y);
-                image->setPixel(x, y, video::SColor(c.a, c.r, c.g, c.b));
+                const sf::Color c = glyphs.page.getPixel(x, y);
+                pixels[size_t(y) * size.x + x] = video::SColor(c.a, c.r, c.g, c.b).color;
             }
         }
-        RefPtr<ITexture> texture(driver->addTexture(image.get()));
+        RefPtr<ITexture> texture(engineWindow.makeTexture(pixels, size.x, size.y));
         RefPtr<CImageTexture> item(new CImageTexture(ContentId(), texture.get(), L"page", false));
         RefPtr<CAtlasTexture> page(new CAtlasTexture(ContentId(), item.get(), core::rectf(0.f, 0.f, 1.f, 1.f)));
         RefPtr<PageFont> font(new PageFont(page.get(), glyphs.font));
@@ -277,25 +197,14 @@ void BM_EngineTextNodes(benchmark::State& state)
         state.counters["quads"] = quads;
 
         RenderList items;
-        QuadBatch* batch = driver->getQuadBatch();
         const auto frame = [&]() {
             SDL_PumpEvents();
             driver->beginScene(true, false, video::SColor(255, 20, 30, 40), SExposedVideoData(), nullptr);
-            root->render(items);
-            sortRenderList(items);
-            batch->flush();
-            batch->begin();
-            for (u32 i = 0; i < items.size(); ++i)
-                items[i].node->draw(driver, nullptr);
-            batch->end();
-            items.set_used(0);
+            runRenderPass(root.get(), driver, items);
             driver->endScene();
         };
         runFrames(state, "text nodes", frame);
-        driver->setMaterial(SMaterial());
     }
-    driver->drop();
-    SDL_DestroyWindow(window);
 }
 
 void BM_SFMLText(benchmark::State& state)
@@ -346,34 +255,17 @@ int main(int argc, char** argv)
                     "(run under Xvfb)\n");
         return 0;
     }
-    // Several runs of each contender in random order; the medians count.
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char interleaving[] = "--benchmark_enable_random_interleaving=true";
-    if (argc == 1) {
-        args.push_back(repetitions);
-        args.push_back(interleaving);
-    }
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (!runBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
     std::printf("\n%d lines of %d glyphs (DejaVu Sans, %u pixels), 1024 x 768, median of each contender's runs:\n",
                 Lines, GlyphsPerLine, CharacterSize);
-    std::map<std::string, double> fps;
-    for (const auto& entry : results()) {
-        fps[entry.first] = median(entry.second);
-        std::printf("  %-12s %8.1f frames per second (%zu runs)\n", entry.first.c_str(), fps[entry.first],
+    for (const auto& entry : frameResults())
+        std::printf("  %-12s %8.1f frames per second (%zu runs)\n", entry.first.c_str(), median(entry.second),
                     entry.second.size());
-    }
-    if (fps["SFML text"] > 0.0)
-        std::printf("  text nodes / SFML text %6.2f\n", fps["text nodes"] / fps["SFML text"]);
+    const double sfml = median(frameResults()["SFML text"]);
+    if (sfml > 0.0)
+        std::printf("  text nodes / SFML text %6.2f\n", median(frameResults()["text nodes"]) / sfml);
     if (SDL_WasInit(SDL_INIT_VIDEO))
         SDL_Quit();
     return 0;
 }
-
-#endif

@@ -13,9 +13,9 @@
 #include "engine/resources/BitmapFont.h"
 #include "engine/resources/ImageTexture.h"
 #include "engine/scene/TextNode.h"
-#include "engine/video/ITexture.h"
 
 #include "fuzz/FuzzSupport.h"
+#include "tests/support/SizeOnlyTexture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,27 +25,6 @@ using namespace engine;
 
 namespace {
 
-// A texture of a size, without pixels.
-class SizedTexture : public ITexture {
-public:
-    explicit SizedTexture(u32 side) : size(side, side) {}
-    void* lock(bool) override { return nullptr; }
-    void unlock() override {}
-    const core::dimension2d<u32>& getOriginalSize() const override { return size; }
-    const core::dimension2d<u32>& getSize() const override { return size; }
-    EDriverType getDriverType() const override { return EDT_NULL; }
-    EColorFormat getColorFormat() const override { return ECF_A8R8G8B8; }
-    u32 getPitch() const override { return size.Width * 4; }
-    bool hasMipMaps() const override { return false; }
-    void regenerateMipMapLevels() override {}
-    bool isRenderTarget() const override { return false; }
-    IImage* getImage() const override { return nullptr; }
-    void releaseImage() override {}
-
-private:
-    core::dimension2d<u32> size;
-};
-
 // Glyphs for a to z, digits, space and hyphen on page 0 (textured), X and
 // Y on page 1 (no texture) and Z on page 7 (none); kerning pairs for a few
 // letters.
@@ -53,7 +32,7 @@ class FuzzFont : public BitmapFont {
 public:
     FuzzFont() : BitmapFont(ContentId())
     {
-        RefPtr<ITexture> texture(new SizedTexture(64));
+        RefPtr<ITexture> texture(new enginetest::SizeOnlyTexture({64, 64}));
         RefPtr<CImageTexture> textured(new CImageTexture(ContentId(), texture.get(), L"page", true));
         RefPtr<CImageTexture> bare(new CImageTexture(ContentId(), nullptr, L"bare", true));
         pages.push_back(new CAtlasTexture(ContentId(), textured.get(), core::rectf(0.f, 0.f, 1.f, 1.f)));

@@ -692,14 +692,21 @@ void BaseNode::updateAbsoluteColor()
     colorDirty = false;
 }
 
-void BaseNode::render(RenderList& renderList)
+bool BaseNode::prepareRender()
 {
     if (!visible)
-        return;
+        return false;
     if (transformDirty)
         updateAbsoluteTransform();
     if (colorDirty)
         updateAbsoluteColor();
+    return true;
+}
+
+void BaseNode::render(RenderList& renderList)
+{
+    if (!prepareRender())
+        return;
     if (childrenClipped) {
         if (children.size() != 0)
             renderList.push_back(RenderItem{this, nullptr, absoluteTransform[14]});

@@ -311,6 +311,10 @@ protected:
     // node's box (sorted when the scene manager sorts).
     RenderList& clippedRenderList();
     void collectChildren(RenderList& list);
+    // The first steps of render: false for an invisible node, whose subtree
+    // collects nothing; otherwise a dirty absolute transform and colour are
+    // brought up to date.
+    bool prepareRender();
     void drawClippedGroup(IVideoDriver* driver, RenderList& items);
 
 private:

@@ -46,6 +46,31 @@ bool isWrapType(s32 wrap)
     return wrap >= ETC_REPEAT && wrap <= ETC_MIRROR;
 }
 
+// The measures of a frame on its texture: its normalised rectangle, its
+// margins and the texture's size, and its own size, in pixels.
+struct FrameMeasures {
+    core::rectf rect;
+    core::vector2df offset;
+    core::vector2df margin;
+    f32 textureWidth;
+    f32 textureHeight;
+    f32 width;
+    f32 height;
+};
+
+FrameMeasures measureFrame(const CAtlasTexture& frame, const ITexture& texture)
+{
+    FrameMeasures m;
+    m.rect = frame.getTextureRect();
+    m.offset = frame.getMarginBefore();
+    m.margin = frame.getMarginAfter();
+    m.textureWidth = f32(texture.getSize().Width);
+    m.textureHeight = f32(texture.getSize().Height);
+    m.width = (m.rect.LowerRightCorner.X - m.rect.UpperLeftCorner.X) * m.textureWidth;
+    m.height = (m.rect.LowerRightCorner.Y - m.rect.UpperLeftCorner.Y) * m.textureHeight;
+    return m;
+}
+
 // One axis of the quad: its ends relative to the node's origin and its
 // texture coordinates.
 struct QuadAxis {
@@ -201,23 +226,19 @@ void SpriteNode::updateQuad()
     CImageTexture* texture = getDrawableTexture();
     if (!texture)
         return;
-    const core::dimension2d<u32>& textureSize = texture->getTexture()->getSize();
-    const f32 texW = f32(textureSize.Width);
-    const f32 texH = f32(textureSize.Height);
-    const core::rectf& rect = atlasTexture->getTextureRect();
-    const core::vector2df& offset = atlasTexture->getMarginBefore();
-    const core::vector2df& margin = atlasTexture->getMarginAfter();
-    const f32 w = (rect.LowerRightCorner.X - rect.UpperLeftCorner.X) * texW;
-    const f32 h = (rect.LowerRightCorner.Y - rect.UpperLeftCorner.Y) * texH;
+    const FrameMeasures frame = measureFrame(*atlasTexture, *texture->getTexture());
+    const core::rectf& rect = frame.rect;
+    const f32 w = frame.width;
+    const f32 h = frame.height;
 
-    QuadAxis x{offset.X - imagePivotPoint.X, 0.f, rect.UpperLeftCorner.X, rect.LowerRightCorner.X};
-    QuadAxis y{offset.Y - imagePivotPoint.Y, 0.f, rect.UpperLeftCorner.Y, rect.LowerRightCorner.Y};
+    QuadAxis x{frame.offset.X - imagePivotPoint.X, 0.f, rect.UpperLeftCorner.X, rect.LowerRightCorner.X};
+    QuadAxis y{frame.offset.Y - imagePivotPoint.Y, 0.f, rect.UpperLeftCorner.Y, rect.LowerRightCorner.Y};
     x.high = x.low + w;
     y.high = y.low + h;
     const bool repeat = material.layers[0].textureWrap == ETC_REPEAT;
     core::vector3df bounds = getBounds();
-    const bool fitWidth = stretchAxis(imageStretchX, bounds.X, w, margin.X, repeat, x);
-    const bool fitHeight = stretchAxis(imageStretchY, bounds.Y, h, margin.Y, repeat, y);
+    const bool fitWidth = stretchAxis(imageStretchX, bounds.X, w, frame.margin.X, repeat, x);
+    const bool fitHeight = stretchAxis(imageStretchY, bounds.Y, h, frame.margin.Y, repeat, y);
     if ((fitWidth && bounds.X != w) || (fitHeight && bounds.Y != h)) {
         if (fitWidth)
             bounds.X = w;
@@ -262,19 +283,13 @@ void SpriteNode::updateAbsoluteColor()
 
 void SpriteNode::render(RenderList& renderList)
 {
-    if (!isVisible())
+    if (!prepareRender())
         return;
-    if (isTransformDirty())
-        updateAbsoluteTransform();
-    if (isColorDirty())
-        updateAbsoluteColor();
     if (CImageTexture* texture = getDrawableTexture()) {
         if (getAbsoluteColor().getAlpha() != 0)
             renderList.push_back(RenderItem{this, texture, getAbsoluteTransform()[14]});
     }
-    const core::array<BaseNode*>& children = getChildren();
-    for (u32 i = 0; i < children.size(); ++i)
-        children[i]->render(renderList);
+    collectChildren(renderList);
 }
 
 void SpriteNode::draw(IVideoDriver* driver, const core::rect<s32>* clip)
@@ -316,16 +331,12 @@ bool SpriteNode::hitTest(const core::vector2df& point)
     core::vector3df local(point.X, point.Y, 0.f);
     inverse.transformVect(local);
 
-    const core::dimension2d<u32>& textureSize = texture->getTexture()->getSize();
-    const f32 texW = f32(textureSize.Width);
-    const f32 texH = f32(textureSize.Height);
-    const core::rectf& rect = atlasTexture->getTextureRect();
-    const core::vector2df& offset = atlasTexture->getMarginBefore();
-    const core::vector2df& margin = atlasTexture->getMarginAfter();
-    const f32 w = (rect.LowerRightCorner.X - rect.UpperLeftCorner.X) * texW;
-    const f32 h = (rect.LowerRightCorner.Y - rect.UpperLeftCorner.Y) * texH;
-    const f32 fullW = offset.X + w + margin.X;
-    const f32 fullH = offset.Y + h + margin.Y;
+    const FrameMeasures frame = measureFrame(*atlasTexture, *texture->getTexture());
+    const core::vector2df& offset = frame.offset;
+    const f32 w = frame.width;
+    const f32 h = frame.height;
+    const f32 fullW = offset.X + w + frame.margin.X;
+    const f32 fullH = offset.Y + h + frame.margin.Y;
     f32 x = local.X;
     f32 y = local.Y;
     if (imageStretchX == EIS_STRETCH)
@@ -347,8 +358,8 @@ bool SpriteNode::hitTest(const core::vector2df& point)
     const IImage* image = texture->getTexture()->getImage();
     if (!image)
         return true;
-    const u32 pixelX = u32(rect.UpperLeftCorner.X * texW + x);
-    const u32 pixelY = u32(rect.UpperLeftCorner.Y * texH + y);
+    const u32 pixelX = u32(frame.rect.UpperLeftCorner.X * frame.textureWidth + x);
+    const u32 pixelY = u32(frame.rect.UpperLeftCorner.Y * frame.textureHeight + y);
     return image->getPixel(pixelX, pixelY).getAlpha() > HitAlphaThreshold;
 }
 

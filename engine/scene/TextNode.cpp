@@ -417,17 +417,11 @@ void TextNode::placeQuads(const core::matrix4& m)
 
 void TextNode::render(RenderList& renderList)
 {
-    if (!isVisible())
+    if (!prepareRender())
         return;
-    if (isTransformDirty())
-        updateAbsoluteTransform();
-    if (isColorDirty())
-        updateAbsoluteColor();
     if (font && !sourceText.empty() && getAbsoluteColor().getAlpha() != 0)
         renderList.push_back(RenderItem{this, nullptr, getAbsoluteTransform()[14]});
-    const core::array<BaseNode*>& children = getChildren();
-    for (u32 i = 0; i < children.size(); ++i)
-        children[i]->render(renderList);
+    collectChildren(renderList);
 }
 
 void TextNode::draw(IVideoDriver* driver, const core::rect<s32>* clip)

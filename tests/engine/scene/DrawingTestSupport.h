@@ -12,7 +12,12 @@
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/QuadBatch.h"
 
+#include "engine/core/PropertyDataFactory.h"
+#include "engine/resources/ContentPropertyData.h"
+
+#include "engine/scene/SceneTestSupport.h"
 #include "support/MemoryTexture.h"
+#include "tests/engine/resources/TextureTestSupport.h"
 #include "tests/engine/video/RecordingVideoDriver.h"
 
 #include <functional>
@@ -99,6 +104,25 @@ public:
     {
         kerningMap.insert(std::make_pair(engine::u32(first), engine::u32(second)), value);
     }
+};
+
+// Scene files, pictures and fonts in memory, read through the engine's
+// processors (scene files with the engine's classes) by a content manager
+// whose driver makes textures; property values can name frames and fonts.
+struct DrawingContent {
+    DrawingContent()
+        : files(new MemoryFileSystem()), driver(new TextureMakingDriver()),
+          processors(new engine::CContentProcessorsManager(driver.get(), nullptr, files.get(), &engineFactory())),
+          manager(new engine::CContentManager(driver.get(), files.get(), processors.get()))
+    {
+        engine::registerContentPropertyTypes(engine::getPropertyDataFactory());
+    }
+    ~DrawingContent() { manager->clearCache(); }
+
+    engine::RefPtr<MemoryFileSystem> files;
+    engine::RefPtr<TextureMakingDriver> driver;
+    engine::RefPtr<engine::CContentProcessorsManager> processors;
+    engine::RefPtr<engine::CContentManager> manager;
 };
 
 // The render pass: the root's items collected (sorted when asked), the

@@ -90,6 +90,20 @@ RefPtr<CImage> quadrants()
     });
 }
 
+// A pixel of the screenshot that shows what a scene means.
+struct Probe {
+    const char* what;
+    u32 x, y;
+    u32 colour;
+    s32 tolerance = 8;
+};
+
+void checkProbes(IImage* shot, std::initializer_list<Probe> probes)
+{
+    for (const Probe& p : probes)
+        EXPECT_TRUE(coloursNear(shot->getPixel(p.x, p.y), video::SColor(p.colour), p.tolerance)) << p.what;
+}
+
 // A pixel font of 5 x 7 glyphs (advance 7, the space 3, line height 8)
 // on a 64 x 16 page, as a font file and its page in PNG.
 const char* const PixelGlyphs[][7] = {
@@ -181,12 +195,7 @@ TEST_F(NodesOnOpenGLTest, SpritesDrawFlippedTiledCroppedTintedClippedAndInDepthO
     RefPtr<IImage> shot(driver->createScreenShot());
     ASSERT_TRUE(shot);
 
-    struct Probe {
-        const char* what;
-        u32 x, y;
-        u32 colour;
-    };
-    const Probe probes[] = {
+    checkProbes(shot.get(), {
         {"plain: red at the top left", 6, 6, Red},
         {"plain: green at the top right", 17, 6, Green},
         {"plain: blue at the bottom left", 6, 17, Blue},
@@ -204,9 +213,7 @@ TEST_F(NodesOnOpenGLTest, SpritesDrawFlippedTiledCroppedTintedClippedAndInDepthO
         {"clipped: nothing right of the group", 37, 58, Background},
         {"depth: the higher depth on top", 53, 61, Blue},
         {"depth: the lower one below it, where it shows", 57, 66, Green},
-    };
-    for (const Probe& p : probes)
-        EXPECT_TRUE(coloursNear(shot->getPixel(p.x, p.y), video::SColor(p.colour), 8)) << p.what;
+    });
     // The blends, worked out from the background (0x20, 0x30, 0x40).
     EXPECT_TRUE(coloursNear(shot->getPixel(6, 42), video::SColor(0xFF8F1820), 3)) << "red at half alpha";
     EXPECT_TRUE(coloursNear(shot->getPixel(18, 42), video::SColor(0xFFFFFFFF), 3))
@@ -277,31 +284,23 @@ TEST_F(NodesOnOpenGLTest, TextsDrawAlignedJustifiedScaledKernedAndClipped)
     RefPtr<IImage> shot(driver->createScreenShot());
     ASSERT_TRUE(shot);
 
-    struct Probe {
-        const char* what;
-        u32 x, y;
-        u32 colour;
-        s32 tolerance;
-    };
     // Glyph pixels are at x + 1 + column, y + 1 + row of their text.
-    const Probe probes[] = {
-        {"T's bar", 5, 3, 0xFFFFFFFF, 8},
-        {"T's stem", 5, 6, 0xFFFFFFFF, 8},
-        {"beside T's stem", 4, 6, Background, 8},
-        {"the right-aligned B's last column ends 2 short of the right", 122, 4, Red, 8},
-        {"after it, nothing", 123, 4, Background, 8},
-        {"justified: the third AB moved by the widened spaces", 50, 18, 0xFFFFFFFF, 8},
-        {"justified: the last line keeps its spaces", 20, 26, 0xFFFFFFFF, 8},
+    checkProbes(shot.get(), {
+        {"T's bar", 5, 3, 0xFFFFFFFF},
+        {"T's stem", 5, 6, 0xFFFFFFFF},
+        {"beside T's stem", 4, 6, Background},
+        {"the right-aligned B's last column ends 2 short of the right", 122, 4, Red},
+        {"after it, nothing", 123, 4, Background},
+        {"justified: the third AB moved by the widened spaces", 50, 18, 0xFFFFFFFF},
+        {"justified: the last line keeps its spaces", 20, 26, 0xFFFFFFFF},
         {"scaled and centred: T's bar, two pixels high (filtered)", 76, 24, Green, 16},
-        {"line spacing: the second line 8 + 2 lower", 3, 60, 0xFFFFFFFF, 8},
-        {"clipped group: nothing left of it", 63, 51, Background, 8},
-        {"clipped group: the second T shows", 84, 49, 0xFFFFFFFF, 8},
-        {"clip planes: nothing left of the rectangle, E's first columns neither", 11, 73, Background, 8},
-        {"clip planes: inside, the rest of E's bar", 12, 73, 0xFFFFFFFF, 8},
-        {"clip planes: nothing right of it", 41, 76, Background, 8},
-    };
-    for (const Probe& p : probes)
-        EXPECT_TRUE(coloursNear(shot->getPixel(p.x, p.y), video::SColor(p.colour), p.tolerance)) << p.what;
+        {"line spacing: the second line 8 + 2 lower", 3, 60, 0xFFFFFFFF},
+        {"clipped group: nothing left of it", 63, 51, Background},
+        {"clipped group: the second T shows", 84, 49, 0xFFFFFFFF},
+        {"clip planes: nothing left of the rectangle, E's first columns neither", 11, 73, Background},
+        {"clip planes: inside, the rest of E's bar", 12, 73, 0xFFFFFFFF},
+        {"clip planes: nothing right of it", 41, 76, Background},
+    });
     EXPECT_TRUE(matchesReference(shot.get(), Width, Height, "texts_opengl"));
 
     root.reset();

@@ -5,12 +5,9 @@
 #include "engine/scene/SpriteNode.h"
 
 #include "engine/core/Properties.h"
-#include "engine/core/PropertyDataFactory.h"
 #include "engine/resources/ContentPropertyData.h"
 
 #include "engine/scene/DrawingTestSupport.h"
-#include "engine/scene/SceneTestSupport.h"
-#include "tests/engine/resources/TextureTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -447,12 +444,9 @@ TEST(SpriteNode, PropertiesClampBlendAndWrapAndSaveOnlyWhatDiffers)
 
 TEST(SpriteNode, ASceneFileNamesItsFrameAndLoadsBackTheSameSprite)
 {
-    registerContentPropertyTypes(getPropertyDataFactory());
-    RefPtr<MemoryFileSystem> files(new MemoryFileSystem());
-    RefPtr<TextureMakingDriver> driver(new TextureMakingDriver());
-    RefPtr<CContentProcessorsManager> processors(
-        new CContentProcessorsManager(driver.get(), nullptr, files.get(), &engineFactory()));
-    RefPtr<CContentManager> manager(new CContentManager(driver.get(), files.get(), processors.get()));
+    DrawingContent content;
+    MemoryFileSystem* files = content.files.get();
+    CContentManager* manager = content.manager.get();
     files->addFile("scenes/images/ball.png", pngBytes(20, 10));
     files->addFile("scenes/sprite.vscn",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -502,6 +496,4 @@ TEST(SpriteNode, ASceneFileNamesItsFrameAndLoadsBackTheSameSprite)
     ASSERT_TRUE(reloaded);
     renderOnce(again.get());
     EXPECT_TRUE(sameShape(shapeOf(*reloaded), {-10.f, -5.f, 50.f, 5.f, 2.5f, 0.f, 0.f, 1.f}));
-    again.reset();
-    manager->clearCache();
 }

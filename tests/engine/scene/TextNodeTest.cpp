@@ -8,12 +8,9 @@
 #include "engine/core/Dictionary.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/Properties.h"
-#include "engine/core/PropertyDataFactory.h"
 #include "engine/resources/ContentPropertyData.h"
 
 #include "engine/scene/DrawingTestSupport.h"
-#include "engine/scene/SceneTestSupport.h"
-#include "tests/engine/resources/TextureTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -496,12 +493,9 @@ TEST_F(TextFixture, EditingCountsTheQuadsEachLineLaidOut)
 
 TEST_F(TextFixture, SceneFilesNameTheFontAndKeepOnlyWhatDiffers)
 {
-    registerContentPropertyTypes(getPropertyDataFactory());
-    RefPtr<MemoryFileSystem> files(new MemoryFileSystem());
-    RefPtr<TextureMakingDriver> driver(new TextureMakingDriver());
-    RefPtr<CContentProcessorsManager> processors(
-        new CContentProcessorsManager(driver.get(), nullptr, files.get(), &engineFactory()));
-    RefPtr<CContentManager> manager(new CContentManager(driver.get(), files.get(), processors.get()));
+    DrawingContent content;
+    MemoryFileSystem* files = content.files.get();
+    CContentManager* manager = content.manager.get();
     files->addFile("scenes/fonts/page.png", pngBytes(64, 32));
     files->addFile("scenes/fonts/small.vfnt", "<?xml version=\"1.0\"?>\n<Font Type=\"Bitmap\">\n"
                                               "<Texture Filename=\"page.png\"/>\n"
@@ -564,6 +558,4 @@ TEST_F(TextFixture, SceneFilesNameTheFontAndKeepOnlyWhatDiffers)
     ASSERT_TRUE(title);
     EXPECT_EQ(linesOf(*title), (std::vector<std::string>{"aa", "aa"}));
     EXPECT_EQ(topLeft(*title, 2).Y, 15.5f);
-    again.reset();
-    manager->clearCache();
 }
