@@ -182,19 +182,24 @@ void TextNode::splitLines()
     // set_used would not destroy the strings it drops.
     lines.clear();
     hardBreaks.set_used(0);
-    lines.push_back(core::stringw());
-    hardBreaks.push_back(false);
     const bool wrapping = wordWrap && font;
     const f32 width = getBounds().X;
     f32 lineWidth = 0.f;
+    // Every line is a run of the display text, taken whole when it ends
+    // (appending character by character would copy long lines over and
+    // over).
+    u32 lineStart = 0;
+    s32 lineLength = 0;
     // The line is cut after this many characters less one; 0 is no break
     // (so a space after the first character or a hyphen first on a line
     // is none), -1 a space first on the line.
     s32 breakPosition = 0;
     u32 breakIndex = 0;
-    const auto newLine = [&] {
-        lines.push_back(core::stringw());
-        hardBreaks.push_back(false);
+    const auto endLine = [&](bool hardBreak, u32 nextStart) {
+        lines.push_back(displayText.subString(lineStart, lineLength));
+        hardBreaks.push_back(hardBreak);
+        lineStart = nextStart;
+        lineLength = 0;
         lineWidth = 0.f;
         breakPosition = 0;
     };
@@ -207,32 +212,29 @@ void TextNode::splitLines()
             // room of its own.
             if (c == CR && i + 1 < length && displayText[i + 1] == LF)
                 ++i;
-            hardBreaks.getLast() = true;
-            newLine();
+            endLine(true, i + 1);
             continue;
         }
-        core::stringw& line = lines.getLast();
-        if (!wrapping) {
-            line.append(c);
-            continue;
-        }
-        lineWidth += (font->getCharacterDimension(u32(c), false).X + kerning.X) * fontScale;
-        if (lineWidth <= width || breakPosition == 0) {
+        if (wrapping) {
+            lineWidth += (font->getCharacterDimension(u32(c), false).X + kerning.X) * fontScale;
+            if (lineWidth > width && breakPosition != 0) {
+                // Cut after the break and scan on from the character after it.
+                lineLength = breakPosition + 1;
+                i = breakIndex;
+                endLine(false, i + 1);
+                continue;
+            }
             if (c == L' ') {
-                breakPosition = s32(line.size()) - 1;
+                breakPosition = lineLength - 1;
                 breakIndex = i;
             } else if (c == L'-') {
-                breakPosition = s32(line.size());
+                breakPosition = lineLength;
                 breakIndex = i;
             }
-            line.append(c);
-            continue;
         }
-        // Cut after the break and scan on from the character after it.
-        line = line.subString(0, u32(breakPosition + 1));
-        i = breakIndex;
-        newLine();
+        ++lineLength;
     }
+    endLine(false, length);
 
     if (textHAlign == ETA_CENTER || textHAlign == ETA_JUSTIFY) {
         for (u32 i = 0; i < lines.size(); ++i)
