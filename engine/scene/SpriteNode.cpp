@@ -123,7 +123,10 @@ SpriteNode::SpriteNode(const ContentId& contentId, BaseNode* parent, SceneManage
     material.materialType = EMT_TRANSPARENT_ALPHA_CHANNEL_VERTEX_ALPHA;
     material.layerCount = 1;
     material.lighting = false;
-    material.gouraudShading = false;
+    // The four corners always carry one colour, so smooth shading gives the
+    // pixels flat shading would; drivers draw it faster (Mesa's software
+    // renderer takes flat-shaded quads off its fast path).
+    material.gouraudShading = true;
     material.zWriteEnable = false;
     material.zBuffer = ECFN_NEVER;
     material.layers[0].textureWrap = ETC_CLAMP;

@@ -99,7 +99,8 @@ TEST(SpriteNode, PlacesTheFramesPictureByItsMarginsPivotAndAbsoluteTransform)
     EXPECT_EQ(material.layerCount, 1u);
     EXPECT_EQ(material.layers[0].texture, item.get()) << "the frame's texture item is the first layer's texture";
     EXPECT_EQ(material.layers[0].textureWrap, ETC_CLAMP);
-    EXPECT_FALSE(material.lighting || material.zWriteEnable || material.gouraudShading);
+    EXPECT_FALSE(material.lighting || material.zWriteEnable);
+    EXPECT_TRUE(material.gouraudShading) << "one colour on every corner: smooth shading, the faster";
     EXPECT_EQ(material.zBuffer, ECFN_NEVER);
 }
 
