@@ -32,6 +32,7 @@
 #include "engine/device/VideoDriverTable.h"
 #include "engine/device/VideoModeList.h"
 #include "engine/scene/EngineClasses.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/NullVideoDriver.h"
 
@@ -431,10 +432,8 @@ EngineDevice* createDevice(const DeviceCreationParameters& params)
 
 // ---- The services the device creates ----------------------------------------
 //
-// One pair per service: the profile store and the content processors
-// manager are made here; the sound manager's pair stays empty until its
-// class comes with the sound subsystem, and its field stays null, which the
-// device and its users handle.
+// One pair per service: the profile store, the content processors manager
+// and the sound manager are made and released here.
 
 void EngineDevice::createProfileStore()
 {
@@ -493,10 +492,11 @@ CContentManager* EngineDevice::createContentManager()
     return new CContentManager(videoDriver, fileSystem, contentProcessorsManager);
 }
 
-// HOOK(scene manager): return new SceneManager(ContentId(nullptr, empty name), nullptr);
 SceneManager* EngineDevice::createSceneManager()
 {
-    return nullptr;
+    SceneManager* manager = new SceneManager(ContentId(), nullptr, nullptr);
+    manager->setDevice(this);
+    return manager;
 }
 
 } // namespace engine

@@ -542,13 +542,17 @@ void BaseNode::playDefaultState()
 
 void BaseNode::stopChildrenAnimators(bool jumpToEnd)
 {
-    for (u32 i = 0; i < children.size(); ++i) {
-        RefPtr<BaseNode> child = RefPtr<BaseNode>::share(children[i]);
-        if (Animator* current = child->currentStateAnimator) {
-            RefPtr<Animator>::share(current)->stop(jumpToEnd);
-            if (child->currentStateAnimator == current)
-                child->currentStateAnimator = nullptr;
-        }
+    for (u32 i = 0; i < children.size(); ++i)
+        RefPtr<BaseNode>::share(children[i])->stopCurrentStateAnimator(jumpToEnd);
+}
+
+void BaseNode::stopCurrentStateAnimator(bool jumpToEnd)
+{
+    if (Animator* current = currentStateAnimator) {
+        RefPtr<BaseNode> self = RefPtr<BaseNode>::share(this);
+        RefPtr<Animator>::share(current)->stop(jumpToEnd);
+        if (currentStateAnimator == current)
+            currentStateAnimator = nullptr;
     }
 }
 

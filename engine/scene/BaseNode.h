@@ -219,6 +219,8 @@ public:
     Animator* getStateAnimator(NameId state) const;
     void stopStateAnimator(NameId state, bool jumpToEnd);
     void stopStateAnimators(bool jumpToEnd);
+    // Stops the current state animator and forgets it.
+    void stopCurrentStateAnimator(bool jumpToEnd);
     void clearStates();
     // Registers the animator for its state (grabbing it); a state that has
     // one keeps it (false).

@@ -1,8 +1,11 @@
 #include "engine/scene/EngineClasses.h"
 
 #include "engine/core/NodeFactory.h"
+#include "engine/scene/ButtonNode.h"
+#include "engine/scene/CheckBoxNode.h"
 #include "engine/scene/KeyFrame.h"
 #include "engine/scene/ParticleSystemNode.h"
+#include "engine/scene/SceneNode.h"
 #include "engine/scene/SetProps.h"
 #include "engine/scene/SetStates.h"
 #include "engine/scene/SpriteNode.h"
@@ -45,6 +48,11 @@ const NodeClass NodeClasses[] = {
     {L"TemplateCollectionNode", &createNodeOf<TemplateCollectionNode>},
     {L"SpriteNode", &createNodeOf<SpriteNode>},
     {L"TextNode", &createNodeOf<TextNode>},
+    {L"ControlNode", &createNodeOf<ControlNode>},
+    {L"ButtonNode", &createNodeOf<ButtonNode>},
+    {L"BackButtonNode", &createNodeOf<BackButtonNode>},
+    {L"CheckBoxNode", &createNodeOf<CheckBoxNode>},
+    {L"SceneNode", &createNodeOf<SceneNode>},
     {L"ParticleSystemNode", &createNodeOf<ParticleSystemNode>},
 };
 

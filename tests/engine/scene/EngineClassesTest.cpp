@@ -20,6 +20,9 @@ TEST(EngineClasses, MakeTheEnginesNodesAndItemsCreatableByName)
                               NodeCase{L"TemplateCollectionNode", ENT_TEMPLATE_COLLECTION_NODE},
                               NodeCase{L"SpriteNode", ENT_SPRITE_NODE},
                               NodeCase{L"TextNode", ENT_TEXT_NODE},
+                              NodeCase{L"ControlNode", ENT_CONTROL_NODE}, NodeCase{L"ButtonNode", ENT_BUTTON_NODE},
+                              NodeCase{L"BackButtonNode", ENT_BACK_BUTTON_NODE},
+                              NodeCase{L"CheckBoxNode", ENT_CHECK_BOX_NODE}, NodeCase{L"SceneNode", ENT_SCENE_NODE},
                               NodeCase{L"ParticleSystemNode", ENT_PARTICLE_SYSTEM_NODE}}) {
         ContentId id;
         id.nameId = 7;
