@@ -1,5 +1,7 @@
 #include "engine/scene/ButtonNode.h"
 
+#include "engine/core/Dictionary.h"
+#include "engine/core/EngineServices.h"
 #include "engine/core/Properties.h"
 #include "engine/resources/AtlasTexture.h"
 #include "engine/scene/CheckBoxNode.h"
@@ -80,6 +82,28 @@ TEST(ButtonNode, ShowsItsTextAndImageInTheNodesOfItsTemplate)
     loaded->loadProperties(saved.get());
     EXPECT_EQ(loaded->getText(), core::stringw(L"Cancel"));
     EXPECT_EQ(loaded->getImage(), frame.get());
+}
+
+TEST(ButtonNode, TranslatesItsTextAgainWhenTheLanguageChanges)
+{
+    Dictionary* dictionary = EngineServices::getInstance()->getDictionary();
+    dictionary->setText("ButtonTestAnswer", L"Yes");
+    Stage stage;
+    stage.useTemplates(Templates);
+    RefPtr<RecordingScene> scene = showScene(stage);
+    RefPtr<ButtonNode> labelled(new ButtonNode(noContent(), scene.get(), nullptr));
+    labelled->setTemplateName(NameId("Labelled"));
+    labelled->setText(L"%ButtonTestAnswer%!");
+    RefPtr<ButtonNode> bare(new ButtonNode(noContent(), scene.get(), nullptr));
+    bare->setText(L"%ButtonTestAnswer%");
+    ASSERT_NE(labelled->getTextNode(), nullptr);
+    EXPECT_EQ(labelled->getTextNode()->getDisplayText(), core::stringw(L"Yes!"));
+
+    dictionary->setText("ButtonTestAnswer", L"Ja");
+    RefPtr<CEvent> changed(new CEventLanguageChanged());
+    scene->deliver(EEP_SELF_THEN_DOWN, changed.get());
+    EXPECT_EQ(labelled->getTextNode()->getDisplayText(), core::stringw(L"Ja!")) << "translated anew";
+    EXPECT_EQ(bare->getText(), core::stringw(L"%ButtonTestAnswer%")) << "a button without a text node keeps its text";
 }
 
 TEST(CheckBoxNode, APressTogglesTheFlagAndCompletesThroughTheCheckState)
