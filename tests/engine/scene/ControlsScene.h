@@ -10,9 +10,7 @@
 // their pictures in memory.
 
 #include "engine/core/VirtualFileSystem.h"
-#include "engine/core/PropertyDataFactory.h"
 #include "engine/resources/ContentManager.h"
-#include "engine/resources/ContentPropertyData.h"
 #include "engine/resources/ContentProcessorsManager.h"
 #include "engine/scene/ControlEvents.h"
 #include "engine/scene/ControlNode.h"
@@ -62,8 +60,6 @@ public:
         : files(engine::RefPtr<engine::VirtualFileSystem>::share(fileSystem)),
           processors(nullptr), content(nullptr)
     {
-        // Scene files name frames and fonts, as the device makes possible.
-        engine::registerContentPropertyTypes(engine::getPropertyDataFactory());
         if (!files)
             files.reset(new engine::VirtualFileSystem());
         processors.reset(new engine::CContentProcessorsManager(driver, nullptr, files.get(), &engineFactory()));

@@ -12,6 +12,7 @@
 #include "engine/scene/ReferenceImage.h"
 #include "support/LogCapture.h"
 #include "tests/engine/device/posix/PosixTestSupport.h"
+#include "tests/engine/video/OpenGLDriverFixture.h"
 
 #include <SDL_syswm.h>
 #include <gtest/gtest.h>
