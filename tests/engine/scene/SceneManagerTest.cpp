@@ -225,7 +225,11 @@ TEST(SceneManager, ReleasedScenesAreUnlinkedAndCircularChainsEnd)
     // circle.
     RefPtr<RecordingScene> e = makeScene("E", {});
     ASSERT_TRUE(d->navigateTo(e.get(), true));
+    TimerManager* timers = d->getTimerManager();
+    const u32 receivers = stage.device->getReceiverCount();
     ASSERT_TRUE(e->navigateTo(d.get(), true));
+    EXPECT_EQ(d->getTimerManager(), timers) << "a scene brought in again keeps its timer manager";
+    EXPECT_EQ(stage.device->getReceiverCount(), receivers) << "and no second one is made";
     EXPECT_EQ(d->getPreviousScene(), e.get());
     EXPECT_EQ(e->getPreviousScene(), d.get());
     EXPECT_FALSE(d->navigateBackToType(12345)) << "a search along a circular chain ends";

@@ -1,0 +1,124 @@
+#pragma once
+// The controls scene run in a device's real window, the same on every
+// platform: the device's frames draw the scene through a scene manager, a
+// platform's pointer tool clicks the button and the check box as a player
+// would, and the last frame is compared with the committed picture.
+
+#include "engine/device/EngineDevice.h"
+#include "engine/scene/CheckBoxNode.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/video/IImage.h"
+#include "engine/video/IVideoDriver.h"
+
+#include "engine/scene/ControlsScene.h"
+#include "engine/scene/ReferenceImage.h"
+#include "tests/engine/video/OpenGLDriverFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+namespace enginetest {
+
+// Draws every frame that the device renders: the scene manager's pass
+// between the driver's begin and end of the frame; takes a screenshot of
+// the next frame when asked.
+class FrameDrawer : public engine::EventReceiver {
+public:
+    FrameDrawer(engine::IVideoDriver* videoDriver, engine::SceneManager* sceneManager)
+        : driver(videoDriver), manager(sceneManager)
+    {
+        eventMask = engine::EEC_SYSTEM_FLOW;
+    }
+    bool onEvent(engine::CEvent* event) override
+    {
+        if (event->getTypeId() != engine::EET_SYSTEM_FLOW_RENDER)
+            return false;
+        driver->beginScene(true, false, engine::video::SColor(0xFF203040), engine::SExposedVideoData(), nullptr);
+        manager->draw(driver, nullptr);
+        if (wantShot) {
+            shot.reset(driver->createScreenShot());
+            wantShot = false;
+        }
+        driver->endScene();
+        ++frames;
+        return false;
+    }
+
+    engine::IVideoDriver* driver;
+    engine::SceneManager* manager;
+    engine::RefPtr<engine::IImage> shot;
+    bool wantShot = false;
+    engine::u32 frames = 0;
+};
+
+// Runs the device until done() holds or 5 s have passed; whether it holds.
+inline bool runUntil(engine::EngineDevice* device, const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        device->run();
+    }
+    return true;
+}
+
+// pointAt(x, y, click) moves the pointer to the client point of the
+// device's 320 x 240 window, and clicks the left button there when asked;
+// false when the tool failed.
+inline void checkControlsSceneInWindow(engine::EngineDevice* device,
+                                       const std::function<bool(engine::s32, engine::s32, bool)>& pointAt)
+{
+    using namespace engine;
+    IVideoDriver* driver = device->getVideoDriver();
+    ASSERT_NE(driver, nullptr);
+    ControlsScene controls(driver, device->getFileSystem());
+    ASSERT_TRUE(controls.loaded()) << "the scene and its templates load on the driver";
+    RefPtr<SceneManager> manager(device->createSceneManager());
+    RefPtr<TimerManager> ticks(device->createTimerManager());
+    FrameDrawer drawer(driver, manager.get());
+    device->addEventReceiver(ticks.get(), 2);
+    device->addEventReceiver(manager.get(), 2);
+    device->addEventReceiver(&drawer, 3);
+    manager->setTimerManager(ticks.get());
+    manager->setSortRenderItems(true);
+    manager->setTemplateCollection(controls.templates.get());
+    EXPECT_TRUE(manager->setScene(controls.scene.get()));
+    EXPECT_TRUE(runUntil(device, [&] { return drawer.frames > 5; })) << "the device renders frames";
+
+    EXPECT_TRUE(pointAt(160, 112, true));
+    EXPECT_TRUE(runUntil(device, [&] { return controls.listener.has("press Ok"); }))
+        << "the click on the button reaches the scene as its press";
+    EXPECT_TRUE(pointAt(160, 158, true));
+    EXPECT_TRUE(runUntil(device, [&] { return controls.listener.has("change Sound"); }))
+        << "the click on the check box checks it";
+    EXPECT_TRUE(controls.find<CheckBoxNode>("Sound")->isChecked());
+
+    // With the pointer away from the controls, the hover looks are gone.
+    EXPECT_TRUE(pointAt(300, 220, false));
+    EXPECT_TRUE(runUntil(device, [&] { return !controls.find<CheckBoxNode>("Sound")->isHovered(); }));
+    const u32 seen = drawer.frames;
+    runUntil(device, [&] { return drawer.frames > seen + 5; });
+    drawer.wantShot = true;
+    runUntil(device, [&] { return !drawer.wantShot; });
+    EXPECT_TRUE(drawer.shot) << "a screenshot of the frame";
+    if (drawer.shot) {
+        EXPECT_TRUE(coloursNear(drawer.shot->getPixel(160, 158), video::SColor(0xFF40E060), 8))
+            << "the check box shows its mark";
+        EXPECT_TRUE(coloursNear(drawer.shot->getPixel(130, 110), video::SColor(0xFF3060B0), 8))
+            << "the button's face without the hover tint";
+        EXPECT_TRUE(matchesReference(drawer.shot.get(), 320, 240, "controls_opengl"));
+    }
+
+    manager->setScene(nullptr);
+    runUntil(device, [&] { return manager->getChildCount() == 0; });
+    manager->setTemplateCollection(nullptr);
+    manager->setTimerManager(nullptr);
+    device->removeEventReceiver(&drawer);
+    device->removeEventReceiver(manager.get());
+    device->removeEventReceiver(ticks.get());
+}
+
+} // namespace enginetest
