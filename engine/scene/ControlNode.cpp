@@ -187,12 +187,8 @@ bool ControlNode::isAncestorOf(const BaseNode* node) const
 
 void ControlNode::render(RenderList& renderList)
 {
-    if (!isVisible())
+    if (!prepareRender())
         return;
-    if (isTransformDirty())
-        updateAbsoluteTransform();
-    if (isColorDirty())
-        updateAbsoluteColor();
     if (isChildrenClipped()) {
         if (templateRoot || getChildCount() != 0)
             renderList.push_back(RenderItem{this, nullptr, getAbsoluteTransform()[14]});

@@ -209,6 +209,13 @@ s32 SceneManager::findEntry(const BaseNode* scene) const
     return -1;
 }
 
+void SceneManager::pushChange(const SceneStackEntry& entry, bool forBothScenes)
+{
+    sceneStack.push_back(entry);
+    if (forBothScenes)
+        sceneStack.push_back(entry);
+}
+
 void SceneManager::removeEntry(s32 index)
 {
     if (index < 0 || u32(index) >= sceneStack.size())
@@ -269,10 +276,7 @@ bool SceneManager::setScene(SceneNode* scene, NameId enterState)
     RefPtr<CEvent> started(new CEventSceneSwitchStarted(nullptr, scene, true));
     announceSwitch(scene, started.get(), switched.get(), false);
     currentScene = scene;
-    SceneStackEntry entry;
-    entry.enteringScene = scene;
-    entry.enterState = enterState;
-    sceneStack.push_back(entry);
+    pushChange(SceneStackEntry{nullptr, NameId(), scene, enterState, true, false}, false);
     scene->setState(enterState);
     return true;
 }
@@ -323,15 +327,7 @@ bool SceneManager::switchScene(SceneNode* from, SceneNode* to, NameId leaveState
     if (from)
         currentScene = to;
 
-    SceneStackEntry entry;
-    entry.leavingScene = from;
-    entry.leaveState = leaveState;
-    entry.enteringScene = to;
-    entry.enterState = enterState;
-    entry.keepVisible = keepVisible;
-    sceneStack.push_back(entry);
-    if (from)
-        sceneStack.push_back(entry);
+    pushChange(SceneStackEntry{from, leaveState, to, enterState, true, keepVisible}, from != nullptr);
 
     if (from)
         from->setState(leaveState);
@@ -369,15 +365,7 @@ bool SceneManager::navigateBack(SceneNode* from, SceneNode* to, NameId leaveStat
         to->deliver(EEP_SELF_THEN_UP, started.get());
     }
     currentScene = to;
-    SceneStackEntry entry;
-    entry.leavingScene = from;
-    entry.leaveState = leaveState;
-    entry.enteringScene = to;
-    entry.enterState = enterState;
-    entry.keepLeaving = false;
-    sceneStack.push_back(entry);
-    if (!box)
-        sceneStack.push_back(entry);
+    pushChange(SceneStackEntry{from, leaveState, to, enterState, false, false}, !box);
     from->setState(leaveState);
     if (!box)
         to->setState(enterState);
@@ -421,12 +409,7 @@ MessageBoxNode* SceneManager::showMessageBox(SceneNode* owner, NameId templateNa
     box->deliver(EEP_SELF_THEN_DOWN, attached.get());
 
     currentScene = box.get();
-    SceneStackEntry entry;
-    entry.leavingScene = owner;
-    entry.enteringScene = box.get();
-    entry.enterState = sceneStates().navTo;
-    entry.keepVisible = true;
-    sceneStack.push_back(entry);
+    pushChange(SceneStackEntry{owner, NameId(), box.get(), sceneStates().navTo, true, true}, false);
     box->setState(sceneStates().navTo);
     // The parent holds the box now.
     return box.get();
@@ -593,12 +576,8 @@ bool SceneManager::routeToParent(u32 phase, CEvent* event)
 
 void SceneManager::render(RenderList& list)
 {
-    if (!isVisible())
+    if (!prepareRender())
         return;
-    if (isTransformDirty())
-        updateAbsoluteTransform();
-    if (isColorDirty())
-        updateAbsoluteColor();
     list.push_back(RenderItem{this, nullptr, getAbsoluteTransform()[14]});
 }
 

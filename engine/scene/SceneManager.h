@@ -116,12 +116,12 @@ private:
     // One pending part of a scene change; a change of two scenes has two
     // equal entries, one consumed by each scene when it reaches its state.
     struct SceneStackEntry {
-        SceneNode* leavingScene = nullptr;
+        SceneNode* leavingScene;
         NameId leaveState;
-        SceneNode* enteringScene = nullptr;
+        SceneNode* enteringScene;
         NameId enterState;
-        bool keepLeaving = true;
-        bool keepVisible = false;
+        bool keepLeaving;
+        bool keepVisible;
     };
 
     struct PostedEvent {
@@ -139,6 +139,8 @@ private:
     // The index of the first entry with the scene, or -1.
     s32 findEntry(const BaseNode* scene) const;
     void removeEntry(s32 index);
+    // One entry, or two equal ones when both scenes of the change play.
+    void pushChange(const SceneStackEntry& entry, bool forBothScenes);
     // Every scene in children order, until one handles the event.
     bool routeToScenes(u32 phase, CEvent* event);
     // Whether to is reached from from along the chain of previous scenes.

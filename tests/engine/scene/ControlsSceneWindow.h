@@ -65,6 +65,20 @@ inline bool runUntil(engine::EngineDevice* device, const std::function<bool()>& 
     return true;
 }
 
+// The device's window: 320 x 240 on the OpenGL driver, without a depth
+// buffer.
+inline engine::DeviceCreationParameters controlsWindowParameters()
+{
+    engine::DeviceCreationParameters params;
+    params.driverType = engine::EDT_OPENGL;
+    params.width = 320;
+    params.height = 240;
+    params.bits = 32;
+    params.depthBits = 0;
+    params.fullscreen = false;
+    return params;
+}
+
 // pointAt(x, y, click) moves the pointer to the client point of the
 // device's 320 x 240 window, and clicks the left button there when asked;
 // false when the tool failed.

@@ -7,42 +7,22 @@
 #include "support/LogCapture.h"
 #include "tests/engine/device/posix/PosixTestSupport.h"
 
-#include <SDL_syswm.h>
 #include <gtest/gtest.h>
 
 using namespace engine;
 using namespace enginetest;
 
-namespace {
-
-std::string windowId(SDL_Window* window)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return std::string();
-    return std::to_string(static_cast<unsigned long>(info.info.x11.window));
-}
-
-} // namespace
-
 TEST(ControlsScene, TheButtonClickedInARealWindowReachesTheSceneAndTheFrameMatchesItsPicture)
 {
     SKIP_WITHOUT_DISPLAY();
     DisplayLock display;
-    DeviceCreationParameters params;
-    params.driverType = EDT_OPENGL;
-    params.width = 320;
-    params.height = 240;
-    params.bits = 32;
-    params.depthBits = 0;
     RefPtr<DeviceSDL> device;
     {
         LogCapture quiet;
-        device.reset(new DeviceSDL(params));
+        device.reset(new DeviceSDL(controlsWindowParameters()));
     }
     ASSERT_NE(device->getWindow(), nullptr) << "the OpenGL window opens";
-    const std::string id = windowId(device->getWindow());
+    const std::string id = x11WindowId(device->getWindow());
     ASSERT_FALSE(id.empty()) << "an X11 window";
     if (!waitFor([&] { return SDL_GetKeyboardFocus() == device->getWindow(); }, [&] { device->run(); }))
         GTEST_SKIP() << "the window did not get the focus (no window manager on the display)";

@@ -61,17 +61,10 @@ bool sendInput(s32 x, s32 y, bool click)
 TEST(ControlsScene, TheButtonClickedInARealWindowReachesTheSceneAndTheFrameMatchesItsPicture)
 {
     TestProgramsLock focus(L"EngineTestWindowFocus");
-    DeviceCreationParameters params;
-    params.driverType = EDT_OPENGL;
-    params.width = 320;
-    params.height = 240;
-    params.bits = 32;
-    params.depthBits = 0;
-    params.fullscreen = false;
     RefPtr<DeviceWin32> device;
     {
         LogCapture quiet;
-        device.reset(new DeviceWin32(params));
+        device.reset(new DeviceWin32(controlsWindowParameters()));
     }
     HWND window = static_cast<HWND>(device->getWindowHandle());
     ASSERT_NE(window, nullptr) << "the OpenGL window opens";
