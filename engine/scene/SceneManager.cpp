@@ -11,6 +11,8 @@
 #include "engine/scene/SceneManager.h"
 
 #include "engine/core/DeviceEvents.h"
+#include "engine/core/Logger.h"
+#include "engine/core/Unicode.h"
 #include "engine/device/CursorControl.h"
 #include "engine/device/EngineDevice.h"
 #include "engine/scene/ControlEvents.h"
@@ -19,6 +21,8 @@
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/QuadBatch.h"
+
+#include <vector>
 
 namespace engine {
 
@@ -135,9 +139,7 @@ EngineDevice* SceneManager::getDevice() const
     if (device)
         return device;
     SceneManager* outer = getSceneManager();
-    if (outer && outer != this)
-        return outer->getDevice();
-    return engine::getDevice();
+    return outer && outer != this ? outer->getDevice() : nullptr;
 }
 
 bool SceneManager::isDirectChild(const BaseNode* node) const
@@ -167,10 +169,16 @@ void SceneManager::attachTimerManager(SceneNode* scene)
     EngineDevice* owner = getDevice();
     TimerManager* timers = owner ? owner->createTimerManager() : nullptr;
     scene->setTimerManager(timers);
-    if (!timers)
+    if (!timers) {
+        logError(core::stringw(L"Scene manager without a device: scene \"") + widen(scene->getName().getString()) +
+                 L"\" gets no timer manager, so its animations do not run");
         return;
+    }
     owner->addEventReceiver(timers, SceneTimerPriority);
     sceneTimers.insert(scene, timers);
+    // The timer managers must leave this device's receivers again, also
+    // after this manager has left the tree that led to the device.
+    device = owner;
 }
 
 void SceneManager::releaseTimerManager(BaseNode* scene)
@@ -248,10 +256,13 @@ bool SceneManager::setScene(SceneNode* scene, NameId enterState)
     RefPtr<SceneManager> self = RefPtr<SceneManager>::share(this);
     RefPtr<SceneNode> held = RefPtr<SceneNode>::share(scene);
     enterState = orDefault(enterState, sceneStates().navTo);
-    core::array<BaseNode*> leaving(getChildren());
-    for (u32 i = 0; i < leaving.size(); ++i) {
-        releaseList.push_back(leaving[i]);
-        if (SceneNode* old = nodeCast<SceneNode>(leaving[i])) {
+    // Held while they hear of it: their handlers may change the tree.
+    std::vector<RefPtr<BaseNode>> leaving;
+    for (u32 i = 0; i < getChildCount(); ++i)
+        leaving.push_back(RefPtr<BaseNode>::share(getChild(i)));
+    for (const RefPtr<BaseNode>& child : leaving) {
+        releaseList.push_back(child.get());
+        if (SceneNode* old = nodeCast<SceneNode>(child.get())) {
             RefPtr<CEvent> switched(new CEventSceneSwitch(old, nullptr, true));
             RefPtr<CEvent> started(new CEventSceneSwitchStarted(old, nullptr, true));
             announceSwitch(old, started.get(), switched.get(), true);

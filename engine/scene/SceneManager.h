@@ -32,7 +32,8 @@
 //
 // The device is the one that made the manager (EngineDevice::
 // createSceneManager); a manager made otherwise uses the device of the
-// manager it stands in, else the device singleton. Scenes, the current
+// manager it stands in. Without a device the scenes get no timer managers
+// (logged), and their animations do not run. Scenes, the current
 // scene and the stack entries are not counted: the children list holds the
 // scenes. The template collection is counted, as is each scene's timer
 // manager (sceneTimers). Operations that cannot be done (a scene that is

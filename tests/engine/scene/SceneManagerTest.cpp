@@ -252,8 +252,16 @@ TEST(SceneManager, EventsClimbingPastTheTopCountAsHandledAndNestedManagersKeepTh
     RefPtr<CEvent> changed(new CEventTemplatesChanged(nullptr));
     scene->deliver(EEP_SELF_THEN_DOWN, changed.get());
     EXPECT_EQ(inner->count(EET_NODE_TEMPLATES_CHANGED), 0u) << "the outer manager's template events stop there";
-    nested->setScene(nullptr);
-    nested->update(0);
+
+    // The outer scene goes, and with it the nested manager.
+    stage.manager->setScene(nullptr);
+    stage.tick();
+    scene.reset();
+    nested.reset();
+    u32 sceneTimers = 0;
+    for (u32 i = 0; i < stage.device->getReceiverCount(); ++i)
+        sceneTimers += stage.device->getReceiverPriority(i) == 1000 ? 1 : 0;
+    EXPECT_EQ(sceneTimers, 0u) << "no timer manager of a scene that is gone stays with the device";
 }
 
 TEST(SceneManager, TheRenderPassDrawsItsItemsBetweenBeginAndEnd)
