@@ -1,0 +1,71 @@
+#include "game/app/GameClasses.h"
+
+#include "game/nodes/GMainMenuTraffic.h"
+#include "game/nodes/GPathMovableNode.h"
+
+#include "engine/core/NodeFactory.h"
+
+namespace game {
+
+namespace {
+
+template <class Node>
+BaseNode* createNodeOf(const ContentId& contentId)
+{
+    return new Node(contentId, nullptr, nullptr);
+}
+
+struct GameClass {
+    const wchar_t* name;
+    NodeCreator creator;
+};
+
+// In order: GDebugStatsScene, GLogosScene, GIntroScene,
+// GQuitConfirmationScene, GRectangleNode, GWindowModeWarningScene.
+const GameClass StartUpClasses[] = {
+    {nullptr, nullptr},
+};
+
+// In order: GMainMenuScene, GMainMenuPedestrianNode, GMainMenuCarNode,
+// GMainMenuBikeNode, GMainMenuCloudNode, GSelectPlayerScene,
+// GSelectPlayerInputNameScene, GShopButton, GShopScene, GMapLocationButton,
+// GMapScene, GHeadquartersScene, GComicsScene, GGamePlayScene,
+// GLevelObjectivesScene, GEllipseSectorNode, GEllipseProgressBarNode,
+// GPolygonNode, GCounterTextNode, GTwoSpritesProgressBarNode,
+// GRectangleNode, GLevelCompletedScene, GAchievementUnlockedScene,
+// GAchievementsScene, GHelpScene, GCreditsScene, GInGameMenuScene,
+// GOptionsScene, GBuildingNode, GGameLevelScene, GPathMovableNode,
+// GSpiralMovableNode, GBaloonNode, GPicEffectNode, GShieldStarNode,
+// GShieldEffectNode, GLakeWaveNode, GBirdNode, GCircularBirdNode, GCarNode,
+// GPedestrianNode, GTextTrailNode, GFireworkNode, GOnceSpawnerNode,
+// GHOHintParticlesNode, GWeatherParticlesNode, GSelectGridNode,
+// GSelfDestructNode, GMapCloudNode, GGameShieldEffect.
+const GameClass LoadedClasses[] = {
+    {L"GMainMenuPedestrianNode", &createNodeOf<GMainMenuPedestrianNode>},
+    {L"GMainMenuCarNode", &createNodeOf<GMainMenuCarNode>},
+    {L"GMainMenuBikeNode", &createNodeOf<GMainMenuBikeNode>},
+    {L"GMainMenuCloudNode", &createNodeOf<GMainMenuCloudNode>},
+    {L"GPathMovableNode", &createNodeOf<GPathMovableNode>},
+};
+
+void registerAll(NodeFactory& factory, const GameClass* classes, u32 count)
+{
+    for (u32 i = 0; i < count; ++i) {
+        if (classes[i].name)
+            factory.registerNodeClass(classes[i].name, classes[i].creator);
+    }
+}
+
+} // namespace
+
+void registerStartUpClasses(NodeFactory& factory)
+{
+    registerAll(factory, StartUpClasses, sizeof StartUpClasses / sizeof StartUpClasses[0]);
+}
+
+void registerGameClasses(NodeFactory& factory)
+{
+    registerAll(factory, LoadedClasses, sizeof LoadedClasses / sizeof LoadedClasses[0]);
+}
+
+} // namespace game
