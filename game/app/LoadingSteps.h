@@ -1,0 +1,87 @@
+#pragma once
+// The loading screen's tables: for each way of changing screens, the steps
+// that load what the next screen needs, in order, each with the weight by
+// which it grows the progress bar. One step runs per update of the loading
+// screen, so frames are drawn between steps.
+//
+//   mode                      table (total weight)
+//   0 main menu               first start (105) the first time, then main menu (60)
+//   1 map                     map (180)
+//   2 level                   level (240) entered forwards, short level (70) when
+//                             the player comes back to the loading screen (a restart)
+//   3 headquarters            headquarters (60)
+//   4 a comic by its file     comics (100)
+//   5 a scene by its file     scene (60), opened over the current scene
+//
+// Also the names the steps load by: a level's folder and atlas from the
+// player's level index, and a comic's atlas from its scene file.
+
+#include "game/simulation/GameTypes.h"
+
+namespace game {
+
+enum class ELoadingStep : u32 {
+    RegisterGameClasses,
+    LoadSoundPack,
+    DoNothing,
+    LoadComicsConfiguration,
+    LoadCommonAtlas,
+    LoadMainMenuAtlas,
+    LoadCollections,
+    OpenMainMenu,
+    LoadGameConfigurations,
+    LoadMapMenuAtlas,
+    LoadShopMenuAtlas,
+    LoadGameMenuAtlas,
+    LoadHQAtlas,
+    OpenMap,
+    LoadBuildingsAtlas,
+    LoadEnvironmentAtlases,
+    LoadObjMenuAtlas,
+    LoadLevelAtlas,
+    LoadLevelCollections,
+    LoadLevelScene,
+    LoadGamePlayScene,
+    StartLevel,
+    OpenHeadquarters,
+    LoadComicsAtlas,
+    LoadTargetScene,
+    OpenTargetScene,
+    Count
+};
+
+enum ELoadingMode : s32 {
+    ELM_MAIN_MENU = 0,
+    ELM_MAP = 1,
+    ELM_LEVEL = 2,
+    ELM_HEADQUARTERS = 3,
+    ELM_COMICS = 4,
+    ELM_SCENE = 5,
+};
+
+struct LoadingStep {
+    ELoadingStep step;
+    f32 weight;
+};
+
+struct LoadingTable {
+    const LoadingStep* steps = nullptr;
+    u32 count = 0;
+
+    f32 getTotalWeight() const;
+};
+
+// The table of a mode; false, leaving table as it was, for an unknown
+// mode. forward: the loading screen was entered by a forward switch.
+// firstStart is cleared when mode 0 takes the first-start table.
+bool chooseLoadingTable(s32 mode, bool forward, bool& firstStart, LoadingTable& table);
+
+// "levels/level<n + 1>/" and "atlases/Level<n + 1>.xml" of a level index.
+core::stringw getLevelFolder(s32 levelIndex);
+core::stringw getLevelAtlas(s32 levelIndex);
+// "atlases/Comics<episode>.xml" for a comic's scene file, the episode being
+// the number that ends the folder holding it (".../episode12/Comics.vscn"
+// gives atlases/Comics12.xml); empty when the path names no episode.
+core::stringw getComicsAtlas(const core::stringw& scenePath);
+
+} // namespace game
