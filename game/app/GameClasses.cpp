@@ -1,5 +1,6 @@
 #include "game/app/GameClasses.h"
 
+#include "game/gameplay/GRectangleNode.h"
 #include "game/nodes/GMainMenuTraffic.h"
 #include "game/nodes/GPathMovableNode.h"
 
@@ -23,7 +24,7 @@ struct GameClass {
 // In order: GDebugStatsScene, GLogosScene, GIntroScene,
 // GQuitConfirmationScene, GRectangleNode, GWindowModeWarningScene.
 const GameClass StartUpClasses[] = {
-    {nullptr, nullptr},
+    {L"GRectangleNode", &createNodeOf<GRectangleNode>},
 };
 
 // In order: GMainMenuScene, GMainMenuPedestrianNode, GMainMenuCarNode,
@@ -45,15 +46,14 @@ const GameClass LoadedClasses[] = {
     {L"GMainMenuCarNode", &createNodeOf<GMainMenuCarNode>},
     {L"GMainMenuBikeNode", &createNodeOf<GMainMenuBikeNode>},
     {L"GMainMenuCloudNode", &createNodeOf<GMainMenuCloudNode>},
+    {L"GRectangleNode", &createNodeOf<GRectangleNode>},
     {L"GPathMovableNode", &createNodeOf<GPathMovableNode>},
 };
 
 void registerAll(NodeFactory& factory, const GameClass* classes, u32 count)
 {
-    for (u32 i = 0; i < count; ++i) {
-        if (classes[i].name)
-            factory.registerNodeClass(classes[i].name, classes[i].creator);
-    }
+    for (u32 i = 0; i < count; ++i)
+        factory.registerNodeClass(classes[i].name, classes[i].creator);
 }
 
 } // namespace

@@ -1,0 +1,139 @@
+#include "game/gameplay/GRectangleNode.h"
+
+#include "engine/core/Properties.h"
+#include "engine/core/PropertyData.h"
+#include "engine/video/IVideoDriver.h"
+#include "engine/video/QuadBatch.h"
+#include "engine/video/VertexTypes.h"
+
+namespace game {
+
+namespace {
+
+const char* const BorderColorKey = "BorderColor";
+const char* const FillColorKey = "FillColor";
+
+void loadColor(Properties* properties, const char* key, video::SColor& field)
+{
+    const s32 index = properties->findIndex(key);
+    if (index >= 0)
+        field = PropertyConversion<video::SColor>::fromValue(properties->getValueAt(index));
+}
+
+} // namespace
+
+GRectangleNode::GRectangleNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
+    : BaseNode(contentId, parent, sceneManager)
+{
+    material.materialType = EMT_TRANSPARENT_VERTEX_ALPHA;
+    material.layerCount = 1;
+    material.lighting = false;
+    material.gouraudShading = false;
+    material.zWriteEnable = false;
+    material.zBuffer = ECFN_NEVER;
+    material.backfaceCulling = false;
+}
+
+const PropertyTable& GRectangleNode::getClassPropertyTable()
+{
+    static const PropertyTable table = PropertyTable::derivedFrom(BaseNode::getClassPropertyTable())
+                                           .add<&GRectangleNode::borderColor>(BorderColorKey)
+                                           .add<&GRectangleNode::fillColor>(FillColorKey);
+    return table;
+}
+
+BaseNode* GRectangleNode::clone(BaseNode* parent, SceneManager* sceneManager)
+{
+    return cloneAs<GRectangleNode>(parent, sceneManager);
+}
+
+const core::stringc& GRectangleNode::getClassName() const
+{
+    static const core::stringc name("GRectangleNode");
+    return name;
+}
+
+const core::stringw& GRectangleNode::getClassNameW() const
+{
+    static const core::stringw name(L"GRectangleNode");
+    return name;
+}
+
+void GRectangleNode::render(RenderList& renderList)
+{
+    if (!isVisible())
+        return;
+    if (isTransformDirty())
+        updateAbsoluteTransform();
+    if (isColorDirty())
+        updateAbsoluteColor();
+    if (getAbsoluteColor().getAlpha() > 0)
+        renderList.push_back(RenderItem{this, nullptr, getAbsoluteTransform()[14]});
+    const core::array<BaseNode*>& children = getChildren();
+    for (u32 i = 0; i < children.size(); ++i)
+        children[i]->render(renderList);
+}
+
+void GRectangleNode::draw(IVideoDriver* driver, const core::rect<s32>* clip)
+{
+    if (!driver)
+        return;
+    const u32 tint = getAbsoluteColor().color;
+    const video::SColor fill(multiplyColors(fillColor.color, tint));
+    const video::SColor border(multiplyColors(borderColor.color, tint));
+    if (fill.getAlpha() == 0 && border.getAlpha() == 0)
+        return;
+    if (QuadBatch* batch = driver->getQuadBatch())
+        batch->flush();
+    driver->setMaterial(material);
+    driver->setRenderMode2D();
+    driver->setTransform(ETS_WORLD, getAbsoluteTransform());
+    const f32 w = getBounds().X;
+    const f32 h = getBounds().Y;
+    if (fill.getAlpha() > 0) {
+        const S2DVertex corners[4] = {S2DVertex(1.f, 1.f, 0.f, fill, 0.f, 0.f), S2DVertex(w, 1.f, 0.f, fill, 0.f, 0.f),
+                                      S2DVertex(w, h, 0.f, fill, 0.f, 0.f), S2DVertex(1.f, h, 0.f, fill, 0.f, 0.f)};
+        driver->drawVertexPrimitiveList(corners, 4, nullptr, 2, EVT_2D, EIT_16BIT, EPT_TRIANGLE_FAN);
+    }
+    if (border.getAlpha() > 0) {
+        // Scaled down, the first line starts one pixel in, as the others do.
+        const f32 o = getAbsoluteTransform()[0] > 0.9f ? 0.f : 1.f;
+        const S2DVertex outline[5] = {S2DVertex(o, 1.f, 0.f, border, 0.f, 0.f), S2DVertex(w, 1.f, 0.f, border, 0.f, 0.f),
+                                      S2DVertex(w, h, 0.f, border, 0.f, 0.f), S2DVertex(1.f, h, 0.f, border, 0.f, 0.f),
+                                      S2DVertex(1.f, 1.f, 0.f, border, 0.f, 0.f)};
+        const u16 lines[8] = {0, 1, 1, 2, 2, 3, 3, 4};
+        driver->drawVertexPrimitiveList(outline, 5, lines, 4, EVT_2D, EIT_16BIT, EPT_LINES);
+    }
+    driver->setTransform(ETS_WORLD, core::IdentityMatrix);
+}
+
+void GRectangleNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
+{
+    BaseNode::copyFrom(source, sceneManager);
+    if (GRectangleNode* rectangle = nodeCast<GRectangleNode>(source)) {
+        borderColor = rectangle->borderColor;
+        fillColor = rectangle->fillColor;
+    }
+}
+
+void GRectangleNode::saveProperties(Properties* properties)
+{
+    BaseNode::saveProperties(properties);
+    if (!properties)
+        return;
+    if (borderColor.color != 0)
+        properties->addColor(BorderColorKey, borderColor.color);
+    if (fillColor.color != 0)
+        properties->addColor(FillColorKey, fillColor.color);
+}
+
+void GRectangleNode::loadProperties(Properties* properties)
+{
+    BaseNode::loadProperties(properties);
+    if (!properties)
+        return;
+    loadColor(properties, BorderColorKey, borderColor);
+    loadColor(properties, FillColorKey, fillColor);
+}
+
+} // namespace game

@@ -1,0 +1,50 @@
+#pragma once
+// GRectangleNode: a filled rectangle with a line border over the node's
+// Bounds (node space, from (1, 1) to (width, height)), both colours
+// multiplied by the node's absolute colour, so that a scene tints or fades
+// it through TintColor (the logos scene gives its background rectangles
+// their colour that way). Both colours are 0 by default: such a rectangle
+// draws nothing. It is never hit.
+//
+// Reflected properties "BorderColor" and "FillColor" (ARGB), saved when not
+// 0. Class name "GRectangleNode", type id 2037.
+
+#include "game/simulation/GameTypes.h"
+
+#include "engine/scene/BaseNode.h"
+#include "engine/video/SMaterial.h"
+
+namespace game {
+
+class GRectangleNode : public BaseNode {
+public:
+    static constexpr u32 TYPE_ID = 2037;
+
+    GRectangleNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
+
+    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
+    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
+    const core::stringc& getClassName() const override;
+    const core::stringw& getClassNameW() const override;
+    u32 getTypeId() const override { return TYPE_ID; }
+    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || BaseNode::isKindOf(typeId); }
+    void render(RenderList& renderList) override;
+    void draw(IVideoDriver* driver, const core::rect<s32>* clip) override;
+    void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
+    void saveProperties(Properties* properties) override;
+    void loadProperties(Properties* properties) override;
+
+    static const PropertyTable& getClassPropertyTable();
+
+    video::SColor getBorderColor() const { return borderColor; }
+    void setBorderColor(video::SColor colour) { borderColor = colour; }
+    video::SColor getFillColor() const { return fillColor; }
+    void setFillColor(video::SColor colour) { fillColor = colour; }
+
+private:
+    video::SColor borderColor{0};
+    video::SColor fillColor{0};
+    SMaterial material;
+};
+
+} // namespace game

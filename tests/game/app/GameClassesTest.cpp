@@ -1,0 +1,61 @@
+// The game's class registration: the start-up list and the loaded list,
+// every class creatable by its name with its own name and id.
+
+#include "game/app/GameClasses.h"
+
+#include "game/simulation/GameClassIds.h"
+
+#include "engine/core/NodeFactory.h"
+#include "engine/scene/BaseNode.h"
+
+#include <gtest/gtest.h>
+
+using namespace game;
+
+namespace {
+
+struct ClassCase {
+    const wchar_t* name;
+    u32 typeId;
+};
+
+void expectCreatable(NodeFactory& factory, const ClassCase& c)
+{
+    ContentId id;
+    id.nameId = 3;
+    RefPtr<BaseNode> node(factory.createNode(c.name, id));
+    ASSERT_TRUE(node) << core::stringc(c.name).c_str() << " is registered";
+    EXPECT_EQ(node->getClassNameW(), core::stringw(c.name)) << "the class answers the name it was registered by";
+    EXPECT_EQ(node->getTypeId(), c.typeId);
+    EXPECT_TRUE(node->isKindOf(c.typeId));
+    EXPECT_TRUE(node->isKindOf(0));
+    EXPECT_EQ(node->getContentId().nameId, 3) << "made for its content";
+    EXPECT_EQ(node->getParent(), nullptr);
+    EXPECT_EQ(node->getSceneManager(), nullptr);
+    EXPECT_EQ(node->getReferenceCount(), 1);
+}
+
+} // namespace
+
+TEST(GameClasses, TheStartUpListComesFirstAndTheLoadingStepAddsTheRest)
+{
+    const ClassCase startUp[] = {{L"GRectangleNode", GCI_RECTANGLE_NODE}};
+    const ClassCase loaded[] = {{L"GMainMenuPedestrianNode", GCI_MAIN_MENU_PEDESTRIAN},
+                                {L"GMainMenuCarNode", GCI_MAIN_MENU_CAR},
+                                {L"GMainMenuBikeNode", GCI_MAIN_MENU_BIKE},
+                                {L"GMainMenuCloudNode", GCI_MAIN_MENU_CLOUD},
+                                {L"GPathMovableNode", GCI_PATH_MOVABLE_NODE}};
+    RefPtr<NodeFactory> factory(new NodeFactory());
+    registerStartUpClasses(*factory);
+    for (const ClassCase& c : startUp)
+        expectCreatable(*factory, c);
+    for (const ClassCase& c : loaded)
+        EXPECT_FALSE(RefPtr<BaseNode>(factory->createNode(c.name, ContentId())))
+            << core::stringc(c.name).c_str() << " waits for the first loading step";
+
+    registerGameClasses(*factory);
+    for (const ClassCase& c : loaded)
+        expectCreatable(*factory, c);
+    for (const ClassCase& c : startUp)
+        expectCreatable(*factory, c);
+}
