@@ -1,5 +1,8 @@
 #include "game/app/GameClasses.h"
 
+#include "game/app/GIntroScene.h"
+#include "game/app/GLogosScene.h"
+#include "game/app/GMainMenuScene.h"
 #include "game/gameplay/GRectangleNode.h"
 #include "game/nodes/GMainMenuTraffic.h"
 #include "game/nodes/GPathMovableNode.h"
@@ -24,6 +27,8 @@ struct GameClass {
 // In order: GDebugStatsScene, GLogosScene, GIntroScene,
 // GQuitConfirmationScene, GRectangleNode, GWindowModeWarningScene.
 const GameClass StartUpClasses[] = {
+    {L"GLogosScene", &createNodeOf<GLogosScene>},
+    {L"GIntroScene", &createNodeOf<GIntroScene>},
     {L"GRectangleNode", &createNodeOf<GRectangleNode>},
 };
 
@@ -42,6 +47,7 @@ const GameClass StartUpClasses[] = {
 // GHOHintParticlesNode, GWeatherParticlesNode, GSelectGridNode,
 // GSelfDestructNode, GMapCloudNode, GGameShieldEffect.
 const GameClass LoadedClasses[] = {
+    {L"GMainMenuScene", &createNodeOf<GMainMenuScene>},
     {L"GMainMenuPedestrianNode", &createNodeOf<GMainMenuPedestrianNode>},
     {L"GMainMenuCarNode", &createNodeOf<GMainMenuCarNode>},
     {L"GMainMenuBikeNode", &createNodeOf<GMainMenuBikeNode>},

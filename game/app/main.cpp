@@ -1,76 +1,55 @@
-// The program's entry point. Until the game layer exists it starts the
-// engine: a 1024 x 768 window on the default video driver (Direct3D 9, then
-// along the table of video drivers: Direct3D 8, OpenGL) whose frames are
-// cleared and presented at the engine's pace until the window is closed.
+// The program's entry point: one copy of the game at a time, its start-up,
+// the main loop until the window is gone, and the shutdown.
+//
+// Before the entry point, static initialisation installs the crash handler
+// (it asks the player before writing a dump) and takes the single-instance
+// block; a second copy has brought the first copy's window to the front by
+// then and ends at once with exit code 0.
 
-#include "engine/core/DeviceEvents.h"
-#include "engine/core/EventMap.h"
+#include "game/app/GGameApplication.h"
+
 #include "engine/core/Logger.h"
+#include "engine/device/CrashDumpHandler.h"
 #include "engine/device/EngineDevice.h"
-#include "engine/device/VideoDriverTable.h"
-#include "engine/video/DeviceCreationParameters.h"
-#include "engine/video/IVideoDriver.h"
+#include "engine/device/SingleInstanceGuard.h"
 
-using namespace engine;
+using namespace game;
 
 namespace {
 
-// Clears and presents one frame on every render event.
-class FramePresenter : public EventReceiver {
-public:
-    explicit FramePresenter(EngineDevice* owner) : device(owner) { eventMask = EEC_SYSTEM_FLOW; }
+engine::CrashDumpHandler crashHandler(true, engine::CrashDumpHandler::DUMP_NORMAL);
+engine::SingleInstanceGuard instanceGuard(engine::kGameInstanceName);
 
-    static const EventMap& getEventMap()
-    {
-        static const EventMap map = EventMap::derivedFrom(EventReceiver::getEventMap()).on<&FramePresenter::onRender>();
-        return map;
+// Exit codes: 0 after a normal end and when another copy runs, 1 when the
+// game could not start or could not go on.
+int runGame()
+{
+    if (instanceGuard.isAlreadyRunning())
+        return 0;
+    GGameApplication* application = new GGameApplication();
+    if (!application->init()) {
+        logError("Failed to initialize game");
+        application->drop();
+        return 1;
     }
-    bool onEvent(CEvent* event) override { return dispatchThroughEventMap(getEventMap(), event); }
-
-    virtual bool onRender(CEventSystemFlowRender*)
-    {
-        IVideoDriver* driver = device->getVideoDriver();
-        if (!driver)
-            return false;
-        driver->beginScene(true, true, video::SColor(255, 32, 48, 72), SExposedVideoData(), nullptr);
-        driver->endScene();
-        return false;
+    EngineDevice* device = application->getDevice();
+    void* window = device->getCreationParameters().windowHandle;
+    instanceGuard.setWindow(window);
+    while (device->run()) {
+        // A full-screen switch may have made a new window.
+        if (device->getCreationParameters().windowHandle != window) {
+            window = device->getCreationParameters().windowHandle;
+            instanceGuard.setWindow(window);
+        }
     }
-
-private:
-    EngineDevice* device;
-};
+    const int code = application->getExitCode();
+    application->drop();
+    return code;
+}
 
 } // namespace
 
 int main()
 {
-    EngineDevice* device = getDevice();
-    if (!device) {
-        logError("Failed to create the engine device");
-        return 1;
-    }
-    DeviceCreationParameters params;
-    params.driverType = DefaultVideoDriver;
-    params.width = 1024;
-    params.height = 768;
-    params.bits = 32;
-    params.depthBits = 0;
-    if (!device->startVideoDriver(params)) {
-        logError("Failed to create the window and a video driver");
-        device->drop();
-        return 1;
-    }
-    device->setWindowCaption(L"Tavorin Dunes");
-    device->setMinUpdateInterval(10);
-    device->setUpdateStep(200);
-
-    FramePresenter* presenter = new FramePresenter(device);
-    device->addEventReceiver(presenter, 0);
-    while (device->run()) {
-    }
-    device->removeEventReceiver(presenter);
-    presenter->drop();
-    device->drop();
-    return 0;
+    return runGame();
 }

@@ -1,0 +1,111 @@
+#pragma once
+// GBaseSceneNode: the base class of every game scene (logos, loading
+// screen, menus and dialogs, the gameplay screen, the map, the shop and the
+// headquarters). On top of the engine's scene it gives:
+// - an update face (every 30 ms) that runs only while the scene is the
+//   current one: it moves to the scene's timer manager when the scene has
+//   entered and leaves it when the scene starts to leave; the scene time
+//   counts the milliseconds during which the scene has had the focus since
+//   then;
+// - one named virtual handler per engine event a scene cares about, which
+//   the scenes override (calling the base first): scene changes, presses,
+//   hovers and focus of controls, list items, tabs, message boxes, window
+//   activation, the window's end and a new video driver;
+// - the click and hover sounds of buttons and list items ("ButtonClick",
+//   "ButtonOver");
+// - going back with Escape or Enter, for scenes that turn back keys on;
+// - going on to another screen through the loading scene
+//   (goThroughIntroScene, with the modes of LoadingSteps.h);
+// - a layout state for the screen's aspect ratio ("Ratio_4/3", "Ratio_3/2",
+//   "Ratio_16/10", "Ratio_16/9"), set on the scene whenever a change of
+//   scene starts and whenever a video driver is made.
+//
+// Held contents are kept (one reference each) as long as the scene lives.
+// Class name "GBaseSceneNode", type id 2000; it is not registered: no scene
+// file makes one by name. Main thread only.
+
+#include "game/simulation/GameClassIds.h"
+
+#include "engine/core/DeviceEvents.h"
+#include "engine/core/TimerManager.h"
+#include "engine/scene/ControlEvents.h"
+#include "engine/scene/SceneNode.h"
+
+namespace game {
+
+class GBaseSceneNode : public SceneNode, public IUpdatable {
+public:
+    static constexpr u32 TYPE_ID = GCI_BASE_SCENE;
+
+    GBaseSceneNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
+    ~GBaseSceneNode() override;
+
+    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
+    const core::stringc& getClassName() const override;
+    const core::stringw& getClassNameW() const override;
+    u32 getTypeId() const override { return TYPE_ID; }
+    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || SceneNode::isKindOf(typeId); }
+    void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
+    bool onKeyUp(CEventInputKeyUp* event) override;
+
+    // ---- The game scenes' handlers, in order ------------------------------
+    virtual bool onApplicationClose(CEventSystemFlowDestroyed* event);
+    virtual bool onWindowActivated(CEventSystemFlowWindowActivated* event);
+    virtual bool onMessageBoxResult(CEventMessageBoxResult* event);
+    virtual bool onSceneChanging(CEventSceneSwitchStarted* event);
+    virtual bool onSceneChanged(CEventSceneSwitchFinished* event);
+    virtual bool onTabChanging(CEvent* event);
+    virtual bool onTabChanged(CEvent* event);
+    virtual bool onNodePressedPreview(CEventNodePressedPreview* event);
+    virtual bool onNodePressed(CEventNodePressed* event);
+    virtual bool onNodeHovered(CEventNodeHovered* event);
+    virtual bool onNodeUnhovered(CEventNodeUnhovered* event);
+    virtual bool onNodeFocused(CEventNodeFocused* event);
+    virtual bool onNodeUnfocused(CEventNodeUnfocused* event);
+    virtual bool onValueChanged(CEventValueChanged* event);
+    virtual bool onListItemPressed(CEvent* event);
+    virtual bool onListItemHovered(CEvent* event);
+    virtual bool onListItemUnhovered(CEvent* event);
+    virtual bool onVideoDriverCreated(CEventDeviceVideoDriverCreated* event);
+
+    bool onEvent(CEvent* event) override { return dispatchThroughEventMap(getEventMap(), event); }
+    static const EventMap& getEventMap();
+
+    // The update face: counts the scene time while the scene has the focus.
+    bool update(u32 elapsedMs) override;
+
+    // Keeps the content loaded as long as the scene lives; null is ignored.
+    void holdResource(ReferenceCounted* content);
+    u32 getHeldResourceCount() const { return heldContents.size(); }
+
+    // Goes on through the loading scene "scenes/IntroScene.vscn": mode 5
+    // opens path over the current scene (flags 1 keeps it shown below);
+    // every other mode replaces all the scenes of this scene's manager. When
+    // the loading scene cannot be had, the player is taken back to the main
+    // menu with a message (see GGameApplication::recoverToMainMenu) and the
+    // answer is false.
+    bool goThroughIntroScene(s32 mode, const core::stringw& path, s32 flags);
+
+    // The layout state for the screen the game shows on.
+    NameId getAspectRatioStateName() const;
+    void applyAspectRatioState();
+
+    u32 getSceneTime() const { return sceneTime; }
+    bool hasBackKeys() const { return backKeys; }
+
+protected:
+    // Plays a cue of the game's sound table (skip-if-playing off, the
+    // group's fade-in).
+    static void playSound(NameId cue);
+    // Whether the event's entering or leaving scene is this one.
+    bool isEntering(const CEventSceneChange* event) const { return event && event->getEntering() == this; }
+    bool isLeaving(const CEventSceneChange* event) const { return event && event->getLeaving() == this; }
+
+    bool backKeys = false;
+
+private:
+    core::array<ReferenceCounted*> heldContents;
+    u32 sceneTime = 0;
+};
+
+} // namespace game

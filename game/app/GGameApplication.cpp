@@ -1,0 +1,687 @@
+// GGameApplication
+//   - process-wide values
+//   - construction and shutdown
+//   - start-up
+//   - player settings
+//   - frame: render, update, activation, a new driver, screen fitting
+//   - full screen and the close request
+//   - keys and the developer keys
+//   - failures of screens
+//   - the save file's name
+//   - the entry flow
+
+#include "game/app/GGameApplication.h"
+
+#include "game/app/DeveloperKeys.h"
+#include "game/app/GAchievementsProgress.h"
+#include "game/app/GameClasses.h"
+#include "game/app/GameContent.h"
+#include "game/app/GameSettings.h"
+#include "game/app/LogosConfiguration.h"
+#include "game/app/ScreenFit.h"
+#include "game/app/SoundCueNames.h"
+#include "game/app/SystemMessage.h"
+#include "game/meta/GLevelScores.h"
+#include "game/meta/GPlayStatistics.h"
+#include "game/meta/GUpgradesConfiguration.h"
+#include "game/simulation/GBuildingsConfiguration.h"
+#include "game/simulation/GComicsConfiguration.h"
+#include "game/simulation/GNumberFormat.h"
+#include "game/simulation/GameClassIds.h"
+
+#include "engine/audio/IAudioDriver.h"
+#include "engine/audio/SoundManager.h"
+#include "engine/core/Dictionary.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/Logger.h"
+#include "engine/core/NodeFactory.h"
+#include "engine/core/ProfileStore.h"
+#include "engine/core/RandomGenerator.h"
+#include "engine/core/Timer.h"
+#include "engine/core/TimerManager.h"
+#include "engine/core/VirtualFileSystem.h"
+#include "engine/core/XmlWriter.h"
+#include "engine/device/CursorControl.h"
+#include "engine/device/EngineDevice.h"
+#include "engine/device/VideoModeList.h"
+#include "engine/resources/ContentManager.h"
+#include "engine/resources/Image.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "engine/video/IVideoDriver.h"
+#include "engine/video/QuadBatch.h"
+
+namespace game {
+
+namespace {
+
+GGameApplication* applicationInstance = nullptr;
+
+// Virtual keys of the keys the application acts upon.
+const s32 KeyEnter = 13;
+const s32 KeyF3 = 114;
+const s32 KeyK = 75;
+const s32 KeyR = 82;
+const s32 KeyS = 83;
+
+// Update time after which content that only the cache holds is let go.
+const s32 PurgeIntervalMs = 5000;
+
+const wchar_t* const DictionaryPaths[2] = {L"../assets/strings/Dictionary.xml",
+                                           L"../assets_ru/strings/Dictionary.xml"};
+
+const wchar_t* const CursorImage = L"scenes/images/Cursor.png";
+const wchar_t* const LogosSceneFile = L"scenes/LogosScene.vscn";
+const wchar_t* const MainMenuSceneFile = L"scenes/MainMenuScene.vscn";
+const wchar_t* const QuitConfirmationSceneFile = L"scenes/QuitConfirmationScene.vscn";
+const wchar_t* const TemplateCollectionFile = L"scenes/TemplateCollection.vscn";
+
+RandomGenerator* randomGenerator()
+{
+    return EngineServices::getInstance()->getRandomGenerator();
+}
+
+Dictionary* dictionary()
+{
+    return EngineServices::getInstance()->getDictionary();
+}
+
+template <class T>
+void dropField(T*& field)
+{
+    if (field)
+        field->drop();
+    field = nullptr;
+}
+
+core::stringw floatText(f32 value)
+{
+    return core::stringw(core::stringc(value).c_str());
+}
+
+} // namespace
+
+// ---- Process-wide values -----------------------------------------------------
+
+GGameApplication* getGameApplication()
+{
+    return applicationInstance;
+}
+
+void setGameApplication(GGameApplication* application)
+{
+    applicationInstance = application;
+}
+
+void readThousandsDelimiter()
+{
+    const core::stringw tag(L"%ThousandsDelimiter%");
+    const core::stringw text = dictionary()->translate(tag);
+    setThousandsDelimiter(text.empty() || text == tag ? L',' : text[0]);
+}
+
+// ---- Construction and shutdown -----------------------------------------------
+
+GGameApplication::GGameApplication()
+    : logosConfiguration(new LogosConfiguration()),
+      comicsConfiguration(new GComicsConfiguration()),
+      levelScores(new GLevelScores()),
+      buildingsConfiguration(new GBuildingsConfiguration()),
+      upgradesConfiguration(new GUpgradesConfiguration()),
+      achievementsProgress(new GAchievementsProgress()),
+      playStatistics(new GPlayStatistics()),
+      codeWord(new GCodeWordMatcher(isDeveloperBuild() ? getDeveloperCodeWord() : ""))
+{
+    eventMask = EEC_DEVICE | EEC_SYSTEM_FLOW | EEC_KEYBOARD | EEC_MOUSE;
+}
+
+GGameApplication::~GGameApplication()
+{
+    if (device)
+        device->removeEventReceiver(this);
+    for (u32 i = 0; i < heldContents.size(); ++i)
+        heldContents[i]->drop();
+    heldContents.clear();
+    for (TimerManager*& timers : timerManagers) {
+        if (timers && device)
+            device->removeEventReceiver(timers);
+        dropField(timers);
+    }
+    if (mainSceneManager && device)
+        device->removeEventReceiver(mainSceneManager);
+    dropField(mainSceneManager);
+    dropField(levelSceneManager);
+    if (contentManager && device)
+        device->removeEventReceiver(contentManager);
+    dropField(contentManager);
+    // The last reference: the device shuts down with its drivers.
+    dropField(device);
+    dropField(logosConfiguration);
+    dropField(comicsConfiguration);
+    dropField(levelScores);
+    dropField(buildingsConfiguration);
+    dropField(upgradesConfiguration);
+    dropField(achievementsProgress);
+    playStatistics->shutdown();
+    dropField(playStatistics);
+    delete codeWord;
+    if (applicationInstance == this)
+        applicationInstance = nullptr;
+}
+
+const EventMap& GGameApplication::getEventMap()
+{
+    static const EventMap map = EventMap::derivedFrom(EventReceiver::getEventMap())
+                                    .on<&GGameApplication::onVideoDriverCreated>()
+                                    .on<&GGameApplication::onUpdate>()
+                                    .on<&GGameApplication::onRender>()
+                                    .on<&GGameApplication::onWindowActivated>()
+                                    .on<&GGameApplication::onCloseRequest>()
+                                    .on<&GGameApplication::onKeyDown>()
+                                    .on<&GGameApplication::onKeyUp>();
+    return map;
+}
+
+void GGameApplication::holdResource(ReferenceCounted* content)
+{
+    if (!content)
+        return;
+    content->grab();
+    heldContents.push_back(content);
+}
+
+Parameters* GGameApplication::getActiveProfile() const
+{
+    ProfileStore* store = device ? device->getProfileStore() : nullptr;
+    return store ? store->getActiveProfile() : nullptr;
+}
+
+// ---- Start-up ----------------------------------------------------------------
+
+bool GGameApplication::init()
+{
+    device = engine::getDevice();
+    if (!device) {
+        logError("The engine device could not be made");
+        return false;
+    }
+    randomGenerator()->seed(device->getTimer()->getRealTime());
+    device->setMinUpdateInterval(10);
+    device->setUpdateStep(200);
+    writeDeviceSettings(*device->getSettings());
+
+    ProfileStore* profiles = device->getProfileStore();
+    profiles->setKey(getProfileKey());
+    writeMachineDefaults(*profiles->getDefaultCommon());
+    writePlayerDefaults(*profiles->getDefaultPlayer());
+    profiles->load();
+    achievementsProgress->setProfileStore(profiles);
+    if (Parameters* player = profiles->getActiveProfile())
+        dictionary()->setText("user_name", player->getName());
+
+    registerStartUpClasses(*EngineServices::getInstance()->getNodeFactory());
+    setGameApplication(this);
+    device->addEventReceiver(this, 0);
+
+    if (!startDrivers())
+        return false;
+    createManagers();
+    mountContent();
+    if (IAudioDriver* audio = device->getAudioDriver())
+        audio->setStreamingThreshold(0x40000);
+    configureSoundGroups();
+
+    if (Parameters* player = profiles->getActiveProfile()) {
+        applySoundSettings();
+        achievementsProgress->load(player->getString("AchievementsProgress"));
+        if (!player->getBool("WindowsCursor"))
+            setCursorFromProfile(player);
+    }
+    if (CursorControl* cursor = device->getCursorControl())
+        cursor->setVisible(false);
+
+    readXmlFile(device->getFileSystem(), core::stringw(LogosConfiguration::FILE_NAME),
+                [&](XmlReader* reader) { logosConfiguration->read(reader); });
+
+    RefPtr<SceneNode> logos = loadContentAs<SceneNode>(contentManager, ECT_SCENE_NODE, LogosSceneFile);
+    if (!logos) {
+        logError(core::stringw(L"The first scene could not be loaded: ") + LogosSceneFile);
+        return false;
+    }
+    mainSceneManager->setScene(logos.get(), sceneStates().navTo);
+    fitScreen();
+    return true;
+}
+
+bool GGameApplication::startVideoDriver(const DeviceCreationParameters& params)
+{
+    return device->startVideoDriver(params);
+}
+
+bool GGameApplication::startDrivers()
+{
+    ProfileStore* profiles = device->getProfileStore();
+    Parameters* machine = profiles->getCommonProfile();
+    Parameters* player = profiles->getActiveProfile();
+    const bool wanted = (player ? player : profiles->getDefaultPlayer())->getBool("FullScreen");
+    const s32 desktopHeight = device->getVideoModeList()->getDesktopMode().height;
+    creationParameters = makeCreationParameters(chooseVideoDriverType(machine->getInt("VideoDriver")),
+                                                startsInFullScreen(wanted, desktopHeight),
+                                                machine->getBool("VSync"), machine->getInt("AntiAlias"));
+    if (!startVideoDriver(creationParameters)) {
+        logError("No video driver could be started");
+        return false;
+    }
+    AudioCreationParameters audio;
+    audio.driverType = 1;
+    audio.threaded = true;
+    if (!device->setAudioDriverType(audio)) {
+        audio.driverType = 0;
+        if (!device->setAudioDriverType(audio)) {
+            logError("No audio driver could be started");
+            return false;
+        }
+    }
+    return true;
+}
+
+void GGameApplication::createManagers()
+{
+    contentManager = device->createContentManager();
+    device->addEventReceiver(contentManager, 1);
+    for (TimerManager*& timers : timerManagers) {
+        timers = device->createTimerManager();
+        device->addEventReceiver(timers, 2);
+    }
+    mainSceneManager = device->createSceneManager();
+    mainSceneManager->setSortRenderItems(true);
+    mainSceneManager->setTimerManager(timerManagers[0]);
+    device->addEventReceiver(mainSceneManager, 2);
+    levelSceneManager = device->createSceneManager();
+    levelSceneManager->setSortRenderItems(true);
+    levelSceneManager->setTimerManager(timerManagers[1]);
+    levelSceneManager->setPosition(core::vector3df(0.f, 0.f, -4000.f));
+}
+
+void GGameApplication::mountContent()
+{
+    VirtualFileSystem* files = device->getFileSystem();
+    files->addFileArchive(core::stringw(L"assets"), "");
+    // The archive is optional: a development tree runs from "assets" alone.
+    if (files->existFile(core::stringw(L"assets.vca"), true))
+        archiveInUse = files->addFileArchive(core::stringw(L"assets.vca"), getArchiveKey()) != nullptr;
+    logInfo(archiveInUse ? "Content: assets folder and engine archive" : "Content: assets folder");
+}
+
+void GGameApplication::configureSoundGroups()
+{
+    SoundManager* sound = device->getSoundManager();
+    if (!sound)
+        return;
+    struct GroupSetup {
+        s32 group;
+        u32 maxInstances;
+        s32 fadeIn;
+    };
+    for (const GroupSetup& setup : {GroupSetup{1, 1, 2000}, GroupSetup{0, 8, 0}, GroupSetup{2, 16, 0}}) {
+        SoundGroupSettings& group = sound->getGroup(setup.group);
+        group.maxInstances = setup.maxInstances;
+        group.overflowPolicy = ESOP_STOP_OLDEST;
+        group.defaultFadeInMs = setup.fadeIn;
+        group.defaultFadeOutMs = 1000;
+    }
+}
+
+// ---- Player settings ---------------------------------------------------------
+
+void GGameApplication::setCursorFromProfile(Parameters* profile)
+{
+    CursorControl* cursor = device ? device->getCursorControl() : nullptr;
+    if (!cursor)
+        return;
+    if (profile->getBool("WindowsCursor")) {
+        cursor->setCursorImage(nullptr, 0, 0);
+        return;
+    }
+    RefPtr<CImage> image = loadContentAs<CImage>(contentManager, ECT_IMAGE, CursorImage);
+    // Without its image the system's cursor stays.
+    if (image)
+        cursor->setCursorImage(image.get(), CursorHotSpotX, CursorHotSpotY);
+}
+
+void GGameApplication::applySoundSettings()
+{
+    Parameters* player = getActiveProfile();
+    SoundManager* sound = device ? device->getSoundManager() : nullptr;
+    if (!player || !sound)
+        return;
+    const bool soundOn = player->getBool("SoundOn");
+    const bool musicOn = player->getBool("MusicOn");
+    const f32 soundVolume = soundOn ? player->getFloat("SoundVolume") * 0.01f : 0.f;
+    const f32 musicVolume = musicOn ? player->getFloat("MusicVolume") * 0.01f : 0.f;
+    sound->setGroupVolume(soundVolume, 0);
+    sound->setGroupVolume(soundVolume, 2);
+    sound->setGroupVolume(musicVolume, 1);
+    if (musicOn && mainSceneManager && mainSceneManager->getCurrentScene()) {
+        // The running level plays its own music; the menus theirs. The
+        // gameplay screen names its cue when it exists.
+        if (!isOnSceneChain(GCI_GAME_PLAY_SCENE)) {
+            sound->playCue(SoundCues::MenuMusic, true, 0);
+            sound->playCue(SoundCues::MainMenuAmbient, true, 0);
+        }
+    }
+    if (!musicOn)
+        sound->stopGroup(1);
+    if (!soundOn) {
+        sound->stopGroup(0);
+        sound->stopGroup(2);
+    }
+}
+
+void GGameApplication::applyPlayerSettings()
+{
+    Parameters* player = getActiveProfile();
+    if (!player || !device)
+        return;
+    setCursorFromProfile(player);
+    const bool wanted = player->getBool("FullScreen");
+    if (wanted != creationParameters.fullscreen)
+        setFullScreen(wanted);
+}
+
+// ---- Frame -----------------------------------------------------------------
+
+bool GGameApplication::onRender(CEventSystemFlowRender*)
+{
+    IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
+    if (!driver)
+        return false;
+    if (!driver->beginScene(true, true, video::SColor(clearColor), SExposedVideoData(), nullptr))
+        return false;
+    if (mainSceneManager)
+        mainSceneManager->draw(driver, nullptr);
+    if (QuadBatch* batch = driver->getQuadBatch())
+        batch->flush();
+    for (const core::rect<s32>& bar : bars) {
+        if (bar.getWidth() > 0 && bar.getHeight() > 0)
+            driver->draw2DRectangle(video::SColor(0xFF000000), bar);
+    }
+    driver->endScene();
+    return false;
+}
+
+bool GGameApplication::onUpdate(CEventSystemFlowUpdate* event)
+{
+    const s32 elapsed = static_cast<s32>(event->getElapsed());
+    lastStep = elapsed;
+    totalTime += elapsed;
+    playStatistics->addPlayTime(elapsed);
+    purgeCounter += elapsed;
+    if (purgeCounter > PurgeIntervalMs) {
+        if (contentManager)
+            contentManager->releaseUnused();
+        purgeCounter = 0;
+    }
+    return false;
+}
+
+bool GGameApplication::onWindowActivated(CEventSystemFlowWindowActivated* event)
+{
+    const bool active = event->isActive();
+    logInfo(active ? "Window focustrue" : "Window focusfalse");
+    if (SoundManager* sound = device ? device->getSoundManager() : nullptr) {
+        sound->setGroupPaused(!active, 1);
+        sound->setGroupPaused(!active, 0);
+    }
+    return false;
+}
+
+bool GGameApplication::onVideoDriverCreated(CEventDeviceVideoDriverCreated* event)
+{
+    // Textures keep the drivers' own quality settings; the loading steps
+    // choose mip-maps per atlas.
+    if (device)
+        device->setWindowCaption(device->getSettings()->getStringW("TitleCaption"));
+    fitScreen();
+    return false;
+}
+
+void GGameApplication::fitScreen()
+{
+    IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
+    if (!mainSceneManager || !driver)
+        return;
+    const core::dimension2d<u32>& screen = driver->getScreenSize();
+    const GScreenFit fit = game::fitScreen(static_cast<s32>(screen.Width), static_cast<s32>(screen.Height));
+    if (fit.mode == GScreenFit::STRETCHED)
+        logInfo("Stretched");
+    bars[0] = fit.bars[0];
+    bars[1] = fit.bars[1];
+    mainSceneManager->setPosition(core::vector3df(f32(fit.position.X), f32(fit.position.Y), 0.f));
+    mainSceneManager->setScale(core::vector3df(fit.scale.X, fit.scale.Y, 1.f));
+    logInfo(core::stringw(L"Screen ratio:") + floatText(fit.screenRatio) + L", UI ratio:" + floatText(fit.uiRatio) +
+            L", diff:" + floatText(fit.difference));
+    logInfo(core::stringw(L"Game screen alined. Scene pos:") + core::stringw(fit.position.X) + L"," +
+            core::stringw(fit.position.Y) + L"; Scale:" + floatText(fit.scale.X) + L"," + floatText(fit.scale.Y));
+}
+
+// ---- Full screen and the close request -------------------------------------
+
+void GGameApplication::setFullScreen(bool on)
+{
+    if (!device)
+        return;
+    if (!on && device->getVideoModeList()->getDesktopMode().height < WindowedMinDesktopHeight)
+        return;
+    const DeviceCreationParameters before = creationParameters;
+    creationParameters.width = UIWidth;
+    creationParameters.height = UIHeight;
+    creationParameters.fullscreen = on;
+    if (!startVideoDriver(creationParameters)) {
+        logError(on ? "Full screen could not be started" : "The window could not be started");
+        creationParameters = before;
+        if (!startVideoDriver(creationParameters))
+            logError("The video driver could not be started again");
+        return;
+    }
+    if (Parameters* player = getActiveProfile()) {
+        player->setBool("FullScreen", on);
+        player->save();
+    }
+}
+
+bool GGameApplication::isOnSceneChain(u32 typeId) const
+{
+    SceneNode* scene = mainSceneManager ? mainSceneManager->getCurrentScene() : nullptr;
+    for (u32 i = 0; scene && i < SceneNode::MAX_CHAIN_LENGTH; ++i, scene = scene->getPreviousScene()) {
+        if (scene->isKindOf(typeId))
+            return true;
+    }
+    return false;
+}
+
+bool GGameApplication::onCloseRequest(CEventSystemFlowCloseRequest*)
+{
+    logInfo("CEventSystemFlowCloseRequest event received");
+    SceneNode* current = mainSceneManager ? mainSceneManager->getCurrentScene() : nullptr;
+    if (!current)
+        return false;
+    if (current->isKindOf(GCI_QUIT_CONFIRMATION_SCENE))
+        return true;
+    if (!isOnSceneChain(GCI_GAME_PLAY_SCENE))
+        return false;
+    RefPtr<SceneNode> dialog = loadContentAs<SceneNode>(contentManager, ECT_SCENE_NODE, QuitConfirmationSceneFile);
+    if (!dialog)
+        return false;
+    static const NameId noTransition("NoTransTo");
+    return mainSceneManager->switchScene(current, dialog.get(), noTransition, sceneStates().navTo, true);
+}
+
+// ---- Keys and the developer keys -------------------------------------------
+
+bool GGameApplication::onKeyDown(CEventInputKeyDown* event)
+{
+    if (isDeveloperBuild() && !archiveInUse && codeWord->type(event->getCharacter())) {
+        logInfo("Developer mode on");
+        enableDeveloperMode();
+    }
+    const s32 key = event->getVirtualKey();
+    if (event->isAltDown() && key == KeyEnter)
+        setFullScreen(!creationParameters.fullscreen);
+    if (developerMode && event->isCtrlDown() && event->isShiftDown()) {
+        if (key == KeyS)
+            takeScreenshot();
+        else if (key == KeyK)
+            clearColor = clearColor == 0 ? 0xFFFFFFFF : 0;
+        else if (key == KeyR)
+            reloadConfigurations();
+    }
+    return false;
+}
+
+bool GGameApplication::onKeyUp(CEventInputKeyUp* event)
+{
+    if (!developerMode || event->getVirtualKey() != KeyF3)
+        return false;
+    switchDictionary();
+    return true;
+}
+
+void GGameApplication::takeScreenshot()
+{
+    IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
+    if (!driver)
+        return;
+    // The frame over black and over white gives each pixel's opacity; the
+    // clear colour the player had is put back afterwards.
+    const u32 previous = clearColor;
+    RefPtr<CEventSystemFlowRender> render(new CEventSystemFlowRender());
+    clearColor = 0;
+    onRender(render.get());
+    RefPtr<IImage> onBlack(driver->createScreenShot());
+    clearColor = 0xFFFFFFFF;
+    onRender(render.get());
+    RefPtr<IImage> onWhite(driver->createScreenShot());
+    clearColor = previous;
+    RefPtr<CImage> shot(combineScreenshots(onBlack.get(), onWhite.get()));
+    if (!shot)
+        return;
+    VirtualFileSystem* files = device->getFileSystem();
+    const core::stringw folder = files->getUserFolder();
+    for (u32 n = 0; n < 100000; ++n) {
+        const core::stringw name = folder + L"/screenshot" + core::stringw(n) + L".png";
+        if (files->existFile(name, false))
+            continue;
+        if (contentManager->saveContent(ECT_IMAGE, shot.get(), name, nullptr))
+            logInfo(core::stringw(L"Screenshot saved: ") + name);
+        return;
+    }
+}
+
+void GGameApplication::reloadConfigurations()
+{
+    VirtualFileSystem* files = device->getFileSystem();
+    readXmlFile(files, L"levels/common/BuildingsConfiguration.xml",
+                [&](XmlReader* reader) { buildingsConfiguration->load(reader); });
+    readXmlFile(files, L"levels/common/UpgradesConfiguration.xml",
+                [&](XmlReader* reader) { upgradesConfiguration->load(reader); });
+    readXmlFile(files, L"scenes/ComicsConfiguration.xml",
+                [&](XmlReader* reader) { comicsConfiguration->load(reader); });
+    readXmlFile(files, L"scenes/LevelScores.xml", [&](XmlReader* reader) { levelScores->load(reader); });
+}
+
+void GGameApplication::switchDictionary()
+{
+    dictionaryIndex = (dictionaryIndex + 1) % 2;
+    readXmlFile(device->getFileSystem(), DictionaryPaths[dictionaryIndex],
+                [](XmlReader* reader) { dictionary()->load(reader); });
+    readThousandsDelimiter();
+    RefPtr<CEvent> changed(new CEventLanguageChanged());
+    for (SceneManager* manager : {mainSceneManager, levelSceneManager}) {
+        if (manager)
+            manager->deliver(EEP_SELF_THEN_DOWN, changed.get());
+    }
+}
+
+// ---- Failures of screens ---------------------------------------------------
+
+bool GGameApplication::recoverToMainMenu(const core::stringw& missingFile)
+{
+    logError(core::stringw(L"A screen could not be opened, back to the main menu: ") + missingFile);
+    if (!mainSceneManager || !contentManager) {
+        quit(1);
+        return false;
+    }
+    // The menu's classes and templates may not be there yet when the
+    // loading screen itself is what failed.
+    registerGameClasses(*EngineServices::getInstance()->getNodeFactory());
+    if (!mainSceneManager->getTemplateCollection()) {
+        RefPtr<TemplateCollectionNode> templates =
+            loadContentAs<TemplateCollectionNode>(contentManager, ECT_SCENE_NODE, TemplateCollectionFile);
+        if (templates)
+            mainSceneManager->setTemplateCollection(templates.get());
+    }
+    RefPtr<SceneNode> menu = loadContentAs<SceneNode>(contentManager, ECT_SCENE_NODE, MainMenuSceneFile);
+    if (!menu || !menu->isKindOf(GCI_MAIN_MENU_SCENE)) {
+        const core::stringw text = core::stringw(L"The game cannot go on: its main menu (") + MainMenuSceneFile +
+                                   L") cannot be opened, after " + missingFile + L" could not be opened.";
+        logError(text);
+        showSystemMessage(device->getSettings()->getStringW("TitleCaption"), text);
+        quit(1);
+        return false;
+    }
+    const core::stringw format = dictionary()->getText("Error_ScreenMissing");
+    failureMessage = format == L"%Error_ScreenMissing%"
+                         ? core::stringw(L"This part of the game could not be opened: ") + missingFile
+                         : dictionary()->format("Error_ScreenMissing", missingFile, L"", L"", L"");
+    static const NameId navToFirst("NavToFirst");
+    levelSceneManager->setScene(nullptr);
+    mainSceneManager->setScene(menu.get(), navToFirst);
+    return true;
+}
+
+core::stringw GGameApplication::takeFailureMessage()
+{
+    const core::stringw message = failureMessage;
+    failureMessage = core::stringw();
+    return message;
+}
+
+void GGameApplication::quit(s32 code)
+{
+    exitCode = code;
+    if (device)
+        device->closeDevice();
+}
+
+// ---- The save file's name --------------------------------------------------
+
+core::stringc getSavedFileName(Parameters* profile)
+{
+    if (!profile)
+        return core::stringc();
+    const core::stringc stored = profile->getString("SavedFileName");
+    if (isSavedFileName(stored))
+        return stored;
+    if (!stored.empty())
+        logWarning(core::stringw(L"The profile names a save file not made by the game; a new one is made instead: ") +
+                   core::stringw(stored.c_str()));
+    EngineDevice* device = getDevice();
+    VirtualFileSystem* files = device ? device->getFileSystem() : nullptr;
+    if (!files)
+        return core::stringc();
+    const core::stringw folder = files->getUserFolder();
+    const core::stringw name = files->makeUniqueName(folder, L"s");
+    if (name.empty())
+        return core::stringc();
+    RefPtr<XmlWriter> writer(files->createXMLWriter(folder + L"/" + name));
+    if (!writer)
+        return core::stringc();
+    const core::stringc narrowName(name.c_str());
+    profile->setString("SavedFileName", narrowName);
+    profile->save();
+    return narrowName;
+}
+
+} // namespace game

@@ -1,0 +1,248 @@
+// GLogosScene
+//   - identity and loading
+//   - entering: dictionary and caption, the first logo
+//   - the queue of logos and the cross-fade
+//   - timing and skipping
+
+#include "game/app/GLogosScene.h"
+
+#include "game/app/GGameApplication.h"
+#include "game/app/GameContent.h"
+#include "game/app/LogosConfiguration.h"
+#include "game/app/LoadingSteps.h"
+#include "game/gameplay/GRectangleNode.h"
+
+#include "engine/core/Dictionary.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/Properties.h"
+#include "engine/device/EngineDevice.h"
+#include "engine/resources/AtlasTexture.h"
+#include "engine/resources/ImageTexture.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/video/ITexture.h"
+
+namespace game {
+
+namespace {
+
+struct LogosNames {
+    const NameId scene{"Scene"};
+    const NameId logo1{"Logo1"};
+    const NameId logo2{"Logo2"};
+    const NameId bg{"Bg"};
+    const NameId logo{"Logo"};
+    const NameId swap{"Swap"};
+    const NameId swap0{"Swap0"};
+};
+
+const LogosNames& names()
+{
+    static const LogosNames table;
+    return table;
+}
+
+const s32 KeyEscape = 27;
+// How long the last logo fades out before the loading screen.
+const s32 LastFadeMs = 1000;
+
+EngineDevice* gameDevice()
+{
+    GGameApplication* application = getGameApplication();
+    return application ? application->getDevice() : nullptr;
+}
+
+} // namespace
+
+// ---- Identity and loading -------------------------------------------------------
+
+GLogosScene::GLogosScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
+    : GBaseSceneNode(contentId, parent, sceneManager)
+{
+}
+
+BaseNode* GLogosScene::clone(BaseNode* parent, SceneManager* sceneManager)
+{
+    return cloneAs<GLogosScene>(parent, sceneManager);
+}
+
+const core::stringc& GLogosScene::getClassName() const
+{
+    static const core::stringc name("GLogosScene");
+    return name;
+}
+
+const core::stringw& GLogosScene::getClassNameW() const
+{
+    static const core::stringw name(L"GLogosScene");
+    return name;
+}
+
+void GLogosScene::onLoaded()
+{
+    GBaseSceneNode::onLoaded();
+    const LogosNames& n = names();
+    BaseNode* scene = findChild(n.scene, 1);
+    layer1 = scene ? scene->findChild(n.logo1, 1) : nullptr;
+    layer2 = scene ? scene->findChild(n.logo2, 1) : nullptr;
+    background1 = layer1 ? nodeCast<GRectangleNode>(layer1->findChild(n.bg, 1)) : nullptr;
+    background2 = layer2 ? nodeCast<GRectangleNode>(layer2->findChild(n.bg, 1)) : nullptr;
+    image1 = layer1 ? nodeCast<SpriteNode>(layer1->findChild(n.logo, 1)) : nullptr;
+    image2 = layer2 ? nodeCast<SpriteNode>(layer2->findChild(n.logo, 1)) : nullptr;
+    if (EngineDevice* device = gameDevice())
+        device->runWhileInactive = true;
+}
+
+// ---- Entering -------------------------------------------------------------------
+
+bool GLogosScene::onSceneChanging(CEventSceneSwitchStarted* event)
+{
+    GBaseSceneNode::onSceneChanging(event);
+    if (!isEntering(event))
+        return false;
+    loadDictionary();
+    return true;
+}
+
+void GLogosScene::loadDictionary()
+{
+    Dictionary* dictionary = EngineServices::getInstance()->getDictionary();
+    EngineDevice* device = gameDevice();
+    if (device)
+        readXmlFile(device->getFileSystem(), L"strings/Dictionary.xml",
+                    [&](XmlReader* reader) { dictionary->load(reader); });
+    core::stringw title = dictionary->getText("TitleName");
+    if (title.empty())
+        title = L"Tavorin";
+    if (device) {
+        device->getSettings()->setStringW("TitleCaption", title);
+        device->setWindowCaption(title);
+    }
+    readThousandsDelimiter();
+}
+
+bool GLogosScene::onSceneChanged(CEventSceneSwitchFinished* event)
+{
+    GBaseSceneNode::onSceneChanged(event);
+    if (!isEntering(event))
+        return false;
+    showNextLogo();
+    return true;
+}
+
+// ---- The queue of logos and the cross-fade -----------------------------------------
+
+void GLogosScene::copyLayerTwoToLayerOne()
+{
+    image1->setAtlasTexture(image2->getAtlasTexture());
+    background1->setFillColor(background2->getFillColor());
+    const core::vector3df& at = image2->getPosition();
+    image1->setPosition(core::vector3df(at.X, at.Y, image1->getPosition().Z));
+    image1->setImageStretchX(image2->getImageStretchX());
+    image1->setImageStretchY(image2->getImageStretchY());
+    image1->setBounds(image2->getBounds());
+}
+
+bool GLogosScene::showNextLogo()
+{
+    const LogosNames& n = names();
+    GGameApplication* application = getGameApplication();
+    LogosConfiguration* queue = application ? application->getLogosConfiguration() : nullptr;
+    LogoEntry entry;
+    if (!queue || !queue->takeNextLogo(entry)) {
+        if (image2 && background2) {
+            if (image1 && background1) {
+                layer1->setState(n.swap);
+                copyLayerTwoToLayerOne();
+            }
+            image2->setAtlasTexture(nullptr);
+            background2->setFillColor(video::SColor(0x00FFFFFF));
+        }
+        finished = true;
+        remaining = LastFadeMs;
+        return false;
+    }
+
+    RefPtr<CAtlasTexture> texture =
+        loadContentAs<CAtlasTexture>(application->getContentManager(), ECT_ATLAS_TEXTURE,
+                                     core::stringw(entry.image.c_str()));
+    core::vector2df position;
+    core::vector2df size;
+    s32 stretch = SpriteNode::EIS_FIT_NODE;
+    CImageTexture* imageTexture = texture ? texture->getImageTexture() : nullptr;
+    ITexture* deviceTexture = imageTexture ? imageTexture->getTexture() : nullptr;
+    if (deviceTexture && layer1) {
+        const core::dimension2d<u32>& original = deviceTexture->getOriginalSize();
+        const f32 w = static_cast<f32>(original.Width);
+        const f32 h = static_cast<f32>(original.Height);
+        if (entry.stretched && w > 0.f && h > 0.f) {
+            const f32 scale = w > h ? 1024.f / w : 768.f / h;
+            size = core::vector2df(w * scale, h * scale);
+            position = core::vector2df((1024.f - size.X) / 2.f, (768.f - size.Y) / 2.f);
+            stretch = SpriteNode::EIS_STRETCH;
+        } else {
+            const core::vector3df& area = layer1->getBounds();
+            position = core::vector2df((area.X - w) / 2.f, (area.Y - h) / 2.f);
+        }
+    }
+    remaining = entry.time;
+    skippable = entry.skippable;
+
+    if (image2 && background2) {
+        if (layer1 && image1 && background1) {
+            layer1->setState(n.swap);
+            copyLayerTwoToLayerOne();
+        }
+        layer2->setState(image2->getAtlasTexture() ? n.swap : n.swap0);
+        image2->setAtlasTexture(texture.get());
+        image2->setPosition(core::vector3df(position.X, position.Y, image2->getPosition().Z));
+        image2->setImageStretchX(stretch);
+        image2->setImageStretchY(stretch);
+        image2->setBounds(core::vector3df(size.X, size.Y, 0.f));
+        background2->setFillColor(video::SColor(entry.bgColor));
+    }
+    return true;
+}
+
+// ---- Timing and skipping --------------------------------------------------------------
+
+bool GLogosScene::update(u32 elapsedMs)
+{
+    GBaseSceneNode::update(elapsedMs);
+    remaining -= static_cast<s32>(elapsedMs);
+    if (remaining >= 0)
+        return true;
+    GGameApplication* application = getGameApplication();
+    LogosConfiguration* queue = application ? application->getLogosConfiguration() : nullptr;
+    if ((queue && queue->hasLogos()) || !finished) {
+        showNextLogo();
+        return true;
+    }
+    RefPtr<GLogosScene> self = RefPtr<GLogosScene>::share(this);
+    goThroughIntroScene(ELM_MAIN_MENU, core::stringw(), 0);
+    return false;
+}
+
+bool GLogosScene::skipLogo(CEvent*)
+{
+    if (skippable) {
+        remaining = 0;
+        skippable = false;
+    }
+    return true;
+}
+
+bool GLogosScene::onKeyUp(CEventInputKeyUp* event)
+{
+    if (event->getVirtualKey() != KeyEscape)
+        return false;
+    return skipLogo(event);
+}
+
+bool GLogosScene::routeToChildren(u32 phase, CEvent* event)
+{
+    if (event && event->getTypeId() == EET_INPUT_MOUSE_LEFT_BUTTON_DOWN)
+        return skipLogo(event);
+    return GBaseSceneNode::routeToChildren(phase, event);
+}
+
+} // namespace game

@@ -1,0 +1,327 @@
+// GMainMenuScene
+//   - identity, the traffic paths and the named children
+//   - entering: music, greeting, final credits, player selection
+//   - buttons and keys
+//   - final credits
+
+#include "game/app/GMainMenuScene.h"
+
+#include "game/app/GGameApplication.h"
+#include "game/app/GameContent.h"
+#include "game/app/LoadingSteps.h"
+#include "game/app/SoundCueNames.h"
+
+#include "engine/audio/SoundManager.h"
+#include "engine/core/Dictionary.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/ProfileStore.h"
+#include "engine/device/CursorControl.h"
+#include "engine/device/EngineDevice.h"
+#include "engine/resources/ContentManager.h"
+#include "engine/scene/MessageBoxNode.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/TextNode.h"
+
+namespace game {
+
+namespace {
+
+struct MenuNames {
+    const NameId bgScene{"BgScene"};
+    const NameId bubble{"Scene_bubl"};
+    const NameId welcomeText{"WelcomeText"};
+    const NameId buttons{"Buttons"};
+    const NameId activeBg{"ActiveBg"};
+    const NameId backButton{"BackButton"};
+    const NameId clipNode{"ClipNode"};
+    const NameId line{"Linet"};
+    const NameId logo{"Logo"};
+    const NameId quitButton{"QuitButton"};
+    const NameId changePlayerButton{"ChangePlayerButton"};
+    const NameId newGameButton{"NewGameButton"};
+    const NameId creditsButton{"CreditsButton"};
+    const NameId optionsButton{"OptionsButton"};
+    const NameId achievementsButton{"AchievementsButton"};
+    const NameId noTransTo{"NoTransTo"};
+    const NameId navFromSlide{"NavFromSlide"};
+    const NameId navToSlide{"NavToSlide"};
+    const NameId navBackToSlide{"NavBackToSlide"};
+    const NameId hide{"Hide"};
+    const NameId appear{"Appear"};
+    const NameId disappear{"Disappear"};
+    const NameId scrolling{"Scrolling"};
+    const NameId messageBox{"MessageBox2Buttons"};
+};
+
+const MenuNames& names()
+{
+    static const MenuNames table;
+    return table;
+}
+
+const s32 KeyEscape = 27;
+
+const wchar_t* const QuitConfirmationSceneFile = L"scenes/QuitConfirmationScene.vscn";
+const wchar_t* const SelectPlayerSceneFile = L"scenes/SelectPlayerScene.vscn";
+const wchar_t* const SelectPlayerInputNameSceneFile = L"scenes/SelectPlayerInputNameScene.vscn";
+const wchar_t* const WindowModeWarningSceneFile = L"scenes/WindowModeWarningScene.vscn";
+const wchar_t* const FirstComicsSceneFile = L"scenes/Comics/episode1/ComicsScene.vscn";
+
+EngineDevice* gameDevice()
+{
+    GGameApplication* application = getGameApplication();
+    return application ? application->getDevice() : nullptr;
+}
+
+SoundManager* gameSound()
+{
+    EngineDevice* device = gameDevice();
+    return device ? device->getSoundManager() : nullptr;
+}
+
+Parameters* activePlayer()
+{
+    GGameApplication* application = getGameApplication();
+    return application ? application->getActiveProfile() : nullptr;
+}
+
+} // namespace
+
+// ---- Identity, the traffic paths and the named children ---------------------------
+
+GMainMenuScene::GMainMenuScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
+    : GBaseSceneNode(contentId, parent, sceneManager), trafficPaths(new GLevelPaths())
+{
+    EngineDevice* device = gameDevice();
+    // Without the file the movers find no path and leave at once.
+    readXmlFile(device ? device->getFileSystem() : nullptr, core::stringw(GLevelPaths::MENU_FILE_NAME),
+                [&](XmlReader* reader) { trafficPaths->load(reader); });
+}
+
+GMainMenuScene::~GMainMenuScene()
+{
+    if (listeningToClipNode && clipNode)
+        clipNode->removePreHandler(this);
+}
+
+BaseNode* GMainMenuScene::clone(BaseNode* parent, SceneManager* sceneManager)
+{
+    return cloneAs<GMainMenuScene>(parent, sceneManager);
+}
+
+const core::stringc& GMainMenuScene::getClassName() const
+{
+    static const core::stringc name("GMainMenuScene");
+    return name;
+}
+
+const core::stringw& GMainMenuScene::getClassNameW() const
+{
+    static const core::stringw name(L"GMainMenuScene");
+    return name;
+}
+
+void GMainMenuScene::onLoaded()
+{
+    GBaseSceneNode::onLoaded();
+    const MenuNames& n = names();
+    BaseNode* bgScene = findChild(n.bgScene, 1);
+    speechBubble = findChild(n.bubble, 1);
+    welcomeText = speechBubble ? nodeCast<TextNode>(speechBubble->findChild(n.welcomeText, 1)) : nullptr;
+    buttons = findChild(n.buttons, 1);
+    activeBackground = bgScene ? bgScene->findChild(n.activeBg, 1) : nullptr;
+    backButton = activeBackground ? nodeCast<ControlNode>(activeBackground->findChild(n.backButton, 1)) : nullptr;
+    clipNode = activeBackground ? activeBackground->findChild(n.clipNode, 1) : nullptr;
+    line = bgScene ? bgScene->findChild(n.line, 3) : nullptr;
+    logo = bgScene ? bgScene->findChild(n.logo, 2) : nullptr;
+}
+
+// ---- Entering ---------------------------------------------------------------------
+
+bool GMainMenuScene::onSceneChanging(CEventSceneSwitchStarted* event)
+{
+    GBaseSceneNode::onSceneChanging(event);
+    if (!isEntering(event))
+        return false;
+    if (event->getLeaving() && event->getLeaving()->isKindOf(GCI_INTRO_SCENE))
+        setMainMenuCarWarmUpCount(40);
+    GGameApplication* application = getGameApplication();
+    if (application && application->getContentManager())
+        application->getContentManager()->releaseUnused();
+    EngineDevice* device = gameDevice();
+    if (CursorControl* cursor = device ? device->getCursorControl() : nullptr)
+        cursor->setVisible(true);
+    if (SoundManager* sound = gameSound()) {
+        sound->playCue(SoundCues::MenuMusic, true, 0);
+        sound->playCue(SoundCues::MainMenuAmbient, true, 0);
+    }
+    Parameters* player = activePlayer();
+    if (welcomeText) {
+        Dictionary* dictionary = EngineServices::getInstance()->getDictionary();
+        const core::stringw name = player ? player->getName() : core::stringw();
+        welcomeText->setText(dictionary->format("MainMenu_WelcomeTxt", name, L"", L"", L""));
+    }
+    if (player && clipNode && player->getBool("ShowFinalCredits")) {
+        player->setBool("ShowFinalCredits", false);
+        player->save();
+        if (!listeningToClipNode) {
+            clipNode->addPreHandler(this);
+            listeningToClipNode = true;
+        }
+        showFinalCredits();
+    }
+    return true;
+}
+
+bool GMainMenuScene::onSceneChanged(CEventSceneSwitchFinished* event)
+{
+    GBaseSceneNode::onSceneChanged(event);
+    if (!isEntering(event))
+        return false;
+    GGameApplication* application = getGameApplication();
+    const core::stringw failure = application ? application->takeFailureMessage() : core::stringw();
+    if (!failure.empty()) {
+        core::array<core::stringw> answers;
+        answers.push_back(L"%OK%");
+        answers.push_back(L"%OK%");
+        if (showMessageBox(names().messageBox, answers, core::stringw(), failure)) {
+            showingFailure = true;
+            return true;
+        }
+    }
+    if (!activePlayer())
+        openPlayerSelection(event->isLeavingVisible());
+    return true;
+}
+
+bool GMainMenuScene::onMessageBoxResult(CEventMessageBoxResult* event)
+{
+    GBaseSceneNode::onMessageBoxResult(event);
+    if (!showingFailure)
+        return false;
+    showingFailure = false;
+    if (!activePlayer())
+        openPlayerSelection(false);
+    return true;
+}
+
+void GMainMenuScene::openPlayerSelection(bool afterSwitch)
+{
+    GGameApplication* application = getGameApplication();
+    EngineDevice* device = application ? application->getDevice() : nullptr;
+    ProfileStore* profiles = device ? device->getProfileStore() : nullptr;
+    if (afterSwitch && profiles && !profiles->isCrcValid()) {
+        // The notice about damaged profiles; it is told its text once the
+        // dialogs exist.
+        open(WindowModeWarningSceneFile, sceneStates().navFrom, sceneStates().navTo);
+        return;
+    }
+    open(SelectPlayerSceneFile, sceneStates().navFrom, sceneStates().navTo);
+    open(SelectPlayerInputNameSceneFile, sceneStates().navFrom, sceneStates().navTo);
+}
+
+// ---- Buttons and keys ---------------------------------------------------------------
+
+SceneNode* GMainMenuScene::open(const wchar_t* file, NameId leaveState, NameId enterState)
+{
+    return navigateToFile(file, true, leaveState, enterState);
+}
+
+bool GMainMenuScene::onNodePressed(CEventNodePressed* event)
+{
+    GBaseSceneNode::onNodePressed(event);
+    ControlNode* control = event->getControl();
+    if (!control)
+        return false;
+    const MenuNames& n = names();
+    const NameId pressed = control->getName();
+    if (pressed == n.quitButton) {
+        open(QuitConfirmationSceneFile, n.noTransTo, sceneStates().navTo);
+    } else if (pressed == n.changePlayerButton) {
+        open(SelectPlayerSceneFile, n.navFromSlide, sceneStates().navTo);
+    } else if (pressed == n.newGameButton) {
+        if (SoundManager* sound = gameSound()) {
+            sound->stopCue(SoundCues::MainMenuAmbient, 0);
+            sound->stopCue(SoundCues::MainMenuCarOut, 0);
+            sound->stopCue(SoundCues::MainMenuCarTo, 0);
+        }
+        Parameters* player = activePlayer();
+        if (player && player->getInt("MaxUnlockedLevelIndex") == -1)
+            goThroughIntroScene(ELM_COMICS, FirstComicsSceneFile, 0);
+        else
+            goThroughIntroScene(ELM_MAP, core::stringw(), 0);
+    } else if (pressed == n.creditsButton) {
+        open(L"scenes/CreditsScene.vscn", n.navFromSlide, sceneStates().navTo);
+    } else if (pressed == n.optionsButton) {
+        open(L"scenes/OptionsScene.vscn", n.navFromSlide, n.navToSlide);
+    } else if (pressed == n.achievementsButton) {
+        open(L"scenes/AchievementsScene.vscn", n.navFromSlide, sceneStates().navTo);
+    } else if (pressed == n.backButton) {
+        showMenu();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool GMainMenuScene::onKeyUp(CEventInputKeyUp* event)
+{
+    if (event->getVirtualKey() != KeyEscape)
+        return false;
+    open(QuitConfirmationSceneFile, names().noTransTo, sceneStates().navTo);
+    return true;
+}
+
+// ---- Final credits ---------------------------------------------------------------------
+
+void GMainMenuScene::showFinalCredits()
+{
+    const MenuNames& n = names();
+    if (buttons)
+        buttons->setVisible(false);
+    if (speechBubble)
+        speechBubble->setVisible(false);
+    if (line)
+        line->setState(n.hide);
+    if (logo)
+        logo->setState(n.hide);
+    if (activeBackground)
+        activeBackground->setState(n.appear);
+}
+
+bool GMainMenuScene::onStateReached(CEventStateReached* event)
+{
+    if (clipNode && event->getNode() == clipNode && event->getState() == names().scrolling) {
+        showMenu();
+        return true;
+    }
+    return GBaseSceneNode::onStateReached(event);
+}
+
+void GMainMenuScene::showMenu()
+{
+    const MenuNames& n = names();
+    if (buttons) {
+        buttons->setVisible(true);
+        buttons->setState(n.navBackToSlide);
+    }
+    if (line)
+        line->setState(n.appear);
+    if (logo)
+        logo->setState(n.appear);
+    if (speechBubble) {
+        speechBubble->setVisible(true);
+        speechBubble->setState(n.navBackToSlide);
+    }
+    if (activeBackground)
+        activeBackground->setState(n.disappear);
+    if (clipNode) {
+        if (listeningToClipNode) {
+            clipNode->removePreHandler(this);
+            listeningToClipNode = false;
+        }
+        clipNode->stopChildrenAnimators(false);
+    }
+}
+
+} // namespace game
