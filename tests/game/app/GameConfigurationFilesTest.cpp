@@ -60,7 +60,7 @@ u32 checkConfigurationFiles(const fs::path& folder)
 
 TEST(GameConfigurationFiles, FixturesReadWithoutErrorOrWarning)
 {
-    EXPECT_EQ(checkConfigurationFiles(fs::u8path(ENGINE_TEST_DATA_DIR) / "game"), 6u);
+    EXPECT_EQ(checkConfigurationFiles(fs::u8path(ENGINE_TEST_DATA_DIR) / "game"), 7u);
 }
 
 TEST(GameConfigurationFiles, DefaultContentReadsWithoutErrorOrWarning)

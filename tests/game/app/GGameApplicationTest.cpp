@@ -1,0 +1,234 @@
+// The game application: its start-up and configuration of the engine, its
+// frame and update handling, the keys, the close request, the way back to
+// the main menu when a screen cannot be opened, and the save file's name.
+
+#include "GameTestSupport.h"
+
+#include "game/app/GMainMenuScene.h"
+#include "game/app/LogosConfiguration.h"
+#include "game/meta/GPlayStatistics.h"
+
+#include "engine/audio/SoundManager.h"
+#include "engine/core/Dictionary.h"
+#include "engine/core/EngineServices.h"
+#include "engine/resources/ContentManager.h"
+#include "engine/scene/MessageBoxNode.h"
+
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace gametest;
+
+namespace {
+
+s32 priorityOf(EngineDevice* device, EventReceiver* receiver)
+{
+    for (u32 i = 0; i < device->getReceiverCount(); ++i) {
+        if (device->getReceiver(i) == receiver)
+            return device->getReceiverPriority(i);
+    }
+    return -100;
+}
+
+} // namespace
+
+TEST(GGameApplication, StartsOnTheLogosWithTheGamesConfigurationOfTheEngine)
+{
+    GameHarness game;
+    ASSERT_TRUE(game.started);
+    GGameApplication* app = game.application;
+    EXPECT_EQ(getGameApplication(), app);
+    EXPECT_EQ(game.device->getSettings()->getStringW("PublisherName"), L"Quillmere");
+    EXPECT_EQ(game.device->getMinUpdateInterval(), 10u);
+    EXPECT_EQ(game.device->getUpdateStep(), 200u);
+
+    ASSERT_EQ(game.application->asked.size(), 1u);
+    const DeviceCreationParameters& asked = game.application->asked[0];
+    EXPECT_EQ(asked.driverType, EDT_DIRECT3D9) << "the configured driver first";
+    EXPECT_EQ(asked.width, 1024);
+    EXPECT_EQ(asked.height, 768);
+    EXPECT_EQ(asked.bits, 32u);
+    EXPECT_EQ(asked.depthBits, 0);
+    EXPECT_TRUE(asked.fullscreen) << "no player: the players' default, full screen";
+    EXPECT_TRUE(asked.vsync) << "the machine's VSync is applied";
+
+    EXPECT_EQ(priorityOf(game.device, app), 0);
+    EXPECT_EQ(priorityOf(game.device, app->getContentManager()), 1);
+    EXPECT_EQ(priorityOf(game.device, app->getTimerManager(0)), 2);
+    EXPECT_EQ(priorityOf(game.device, app->getTimerManager(1)), 2);
+    EXPECT_EQ(priorityOf(game.device, app->getMainSceneManager()), 2);
+    EXPECT_EQ(priorityOf(game.device, app->getLevelSceneManager()), -100) << "the level's manager is no receiver";
+    EXPECT_EQ(app->getLevelSceneManager()->getPosition().Z, -4000.f);
+    EXPECT_TRUE(app->getMainSceneManager()->isSortingRenderItems());
+
+    SoundManager* sound = game.device->getSoundManager();
+    EXPECT_EQ(sound->getGroup(1).maxInstances, 1u);
+    EXPECT_EQ(sound->getGroup(1).defaultFadeInMs, 2000);
+    EXPECT_EQ(sound->getGroup(0).maxInstances, 8u);
+    EXPECT_EQ(sound->getGroup(2).maxInstances, 16u);
+    EXPECT_EQ(sound->getGroup(2).defaultFadeOutMs, 1000);
+
+    EXPECT_FALSE(app->isArchiveInUse()) << "the test content has no engine archive";
+    ASSERT_TRUE(game.current());
+    EXPECT_TRUE(game.current()->isKindOf(GCI_LOGOS_SCENE));
+    EXPECT_EQ(app->getLogosConfiguration()->getLogos().size(), 3u);
+}
+
+TEST(GGameApplication, TakesTheMachinesVideoSettingsAndAnyDriverNumberOutsideTheTable)
+{
+    GameHarness game([](ProfileStore& store) {
+        Parameters* machine = store.getCommonProfile();
+        machine->setInt("VideoDriver", 7);
+        machine->setBool("VSync", false);
+        machine->setInt("AntiAlias", 4);
+    });
+    ASSERT_TRUE(game.started);
+    const DeviceCreationParameters& asked = game.application->asked[0];
+    EXPECT_EQ(asked.driverType, EDT_DIRECT3D9);
+    EXPECT_FALSE(asked.vsync);
+    EXPECT_EQ(asked.antiAlias, 4);
+}
+
+TEST(GGameApplication, WithoutItsFirstSceneTheStartUpFails)
+{
+    GameHarness game(GameHarness::ProfileSetup(),
+                     [](const std::filesystem::path& assets) { std::filesystem::remove(assets / "scenes/LogosScene.vscn"); });
+    EXPECT_FALSE(game.started);
+    EXPECT_TRUE(game.log.contains("ERR: The first scene could not be loaded: scenes/LogosScene.vscn"))
+        << game.log.text();
+}
+
+TEST(GGameApplication, CountsTimeAndLetsUnusedContentGo)
+{
+    GameHarness game;
+    ASSERT_TRUE(game.started);
+    RefPtr<CEvent> update(new CEventSystemFlowUpdate(120));
+    game.send(update.get());
+    EXPECT_EQ(game.application->getLastStep(), 120);
+    EXPECT_EQ(game.application->getTotalTime(), 120);
+    EXPECT_EQ(game.application->getPlayStatistics()->getPlayTime(), 120);
+}
+
+TEST(GGameApplication, PausesMusicAndSoundsButNotTheOtherEffectsWhileInactive)
+{
+    GameHarness game;
+    ASSERT_TRUE(game.started);
+    SoundManager* sound = game.device->getSoundManager();
+    RefPtr<CEvent> inactive(new CEventSystemFlowWindowActivated(false));
+    game.send(inactive.get());
+    EXPECT_TRUE(sound->getGroup(1).paused);
+    EXPECT_TRUE(sound->getGroup(0).paused);
+    EXPECT_FALSE(sound->getGroup(2).paused);
+    EXPECT_TRUE(game.log.contains("INF: Window focusfalse"));
+    RefPtr<CEvent> active(new CEventSystemFlowWindowActivated(true));
+    game.send(active.get());
+    EXPECT_FALSE(sound->getGroup(1).paused);
+}
+
+TEST(GGameApplication, AltEnterStaysInFullScreenOnALowDesktop)
+{
+    // The test device reports no desktop: too low for a window.
+    GameHarness game;
+    ASSERT_TRUE(game.started);
+    game.key(13, 0, false, false, true);
+    EXPECT_TRUE(game.application->getCreationParameters().fullscreen);
+    EXPECT_EQ(game.application->asked.size(), 1u) << "the driver is not made again";
+}
+
+TEST(GGameApplication, DeveloperKeysNeedDeveloperModeAndTheScreenshotKeepsTheClearColour)
+{
+    GameHarness game;
+    ASSERT_TRUE(game.started);
+    for (const char c : std::string("anything typed at all"))
+        game.key(0, static_cast<u16>(c));
+    EXPECT_FALSE(game.application->isDeveloperMode()) << "no code word switches it on outside a developer build";
+    game.key(75, 0, true, true);
+    EXPECT_EQ(game.application->getClearColor(), 0u) << "Ctrl+Shift+K does nothing";
+
+    game.application->switchDeveloperModeOn();
+    game.key(75, 0, true, true);
+    EXPECT_EQ(game.application->getClearColor(), 0xFFFFFFFFu);
+    game.key(83, 0, true, true);
+    EXPECT_EQ(game.application->getClearColor(), 0xFFFFFFFFu) << "the screenshot puts the clear colour back";
+    game.key(75, 0, true, true);
+    game.key(83, 0, true, true);
+    EXPECT_EQ(game.application->getClearColor(), 0u) << "black stays black too";
+}
+
+TEST(GGameApplication, CloseRequestsOutsideALevelCloseTheWindow)
+{
+    GameHarness game;
+    ASSERT_TRUE(game.started);
+    RefPtr<CEvent> close(new CEventSystemFlowCloseRequest());
+    EXPECT_FALSE(game.send(close.get())) << "nobody cancels the close on the logos";
+    EXPECT_TRUE(game.log.contains("CEventSystemFlowCloseRequest event received"));
+}
+
+TEST(GGameApplication, GoesBackToTheMainMenuWithAMessageWhenTheLoadingScreenIsMissing)
+{
+    GameHarness game(GameHarness::ProfileSetup(),
+                     [](const std::filesystem::path& assets) { std::filesystem::remove(assets / "scenes/IntroScene.vscn"); });
+    ASSERT_TRUE(game.started);
+    SceneNode* box = game.advanceUntil(ENT_MESSAGE_BOX_NODE);
+    ASSERT_TRUE(box) << "after the logos the main menu shows a message instead of waiting for ever";
+    EXPECT_TRUE(box->getPreviousScene() && box->getPreviousScene()->isKindOf(GCI_MAIN_MENU_SCENE));
+    EXPECT_NE(std::string(core::stringc(static_cast<MessageBoxNode*>(box)->getBodyText().c_str()).c_str())
+                  .find("scenes/IntroScene.vscn"),
+              std::string::npos);
+    EXPECT_EQ(game.application->getExitCode(), 0);
+    EXPECT_TRUE(game.log.contains("ERR: A screen could not be opened, back to the main menu: scenes/IntroScene.vscn"));
+}
+
+TEST(GGameApplication, EndsWithASystemMessageAndExitCodeOneWhenTheMainMenuCannotOpen)
+{
+    GameHarness game(GameHarness::ProfileSetup(), [](const std::filesystem::path& assets) {
+        std::filesystem::remove(assets / "scenes/MainMenuScene.vscn");
+    });
+    ASSERT_TRUE(game.started);
+    for (u32 t = 0; t < 20000 && game.application->getExitCode() == 0; t += 30)
+        game.advance(30);
+    EXPECT_EQ(game.application->getExitCode(), 1);
+    ASSERT_EQ(SystemMessages::shown().size(), 1u);
+    EXPECT_NE(SystemMessages::shown()[0].find("scenes/MainMenuScene.vscn"), std::string::npos);
+    EXPECT_TRUE(game.log.contains("ERR: The game cannot go on: its main menu"));
+}
+
+TEST(GGameApplication, SaveFileNamesComeOnlyInTheGamesOwnForm)
+{
+    GameHarness game([](ProfileStore& store) { addActivePlayer(store, L"Ann"); });
+    ASSERT_TRUE(game.started);
+    Parameters* player = game.application->getActiveProfile();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(getSavedFileName(nullptr), "");
+
+    player->setString("SavedFileName", "s123456");
+    EXPECT_EQ(getSavedFileName(player), "s123456");
+
+    player->setString("SavedFileName", "../../outside");
+    const core::stringc made = getSavedFileName(player);
+    EXPECT_TRUE(isSavedFileName(made)) << made.c_str();
+    EXPECT_EQ(player->getString("SavedFileName"), made) << "stored in the profile";
+    EXPECT_TRUE(std::filesystem::exists(game.userFolder() / made.c_str())) << "the file is made in the user folder";
+    EXPECT_FALSE(std::filesystem::exists(game.userFolder().parent_path().parent_path() / "outside"));
+    EXPECT_TRUE(game.log.contains("WRN: The profile names a save file not made by the game"));
+}
+
+TEST(GGameApplication, GreetsTheActivePlayerAndSetsItsSoundVolumes)
+{
+    GameHarness game([](ProfileStore& store) {
+        addActivePlayer(store, L"Ann");
+        Parameters* ann = store.getActiveProfile();
+        ann->setFloat("SoundVolume", 30.f);
+        ann->setBool("MusicOn", false);
+    });
+    ASSERT_TRUE(game.started);
+    Dictionary* dictionary = EngineServices::getInstance()->getDictionary();
+    EXPECT_EQ(dictionary->getText("user_name"), L"Ann");
+    SoundManager* sound = game.device->getSoundManager();
+    EXPECT_FLOAT_EQ(sound->getGroupVolume(0), 0.3f);
+    EXPECT_FLOAT_EQ(sound->getGroupVolume(2), 0.3f);
+    EXPECT_FLOAT_EQ(sound->getGroupVolume(1), 0.f) << "music off: silent";
+}
