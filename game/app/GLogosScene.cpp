@@ -53,6 +53,22 @@ EngineDevice* gameDevice()
 
 } // namespace
 
+GLogoPlacement placeLogo(const core::dimension2d<u32>& imageSize, bool stretched, const core::vector3df& layerBounds)
+{
+    const f32 w = static_cast<f32>(imageSize.Width);
+    const f32 h = static_cast<f32>(imageSize.Height);
+    GLogoPlacement place{core::vector2df(), core::vector2df(), SpriteNode::EIS_FIT_NODE};
+    if (stretched && w > 0.f && h > 0.f) {
+        const f32 scale = w > h ? 1024.f / w : 768.f / h;
+        place.size = core::vector2df(w * scale, h * scale);
+        place.position = core::vector2df((1024.f - place.size.X) / 2.f, (768.f - place.size.Y) / 2.f);
+        place.stretch = SpriteNode::EIS_STRETCH;
+    } else {
+        place.position = core::vector2df((layerBounds.X - w) / 2.f, (layerBounds.Y - h) / 2.f);
+    }
+    return place;
+}
+
 // ---- Identity and loading -------------------------------------------------------
 
 GLogosScene::GLogosScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
@@ -165,25 +181,12 @@ bool GLogosScene::showNextLogo()
     RefPtr<CAtlasTexture> texture =
         loadContentAs<CAtlasTexture>(application->getContentManager(), ECT_ATLAS_TEXTURE,
                                      core::stringw(entry.image.c_str()));
-    core::vector2df position;
-    core::vector2df size;
-    s32 stretch = SpriteNode::EIS_FIT_NODE;
+    GLogoPlacement place{core::vector2df(), core::vector2df(), SpriteNode::EIS_FIT_NODE};
     CImageTexture* imageTexture = texture ? texture->getImageTexture() : nullptr;
+    // The size of the whole image the frame was made from.
     ITexture* deviceTexture = imageTexture ? imageTexture->getTexture() : nullptr;
-    if (deviceTexture && layer1) {
-        const core::dimension2d<u32>& original = deviceTexture->getOriginalSize();
-        const f32 w = static_cast<f32>(original.Width);
-        const f32 h = static_cast<f32>(original.Height);
-        if (entry.stretched && w > 0.f && h > 0.f) {
-            const f32 scale = w > h ? 1024.f / w : 768.f / h;
-            size = core::vector2df(w * scale, h * scale);
-            position = core::vector2df((1024.f - size.X) / 2.f, (768.f - size.Y) / 2.f);
-            stretch = SpriteNode::EIS_STRETCH;
-        } else {
-            const core::vector3df& area = layer1->getBounds();
-            position = core::vector2df((area.X - w) / 2.f, (area.Y - h) / 2.f);
-        }
-    }
+    if (deviceTexture && layer1)
+        place = placeLogo(deviceTexture->getOriginalSize(), entry.stretched, layer1->getBounds());
     remaining = entry.time;
     skippable = entry.skippable;
 
@@ -194,10 +197,10 @@ bool GLogosScene::showNextLogo()
         }
         layer2->setState(image2->getAtlasTexture() ? n.swap : n.swap0);
         image2->setAtlasTexture(texture.get());
-        image2->setPosition(core::vector3df(position.X, position.Y, image2->getPosition().Z));
-        image2->setImageStretchX(stretch);
-        image2->setImageStretchY(stretch);
-        image2->setBounds(core::vector3df(size.X, size.Y, 0.f));
+        image2->setPosition(core::vector3df(place.position.X, place.position.Y, image2->getPosition().Z));
+        image2->setImageStretchX(place.stretch);
+        image2->setImageStretchY(place.stretch);
+        image2->setBounds(core::vector3df(place.size.X, place.size.Y, 0.f));
         background2->setFillColor(video::SColor(entry.bgColor));
     }
     return true;

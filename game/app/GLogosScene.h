@@ -29,6 +29,17 @@ namespace game {
 
 class GRectangleNode;
 
+// Where a logo of the image's size goes on a layer: stretched (and with a
+// size), scaled to fit 1024 x 768 by its longer side and centred on the
+// screen, drawn over the sprite's bounds; otherwise centred on the layer at
+// the image's own size (the sprite takes it).
+struct GLogoPlacement {
+    core::vector2df position;
+    core::vector2df size;
+    s32 stretch;
+};
+GLogoPlacement placeLogo(const core::dimension2d<u32>& imageSize, bool stretched, const core::vector3df& layerBounds);
+
 class GLogosScene : public GBaseSceneNode {
 public:
     static constexpr u32 TYPE_ID = GCI_LOGOS_SCENE;

@@ -39,8 +39,11 @@ void expectCreatable(NodeFactory& factory, const ClassCase& c)
 
 TEST(GameClasses, TheStartUpListComesFirstAndTheLoadingStepAddsTheRest)
 {
-    const ClassCase startUp[] = {{L"GRectangleNode", GCI_RECTANGLE_NODE}};
-    const ClassCase loaded[] = {{L"GMainMenuPedestrianNode", GCI_MAIN_MENU_PEDESTRIAN},
+    const ClassCase startUp[] = {{L"GLogosScene", GCI_LOGOS_SCENE},
+                                 {L"GIntroScene", GCI_INTRO_SCENE},
+                                 {L"GRectangleNode", GCI_RECTANGLE_NODE}};
+    const ClassCase loaded[] = {{L"GMainMenuScene", GCI_MAIN_MENU_SCENE},
+                                {L"GMainMenuPedestrianNode", GCI_MAIN_MENU_PEDESTRIAN},
                                 {L"GMainMenuCarNode", GCI_MAIN_MENU_CAR},
                                 {L"GMainMenuBikeNode", GCI_MAIN_MENU_BIKE},
                                 {L"GMainMenuCloudNode", GCI_MAIN_MENU_CLOUD},

@@ -1,0 +1,229 @@
+// The front end as it runs on the test content: the logos one after the
+// other (sizes, colours, skipping), the loading screen's steps and bar, the
+// main menu's buttons, keys and traffic, and the base scene's navigation,
+// update face and layout states.
+
+#include "GameTestSupport.h"
+
+#include "game/app/GLogosScene.h"
+#include "game/app/GMainMenuScene.h"
+#include "game/gameplay/GRectangleNode.h"
+#include "game/simulation/GNumberFormat.h"
+
+#include "engine/core/Dictionary.h"
+#include "engine/core/EngineServices.h"
+#include "engine/resources/AtlasTexture.h"
+#include "engine/scene/ButtonNode.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/scene/TextNode.h"
+
+#include <gtest/gtest.h>
+
+using namespace gametest;
+
+namespace {
+
+BaseNode* path(BaseNode* from, std::initializer_list<const char*> names)
+{
+    BaseNode* node = from;
+    for (const char* name : names)
+        node = node ? node->findChild(NameId(name), 1) : nullptr;
+    return node;
+}
+
+SpriteNode* shownLogo(SceneNode* logos)
+{
+    return nodeCast<SpriteNode>(path(logos, {"Scene", "Logo2", "Logo"}));
+}
+
+GRectangleNode* shownBackground(SceneNode* logos)
+{
+    return nodeCast<GRectangleNode>(path(logos, {"Scene", "Logo2", "Bg"}));
+}
+
+// Presses a control of the current scene as a button's press does.
+void pressButton(GameHarness& game, const char* name)
+{
+    ControlNode* control = nodeCast<ControlNode>(game.current()->findChild(NameId(name)));
+    ASSERT_TRUE(control) << name;
+    RefPtr<CEvent> pressed(new CEventNodePressed(control));
+    game.current()->deliver(EEP_SELF, pressed.get());
+}
+
+GMainMenuScene* openMainMenu(GameHarness& game)
+{
+    return static_cast<GMainMenuScene*>(game.advanceUntil(GCI_MAIN_MENU_SCENE));
+}
+
+} // namespace
+
+TEST(GLogosScene, FitsStretchedLogosToTheScreenAndCentresTheOthers)
+{
+    struct Case {
+        u32 w, h;
+        bool stretched;
+        core::vector2df position, size;
+        s32 stretch;
+    };
+    const core::vector3df layer(1024, 768, 0);
+    for (const Case& c : {Case{2048, 512, true, {0, 256}, {1024, 256}, SpriteNode::EIS_STRETCH},
+                          Case{600, 800, true, {224, 0}, {576, 768}, SpriteNode::EIS_STRETCH},
+                          Case{64, 32, false, {480, 368}, {0, 0}, SpriteNode::EIS_FIT_NODE},
+                          Case{0, 32, true, {512, 368}, {0, 0}, SpriteNode::EIS_FIT_NODE}}) {
+        const GLogoPlacement place = placeLogo(core::dimension2d<u32>(c.w, c.h), c.stretched, layer);
+        EXPECT_EQ(place.position, c.position) << c.w << " x " << c.h;
+        EXPECT_EQ(place.size, c.size) << c.w << " x " << c.h;
+        EXPECT_EQ(place.stretch, c.stretch) << c.w << " x " << c.h;
+    }
+}
+
+TEST(GLogosScene, ShowsEachLogoForItsTimeOverItsColourSkipsOnEscapeThenGoesOnToTheLoadingScreen)
+{
+    GameHarness game;
+    ASSERT_TRUE(game.started);
+    SceneNode* logos = game.advanceUntil(GCI_LOGOS_SCENE);
+    ASSERT_TRUE(logos);
+    GLogosScene* scene = static_cast<GLogosScene*>(logos);
+    game.advance(30);
+    EXPECT_EQ(game.device->getSettings()->getStringW("TitleCaption"), L"Fixture Dunes") << "caption from the dictionary";
+    EXPECT_EQ(getThousandsDelimiter(), L'.');
+
+    GRectangleNode* background = shownBackground(logos);
+    ASSERT_TRUE(background);
+    EXPECT_EQ(background->getFillColor(), video::SColor(0xFF000000)) << "the first logo over opaque black";
+    EXPECT_TRUE(scene->isSkippable());
+    EXPECT_FALSE(shownLogo(logos)->getAtlasTexture()) << "an image that cannot be loaded shows its colour alone";
+
+    game.key(27);
+    game.key(27);
+    game.advance(60);
+    EXPECT_EQ(background->getFillColor(), video::SColor(0xFF102030)) << "Escape ended the skippable logo";
+    EXPECT_EQ(nodeCast<GRectangleNode>(path(logos, {"Scene", "Logo1", "Bg"}))->getFillColor(),
+              video::SColor(0xFF000000))
+        << "the one before fades on layer 1";
+    EXPECT_FALSE(scene->isSkippable());
+    game.key(27);
+    RefPtr<CEvent> click(new CEventInputMouseLeftButtonDown(10, 10));
+    EXPECT_TRUE(game.manager()->routeToChildren(EEP_DOWN_THEN_SELF, click.get())) << "a click is taken";
+    game.advance(300);
+    EXPECT_EQ(background->getFillColor(), video::SColor(0xFF102030)) << "neither ends a logo that is not skippable";
+
+    for (u32 t = 0; t < 600 && background->getFillColor() != video::SColor(0); t += 30)
+        game.advance(30);
+    EXPECT_EQ(background->getFillColor(), video::SColor(0)) << "no colour: transparent black";
+    game.advance(30);
+    EXPECT_TRUE(scene->isFinished()) << "a logo without a time is gone at the next update";
+    EXPECT_TRUE(game.current()->isKindOf(GCI_LOGOS_SCENE)) << "the last one fades out for a second";
+    game.advance(900);
+    EXPECT_TRUE(game.current()->isKindOf(GCI_LOGOS_SCENE));
+    EXPECT_TRUE(game.advanceUntil(GCI_INTRO_SCENE, 300));
+    EXPECT_TRUE(game.log.contains("ERR: Content file not found (\"atex\"): logos/Studio.png"));
+}
+
+TEST(GIntroScene, RunsTheFirstStartStepsWithTheBarAndOpensTheMainMenu)
+{
+    GameHarness game;
+    ASSERT_TRUE(game.started);
+    GIntroScene* intro = static_cast<GIntroScene*>(game.advanceUntil(GCI_INTRO_SCENE));
+    ASSERT_TRUE(intro);
+    RefPtr<GIntroScene> held = RefPtr<GIntroScene>::share(intro);
+    EXPECT_EQ(intro->getTotalWeight(), 105.f) << "the first start";
+    EXPECT_FALSE(GIntroScene::isFirstStart());
+    EXPECT_TRUE(game.device->runWhileInactive) << "loading goes on in a window that lost the focus";
+    while (intro->getNextStep() < 5 && game.current() == intro)
+        game.advance(30);
+    // Classes, sounds, nothing, comics, the common atlas: 45 of 105.
+    ASSERT_TRUE(intro->getProgressBar());
+    EXPECT_NEAR(intro->getProgressBar()->getBounds().X, 45.f / 105.f * 600.f, 0.01f);
+    EXPECT_EQ(intro->getProgressBar()->getBounds().Y, 20.f);
+
+    GMainMenuScene* menu = openMainMenu(game);
+    ASSERT_TRUE(menu) << "the last step opens the main menu";
+    EXPECT_FALSE(game.device->runWhileInactive);
+    EXPECT_EQ(intro->getProgressBar()->getBounds().X, 600.f);
+    EXPECT_TRUE(game.manager()->getTemplateCollection()) << "the collections step gave the menus their templates";
+}
+
+TEST(GMainMenuScene, GreetsThePlayerPlaysItsMusicAndOpensItsScenesOverItself)
+{
+    GameHarness game([](ProfileStore& store) { addActivePlayer(store, L"Ann"); });
+    ASSERT_TRUE(game.started);
+    GMainMenuScene* menu = openMainMenu(game);
+    ASSERT_TRUE(menu);
+    TextNode* welcome = nodeCast<TextNode>(path(menu, {"Scene_bubl", "WelcomeText"}));
+    ASSERT_TRUE(welcome);
+    EXPECT_EQ(welcome->getText(), L"Hello Ann!");
+    EXPECT_EQ(getMainMenuCarWarmUpCount(), 40) << "entered from the loading screen: the cars warm up again";
+    EXPECT_EQ(menu->getTrafficPaths()->getGroupCount(), 1u);
+
+    // The bicycle found its loop and rides on the menu's timers.
+    GMainMenuBikeNode* bike =
+        nodeCast<GMainMenuBikeNode>(path(menu, {"BgScene", "Layers", "Bikes", "Bike1"}));
+    ASSERT_TRUE(bike);
+    game.advance(90);
+    EXPECT_TRUE(bike->hasPath());
+    const core::vector3df before = bike->getPosition();
+    game.advance(300);
+    EXPECT_NE(bike->getPosition(), before);
+
+    pressButton(game, "CreditsButton");
+    game.advance(60);
+    ASSERT_TRUE(game.current());
+    EXPECT_EQ(game.current()->getName(), NameId("CreditsScene"));
+    EXPECT_EQ(game.current()->getPreviousScene(), menu) << "the menu stays below";
+    EXPECT_TRUE(menu->isVisible());
+
+    game.key(27);
+    game.advance(60);
+    EXPECT_EQ(game.current()->getName(), NameId("CreditsScene")) << "a scene without back keys keeps Escape";
+}
+
+TEST(GMainMenuScene, ANewGameWithoutItsScreenComesBackToTheMenuWithAMessage)
+{
+    GameHarness game([](ProfileStore& store) {
+        addActivePlayer(store, L"Ann");
+        store.getActiveProfile()->setInt("MaxUnlockedLevelIndex", 0);
+    });
+    ASSERT_TRUE(game.started);
+    ASSERT_TRUE(openMainMenu(game));
+    pressButton(game, "NewGameButton");
+    SceneNode* box = game.advanceUntil(ENT_MESSAGE_BOX_NODE);
+    ASSERT_TRUE(box) << "the map does not exist in the test content";
+    EXPECT_TRUE(box->getPreviousScene()->isKindOf(GCI_MAIN_MENU_SCENE));
+    EXPECT_TRUE(game.log.contains("scenes/MapNewScene.vscn"));
+}
+
+TEST(GMainMenuScene, EscapeAsksToQuitAndEnterDoesNothing)
+{
+    GameHarness game([](ProfileStore& store) { addActivePlayer(store, L"Ann"); });
+    ASSERT_TRUE(game.started);
+    GMainMenuScene* menu = openMainMenu(game);
+    ASSERT_TRUE(menu);
+    game.key(13);
+    game.advance(60);
+    EXPECT_EQ(game.current(), menu);
+    game.key(27);
+    game.advance(60);
+    EXPECT_TRUE(game.log.contains("scenes/QuitConfirmationScene.vscn")) << "Escape asks for the quit confirmation";
+}
+
+TEST(GBaseSceneNode, CountsItsTimeOnlyWhileCurrentAndTakesTheWindowsLayout)
+{
+    GameHarness game([](ProfileStore& store) { addActivePlayer(store, L"Ann"); });
+    ASSERT_TRUE(game.started);
+    GMainMenuScene* menu = openMainMenu(game);
+    ASSERT_TRUE(menu);
+    RefPtr<GMainMenuScene> held = RefPtr<GMainMenuScene>::share(menu);
+    game.advance(300);
+    EXPECT_GE(menu->getSceneTime(), 240u);
+    EXPECT_EQ(menu->getAspectRatioStateName(), NameId("Ratio_4/3")) << "the test device has no desktop to fill";
+
+    pressButton(game, "CreditsButton");
+    game.advance(60);
+    const u32 frozen = menu->getSceneTime();
+    game.advance(300);
+    EXPECT_EQ(menu->getSceneTime(), frozen) << "a scene that is not current keeps its time";
+    ASSERT_TRUE(game.current()->navigateBack(0));
+    game.advance(90);
+    EXPECT_LT(menu->getSceneTime(), frozen) << "coming back starts the time again";
+}
