@@ -42,6 +42,7 @@
 #include "engine/core/VirtualFileSystem.h"
 #include "engine/core/XmlWriter.h"
 #include "engine/device/CursorControl.h"
+#include "engine/device/DeviceHeadless.h"
 #include "engine/device/EngineDevice.h"
 #include "engine/device/VideoModeList.h"
 #include "engine/resources/ContentManager.h"
@@ -270,7 +271,11 @@ bool GGameApplication::startDrivers()
                                                 startsInFullScreen(wanted, desktopHeight),
                                                 machine->getBool("VSync"), machine->getInt("AntiAlias"));
     if (!startVideoDriver(creationParameters)) {
-        logError("No video driver could be started");
+        // Without a display the engine runs its device without a window.
+        if (dynamic_cast<DeviceHeadless*>(device))
+            logError("No display: the game needs a screen to open its window on");
+        else
+            logError("No video driver could be started");
         return false;
     }
     AudioCreationParameters audio;

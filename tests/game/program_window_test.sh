@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Runs the program on the test display: its window must open at 1024 x 768,
-# its log must hold the expected lines (the renderer it started on, the
-# fallbacks it took), it must show the cleared frame, and close (exit 0)
-# when the window manager asks it to (Alt+F4 under openbox).
-# Usage: program_window_test.sh [--expect TEXT]... [--without-dll NAME]...
-#        -- <program> [<runner> ...]
+# Runs the game on the test display over the test content (a copy of the
+# folder given with --content, which holds assets/): its window must cover
+# the desktop (full screen, the default without a profile), its log must
+# hold the expected lines (the renderer it started on, the fallbacks it
+# took), its logos must show (the centre pixel takes the second logo's
+# background colour), and it must close (exit 0) when the window manager
+# asks it to (Alt+F4 under openbox).
+# Usage: program_window_test.sh --content DIR [--expect TEXT]...
+#        [--without-dll NAME]... -- <program> [<runner> ...]
 # The runner (Wine for the Windows build) starts the program; --without-dll
-# makes Wine act as if the DLL were not there. Exit 77 (skipped) without a
-# display.
+# makes Wine act as if the DLL were not there. The game's user folder lies
+# in the scratch folder. Exit 77 (skipped) without a display.
 set -u
 expected=()
+content=""
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
   case "$1" in
+    --content) content="$2"; shift 2 ;;
     --expect) expected+=("$2"); shift 2 ;;
     --without-dll) export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}$2=d"; shift 2 ;;
     *) echo "unknown option $1"; exit 2 ;;
@@ -25,15 +30,21 @@ for tool in xdotool import; do
   command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
 done
 
-log="$(mktemp)"
-shot="$(mktemp --suffix=.png)"
-trap 'rm -f "$log" "$shot"' EXIT
-"${runner[@]}" "$program" >"$log" 2>&1 &
+[ -d "$content/assets" ] || { echo "no content in '$content'"; exit 2; }
+program="$(readlink -f "$program")"
+work="$(mktemp -d)"
+log="$work/log"
+shot="$work/shot.png"
+trap 'rm -rf "$work"' EXIT
+cp -r "$content/assets" "$work/assets"
+mkdir -p "$work/home"
+(cd "$work" && exec env HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config" \
+   "${runner[@]}" "$program") >"$log" 2>&1 &
 pid=$!
 
 window=""
 for _ in $(seq 1 100); do
-  window="$(xdotool search --name '^Tavorin Dunes$' 2>/dev/null | head -n 1)"
+  window="$(xdotool search --name '^(Tavorin Dunes|Fixture Dunes)$' 2>/dev/null | head -n 1)"
   [ -n "$window" ] && break
   sleep 0.1
 done
@@ -45,8 +56,16 @@ fail() {
 }
 [ -n "$window" ] || fail "no window appeared"
 
-eval "$(xdotool getwindowgeometry --shell "$window")"
-[ "$WIDTH" = 1024 ] && [ "$HEIGHT" = 768 ] || fail "window is ${WIDTH}x${HEIGHT}, not 1024x768"
+eval "$(xdotool getdisplaygeometry --shell)"
+desktop="${WIDTH}x${HEIGHT}"
+size=""
+for _ in $(seq 1 50); do
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  size="${WIDTH}x${HEIGHT}"
+  [ "$size" = "$desktop" ] && break
+  sleep 0.1
+done
+[ "$size" = "$desktop" ] || fail "window is $size, not full screen at $desktop"
 
 # The driver may still be starting when the window appears: wait for the
 # log lines, then for the first frames.
@@ -59,15 +78,16 @@ for line in "${expected[@]}"; do
 done
 # The screen as the X server shows it (a window's own image leaves out
 # child windows of another visual, such as the ones Wine draws GL into).
+# The test content's second logo lies over srgb(16,32,48) after a second.
 centre=""
-for _ in $(seq 1 50); do
+for _ in $(seq 1 100); do
   eval "$(xdotool getwindowgeometry --shell "$window")"
   import -window root "$shot" 2>/dev/null || fail "no screenshot"
-  centre="$(convert "$shot" -format "%[pixel:p{$((X + 512)),$((Y + 384))}]" info: 2>/dev/null)"
-  [ "$centre" = "srgb(32,48,72)" ] && break
+  centre="$(convert "$shot" -format "%[pixel:p{$((X + WIDTH / 2)),$((Y + HEIGHT / 2))}]" info: 2>/dev/null)"
+  [ "$centre" = "srgb(16,32,48)" ] && break
   sleep 0.1
 done
-[ "$centre" = "srgb(32,48,72)" ] || fail "the centre pixel is $centre, not the clear colour srgb(32,48,72)"
+[ "$centre" = "srgb(16,32,48)" ] || fail "the centre pixel is $centre, not the second logo's colour srgb(16,32,48)"
 
 xdotool windowactivate --sync "$window" 2>/dev/null
 xdotool key alt+F4
@@ -76,4 +96,4 @@ kill -0 "$pid" 2>/dev/null && fail "the program did not end when its window was 
 wait "$pid"
 code=$?
 [ "$code" = 0 ] || fail "exit code $code"
-echo "window opened on ${expected[*]}, cleared frame shown, closed with exit 0"
+echo "window opened on ${expected[*]}, logos shown, closed with exit 0"
