@@ -11,6 +11,7 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Dictionary.h"
 #include "engine/core/EngineServices.h"
+#include "engine/device/VideoModeList.h"
 #include "engine/resources/ContentManager.h"
 #include "engine/scene/MessageBoxNode.h"
 
@@ -128,14 +129,28 @@ TEST(GGameApplication, PausesMusicAndSoundsButNotTheOtherEffectsWhileInactive)
     EXPECT_FALSE(sound->getGroup(1).paused);
 }
 
-TEST(GGameApplication, AltEnterStaysInFullScreenOnALowDesktop)
+TEST(GGameApplication, AltEnterSwitchesToAWindowAndBackUnlessTheDesktopIsTooLow)
 {
-    // The test device reports no desktop: too low for a window.
-    GameHarness game;
+    GameHarness game([](ProfileStore& store) { addActivePlayer(store, L"Ann"); });
     ASSERT_TRUE(game.started);
+    Parameters* player = game.application->getActiveProfile();
+    const s32 desktopHeight = game.device->getVideoModeList()->getDesktopMode().height;
     game.key(13, 0, false, false, true);
-    EXPECT_TRUE(game.application->getCreationParameters().fullscreen);
-    EXPECT_EQ(game.application->asked.size(), 1u) << "the driver is not made again";
+    if (desktopHeight < 789) {
+        // The headless device reports no desktop: too low for a window.
+        EXPECT_TRUE(game.application->getCreationParameters().fullscreen);
+        EXPECT_EQ(game.application->asked.size(), 1u) << "the driver is not made again";
+        return;
+    }
+    ASSERT_EQ(game.application->asked.size(), 2u);
+    EXPECT_FALSE(game.application->asked[1].fullscreen);
+    EXPECT_EQ(game.application->asked[1].width, 1024);
+    EXPECT_EQ(game.application->asked[1].height, 768);
+    EXPECT_FALSE(player->getBool("FullScreen")) << "the player's choice is kept";
+    game.key(13, 0, false, false, true);
+    ASSERT_EQ(game.application->asked.size(), 3u);
+    EXPECT_TRUE(game.application->asked[2].fullscreen);
+    EXPECT_TRUE(player->getBool("FullScreen"));
 }
 
 TEST(GGameApplication, DeveloperKeysNeedDeveloperModeAndTheScreenshotKeepsTheClearColour)
