@@ -60,6 +60,7 @@ const MenuNames& names()
 }
 
 const s32 KeyEscape = 27;
+const f32 FailureBoxDepth = 9000.f;
 
 const wchar_t* const QuitConfirmationSceneFile = L"scenes/QuitConfirmationScene.vscn";
 const wchar_t* const SelectPlayerSceneFile = L"scenes/SelectPlayerScene.vscn";
@@ -184,7 +185,10 @@ bool GMainMenuScene::onSceneChanged(CEventSceneSwitchFinished* event)
         core::array<core::stringw> answers;
         answers.push_back(L"%OK%");
         answers.push_back(L"%OK%");
-        if (showMessageBox(names().messageBox, answers, core::stringw(), failure)) {
+        if (MessageBoxNode* box = showMessageBox(names().messageBox, answers, core::stringw(), failure)) {
+            // Over everything of the menu, whose layers reach up to 3000.
+            const core::vector3df& at = box->getPosition();
+            box->setPosition(core::vector3df(at.X, at.Y, FailureBoxDepth));
             showingFailure = true;
             return true;
         }
