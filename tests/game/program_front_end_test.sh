@@ -1,0 +1,366 @@
+#!/usr/bin/env bash
+# The game run for real over its default content, on the test display (or
+# on a virtual display of its own where a case needs another desktop size),
+# driven by xdotool. One case per run:
+#   screens     the two logos, the loading screen and the main menu appear
+#               in that order, each matching its committed picture
+#               (compared at 320 x 256 within a tolerance);
+#   instance    a second start while the game runs brings its minimised
+#               window back and ends at once with exit code 0;
+#   fullscreen  on a 1680 x 1050 desktop the game starts full screen with
+#               the fitted interface and 2-pixel bars, Alt+Enter gives a
+#               1024 x 768 window and Alt+Enter again full screen; on
+#               1280 x 720 it starts pillarboxed with 66-pixel bars and stays
+#               full screen (too low for a window); on 1024 x 1024 it is
+#               letterboxed;
+#   close       a player's choice made with Alt+Enter is saved in the
+#               profile, closing the window ends the game with exit 0, and
+#               the next start takes the choice up again;
+#   menu        the main menu's buttons, clicked, open their scenes (those
+#               that exist; the others are asked for by file name).
+# Usage: program_front_end_test.sh <case> <content folder> <reference folder>
+#        -- <program> [<runner> ...]
+# The content folder holds assets/ and assets.vca (the build's game folder).
+# With --update the screens case writes its pictures into the reference
+# folder instead of comparing. Exit 77 (skipped) without a display or tools.
+set -u
+update=0
+[ "${1:-}" = "--update" ] && { update=1; shift; }
+case_name="$1"
+content="$(readlink -f "$2")"
+references="$(readlink -f "$3")"
+shift 3
+[ "${1:-}" = "--" ] && shift
+program="$(readlink -f "$1")"
+runner=("${@:2}")
+[ -n "${DISPLAY:-}" ] || { echo "no display: skipped"; exit 77; }
+for tool in xdotool import compare convert Xvfb openbox; do
+  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+done
+[ -f "$content/assets.vca" ] || { echo "no content in $content: skipped"; exit 77; }
+
+work="$(mktemp -d)"
+own_display_pids=()
+game_pids=()
+cleanup() {
+  for pid in "${game_pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${own_display_pids[@]}"; do kill "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/home"
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
+runs=0
+
+fail() {
+  echo "FAIL: $*"
+  for log in "$work"/run*.log; do [ -f "$log" ] && { echo "--- $log"; tr -d '\r' <"$log" | tail -40; }; done
+  exit 1
+}
+
+# The folder that holds profile.dat for the program under the runner.
+profile_folder() {
+  if [ ${#runner[@]} -gt 0 ]; then
+    local appdata
+    appdata="$("${runner[@]}" cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')"
+    echo "$(winepath -u "$appdata" 2>/dev/null)/Quillmere/Tavorin Dunes"
+  else
+    echo "$XDG_DATA_HOME/Quillmere/Tavorin Dunes"
+  fi
+}
+
+# A virtual display of the given size with a window manager, for this run.
+own_display() {
+  local numfile="$work/display.$1"
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$numfile" </dev/null >/dev/null 2>&1 &
+  own_display_pids+=($!)
+  local n=""
+  for _ in $(seq 1 100); do
+    n="$(tr -dc '0-9' <"$numfile")"
+    [ -n "$n" ] && break
+    sleep 0.1
+  done
+  [ -n "$n" ] || fail "no virtual display of $1"
+  export DISPLAY=":$n"
+  openbox </dev/null >/dev/null 2>&1 &
+  own_display_pids+=($!)
+  sleep 0.5
+}
+
+# Starts the game from the content folder; sets game_pid and game_log.
+start_game() {
+  runs=$((runs + 1))
+  game_log="$work/run$runs.log"
+  (cd "$content" && exec "${runner[@]}" "$program") >"$game_log" 2>&1 &
+  game_pid=$!
+  game_pids+=("$game_pid")
+}
+
+wait_window() {
+  window=""
+  for _ in $(seq 1 150); do
+    window="$(xdotool search --name '^Tavorin Dunes$' 2>/dev/null | head -n 1)"
+    [ -n "$window" ] && return 0
+    sleep 0.1
+  done
+  fail "no window appeared"
+}
+
+# Waits until the window has the size WxH.
+wait_size() {
+  local size=""
+  for _ in $(seq 1 100); do
+    eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
+    size="${WIDTH}x${HEIGHT}"
+    [ "$size" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the window is $size, not $1"
+}
+
+wait_log() {
+  for _ in $(seq 1 "${2:-150}"); do
+    tr -d '\r' <"$game_log" | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the log does not say: $1"
+}
+
+# The number of times the log holds the line.
+log_count() {
+  tr -d '\r' <"$game_log" | grep -cF -- "$1"
+}
+
+wait_exit() {
+  for _ in $(seq 1 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$game_pid" 2>/dev/null && fail "the game did not end"
+  wait "$game_pid"
+  exit_code=$?
+}
+
+close_window() {
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  xdotool key alt+F4
+  wait_exit
+  [ "$exit_code" = 0 ] || fail "exit code $exit_code after the window was closed"
+}
+
+# The screen at 320 x 256, in the file given.
+small_screenshot() {
+  import -window root "$work/full.png" 2>/dev/null || fail "no screenshot"
+  convert "$work/full.png" -resize 320x256! "$1"
+}
+
+# The normalised root-mean-square difference of two pictures.
+rmse() {
+  compare -metric RMSE "$1" "$2" null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p'
+}
+
+# Picks the reference pictures out of a recorded start: the studio logo and
+# the title where each holds still, the loading screen between the title
+# and the menu, and the settled menu (the last shot).
+write_pictures() {
+  convert "$work/rec/1.ppm" -fill black -colorize 100 "$work/black.png"
+  local i logos="" title="" loading="" brightest=0
+  for i in $(seq 2 $shots); do
+    local still far
+    still="$(rmse "$work/rec/$i.ppm" "$work/rec/$((i - 1)).ppm")"
+    far="$(rmse "$work/rec/$i.ppm" "$work/black.png")"
+    if [ -z "$logos" ]; then
+      awk "BEGIN { exit !($still < 0.005 && $far > 0.05) }" && logos=$i
+    elif [ -z "$title" ]; then
+      awk "BEGIN { exit !($still < 0.005 && $(rmse "$work/rec/$i.ppm" "$work/rec/$logos.ppm") > 0.05) }" && title=$i
+    fi
+  done
+  [ -n "$title" ] || fail "the logos were not seen"
+  # The loading screen is the shot farthest from the title, the menu and
+  # black alike (a fade lies nearer one of them).
+  for i in $(seq $title $shots); do
+    local from_title from_menu from_black nearest
+    from_title="$(rmse "$work/rec/$i.ppm" "$work/rec/$title.ppm")"
+    from_menu="$(rmse "$work/rec/$i.ppm" "$work/rec/$shots.ppm")"
+    from_black="$(rmse "$work/rec/$i.ppm" "$work/black.png")"
+    nearest="$(awk "BEGIN { n = $from_title; if ($from_menu < n) n = $from_menu; if ($from_black < n) n = $from_black; print n }")"
+    awk "BEGIN { exit !($nearest > $brightest) }" && { loading=$i; brightest=$nearest; }
+  done
+  [ -n "$loading" ] || fail "the loading screen was not seen"
+  convert "$work/rec/$logos.ppm" "$references/logos.png"
+  convert "$work/rec/$title.ppm" "$references/title.png"
+  convert "$work/rec/$loading.ppm" "$references/loading.png"
+  convert "$work/rec/$shots.ppm" "$references/menu.png"
+  echo "wrote the pictures of shots $logos, $title, $loading and $shots"
+}
+
+# Clicks the interface point (x, y) of a 1024 x 768 design on a full-screen
+# 1280 x 1024 window (stretched by 1.25 and 1.3333).
+click_ui() {
+  xdotool mousemove "$(( $1 * 5 / 4 ))" "$(( $2 * 4 / 3 ))"
+  sleep 0.2
+  xdotool click 1
+}
+
+case "$case_name" in
+screens)
+  start_game
+  wait_window
+  wait_size "$(xdotool getdisplaygeometry | tr ' ' x)"
+  # The screen ten times a second until the main menu has settled: the
+  # loading screen shows for a moment only.
+  mkdir -p "$work/rec"
+  shots=0
+  menu_at=0
+  end=$((SECONDS + 45))
+  # Writing the pictures: the menu has settled after 16 seconds.
+  [ $update = 1 ] && end=$((SECONDS + 16))
+  while [ $SECONDS -lt $end ]; do
+    shots=$((shots + 1))
+    import -window root -resize 320x256! "ppm:$work/rec/$shots.ppm" 2>/dev/null || fail "no screenshot"
+    if [ $update = 0 ] && [ $((shots % 5)) = 0 ] &&
+       awk "BEGIN { exit !($(rmse "$work/rec/$shots.ppm" "$references/menu.png") <= 0.08) }"; then
+      menu_at=$shots; break
+    fi
+  done
+  close_window
+  if [ $update = 1 ]; then
+    write_pictures
+    exit 0
+  fi
+  [ $menu_at -gt 0 ] || fail "the main menu never showed"
+  # In order: the studio logo, the title, the loading screen, the menu.
+  from=1
+  for expected in logos:0.04 title:0.04 loading:0.08 menu:0.08; do
+    name="${expected%%:*}"
+    tolerance="${expected#*:}"
+    found=0; best=1
+    for i in $(seq $from $shots); do
+      difference="$(rmse "$work/rec/$i.ppm" "$references/$name.png")"
+      awk "BEGIN { exit !($difference < $best) }" && best="$difference"
+      if awk "BEGIN { exit !($difference <= $tolerance) }"; then found=$i; break; fi
+    done
+    [ $found -gt 0 ] || { cp "$work/rec/"*.ppm "${KEEP_SHOTS:-$work}/" 2>/dev/null; fail "no screen after shot $from matched $name (closest $best, tolerance $tolerance)"; }
+    echo "$name shown (shot $found, difference $best)"
+    from=$found
+  done
+  echo "logos, loading screen and main menu shown in order; closed with exit 0"
+  ;;
+instance)
+  start_game
+  first_pid=$game_pid
+  first_log=$game_log
+  wait_window
+  sleep 2
+  # Minimised, the first window is restored and raised by the second start.
+  xdotool windowminimize --sync "$window" 2>/dev/null
+  start_game
+  wait_exit
+  [ "$exit_code" = 0 ] || fail "the second start ended with exit code $exit_code"
+  [ "$(tr -d '\r' <"$game_log" | grep -c "Using renderer")" = 0 ] || fail "the second start made a video driver"
+  kill -0 "$first_pid" 2>/dev/null || fail "the first game ended"
+  raised=0
+  for _ in $(seq 1 50); do
+    xdotool search --onlyvisible --name '^Tavorin Dunes$' 2>/dev/null | grep -qx "$window" && { raised=1; break; }
+    sleep 0.1
+  done
+  [ $raised = 1 ] || fail "the first window was not brought back"
+  game_pid=$first_pid
+  game_log=$first_log
+  close_window
+  echo "the second start brought the first window back and ended at once with exit 0; the first closed with exit 0"
+  ;;
+fullscreen)
+  own_display 1680x1050
+  start_game
+  wait_window
+  wait_size 1680x1050
+  wait_log "Game screen alined. Scene pos:140,0; Scale:1.367188,1.367188"
+  # The bars hide what lies beyond 1.6 times the height: 2 pixels a side.
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  xdotool key alt+Return
+  wait_size 1024x768
+  wait_log "Game screen alined. Scene pos:0,0; Scale:1.000000,1.000000"
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  xdotool key alt+Return
+  wait_size 1680x1050
+  for _ in $(seq 1 100); do
+    [ "$(log_count "Game screen alined. Scene pos:140,0; Scale:1.367188,1.367188")" -ge 2 ] && break
+    sleep 0.1
+  done
+  [ "$(log_count "Game screen alined. Scene pos:140,0; Scale:1.367188,1.367188")" -ge 2 ] ||
+    fail "full screen again is not fitted with its bars"
+  close_window
+
+  own_display 1280x720
+  start_game
+  wait_window
+  wait_size 1280x720
+  wait_log "Game screen alined. Scene pos:160,0; Scale:0.937500,0.937500"
+  small_screenshot "$work/pillarbox.png"
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  xdotool key alt+Return
+  sleep 1
+  wait_size 1280x720
+  # The 66-pixel bars: black from the screen's edges inwards.
+  import -window root "$work/bars.png" 2>/dev/null
+  for x in 0 65 1214 1279; do
+    pixel="$(convert "$work/bars.png" -format "%[pixel:p{$x,360}]" info: 2>/dev/null)"
+    [ "$pixel" = "srgb(0,0,0)" ] || [ "$pixel" = "black" ] || fail "column $x is $pixel, not a black bar"
+  done
+  close_window
+
+  own_display 1024x1024
+  start_game
+  wait_window
+  wait_size 1024x1024
+  wait_log "Game screen alined. Scene pos:0,128; Scale:1.000000,1.000000"
+  close_window
+  echo "1680 x 1050 full screen, window and back; 1280 x 720 pillarboxed and kept full screen; 1024 x 1024 letterboxed"
+  ;;
+close)
+  # A player who chose a window, written as a plain profile file (the game
+  # still reads one).
+  folder="$(profile_folder)"
+  mkdir -p "$folder"
+  cat >"$folder/profile.dat" <<'EOF'
+<?xml version="1.0" encoding="utf-8"?>
+<Profiles>
+	<CommonProfile><Parameters></Parameters></CommonProfile>
+	<Profile Name="Ann" Active="true"><Parameters><bool Name="FullScreen" Value="false" /></Parameters></Profile>
+</Profiles>
+EOF
+  start_game
+  wait_window
+  wait_size 1024x768
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  xdotool key alt+Return
+  wait_size "$(xdotool getdisplaygeometry | tr ' ' x)"
+  close_window
+  head -c 5 "$folder/profile.dat" | grep -q "<?xml" && fail "the profile was not saved"
+  start_game
+  wait_window
+  wait_size "$(xdotool getdisplaygeometry | tr ' ' x)"
+  close_window
+  echo "the player's full-screen choice was saved, the game closed with exit 0 and started full screen again"
+  ;;
+menu)
+  start_game
+  wait_window
+  wait_log "Scene file scenes/SelectPlayerScene.vscn" 300
+  sleep 1
+  # Credits, Options and Achievements are asked for by file name; their
+  # scenes come with the other front-end scenes.
+  for button in "4:scenes/CreditsScene.vscn" "2:scenes/OptionsScene.vscn" "3:scenes/AchievementsScene.vscn"; do
+    index="${button%%:*}"
+    file="${button#*:}"
+    click_ui 846 $((263 + 74 * index))
+    wait_log "$file" 50
+  done
+  # Play goes through the loading screen to the map, which is not there: the
+  # menu comes back with its message.
+  click_ui 846 263
+  wait_log "A screen could not be opened, back to the main menu: scenes/MapNewScene.vscn" 100
+  close_window
+  echo "the menu's buttons asked for their scenes; Play went through the loading screen and back"
+  ;;
+*)
+  echo "unknown case $case_name"; exit 2 ;;
+esac
