@@ -2,9 +2,12 @@
 # The game run for real over its default content, on the test display (or
 # on a virtual display of its own where a case needs another desktop size),
 # driven by xdotool. One case per run:
-#   screens     the two logos, the loading screen and the main menu appear
-#               in that order, each matching its committed picture
-#               (compared at 320 x 256 within a tolerance);
+#   screens-archive, screens-folder
+#               for a returning player, the two logos, the loading screen
+#               and the main menu appear in that order, each matching its
+#               committed picture (compared at 320 x 256 within a
+#               tolerance), with the content from the engine archive alone
+#               or from the plain folder alone: both give the same screens;
 #   instance    a second start while the game runs brings its minimised
 #               window back and ends at once with exit code 0;
 #   fullscreen  on a 1680 x 1050 desktop the game starts full screen with
@@ -21,7 +24,7 @@
 # Usage: program_front_end_test.sh <case> <content folder> <reference folder>
 #        -- <program> [<runner> ...]
 # The content folder holds assets/ and assets.vca (the build's game folder).
-# With --update the screens case writes its pictures into the reference
+# With --update a screens case writes its pictures into the reference
 # folder instead of comparing. Exit 77 (skipped) without a display or tools.
 set -u
 update=0
@@ -49,13 +52,28 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$work/home"
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
+# A runtime folder of this run's own: the single-instance block of a game
+# that some other run shows on its own display does not count here.
+mkdir -m 700 "$work/runtime"
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config" \
+       XDG_RUNTIME_DIR="$work/runtime"
 runs=0
 
 fail() {
   echo "FAIL: $*"
   for log in "$work"/run*.log; do [ -f "$log" ] && { echo "--- $log"; tr -d '\r' <"$log" | tail -40; }; done
   exit 1
+}
+
+# Runs the game from a folder of its own that holds only the archive or only
+# the plain folder of the content.
+use_layout() {
+  mkdir -p "$work/layout"
+  case "$1" in
+  archive) ln -s "$content/assets.vca" "$work/layout/assets.vca" ;;
+  folder) ln -s "$content/assets" "$work/layout/assets" ;;
+  esac
+  content="$work/layout"
 }
 
 # The folder that holds profile.dat for the program under the runner.
@@ -174,9 +192,11 @@ write_pictures() {
   done
   [ -n "$title" ] || fail "the logos were not seen"
   # The loading screen is the shot farthest from the title, the menu and
-  # black alike (a fade lies nearer one of them).
-  for i in $(seq $title $shots); do
+  # black alike among those that hold nearly still (a cross-fade changes
+  # from one shot to the next).
+  for i in $(seq $((title + 1)) $shots); do
     local from_title from_menu from_black nearest
+    awk "BEGIN { exit !($(rmse "$work/rec/$i.ppm" "$work/rec/$((i - 1)).ppm") < 0.02) }" || continue
     from_title="$(rmse "$work/rec/$i.ppm" "$work/rec/$title.ppm")"
     from_menu="$(rmse "$work/rec/$i.ppm" "$work/rec/$shots.ppm")"
     from_black="$(rmse "$work/rec/$i.ppm" "$work/black.png")"
@@ -184,11 +204,23 @@ write_pictures() {
     awk "BEGIN { exit !($nearest > $brightest) }" && { loading=$i; brightest=$nearest; }
   done
   [ -n "$loading" ] || fail "the loading screen was not seen"
+  [ -n "${KEEP_SHOTS:-}" ] && cp "$work/rec/"*.ppm "$KEEP_SHOTS/"
   convert "$work/rec/$logos.ppm" "$references/logos.png"
   convert "$work/rec/$title.ppm" "$references/title.png"
   convert "$work/rec/$loading.ppm" "$references/loading.png"
   convert "$work/rec/$shots.ppm" "$references/menu.png"
   echo "wrote the pictures of shots $logos, $title, $loading and $shots"
+}
+
+# Waits until the screen shows the settled main menu.
+wait_menu() {
+  local end=$((SECONDS + 45))
+  while [ $SECONDS -lt $end ]; do
+    import -window root -resize 320x256! "$work/now.ppm" 2>/dev/null || fail "no screenshot"
+    awk "BEGIN { exit !($(rmse "$work/now.ppm" "$references/menu.png") <= 0.08) }" && return 0
+    sleep 0.5
+  done
+  fail "the main menu never showed"
 }
 
 # Clicks the interface point (x, y) of a 1024 x 768 design on a full-screen
@@ -199,8 +231,24 @@ click_ui() {
   xdotool click 1
 }
 
+# Writes a plain profile file (the game still reads one) with one active
+# player named Ann and her parameters (XML elements) given.
+write_profile() {
+  folder="$(profile_folder)"
+  mkdir -p "$folder"
+  cat >"$folder/profile.dat" <<EOF
+<?xml version="1.0" encoding="utf-8"?>
+<Profiles>
+	<CommonProfile><Parameters></Parameters></CommonProfile>
+	<Profile Name="Ann" Active="true"><Parameters>$1</Parameters></Profile>
+</Profiles>
+EOF
+}
+
 case "$case_name" in
-screens)
+screens-archive|screens-folder)
+  use_layout "${case_name#screens-}"
+  write_profile ""
   start_game
   wait_window
   wait_size "$(xdotool getdisplaygeometry | tr ' ' x)"
@@ -239,8 +287,21 @@ screens)
     done
     [ $found -gt 0 ] || { cp "$work/rec/"*.ppm "${KEEP_SHOTS:-$work}/" 2>/dev/null; fail "no screen after shot $from matched $name (closest $best, tolerance $tolerance)"; }
     echo "$name shown (shot $found, difference $best)"
+    eval "shown_$name=$found"
     from=$found
   done
+  # The loading bar fills while the loading screen shows: the darkest and
+  # the brightest look of its channel lie apart.
+  darkest=1; brightest=0
+  for i in $(seq "$shown_loading" "$shown_menu"); do
+    awk "BEGIN { exit !($(rmse "$work/rec/$i.ppm" "$references/loading.png") <= 0.08) }" || continue
+    bar="$(convert "$work/rec/$i.ppm" -crop 200x8+60+218 +repage -colorspace gray -format '%[fx:mean]' info:)"
+    darkest="$(awk "BEGIN { print ($bar < $darkest) ? $bar : $darkest }")"
+    brightest="$(awk "BEGIN { print ($bar > $brightest) ? $bar : $brightest }")"
+  done
+  awk "BEGIN { exit !($brightest - $darkest >= 0.1) }" ||
+    fail "the loading bar did not move (its channel from $darkest to $brightest)"
+  echo "the loading bar moved (its channel from $darkest to $brightest)"
   echo "logos, loading screen and main menu shown in order; closed with exit 0"
   ;;
 instance)
@@ -316,17 +377,8 @@ fullscreen)
   echo "1680 x 1050 full screen, window and back; 1280 x 720 pillarboxed and kept full screen; 1024 x 1024 letterboxed"
   ;;
 close)
-  # A player who chose a window, written as a plain profile file (the game
-  # still reads one).
-  folder="$(profile_folder)"
-  mkdir -p "$folder"
-  cat >"$folder/profile.dat" <<'EOF'
-<?xml version="1.0" encoding="utf-8"?>
-<Profiles>
-	<CommonProfile><Parameters></Parameters></CommonProfile>
-	<Profile Name="Ann" Active="true"><Parameters><bool Name="FullScreen" Value="false" /></Parameters></Profile>
-</Profiles>
-EOF
+  # A player who chose a window.
+  write_profile '<bool Name="FullScreen" Value="false" />'
   start_game
   wait_window
   wait_size 1024x768
@@ -342,10 +394,11 @@ EOF
   echo "the player's full-screen choice was saved, the game closed with exit 0 and started full screen again"
   ;;
 menu)
+  # A player who has played: Play leads to the map.
+  write_profile '<int Name="MaxUnlockedLevelIndex" Value="0" />'
   start_game
   wait_window
-  wait_log "Scene file scenes/SelectPlayerScene.vscn" 300
-  sleep 1
+  wait_menu
   # Credits, Options and Achievements are asked for by file name; their
   # scenes come with the other front-end scenes.
   for button in "4:scenes/CreditsScene.vscn" "2:scenes/OptionsScene.vscn" "3:scenes/AchievementsScene.vscn"; do

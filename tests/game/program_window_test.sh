@@ -38,7 +38,11 @@ shot="$work/shot.png"
 trap 'rm -rf "$work"' EXIT
 cp -r "$content/assets" "$work/assets"
 mkdir -p "$work/home"
+# A runtime folder of its own: the single-instance block of a game that
+# another run shows elsewhere does not count here.
+mkdir -m 700 "$work/runtime"
 (cd "$work" && exec env HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config" \
+     XDG_RUNTIME_DIR="$work/runtime" \
    "${runner[@]}" "$program") >"$log" 2>&1 &
 pid=$!
 
