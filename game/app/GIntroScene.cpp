@@ -151,6 +151,8 @@ bool GIntroScene::onSceneChanging(CEventSceneSwitchStarted* event)
     if (mode == ELM_HEADQUARTERS || mode == ELM_COMICS)
         setMipMaps(true);
     chooseLoadingTable(mode, event->isForward(), firstStart, table);
+    logInfo(core::stringw(L"Loading screen: mode ") + core::stringw(mode) + L", " + core::stringw(table.count) +
+            L" steps");
     doneWeight = 0.f;
     nextStep = 0;
     totalWeight = table.getTotalWeight();
@@ -342,6 +344,7 @@ void GIntroScene::loadCollections(const wchar_t* templates, SceneManager* manage
 void GIntroScene::openScene(const wchar_t* file)
 {
     stopUpdatingWhileInactive();
+    logInfo(core::stringw(L"Loading screen done, opening ") + file);
     if (navigateToFile(file, (flags & 0xFF) == 1, sceneStates().navFrom, sceneStates().navTo))
         return;
     if (GGameApplication* application = getGameApplication())
@@ -419,6 +422,7 @@ void GIntroScene::openTargetScene()
     RefPtr<SceneNode> target = targetScene;
     targetScene.reset();
     stopUpdatingWhileInactive();
+    logInfo(core::stringw(L"Loading screen done, opening ") + nextScenePath);
     if (target && navigateTo(target.get(), (flags & 0xFF) == 1, sceneStates().navFrom, sceneStates().navTo))
         return;
     if (GGameApplication* application = getGameApplication())

@@ -14,6 +14,7 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Dictionary.h"
 #include "engine/core/EngineServices.h"
+#include "engine/core/Logger.h"
 #include "engine/core/ProfileStore.h"
 #include "engine/device/CursorControl.h"
 #include "engine/device/EngineDevice.h"
@@ -144,6 +145,7 @@ bool GMainMenuScene::onSceneChanging(CEventSceneSwitchStarted* event)
     GBaseSceneNode::onSceneChanging(event);
     if (!isEntering(event))
         return false;
+    logInfo("Main menu opened");
     if (event->getLeaving() && event->getLeaving()->isKindOf(GCI_INTRO_SCENE))
         setMainMenuCarWarmUpCount(40);
     GGameApplication* application = getGameApplication();

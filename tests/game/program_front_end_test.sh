@@ -156,9 +156,15 @@ wait_exit() {
   exit_code=$?
 }
 
+# Alt+F4, again while the window stays (a window that has just been made
+# may not have the keyboard yet under Wine).
 close_window() {
-  xdotool windowactivate --sync "$window" 2>/dev/null
-  xdotool key alt+F4
+  for _ in 1 2 3 4 5; do
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    xdotool key alt+F4
+    for _ in $(seq 1 20); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$game_pid" 2>/dev/null || break
+  done
   wait_exit
   [ "$exit_code" = 0 ] || fail "exit code $exit_code after the window was closed"
 }
@@ -382,6 +388,7 @@ close)
   start_game
   wait_window
   wait_size 1024x768
+  wait_log "Game screen alined"
   xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool key alt+Return
   wait_size "$(xdotool getdisplaygeometry | tr ' ' x)"

@@ -108,6 +108,8 @@ DeviceWin32::DeviceWin32(const DeviceCreationParameters& params, const TimerCloc
     systemServices = createSystemServices();
     logInfo(systemServices->getOSVersion());
     fileSystem = createPlatformFileSystem();
+    // The user and all-users folders are named by the device's settings.
+    fileSystem->setSettings(settings);
     readDisplayModes();
     createWindow();
     createAudioDriver();
