@@ -43,10 +43,12 @@ done
 [ -f "$content/assets.vca" ] || { echo "no content in $content: skipped"; exit 77; }
 
 work="$(mktemp -d)"
+own_prefix=""
 own_display_pids=()
 game_pids=()
 cleanup() {
   for pid in "${game_pids[@]}"; do kill "$pid" 2>/dev/null; done
+  [ -n "$own_prefix" ] && WINEPREFIX="$own_prefix" wineserver -k >/dev/null 2>&1
   for pid in "${own_display_pids[@]}"; do kill "$pid" 2>/dev/null; done
   rm -rf "$work"
 }
@@ -63,6 +65,12 @@ fail() {
   echo "FAIL: $*"
   for log in "$work"/run*.log; do [ -f "$log" ] && { echo "--- $log"; tr -d '\r' <"$log" | tail -40; }; done
   exit 1
+}
+
+# Under Wine the prefix outlives the run: a profile an earlier run left
+# there does not count.
+clear_profiles() {
+  [ ${#runner[@]} -gt 0 ] && rm -f "$(profile_folder)/profile.dat"
 }
 
 # Runs the game from a folder of its own that holds only the archive or only
@@ -103,6 +111,18 @@ own_display() {
   openbox </dev/null >/dev/null 2>&1 &
   own_display_pids+=($!)
   sleep 0.5
+  if [ ${#runner[@]} -gt 0 ]; then
+    # Wine shows the windows of one server on the display that server
+    # started on: a prefix of this run's own, with a server of its own for
+    # each display.
+    if [ -z "$own_prefix" ]; then
+      own_prefix="$work/prefix"
+      WINEPREFIX="$own_prefix" wineboot -i </dev/null >/dev/null 2>&1
+    fi
+    export WINEPREFIX="$own_prefix"
+    wineserver -k >/dev/null 2>&1
+    wineserver -p </dev/null >/dev/null 2>&1
+  fi
 }
 
 # Starts the game from the content folder; sets game_pid and game_log.
@@ -251,6 +271,7 @@ write_profile() {
 EOF
 }
 
+clear_profiles
 case "$case_name" in
 screens-archive|screens-folder)
   use_layout "${case_name#screens-}"
