@@ -84,7 +84,7 @@ run() {
   log="$work/run.log"
   : >"$log"
   local recorder=()
-  [ -n "$2" ] && recorder=(perf record -q -F 1999 -g -o "$2" --)
+  [ -n "$2" ] && recorder=(perf record -q -F 1999 -o "$2" --)
   launch="$EPOCHREALTIME"
   (cd "$folder" && exec "${recorder[@]}" "$program") > >(stamp >"$log") 2>&1 &
   local outer=$!
