@@ -1,5 +1,6 @@
-// The program's entry point: one copy of the game at a time, its start-up,
-// the main loop until the window is gone, and the shutdown.
+// The program's entry flow: one copy of the game at a time, its start-up,
+// the main loop until the window is gone, and the shutdown. The platform's
+// entry point (posix/ProgramEntry.cpp, win32/ProgramEntry.cpp) runs it.
 //
 // Before the entry point, static initialisation installs the crash handler
 // (it asks the player before writing a dump) and takes the single-instance
@@ -7,18 +8,21 @@
 // then and ends at once with exit code 0.
 
 #include "game/app/GGameApplication.h"
+#include "game/app/ProgramEntry.h"
 
 #include "engine/core/Logger.h"
 #include "engine/device/CrashDumpHandler.h"
 #include "engine/device/EngineDevice.h"
 #include "engine/device/SingleInstanceGuard.h"
 
-using namespace game;
+namespace game {
 
 namespace {
 
 engine::CrashDumpHandler crashHandler(true, engine::CrashDumpHandler::DUMP_NORMAL);
 engine::SingleInstanceGuard instanceGuard(engine::kGameInstanceName);
+
+} // namespace
 
 // Exit codes: 0 after a normal end and when another copy runs, 1 when the
 // game could not start or could not go on.
@@ -47,9 +51,4 @@ int runGame()
     return code;
 }
 
-} // namespace
-
-int main()
-{
-    return runGame();
-}
+} // namespace game
