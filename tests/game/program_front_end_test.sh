@@ -301,6 +301,10 @@ screens-archive|screens-folder)
     exit 0
   fi
   [ $menu_at -gt 0 ] || fail "the main menu never showed"
+  # Drawn by the first driver of the chain: Direct3D 9 on Windows.
+  renderer="Using renderer: OpenGL"
+  [ ${#runner[@]} -gt 0 ] && renderer="Using renderer: Direct3D 9.0"
+  tr -d '\r' <"$game_log" | grep -qF "$renderer" || fail "the log does not say: $renderer"
   # In order: the studio logo, the title, the loading screen, the menu.
   from=1
   for expected in logos:0.04 title:0.04 loading:0.08 menu:0.08; do
