@@ -2,7 +2,8 @@
 # The game's start over its default content, in a real window on a virtual
 # display of its own (1280 x 1024, full screen) with the machine's GL: the
 # time from launch to the main menu, where that time goes, the peak memory
-# at the main menu and the processor time the idle main menu takes.
+# at the main menu (the high-water mark, and what is resident there) and the
+# processor time the idle main menu takes.
 #
 # Usage: game_start.sh <game folder> [runs]
 #   The game folder holds the program, assets/ and assets.vca (a build's
@@ -103,8 +104,9 @@ run() {
   [ -n "$2" ] || game="$outer"
   # The menu settles (its transition, the traffic's warm-up), then idles.
   sleep 3
-  local peak ticks_before ticks_after
+  local peak resident ticks_before ticks_after
   peak="$(awk '/^VmHWM/ { print int($2 / 1024) }' "/proc/$game/status")"
+  resident="$(awk '/^VmRSS/ { print int($2 / 1024) }' "/proc/$game/status")"
   ticks_before="$(awk '{ print $14 + $15 }' "/proc/$game/stat")"
   sleep 10
   ticks_after="$(awk '{ print $14 + $15 }' "/proc/$game/stat")"
@@ -121,12 +123,12 @@ run() {
   logos_at="$(at "Loading screen:")"
   loading_at="$(at "Loading screen done")"
   menu_at="$(at "Main menu opened")"
-  printf '%-6s %7s %8s %6s %8s %6s %8s %6s\n' "$([ "$1" = 1 ] && echo skip || echo play)" \
-    "$window_at" "$startup_at" "$logos_at" "$loading_at" "$menu_at" "$peak" "$idle"
+  printf '%-6s %7s %8s %6s %8s %6s %8s %8s %6s\n' "$([ "$1" = 1 ] && echo skip || echo play)" \
+    "$window_at" "$startup_at" "$logos_at" "$loading_at" "$menu_at" "$peak" "$resident" "$idle"
 }
 
-echo "logos  window start-up  logos  loading   menu  peak MB idle %"
-echo "       (seconds from launch at the end of each phase)   (of one core)"
+echo "logos  window start-up  logos  loading   menu  peak MB  now MB idle %"
+echo "       (seconds from launch at the end of each phase)            (of one core)"
 for n in $(seq 1 "$runs"); do
   run 0 ""
   if [ "$n" = "$runs" ] && [ -n "${PERF:-}" ]; then run 1 "$PERF"; else run 1 ""; fi
