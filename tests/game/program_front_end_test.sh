@@ -17,7 +17,8 @@
 #               full screen (too low for a window); on 1024 x 1024 it is
 #               letterboxed;
 #   close       a player's choice made with Alt+Enter is saved in the
-#               profile, closing the window ends the game with exit 0, and
+#               profile (full screen on the 1280 x 1024 test display is
+#               stretched), closing the window ends the game with exit 0, and
 #               the next start takes the choice up again;
 #   menu        the main menu's buttons, clicked, open their scenes (those
 #               that exist; the others are asked for by file name).
@@ -417,6 +418,9 @@ close)
   xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool key alt+Return
   wait_size "$(xdotool getdisplaygeometry | tr ' ' x)"
+  # The test display, 1280 x 1024, is near enough to 4:3 to be stretched.
+  [ "$(xdotool getdisplaygeometry | tr ' ' x)" = 1280x1024 ] &&
+    wait_log "Game screen alined. Scene pos:0,0; Scale:1.250000,1.333333"
   close_window
   head -c 5 "$folder/profile.dat" | grep -q "<?xml" && fail "the profile was not saved"
   start_game
