@@ -3,6 +3,8 @@
 #include "D3DReadBack.h"
 #include "Win32TestSupport.h"
 #include "engine/core/DeviceEvents.h"
+#include "engine/core/Properties.h"
+#include "engine/core/VirtualFileSystem.h"
 #include "engine/device/CursorControl.h"
 #include "engine/device/DeviceTestSupport.h"
 #include "engine/device/VideoModeList.h"
@@ -311,6 +313,20 @@ TEST_F(DeviceWin32Test, NullDriverNeedsNoWindowAndCloseEndsItsLoop)
         EXPECT_TRUE(capture.contains("INF: closeDevice() was called"));
     }
     EXPECT_FALSE(settle()) << "closing a device without a window still ends its loop";
+}
+
+TEST_F(DeviceWin32Test, NamesItsUserAndAllUsersFoldersAfterItsSettings)
+{
+    create(windowedParameters(EDT_NULL));
+    device->getSettings()->setStringW("PublisherName", L"Device Tests");
+    device->getSettings()->setStringW("TitleName", L"Folder Names");
+    VirtualFileSystem* files = device->getFileSystem();
+    const core::stringw user = files->getUserFolder();
+    const core::stringw common = files->getCommonFolder();
+    const core::stringw tail(L"\\Device Tests\\Folder Names");
+    EXPECT_EQ(user.subString(user.size() - tail.size(), tail.size()), tail) << "the user folder is the title's own";
+    EXPECT_EQ(common.subString(common.size() - tail.size(), tail.size()), tail) << "and so is the all-users folder";
+    EXPECT_NE(user, common);
 }
 
 TEST_F(DeviceWin32Test, DriverTableMakesEveryDriverOfTheBuildOnOneWindow)
