@@ -203,10 +203,8 @@ Parameters* GGameApplication::getActiveProfile() const
 bool GGameApplication::init()
 {
     device = engine::getDevice();
-    if (!device) {
-        logError("The engine device could not be made");
-        return false;
-    }
+    if (!device)
+        return failStartUp(L"The engine device could not be made.");
     randomGenerator()->seed(device->getTimer()->getRealTime());
     device->setMinUpdateInterval(10);
     device->setUpdateStep(200);
@@ -246,13 +244,18 @@ bool GGameApplication::init()
                 [&](XmlReader* reader) { logosConfiguration->read(reader); });
 
     RefPtr<SceneNode> logos = loadContentAs<SceneNode>(contentManager, ECT_SCENE_NODE, LogosSceneFile);
-    if (!logos) {
-        logError(core::stringw(L"The first scene could not be loaded: ") + LogosSceneFile);
-        return false;
-    }
+    if (!logos)
+        return failStartUp(core::stringw(L"The first scene could not be loaded: ") + LogosSceneFile);
     mainSceneManager->setScene(logos.get(), sceneStates().navTo);
     fitScreen();
     return true;
+}
+
+bool GGameApplication::failStartUp(const core::stringw& reason)
+{
+    logError(reason);
+    startUpFailure = reason;
+    return false;
 }
 
 bool GGameApplication::startVideoDriver(const DeviceCreationParameters& params)
@@ -273,20 +276,16 @@ bool GGameApplication::startDrivers()
     if (!startVideoDriver(creationParameters)) {
         // Without a display the engine runs its device without a window.
         if (dynamic_cast<DeviceHeadless*>(device))
-            logError("No display: the game needs a screen to open its window on");
-        else
-            logError("No video driver could be started");
-        return false;
+            return failStartUp(L"No display: the game needs a screen to open its window on");
+        return failStartUp(L"No video driver could be started.");
     }
     AudioCreationParameters audio;
     audio.driverType = 1;
     audio.threaded = true;
     if (!device->setAudioDriverType(audio)) {
         audio.driverType = 0;
-        if (!device->setAudioDriverType(audio)) {
-            logError("No audio driver could be started");
-            return false;
-        }
+        if (!device->setAudioDriverType(audio))
+            return failStartUp(L"No audio driver could be started.");
     }
     return true;
 }

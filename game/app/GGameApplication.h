@@ -96,6 +96,8 @@ public:
     // Ends the program with the given exit code (0 for a normal end).
     void quit(s32 exitCode);
     s32 getExitCode() const { return exitCode; }
+    // Why the start-up failed, for the player ("" while it has not).
+    const core::stringw& getStartUpFailure() const { return startUpFailure; }
 
     EngineDevice* getDevice() const { return device; }
     SceneManager* getMainSceneManager() const { return mainSceneManager; }
@@ -131,6 +133,8 @@ protected:
     void enableDeveloperMode() { developerMode = true; }
 
 private:
+    // Logs the reason and keeps it for the player; false.
+    bool failStartUp(const core::stringw& reason);
     bool startDrivers();
     void createManagers();
     void mountContent();
@@ -168,6 +172,7 @@ private:
     s32 purgeCounter = 0;
     s32 dictionaryIndex = 0;
     core::stringw failureMessage;
+    core::stringw startUpFailure;
     s32 exitCode = 0;
 };
 

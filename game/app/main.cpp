@@ -9,9 +9,11 @@
 
 #include "game/app/GGameApplication.h"
 #include "game/app/ProgramEntry.h"
+#include "game/app/SystemMessage.h"
 
 #include "engine/core/Logger.h"
 #include "engine/device/CrashDumpHandler.h"
+#include "engine/device/DeviceHeadless.h"
 #include "engine/device/EngineDevice.h"
 #include "engine/device/SingleInstanceGuard.h"
 
@@ -33,6 +35,11 @@ int runGame()
     GGameApplication* application = new GGameApplication();
     if (!application->init()) {
         logError("Failed to initialize game");
+        // A windowed program has no console: the player is told why, where
+        // there is a display to tell it on.
+        if (!dynamic_cast<engine::DeviceHeadless*>(application->getDevice()))
+            showSystemMessage(L"Tavorin Dunes", core::stringw(L"The game could not start. ") +
+                                                    application->getStartUpFailure());
         application->drop();
         return 1;
     }

@@ -21,7 +21,10 @@
 #               stretched), closing the window ends the game with exit 0, and
 #               the next start takes the choice up again;
 #   menu        the main menu's buttons, clicked, open their scenes (those
-#               that exist; the others are asked for by file name).
+#               that exist; the others are asked for by file name);
+#   nocontent   started without its content, the game says why in a
+#               message box of the system and, once it is answered, ends
+#               with exit code 1.
 # Usage: program_front_end_test.sh <case> <content folder> <reference folder>
 #        -- <program> [<runner> ...]
 # The content folder holds assets/ and assets.vca (the build's game folder).
@@ -449,6 +452,23 @@ menu)
   wait_log "A screen could not be opened, back to the main menu: scenes/MapNewScene.vscn" 100
   close_window
   echo "the menu's buttons asked for their scenes; Play went through the loading screen and back"
+  ;;
+nocontent)
+  mkdir -p "$work/empty"
+  content="$work/empty"
+  start_game
+  wait_window
+  wait_log "Failed to initialize game"
+  # The box holds the game until it is answered.
+  sleep 1
+  kill -0 "$game_pid" 2>/dev/null || fail "the game ended before the message was answered"
+  # The box has the keyboard (the game's window may still be there below).
+  xdotool key Return
+  wait_exit
+  [ "$exit_code" = 1 ] || fail "exit code $exit_code, not 1"
+  tr -d '\r' <"$game_log" | grep -qF "The first scene could not be loaded: scenes/LogosScene.vscn" ||
+    fail "the log does not name what is missing"
+  echo "without its content the game said why in a message box and ended with exit code 1"
   ;;
 *)
   echo "unknown case $case_name"; exit 2 ;;

@@ -100,6 +100,9 @@ TEST(GGameApplication, WithoutItsFirstSceneTheStartUpFails)
     EXPECT_FALSE(game.started);
     EXPECT_TRUE(game.log.contains("ERR: The first scene could not be loaded: scenes/LogosScene.vscn"))
         << game.log.text();
+    EXPECT_EQ(game.application->getStartUpFailure(),
+              core::stringw(L"The first scene could not be loaded: scenes/LogosScene.vscn"))
+        << "the reason the player is shown";
 }
 
 TEST(GGameApplication, CountsTimeAndLetsUnusedContentGo)
