@@ -20,6 +20,11 @@
 #include <string>
 #include <thread>
 
+// The X keyboard's key beside the left shift, as the window tests map it
+// for the accented letter and back.
+#define WIDGETS_ACCENT_KEY "eacute Eacute"
+#define WIDGETS_ISO_KEY "less greater less greater bar brokenbar bar"
+
 namespace enginetest {
 
 // The player's hands on the scene's window, in the scene's pixels.

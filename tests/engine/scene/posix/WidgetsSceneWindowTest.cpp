@@ -35,15 +35,23 @@ private:
     std::string id;
 };
 
+// While it lives, the display's keyboard has the accented letter on the
+// key beside the left shift (one that no test types), as on keyboards that
+// have it; the window reads the keyboard map afterwards.
+struct AccentKey {
+    AccentKey() : mapped(runProgram({"xmodmap", "-e", "keycode 94 = " WIDGETS_ACCENT_KEY}) == 0) {}
+    ~AccentKey() { runProgram({"xmodmap", "-e", "keycode 94 = " WIDGETS_ISO_KEY}); }
+    bool mapped;
+};
+
 } // namespace
 
 TEST(WidgetsScene, TypingScrollingAndDraggingInARealWindow)
 {
     SKIP_WITHOUT_DISPLAY();
     DisplayLock display;
-    // The display's keyboard gets a key for the accented letter (on a key
-    // code that no test uses) before the window reads the keyboard map.
-    ASSERT_EQ(runProgram({"xmodmap", "-e", "keycode 255 = eacute Eacute"}), 0) << "xmodmap maps a key";
+    AccentKey accent;
+    ASSERT_TRUE(accent.mapped) << "xmodmap maps a key";
     RefPtr<DeviceSDL> device;
     {
         LogCapture quiet;

@@ -143,16 +143,30 @@ private:
     HWND window;
 };
 
+// Under Wine, while it lives, the X display's keyboard has the accented
+// letter on the key beside the left shift (one that no test types), as on
+// keyboards that have it; Wine reads the keyboard map again at the change.
+struct AccentKey {
+    explicit AccentKey(bool onX) : x(onX)
+    {
+        if (x)
+            startUnix(L"/usr/bin/xmodmap -e \"keycode 94 = " WIDGETS_ACCENT_KEY "\"");
+    }
+    ~AccentKey()
+    {
+        if (x)
+            startUnix(L"/usr/bin/xmodmap -e \"keycode 94 = " WIDGETS_ISO_KEY "\"");
+    }
+    bool x;
+};
+
 } // namespace
 
 TEST(WidgetsScene, TypingScrollingAndDraggingInARealWindow)
 {
     TestProgramsLock focus(L"EngineTestWindowFocus");
     const bool wine = underWine();
-    // The X display's keyboard gets a key for the accented letter (on a key
-    // code that no test uses) before the window reads the keyboard map.
-    if (wine)
-        ASSERT_TRUE(startUnix(L"/usr/bin/xmodmap -e \"keycode 255 = eacute Eacute\""));
+    AccentKey accent(wine);
     RefPtr<DeviceWin32> device;
     {
         LogCapture quiet;
