@@ -1,7 +1,8 @@
 #pragma once
 // The widgets scene of tests/data/scene/widgets (an edit field with the
 // focus, a list of ten items showing four, a slider; 320 x 240 pixels)
-// worked as a player would: text typed and edited with the keys, the list
+// worked as a player would: text typed and edited with the keys, the caret
+// placed by clicks, the list
 // scrolled with the wheel, the slider's knob dragged. The same check runs
 // headless, with events made by the test, and in real windows, with input
 // from a platform's tool.
@@ -84,6 +85,21 @@ inline void checkWidgetsScene(ControlsScene& widgets, WidgetsInput& input,
     EXPECT_EQ(edit->getCursorNode()->getPosition().X, text->getCharRect(0, 2).LowerRightCorner.X)
         << "the caret stands after the third character";
     EXPECT_GT(edit->getCursorNode()->getPosition().X, 0.f);
+
+    // A click on the right half of the second letter puts the caret after
+    // it, one on its left half before it.
+    const core::rectf second = text->getCharRect(0, 1);
+    const core::vector3df origin = text->getAbsolutePosition();
+    const s32 y = s32(origin.Y + 4.f);
+    EXPECT_TRUE(input.moveTo(s32(origin.X + second.UpperLeftCorner.X + 4.f), y));
+    EXPECT_TRUE(input.leftButton(true));
+    EXPECT_TRUE(input.leftButton(false));
+    EXPECT_TRUE(until([&] { return edit->getCaretColumn() == 1; })) << "the caret is at " << edit->getCaretColumn();
+    EXPECT_TRUE(input.moveTo(s32(origin.X + second.UpperLeftCorner.X + 1.f), y));
+    EXPECT_TRUE(input.leftButton(true));
+    EXPECT_TRUE(input.leftButton(false));
+    EXPECT_TRUE(until([&] { return edit->getCaretColumn() == 0; })) << "the caret is at " << edit->getCaretColumn();
+    EXPECT_EQ(edit->getText(), core::stringw(L"xhe\u00E9")) << "clicks change no text";
 
     ASSERT_EQ(list->getElementCount(), 4u) << "four rows fit into the list";
     EXPECT_EQ(list->getTopItem(), 0);
