@@ -343,8 +343,12 @@ s32 ListNode::clampTopItem(s32 index) const
 {
     if (circular)
         return normalize(index);
-    if (items.size() == 0 || columns * rows == 0 || index < 0)
+    if (items.size() == 0 || index < 0)
         return 0;
+    // Before the elements exist the window is unknown: the top item waits
+    // (inside the items) until the template makes them.
+    if (columns * rows == 0)
+        return index < s32(items.size()) ? index : s32(items.size()) - 1;
     s32 maxTop = (lineCount() - visibleLines()) * itemsPerLine();
     if (maxTop < 0)
         maxTop = 0;
@@ -776,6 +780,9 @@ void ListNode::applyTemplate()
     }
     findItemColumns();
     rebuildElements();
+    topItem = clampTopItem(topItem);
+    if (getElementCount() >= items.size())
+        topItem = 0;
     updateElements();
 }
 
@@ -814,14 +821,15 @@ void ListNode::loadProperties(Properties* properties)
         setOrientation(value);
     loadPropertyValue(properties, key.selectWhileListing, selectWhileListing);
     // The items first: the selection and the top item are measured
-    // against them.
+    // against them. The selection does not scroll: the saved top item
+    // (0 when none was written) stays.
     if (loadPropertyValue(properties, key.itemsCount, value))
         setItemsCount(value);
     core::array<core::stringw> strings;
     if (loadPropertyValue(properties, key.strings, strings))
         setStrings(strings);
     if (loadPropertyValue(properties, key.selectedItem, value))
-        setSelectedItem(value, true);
+        setSelectedItem(value, false);
     if (loadPropertyValue(properties, key.topItem, value))
         setTopItem(value);
 }

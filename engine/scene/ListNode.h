@@ -20,7 +20,9 @@
 // round when Circular, else to the nearest end; an empty list selects 0.
 //
 // The elements stand in an element container, a child of the list created
-// with it that is neither saved nor cloned. Item setters do not refresh the
+// with it that is neither saved nor cloned. Until the template has made
+// the elements, a top item (from a file, say) is only kept inside the
+// items; the template clamps it to the window. Item setters do not refresh the
 // elements; setItemsCount, setStrings, setTopItem and showItem do. The
 // list takes the focus with the hover. Items hold their images and user
 // objects with a reference; the list grabs the parts it binds. Class name

@@ -189,10 +189,12 @@ TEST(ListNode, ASavedSelectionAndItemCountComeBack)
         s32 selected;
         s32 top;
         s32 items;
+        bool circular;
     };
-    for (const Case& c : {Case{5, 0, 10}, Case{5, 3, 10}, Case{0, 4, 10}, Case{2, 0, 3}}) {
-        SCOPED_TRACE(testing::Message() << "selected " << c.selected << ", top " << c.top);
-        RefPtr<ListNode> list = stage.add(c.items, false);
+    for (const Case& c : {Case{5, 0, 10, false}, Case{5, 3, 10, false}, Case{0, 4, 10, false}, Case{2, 0, 3, false},
+                          Case{5, 0, 10, true}, Case{9, 8, 10, true}}) {
+        SCOPED_TRACE(testing::Message() << "selected " << c.selected << ", top " << c.top << ", circular " << c.circular);
+        RefPtr<ListNode> list = stage.add(c.items, c.circular);
         list->setTopItem(c.top);
         list->setSelectedItem(c.selected, false);
         list->setItemText(1, 0, L"one");
@@ -205,11 +207,11 @@ TEST(ListNode, ASavedSelectionAndItemCountComeBack)
         EXPECT_EQ(loaded->getItemsCount(), c.items);
         EXPECT_EQ(loaded->getSelectedItem(), c.selected) << "the selection is read after the items";
         EXPECT_EQ(loaded->getItemText(1, 0), core::stringw(L"one"));
-        EXPECT_FALSE(loaded->isCircular());
+        EXPECT_EQ(loaded->isCircular(), c.circular);
         stage.scene->addChild(loaded.get());
         loaded->setTemplateName(NameId("List"));
-        loaded->setTopItem(c.top);
-        EXPECT_EQ(loaded->getTopItem(), list->getTopItem());
+        EXPECT_EQ(loaded->getTopItem(), list->getTopItem()) << "the top item comes back as it was";
+        EXPECT_EQ(loaded->getSelectedItem(), c.selected);
     }
 
     RefPtr<ListNode> list = stage.add(3, false);
