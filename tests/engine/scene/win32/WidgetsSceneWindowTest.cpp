@@ -19,29 +19,6 @@ using namespace enginetest;
 
 namespace {
 
-bool underWine()
-{
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
-
-// Runs a program of the X display's host with the arguments and waits for
-// it.
-bool startUnix(const std::wstring& commandLine)
-{
-    std::wstring line = L"start.exe /wait /unix " + commandLine;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                        &process))
-        return false;
-    WaitForSingleObject(process.hProcess, 10000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
-}
-
 // xdotool on the X display; client points of the window become screen
 // points.
 class XdotoolInput : public WidgetsInput {
@@ -66,7 +43,7 @@ public:
     bool key(const std::string& name) override { return run(L"key " + std::wstring(widen(name.c_str()).c_str())); }
 
 private:
-    static bool run(const std::wstring& arguments) { return startUnix(L"/usr/bin/xdotool " + arguments); }
+    static bool run(const std::wstring& arguments) { return runHostProgram(L"/usr/bin/xdotool " + arguments); }
     HWND window;
 };
 
@@ -150,12 +127,12 @@ struct AccentKey {
     explicit AccentKey(bool onX) : x(onX)
     {
         if (x)
-            startUnix(L"/usr/bin/xmodmap -e \"keycode 94 = " WIDGETS_ACCENT_KEY "\"");
+            runHostProgram(L"/usr/bin/xmodmap -e \"keycode 94 = " WIDGETS_ACCENT_KEY "\"");
     }
     ~AccentKey()
     {
         if (x)
-            startUnix(L"/usr/bin/xmodmap -e \"keycode 94 = " WIDGETS_ISO_KEY "\"");
+            runHostProgram(L"/usr/bin/xmodmap -e \"keycode 94 = " WIDGETS_ISO_KEY "\"");
     }
     bool x;
 };
