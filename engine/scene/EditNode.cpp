@@ -13,8 +13,6 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TextNode.h"
 
-#include <cwctype>
-
 namespace engine {
 
 namespace {
@@ -65,6 +63,36 @@ s32 maskBit(char letter)
     default:
         return 0;
     }
+}
+
+// The classes of characters the mask admits, the same on every platform
+// and in every C locale (the C library's wide classes know no letter
+// beyond ASCII in the "C" locale of some systems).
+bool isDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
+
+bool isLetter(wchar_t c)
+{
+    const u32 u = u32(c);
+    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z'))
+        return true;
+    // Latin-1 and Latin Extended letters (without the multiplication and
+    // division signs), Greek and Cyrillic.
+    return (u >= 0xC0 && u <= 0x24F && u != 0xD7 && u != 0xF7) || (u >= 0x370 && u <= 0x3FF && u != 0x37E) ||
+           (u >= 0x400 && u <= 0x52F);
+}
+
+bool isBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || u32(c) == 0xA0;
+}
+
+bool isPunctuation(wchar_t c)
+{
+    const u32 u = u32(c);
+    return u > 0x20 && u < 0x7F && !isDigit(c) && !isLetter(c);
 }
 
 } // namespace
@@ -156,9 +184,8 @@ bool EditNode::accepts(wchar_t c) const
         return (maskFlags & EIM_LINE_BREAKS) != 0;
     if (c == L'\t' && (maskFlags & EIM_TABS) != 0)
         return true;
-    const std::wint_t w = std::wint_t(c);
-    return ((maskFlags & EIM_DIGITS) && std::iswdigit(w)) || ((maskFlags & EIM_LETTERS) && std::iswalpha(w)) ||
-           ((maskFlags & EIM_BLANKS) && std::iswblank(w)) || ((maskFlags & EIM_PUNCTUATION) && std::iswpunct(w));
+    return ((maskFlags & EIM_DIGITS) && isDigit(c)) || ((maskFlags & EIM_LETTERS) && isLetter(c)) ||
+           ((maskFlags & EIM_BLANKS) && isBlank(c)) || ((maskFlags & EIM_PUNCTUATION) && isPunctuation(c));
 }
 
 s32 EditNode::lineLength(s32 line) const

@@ -17,9 +17,11 @@
 // before the first character of the line); every setText puts it at the
 // start. Typing stops at MaxTextLength characters (-1, the default: no
 // limit); loading a longer text does not shorten it. InputMask admits
-// classes of characters by letters: 0 digits, A letters, S blanks, R line
-// breaks (and Enter), T tabs; an empty mask admits everything, a mask
-// without any of these letters nothing. Keys that arrive within 100 ms of a
+// classes of characters by letters: 0 digits (0 to 9), A letters (Latin
+// with its accented letters, Greek, Cyrillic), S blanks (space, tab,
+// no-break space), R line breaks (and Enter), T tabs; the same on every
+// platform. An empty mask admits everything, a mask without any of these
+// letters nothing. Keys that arrive within 100 ms of a
 // setText are swallowed (the key that opened the field must not type into
 // it). Class name "EditNode", type id 12.
 

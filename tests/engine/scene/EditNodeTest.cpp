@@ -140,6 +140,11 @@ TEST(EditNode, TheMaskAndTheLengthLimitWhatTypingAdds)
         {"s", -1, L"", 0, L' ', L" ", true},
         {"t", -1, L"", 0, L'\t', L"\t", true},
         {"xyz", -1, L"", 0, L'a', L"", false},     // a mask without letters of its own admits nothing
+        {"A", -1, L"", 0, L'\u00E9', L"\u00E9", true},  // accented letters are letters on every platform
+        {"A", -1, L"", 0, L'\u0416', L"\u0416", true},
+        {"A", -1, L"", 0, L'\u00F7', L"", false},       // the division sign is none
+        {"A", -1, L"", 0, L'7', L"", false},
+        {"0", -1, L"", 0, L'\u0663', L"", false},       // digits are 0 to 9
     };
     std::vector<RefPtr<EditNode>> edits;
     for (const Case& c : cases) {
@@ -148,7 +153,7 @@ TEST(EditNode, TheMaskAndTheLengthLimitWhatTypingAdds)
     }
     EXPECT_EQ(edits[1]->getMaskFlags(), s32(EditNode::EIM_DIGITS));
     EXPECT_EQ(edits[2]->getMaskFlags(), -1);
-    EXPECT_EQ(edits.back()->getMaskFlags(), 0);
+    EXPECT_EQ(edits[11]->getMaskFlags(), 0) << "\"xyz\" names no class";
     EXPECT_EQ(edits[0]->getText(), core::stringw(L"")) << "keys within 100 ms of the text are swallowed";
     EXPECT_EQ(edits[8]->getCaretColumn(), -1) << "End itself was swallowed";
     pastInputDelay();
