@@ -105,9 +105,12 @@ void SoundNode::setPlay(bool value)
         instance->stop(fadeOutTime);
         return;
     }
-    if (instance->getState() == CueSounding)
+    // A cue fading out counts as ended: it would fall silent while the
+    // node is to sound.
+    if (instance->getState() == CueSounding && instance->getFadeState() != ESCF_OUT)
         return;
-    // The held instance has ended: a new one of the same cue.
+    // The held instance has ended (or is ending): a new one of the same
+    // cue; the old one fades on by itself.
     RefPtr<SoundCue> ended = instance;
     instance = RefPtr<SoundCue>::share(ended->play(0));
 }

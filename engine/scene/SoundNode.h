@@ -8,8 +8,8 @@
 // with FadeOutTime (ms, 0 by default: at once; values below 0 are 0).
 //
 // A cue that has ended stays held: it sounds again through Play true
-// (which restarts an instance that no longer plays) or a change of the cue
-// name. A hidden node neither starts nor stops its cue by itself. Being a
+// (which restarts an instance that no longer plays or is fading out) or a
+// change of the cue name. A hidden node neither starts nor stops its cue by itself. Being a
 // reflected property, Play lets state animations start and stop the sound
 // with the rest of a scene's transition. The playing instance is held with
 // a reference. Class name "SoundNode", type id 18.

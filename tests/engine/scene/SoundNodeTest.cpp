@@ -122,7 +122,9 @@ TEST(SoundNode, StopsWithItsFadeOutOnPlayFalseANewNameAndItsEndButNotWhileHidden
     music->setPlay(false);
     EXPECT_EQ(rain->getFadeState(), s32(ESCF_OUT));
     music->setPlay(true);
-    EXPECT_EQ(music->getInstance(), rain.get()) << "a cue still fading out is kept, not played anew";
+    EXPECT_NE(music->getInstance(), rain.get()) << "a cue that is fading out is played anew";
+    EXPECT_EQ(stage.plays(1), 2);
+    EXPECT_EQ(rain->getFadeState(), s32(ESCF_OUT)) << "while the old one fades on";
 
     RefPtr<SoundNode> last = stage.add("Music", true, 200);
     stage.render();
