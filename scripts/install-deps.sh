@@ -18,7 +18,7 @@ PACKAGES=(
   # the content build: drawings, fonts, sounds
   librsvg2-bin libfreetype-dev fonts-dejavu-core
   # tools used by tests to make fixtures
-  zip unzip xdotool imagemagick python3 libjpeg-turbo-progs sox vorbis-tools
+  zip unzip xdotool x11-xserver-utils imagemagick python3 libjpeg-turbo-progs sox vorbis-tools
   # windows cross build and its test run
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm dpkg-dev
   wine wine64 xvfb xauth openbox

@@ -17,6 +17,12 @@
 // (44) once the scene has reached its state of the change, and the message
 // box result (46) at the scene that opened the box.
 //
+// Tabbed scenes (TabSceneNode.h) tell their pages of a switch (47, given to
+// the pages at once) and post its start (49) and end (48) to them. Lists
+// (ListNode.h) post what happened to their items to their parent: the
+// selection changed (67), an item was pressed (68), its check box pressed
+// (69), hovered (70) and no longer hovered (71).
+//
 // Payload pointers are not counted: the events live only while they are
 // delivered or queued, and the scene manager's queue keeps the receivers.
 
@@ -46,6 +52,11 @@ enum EControlEventType : u32 {
     EET_NODE_PRESS = 64,
     EET_NODE_PRESSED = 65,
     EET_NODE_VALUE_CHANGED = 66,
+    EET_LIST_SELECTION_CHANGED = 67,
+    EET_LIST_ITEM_PRESSED = 68,
+    EET_LIST_ITEM_CHECKED = 69,
+    EET_LIST_ITEM_HOVERED = 70,
+    EET_LIST_ITEM_UNHOVERED = 71,
 };
 
 enum ESceneEventType : u32 {
@@ -53,6 +64,9 @@ enum ESceneEventType : u32 {
     EET_SCENE_SWITCH_FINISHED = 44,
     EET_SCENE_SWITCH_STARTED = 45,
     EET_MESSAGE_BOX_RESULT = 46,
+    EET_TAB_SWITCH = 47,
+    EET_TAB_SWITCH_FINISHED = 48,
+    EET_TAB_SWITCH_STARTED = 49,
 };
 
 // ---- Controls ------------------------------------------------------------
@@ -159,6 +173,52 @@ public:
     using EventType::EventType;
 };
 
+// ---- Lists ---------------------------------------------------------------
+
+// The list that posts the event and the index of the item it is about.
+class CEventListItem : public CEventControl {
+public:
+    CEventListItem(ControlNode* list, s32 itemIndex) : CEventControl(list), index(itemIndex) {}
+    s32 getIndex() const { return index; }
+
+private:
+    s32 index;
+};
+
+// The index is the new selection.
+class CEventListSelectionChanged : public EventType<CEventListItem, EET_LIST_SELECTION_CHANGED, EET_NODE> {
+public:
+    using EventType::EventType;
+};
+
+class CEventListItemPressed : public EventType<CEventListItem, EET_LIST_ITEM_PRESSED, EET_NODE> {
+public:
+    using EventType::EventType;
+};
+
+// The item's check box was pressed; the flag is the item's new one.
+class CEventListItemChecked : public EventType<CEventListItem, EET_LIST_ITEM_CHECKED, EET_NODE> {
+public:
+    CEventListItemChecked(ControlNode* list, s32 itemIndex, bool isChecked)
+        : EventType(list, itemIndex), checked(isChecked)
+    {
+    }
+    bool isChecked() const { return checked; }
+
+private:
+    bool checked;
+};
+
+class CEventListItemHovered : public EventType<CEventListItem, EET_LIST_ITEM_HOVERED, EET_NODE> {
+public:
+    using EventType::EventType;
+};
+
+class CEventListItemUnhovered : public EventType<CEventListItem, EET_LIST_ITEM_UNHOVERED, EET_NODE> {
+public:
+    using EventType::EventType;
+};
+
 // ---- Scenes --------------------------------------------------------------
 
 // The two scenes of a change: the one that leaves and the one that enters
@@ -219,6 +279,31 @@ public:
 
 private:
     s32 result;
+};
+
+// ---- Tabs ---------------------------------------------------------------
+
+// The pages of a switch: the one that was active (null on a first
+// activation) and the one that becomes active.
+class CEventTabSwitch : public EventType<CEvent, EET_TAB_SWITCH, EET_NODE> {
+public:
+    CEventTabSwitch(BaseNode* oldPage, BaseNode* newPage) : EventType(EEC_NODE), previous(oldPage), next(newPage) {}
+    BaseNode* getOldPage() const { return previous; }
+    BaseNode* getNewPage() const { return next; }
+
+private:
+    BaseNode* previous;
+    BaseNode* next;
+};
+
+class CEventTabSwitchFinished : public EventType<CEventTabSwitch, EET_TAB_SWITCH_FINISHED> {
+public:
+    using EventType::EventType;
+};
+
+class CEventTabSwitchStarted : public EventType<CEventTabSwitch, EET_TAB_SWITCH_STARTED> {
+public:
+    using EventType::EventType;
 };
 
 } // namespace engine

@@ -571,9 +571,14 @@ bool ControlNode::onKeyDown(CEventInputKeyDown* event)
     return true;
 }
 
+bool ControlNode::keepsInputFromChildren(const CEvent* event) const
+{
+    return event && event->isKindOf(EET_INPUT) && (!enabled || !isVisible());
+}
+
 bool ControlNode::routeToChildren(u32 phase, CEvent* event)
 {
-    if (event && event->isKindOf(EET_INPUT) && (!enabled || !isVisible()))
+    if (keepsInputFromChildren(event))
         return false;
     return BaseNode::routeToChildren(phase, event);
 }

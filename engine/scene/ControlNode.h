@@ -171,6 +171,9 @@ protected:
     // Whether a point of a mouse event is over the control or one of its
     // hittable nodes.
     bool isOver(const CEventInputMouse* event);
+    // Whether the event is input that a disabled or invisible control keeps
+    // from its children (and from the parts of its template).
+    bool keepsInputFromChildren(const CEvent* event) const;
     // Whether node stands below this control (also inside its template).
     bool isAncestorOf(const BaseNode* node) const;
     // Removes the template root and lets it go.

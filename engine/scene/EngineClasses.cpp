@@ -3,12 +3,20 @@
 #include "engine/core/NodeFactory.h"
 #include "engine/scene/ButtonNode.h"
 #include "engine/scene/CheckBoxNode.h"
+#include "engine/scene/EditNode.h"
 #include "engine/scene/KeyFrame.h"
+#include "engine/scene/ListNode.h"
+#include "engine/scene/NineGridSpriteNode.h"
 #include "engine/scene/ParticleSystemNode.h"
+#include "engine/scene/ProgressBarNode.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/SetProps.h"
 #include "engine/scene/SetStates.h"
+#include "engine/scene/SliderNode.h"
+#include "engine/scene/SoundNode.h"
+#include "engine/scene/SpawnerNode.h"
 #include "engine/scene/SpriteNode.h"
+#include "engine/scene/TabSceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
 
@@ -38,22 +46,26 @@ struct ItemClass {
     AnimatorItemCreator creator;
 };
 
-// In table order: BaseNode, TemplateCollectionNode, SpriteNode,
-// NineGridSpriteNode, TextNode, ControlNode, ButtonNode, BackButtonNode,
-// CheckBoxNode, EditNode, ListNode, SliderNode, ProgressBarNode, SceneNode,
-// TabSceneNode, ParticleSystemNode, SoundNode, SpawnerNode; each class takes
-// its place here as it is built.
+// The engine's node classes that scene files create by name.
 const NodeClass NodeClasses[] = {
     {L"BaseNode", &createNodeOf<BaseNode>},
     {L"TemplateCollectionNode", &createNodeOf<TemplateCollectionNode>},
     {L"SpriteNode", &createNodeOf<SpriteNode>},
+    {L"NineGridSpriteNode", &createNodeOf<NineGridSpriteNode>},
     {L"TextNode", &createNodeOf<TextNode>},
     {L"ControlNode", &createNodeOf<ControlNode>},
     {L"ButtonNode", &createNodeOf<ButtonNode>},
     {L"BackButtonNode", &createNodeOf<BackButtonNode>},
     {L"CheckBoxNode", &createNodeOf<CheckBoxNode>},
+    {L"EditNode", &createNodeOf<EditNode>},
+    {L"ListNode", &createNodeOf<ListNode>},
+    {L"SliderNode", &createNodeOf<SliderNode>},
+    {L"ProgressBarNode", &createNodeOf<ProgressBarNode>},
     {L"SceneNode", &createNodeOf<SceneNode>},
+    {L"TabSceneNode", &createNodeOf<TabSceneNode>},
     {L"ParticleSystemNode", &createNodeOf<ParticleSystemNode>},
+    {L"SoundNode", &createNodeOf<SoundNode>},
+    {L"SpawnerNode", &createNodeOf<SpawnerNode>},
 };
 
 const ItemClass ItemClasses[] = {

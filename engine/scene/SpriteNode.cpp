@@ -117,8 +117,7 @@ bool stretchAxis(s32 mode, f32 extent, f32 size, f32 trailing, bool repeat, Quad
 
 // ---- Construction, identity and reflection ----------------------------------
 
-SpriteNode::SpriteNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : BaseNode(contentId, parent, sceneManager)
+void initSpriteMaterial(SMaterial& material)
 {
     material.materialType = EMT_TRANSPARENT_ALPHA_CHANNEL_VERTEX_ALPHA;
     material.layerCount = 1;
@@ -131,6 +130,12 @@ SpriteNode::SpriteNode(const ContentId& contentId, BaseNode* parent, SceneManage
     material.zBuffer = ECFN_NEVER;
     material.layers[0].textureWrap = ETC_CLAMP;
     material.layers[0].bilinearFilter = true;
+}
+
+SpriteNode::SpriteNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
+    : BaseNode(contentId, parent, sceneManager)
+{
+    initSpriteMaterial(material);
     quad.material = &material;
     for (S2DVertex& vertex : quad.vertices)
         vertex.position.Z = 1.f;

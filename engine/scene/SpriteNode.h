@@ -29,6 +29,11 @@ namespace engine {
 
 class CAtlasTexture;
 
+// The material that atlas frames are drawn with: blended by the texture's
+// alpha times the vertex colour, one layer clamped and filtered, no
+// lighting, no depth test or write.
+void initSpriteMaterial(SMaterial& material);
+
 class SpriteNode : public BaseNode {
 public:
     static constexpr u32 TYPE_ID = ENT_SPRITE_NODE;

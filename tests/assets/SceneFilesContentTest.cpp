@@ -17,6 +17,7 @@
 #include "engine/scene/Animator.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/EngineClasses.h"
+#include "engine/scene/TabSceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 
 #include "support/LogCapture.h"
@@ -116,6 +117,22 @@ bool hasProperty(const std::string& className, const std::string& property)
             if (property == name)
                 return true;
     return false;
+}
+
+// The type ids of the engine's classes that the code looks nodes up as.
+const std::map<std::string, u32>& engineTypeIds()
+{
+    static const std::map<std::string, u32> ids = {
+        {"BaseNode", ENT_BASE_NODE},          {"TextNode", ENT_TEXT_NODE},
+        {"SpriteNode", ENT_SPRITE_NODE},      {"NineGridSpriteNode", ENT_NINE_GRID_SPRITE_NODE},
+        {"ControlNode", ENT_CONTROL_NODE},    {"SceneNode", ENT_SCENE_NODE},
+        {"TabSceneNode", ENT_TAB_SCENE_NODE}, {"ButtonNode", ENT_BUTTON_NODE},
+        {"BackButtonNode", ENT_BACK_BUTTON_NODE}, {"CheckBoxNode", ENT_CHECK_BOX_NODE},
+        {"EditNode", ENT_EDIT_NODE},          {"ListNode", ENT_LIST_NODE},
+        {"ProgressBarNode", ENT_PROGRESS_BAR_NODE}, {"SliderNode", ENT_SLIDER_NODE},
+        {"SoundNode", ENT_SOUND_NODE},        {"SpawnerNode", ENT_SPAWNER_NODE},
+    };
+    return ids;
 }
 
 // ---- Stand-ins for the classes not registered yet -------------------------------
@@ -458,6 +475,14 @@ TEST(SceneFilesContent, EveryScreenHasTheNodesStatesAndTemplatesTheCodeLooksUp)
             }
             EXPECT_TRUE(isKindOf(classOf(node), lookup.kind))
                 << lookup.path << " is a " << classOf(node) << ", where the code keeps a " << lookup.kind;
+            const auto engineClass = engineTypeIds().find(lookup.kind);
+            if (engineClass != engineTypeIds().end())
+                EXPECT_TRUE(node->isKindOf(engineClass->second)) << lookup.path << " is the engine's own " << lookup.kind;
+            if (TabSceneNode* tabs = nodeCast<TabSceneNode>(node)) {
+                EXPECT_GT(tabs->getTabsCount(), 0) << lookup.path;
+                for (s32 i = 0; i < tabs->getTabsCount(); ++i)
+                    EXPECT_TRUE(tabs->getTab(i)) << lookup.path << " has its page " << i + 1;
+            }
             const SceneElement* element = elementAt(file->root, node, root.get());
             const std::string templateName = element ? element->property("TemplateName") : std::string();
             BaseNode* look = templateName.empty() ? nullptr : templates->getTemplate(NameId(templateName.c_str()));

@@ -8,6 +8,7 @@
 
 #include "engine/core/DeviceEvents.h"
 #include "engine/device/CursorControl.h"
+#include "engine/audio/SoundManager.h"
 #include "engine/device/EngineDevice.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneManager.h"
@@ -93,6 +94,15 @@ public:
         return dispatchEvent(engine::EEP_SELF_THEN_DOWN, event);
     }
     void update(engine::u32 ms) { send(new engine::CEventSystemFlowUpdate(ms)); }
+    // The device's sound manager from now on (held).
+    void useSoundManager(engine::SoundManager* manager)
+    {
+        if (manager)
+            manager->grab();
+        if (soundManager)
+            soundManager->drop();
+        soundManager = manager;
+    }
 };
 
 // The device with a scene manager as the game runs its main one.

@@ -55,8 +55,11 @@ public:
 
 class ControlsScene {
 public:
-    // fileSystem: the one to mount the folder in (a new one when null).
-    ControlsScene(engine::IVideoDriver* driver, engine::VirtualFileSystem* fileSystem = nullptr)
+    // fileSystem: the one to mount the folder in (a new one when null);
+    // folder and sceneFile: another scene of tests/data/scene styled by
+    // its own TemplateCollection.vscn.
+    ControlsScene(engine::IVideoDriver* driver, engine::VirtualFileSystem* fileSystem = nullptr,
+                  const char* folderName = "controls", const wchar_t* sceneFile = L"ControlsScene.vscn")
         : files(engine::RefPtr<engine::VirtualFileSystem>::share(fileSystem)),
           processors(nullptr), content(nullptr)
     {
@@ -64,11 +67,12 @@ public:
             files.reset(new engine::VirtualFileSystem());
         processors.reset(new engine::CContentProcessorsManager(driver, nullptr, files.get(), &engineFactory()));
         content.reset(new engine::CContentManager(driver, files.get(), processors.get()));
-        folder = files->addFileArchive(engine::core::stringw(ENGINE_TEST_DATA_DIR "/scene/controls"), nullptr);
+        folder = files->addFileArchive(
+            engine::core::stringw(ENGINE_TEST_DATA_DIR "/scene/") + engine::core::stringw(folderName), nullptr);
         if (!folder)
             return;
         templates.reset(content->getSceneNode<engine::TemplateCollectionNode>(L"TemplateCollection.vscn"));
-        scene.reset(content->getSceneNode<engine::SceneNode>(L"ControlsScene.vscn"));
+        scene.reset(content->getSceneNode<engine::SceneNode>(sceneFile));
         if (scene)
             scene->addPostHandler(&listener);
     }

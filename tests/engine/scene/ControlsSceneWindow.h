@@ -1,8 +1,10 @@
 #pragma once
-// The controls scene run in a device's real window, the same on every
-// platform: the device's frames draw the scene through a scene manager, a
-// platform's pointer tool clicks the button and the check box as a player
-// would, and the last frame is compared with the committed picture.
+// The scenes of the control tests run in a device's real window, the same
+// on every platform: the device's frames draw the scene through a scene
+// manager and a platform's tool works it as a player would. The controls
+// scene's button and check box are clicked and the last frame compared
+// with the committed picture; the widgets scene is typed into, scrolled
+// and dragged (WidgetsSceneCheck.h).
 
 #include "engine/device/EngineDevice.h"
 #include "engine/scene/CheckBoxNode.h"
@@ -12,6 +14,7 @@
 
 #include "engine/scene/ControlsScene.h"
 #include "engine/scene/ReferenceImage.h"
+#include "engine/scene/WidgetsSceneCheck.h"
 #include "tests/engine/video/OpenGLDriverFixture.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +82,48 @@ inline engine::DeviceCreationParameters controlsWindowParameters()
     return params;
 }
 
+// A scene of tests/data/scene shown by a scene manager of the device, drawn
+// at every frame the device renders, as the game runs its main manager;
+// taken down again at the end.
+class SceneInWindow {
+public:
+    SceneInWindow(engine::EngineDevice* shownOn, const char* folder, const wchar_t* sceneFile)
+        : device(shownOn), scene(device->getVideoDriver(), device->getFileSystem(), folder, sceneFile),
+          manager(device->createSceneManager()), ticks(device->createTimerManager()),
+          drawer(device->getVideoDriver(), manager.get())
+    {
+        device->addEventReceiver(ticks.get(), 2);
+        device->addEventReceiver(manager.get(), 2);
+        device->addEventReceiver(&drawer, 3);
+        manager->setTimerManager(ticks.get());
+        manager->setSortRenderItems(true);
+        if (!scene.loaded())
+            return;
+        manager->setTemplateCollection(scene.templates.get());
+        shown = manager->setScene(scene.scene.get()) && runUntil(device, [&] { return drawer.frames > 5; });
+    }
+    ~SceneInWindow()
+    {
+        manager->setScene(nullptr);
+        runUntil(device, [&] { return manager->getChildCount() == 0; });
+        manager->setTemplateCollection(nullptr);
+        manager->setTimerManager(nullptr);
+        device->removeEventReceiver(&drawer);
+        device->removeEventReceiver(manager.get());
+        device->removeEventReceiver(ticks.get());
+    }
+    SceneInWindow(const SceneInWindow&) = delete;
+    SceneInWindow& operator=(const SceneInWindow&) = delete;
+
+    engine::EngineDevice* device;
+    ControlsScene scene;
+    engine::RefPtr<engine::SceneManager> manager;
+    engine::RefPtr<engine::TimerManager> ticks;
+    FrameDrawer drawer;
+    // Loaded, set and drawn.
+    bool shown = false;
+};
+
 // pointAt(x, y, click) moves the pointer to the client point of the
 // device's 320 x 240 window, and clicks the left button there when asked;
 // false when the tool failed.
@@ -86,21 +131,12 @@ inline void checkControlsSceneInWindow(engine::EngineDevice* device,
                                        const std::function<bool(engine::s32, engine::s32, bool)>& pointAt)
 {
     using namespace engine;
-    IVideoDriver* driver = device->getVideoDriver();
-    ASSERT_NE(driver, nullptr);
-    ControlsScene controls(driver, device->getFileSystem());
+    ASSERT_NE(device->getVideoDriver(), nullptr);
+    SceneInWindow window(device, "controls", L"ControlsScene.vscn");
+    ControlsScene& controls = window.scene;
+    FrameDrawer& drawer = window.drawer;
     ASSERT_TRUE(controls.loaded()) << "the scene and its templates load on the driver";
-    RefPtr<SceneManager> manager(device->createSceneManager());
-    RefPtr<TimerManager> ticks(device->createTimerManager());
-    FrameDrawer drawer(driver, manager.get());
-    device->addEventReceiver(ticks.get(), 2);
-    device->addEventReceiver(manager.get(), 2);
-    device->addEventReceiver(&drawer, 3);
-    manager->setTimerManager(ticks.get());
-    manager->setSortRenderItems(true);
-    manager->setTemplateCollection(controls.templates.get());
-    EXPECT_TRUE(manager->setScene(controls.scene.get()));
-    EXPECT_TRUE(runUntil(device, [&] { return drawer.frames > 5; })) << "the device renders frames";
+    EXPECT_TRUE(window.shown) << "the device renders frames of the scene";
 
     EXPECT_TRUE(pointAt(160, 112, true));
     EXPECT_TRUE(runUntil(device, [&] { return controls.listener.has("press Ok"); }))
@@ -125,14 +161,17 @@ inline void checkControlsSceneInWindow(engine::EngineDevice* device,
             << "the button's face without the hover tint";
         EXPECT_TRUE(matchesReference(drawer.shot.get(), 320, 240, "controls_opengl"));
     }
+}
 
-    manager->setScene(nullptr);
-    runUntil(device, [&] { return manager->getChildCount() == 0; });
-    manager->setTemplateCollection(nullptr);
-    manager->setTimerManager(nullptr);
-    device->removeEventReceiver(&drawer);
-    device->removeEventReceiver(manager.get());
-    device->removeEventReceiver(ticks.get());
+// The widgets scene worked in the device's window by a platform's tool.
+inline void checkWidgetsSceneInWindow(engine::EngineDevice* device, WidgetsInput& input)
+{
+    ASSERT_NE(device->getVideoDriver(), nullptr);
+    SceneInWindow window(device, "widgets", L"WidgetsScene.vscn");
+    ASSERT_TRUE(window.scene.loaded()) << "the scene and its templates load on the driver";
+    ASSERT_TRUE(window.shown) << "the device renders frames of the scene";
+    checkWidgetsScene(window.scene, input,
+                      [&](const std::function<bool()>& done) { return runUntil(device, done); });
 }
 
 } // namespace enginetest

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the Windows device tests: plain windows, message pumping, and
-// child processes. A child is this test program started again with a role
+// Helpers of the Windows device tests: plain windows, message pumping,
+// child processes, and host programs under Wine. A child is this test program started again with a role
 // in its environment; the role runs during static initialisation (as the
 // game's own guard and crash handler do) and ends the process before any
 // test starts.
@@ -84,6 +84,31 @@ inline DWORD runChild(const wchar_t* role, const std::wstring& argument, DWORD t
 
 // Held by the tests that use something all test programs share while they
 // run side by side: the display's cursor, a file name made of the time.
+// Whether the program runs under Wine.
+inline bool underWine()
+{
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+// Under Wine: runs a program of the host (xdotool on the X display the
+// windows stand on, say) and waits for it, 10 s at the most; false when it
+// could not be started.
+inline bool runHostProgram(const std::wstring& commandLine)
+{
+    std::wstring line = L"start.exe /wait /unix " + commandLine;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                        &process))
+        return false;
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
 class TestProgramsLock {
 public:
     explicit TestProgramsLock(const wchar_t* name) : mutex(CreateMutexW(nullptr, FALSE, name))

@@ -17,28 +17,6 @@ using namespace enginetest;
 
 namespace {
 
-bool underWine()
-{
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
-
-// Runs xdotool with the arguments on the X display, without waiting.
-bool startXdotool(const std::wstring& arguments)
-{
-    std::wstring commandLine = L"start.exe /unix /usr/bin/xdotool " + arguments;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &process))
-        return false;
-    WaitForSingleObject(process.hProcess, 10000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
-}
-
 bool sendInput(s32 x, s32 y, bool click)
 {
     const int width = GetSystemMetrics(SM_CXSCREEN);
@@ -80,8 +58,8 @@ TEST(ControlsScene, TheButtonClickedInARealWindowReachesTheSceneAndTheFrameMatch
         ClientToScreen(window, &at);
         if (!wine)
             return sendInput(at.x, at.y, click);
-        return startXdotool(L"mousemove " + std::to_wstring(at.x) + L" " + std::to_wstring(at.y) +
-                            (click ? L" click 1" : L""));
+        return runHostProgram(L"/usr/bin/xdotool mousemove " + std::to_wstring(at.x) + L" " + std::to_wstring(at.y) +
+                              (click ? L" click 1" : L""));
     });
     LogCapture quiet;
     device->closeDevice();

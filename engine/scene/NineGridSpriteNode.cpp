@@ -1,0 +1,221 @@
+// NineGridSpriteNode
+//   - construction, identity and reflection
+//   - the frame and the quads
+//   - render, draw and hit test
+//   - copying, saving and loading
+
+#include "engine/scene/NineGridSpriteNode.h"
+
+#include "engine/resources/AtlasTexture.h"
+#include "engine/resources/ContentPropertyData.h"
+#include "engine/resources/ImageTexture.h"
+#include "engine/scene/NodeProperties.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/video/ITexture.h"
+#include "engine/video/IVideoDriver.h"
+
+namespace engine {
+
+namespace {
+
+// A tint this transparent cannot be hit.
+const u32 HitAlphaThreshold = 20;
+const core::vector2df DefaultDelta(10.f, 10.f);
+
+struct NineGridKeys {
+    const core::stringc atlasTexture{"AtlasTexture"};
+    const core::stringc topLeftDelta{"TopLeftDelta"};
+    const core::stringc bottomRightDelta{"BottomRightDelta"};
+};
+
+const NineGridKeys& keys()
+{
+    static const NineGridKeys names;
+    return names;
+}
+
+bool isDefaultDelta(const core::vector2df& delta)
+{
+    return delta.X == DefaultDelta.X && delta.Y == DefaultDelta.Y;
+}
+
+} // namespace
+
+// ---- Construction, identity and reflection ----------------------------------
+
+NineGridSpriteNode::NineGridSpriteNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
+    : BaseNode(contentId, parent, sceneManager), topLeftDelta(DefaultDelta), bottomRightDelta(DefaultDelta)
+{
+    initSpriteMaterial(material);
+    for (SQuad& quad : quads) {
+        quad.material = &material;
+        for (S2DVertex& vertex : quad.vertices)
+            vertex.position.Z = 0.f;
+    }
+}
+
+NineGridSpriteNode::~NineGridSpriteNode()
+{
+    for (MaterialLayer& layer : material.layers)
+        layer.texture = nullptr;
+}
+
+BaseNode* NineGridSpriteNode::clone(BaseNode* parent, SceneManager* sceneManager)
+{
+    return cloneAs<NineGridSpriteNode>(parent, sceneManager);
+}
+
+const core::stringc& NineGridSpriteNode::getClassName() const
+{
+    static const core::stringc className("NineGridSpriteNode");
+    return className;
+}
+
+const core::stringw& NineGridSpriteNode::getClassNameW() const
+{
+    static const core::stringw className(L"NineGridSpriteNode");
+    return className;
+}
+
+const PropertyTable& NineGridSpriteNode::getClassPropertyTable()
+{
+    static const PropertyTable table =
+        PropertyTable::derivedFrom(BaseNode::getClassPropertyTable())
+            .add<&NineGridSpriteNode::setAtlasTexture, &NineGridSpriteNode::getAtlasTexture>("AtlasTexture")
+            .add<&NineGridSpriteNode::topLeftDelta>("TopLeftDelta")
+            .add<&NineGridSpriteNode::bottomRightDelta>("BottomRightDelta");
+    return table;
+}
+
+// ---- The frame and the quads -----------------------------------------------------
+
+void NineGridSpriteNode::setAtlasTexture(CAtlasTexture* frame)
+{
+    atlasTexture = RefPtr<CAtlasTexture>::share(frame);
+    frameTexture = frame ? frame->getImageTexture() : nullptr;
+    // The material never names the texture of a frame it no longer holds.
+    if (material.layerCount >= 1)
+        material.layers[0].texture = frameTexture;
+}
+
+CImageTexture* NineGridSpriteNode::getDrawableTexture() const
+{
+    return frameTexture && frameTexture->getTexture() ? frameTexture : nullptr;
+}
+
+void NineGridSpriteNode::updateQuads()
+{
+    CImageTexture* texture = getDrawableTexture();
+    if (!texture)
+        return;
+    const core::rectf& rect = atlasTexture->getTextureRect();
+    const f32 textureWidth = f32(texture->getTexture()->getSize().Width);
+    const f32 textureHeight = f32(texture->getTexture()->getSize().Height);
+    const f32 w = getBounds().X;
+    const f32 h = getBounds().Y;
+    const f32 l = topLeftDelta.X;
+    const f32 t = topLeftDelta.Y;
+    const f32 r = bottomRightDelta.X;
+    const f32 b = bottomRightDelta.Y;
+    const f32 uLeft = rect.UpperLeftCorner.X;
+    const f32 vTop = rect.UpperLeftCorner.Y;
+    const f32 uRight = rect.LowerRightCorner.X;
+    const f32 vBottom = rect.LowerRightCorner.Y;
+
+    const f32 xs[4] = {0.f, l, w - r, w};
+    const f32 ys[4] = {0.f, t, h - b, h};
+    const f32 us[4] = {uLeft, uLeft + l / textureWidth, uRight - r / textureWidth, uRight};
+    const f32 vs[4] = {vTop, vTop + t / textureHeight, vBottom - b / textureHeight, vBottom};
+    const core::matrix4& m = getAbsoluteTransform();
+    const video::SColor colour = getAbsoluteColor();
+    for (u32 row = 0; row < 3; ++row) {
+        for (u32 column = 0; column < 3; ++column) {
+            S2DVertex* v = quads[row * 3 + column].vertices;
+            // Corners: top-left, top-right, bottom-right, bottom-left.
+            const u32 cx[4] = {column, column + 1, column + 1, column};
+            const u32 cy[4] = {row, row, row + 1, row + 1};
+            for (u32 k = 0; k < 4; ++k) {
+                const f32 x = xs[cx[k]];
+                const f32 y = ys[cy[k]];
+                v[k].position.X = x * m[0] + y * m[4] + m[12];
+                v[k].position.Y = x * m[1] + y * m[5] + m[13];
+                v[k].position.Z = 0.f;
+                v[k].texCoord.X = us[cx[k]];
+                v[k].texCoord.Y = vs[cy[k]];
+                v[k].color = colour;
+            }
+        }
+    }
+}
+
+// ---- Render, draw and hit test ------------------------------------------------------
+
+void NineGridSpriteNode::render(RenderList& renderList)
+{
+    if (!prepareRender())
+        return;
+    if (CImageTexture* texture = getDrawableTexture()) {
+        if (getAbsoluteColor().getAlpha() != 0)
+            renderList.push_back(RenderItem{this, texture, getAbsoluteTransform()[14]});
+    }
+    collectChildren(renderList);
+}
+
+void NineGridSpriteNode::draw(IVideoDriver* driver, const core::rect<s32>* clip)
+{
+    QuadBatch* batch = driver ? driver->getQuadBatch() : nullptr;
+    if (!batch)
+        return;
+    updateQuads();
+    for (const SQuad& quad : quads)
+        batch->addQuad(quad);
+}
+
+bool NineGridSpriteNode::hitTest(const core::vector2df& point)
+{
+    return isVisible() && canBeHit() && getTintColor().getAlpha() > HitAlphaThreshold && isPointInside(point);
+}
+
+// ---- Copying, saving and loading --------------------------------------------------------
+
+void NineGridSpriteNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
+{
+    if (!source || source == this)
+        return;
+    RefPtr<BaseNode> held = RefPtr<BaseNode>::share(source);
+    BaseNode::copyFrom(source, sceneManager);
+    if (NineGridSpriteNode* grid = nodeCast<NineGridSpriteNode>(source)) {
+        topLeftDelta = grid->topLeftDelta;
+        bottomRightDelta = grid->bottomRightDelta;
+        setAtlasTexture(grid->getAtlasTexture());
+    }
+}
+
+void NineGridSpriteNode::saveProperties(Properties* properties)
+{
+    if (!properties)
+        return;
+    BaseNode::saveProperties(properties);
+    const NineGridKeys& key = keys();
+    if (atlasTexture)
+        addAtlasTexture(*properties, key.atlasTexture, atlasTexture.get());
+    if (!isDefaultDelta(topLeftDelta))
+        properties->addVector2d(key.topLeftDelta, topLeftDelta);
+    if (!isDefaultDelta(bottomRightDelta))
+        properties->addVector2d(key.bottomRightDelta, bottomRightDelta);
+}
+
+void NineGridSpriteNode::loadProperties(Properties* properties)
+{
+    if (!properties)
+        return;
+    BaseNode::loadProperties(properties);
+    const NineGridKeys& key = keys();
+    loadPropertyValue(properties, key.topLeftDelta, topLeftDelta);
+    loadPropertyValue(properties, key.bottomRightDelta, bottomRightDelta);
+    CAtlasTexture* frame = nullptr;
+    if (loadPropertyValue(properties, key.atlasTexture, frame))
+        setAtlasTexture(frame);
+}
+
+} // namespace engine

@@ -1,0 +1,185 @@
+// BaseProgressBarNode and ProgressBarNode
+//   - the base bar: identity, range, properties and copying
+//   - the standard bar: identity, template, knob, properties and copying
+
+#include "engine/scene/ProgressBarNode.h"
+
+#include "engine/scene/ControlParts.h"
+#include "engine/scene/NodeProperties.h"
+
+namespace engine {
+
+namespace {
+
+const core::stringc& knobTypeKey()
+{
+    static const core::stringc key("KnobType");
+    return key;
+}
+
+} // namespace
+
+// ---- The base bar ------------------------------------------------------------------
+
+BaseProgressBarNode::BaseProgressBarNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
+    : ControlNode(contentId, parent, sceneManager)
+{
+}
+
+const core::stringc& BaseProgressBarNode::getClassName() const
+{
+    static const core::stringc name("BaseProgressBarNode");
+    return name;
+}
+
+const core::stringw& BaseProgressBarNode::getClassNameW() const
+{
+    static const core::stringw name(L"BaseProgressBarNode");
+    return name;
+}
+
+const PropertyTable& BaseProgressBarNode::getClassPropertyTable()
+{
+    static const PropertyTable table =
+        PropertyTable::derivedFrom(ControlNode::getClassPropertyTable())
+            .add<&BaseProgressBarNode::setMinValue, &BaseProgressBarNode::getMinValue>("MinValue")
+            .add<&BaseProgressBarNode::setMaxValue, &BaseProgressBarNode::getMaxValue>("MaxValue")
+            .add<&BaseProgressBarNode::setValue, &BaseProgressBarNode::getValue>("Value");
+    return table;
+}
+
+void BaseProgressBarNode::setMinValue(f32 x)
+{
+    if (range.setMin(x))
+        updateProgress();
+}
+
+void BaseProgressBarNode::setMaxValue(f32 x)
+{
+    if (range.setMax(x))
+        updateProgress();
+}
+
+void BaseProgressBarNode::setValue(f32 x)
+{
+    range.set(x);
+    updateProgress();
+}
+
+void BaseProgressBarNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
+{
+    if (!source || source == this)
+        return;
+    RefPtr<BaseNode> held = RefPtr<BaseNode>::share(source);
+    ControlNode::copyFrom(source, sceneManager);
+    if (BaseProgressBarNode* bar = nodeCast<BaseProgressBarNode>(source))
+        range = bar->range;
+}
+
+void BaseProgressBarNode::saveProperties(Properties* properties)
+{
+    if (!properties)
+        return;
+    ControlNode::saveProperties(properties);
+    saveValueRange(properties, range);
+}
+
+void BaseProgressBarNode::loadProperties(Properties* properties)
+{
+    if (!properties)
+        return;
+    ControlNode::loadProperties(properties);
+    loadValueRange(properties, range);
+}
+
+// ---- The standard bar ------------------------------------------------------------------
+
+ProgressBarNode::ProgressBarNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
+    : BaseProgressBarNode(contentId, parent, sceneManager)
+{
+}
+
+BaseNode* ProgressBarNode::clone(BaseNode* parent, SceneManager* sceneManager)
+{
+    return cloneAs<ProgressBarNode>(parent, sceneManager);
+}
+
+const core::stringc& ProgressBarNode::getClassName() const
+{
+    static const core::stringc name("ProgressBarNode");
+    return name;
+}
+
+const core::stringw& ProgressBarNode::getClassNameW() const
+{
+    static const core::stringw name(L"ProgressBarNode");
+    return name;
+}
+
+const PropertyTable& ProgressBarNode::getClassPropertyTable()
+{
+    static const PropertyTable table = PropertyTable::derivedFrom(BaseProgressBarNode::getClassPropertyTable())
+                                           .add<&ProgressBarNode::knobType>("KnobType");
+    return table;
+}
+
+void ProgressBarNode::applyTemplate()
+{
+    if (!getSceneManager())
+        return;
+    RefPtr<ProgressBarNode> self = RefPtr<ProgressBarNode>::share(this);
+    ControlNode::applyTemplate();
+    const ControlPartNames& parts = controlParts();
+    slidingArea = findTemplatePart(*this, parts.slidingArea);
+    knob = findTemplatePart(*this, parts.knob);
+    updateProgress();
+}
+
+void ProgressBarNode::updateProgress()
+{
+    if (!slidingArea || !knob || knobType != 1)
+        return;
+    const f32 t = getRange().fraction();
+    const core::vector3df& areaAt = slidingArea->getPosition();
+    const core::vector3df& area = slidingArea->getBounds();
+    core::vector3df at = knob->getPosition();
+    core::vector3df size = knob->getBounds();
+    if (area.Y <= area.X) {
+        size.X = area.X * t;
+        at.X = areaAt.X;
+    } else {
+        size.Y = area.Y * t;
+        at.Y = areaAt.Y;
+    }
+    knob->setBounds(size);
+    knob->setPosition(at);
+}
+
+void ProgressBarNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
+{
+    if (!source || source == this)
+        return;
+    RefPtr<BaseNode> held = RefPtr<BaseNode>::share(source);
+    BaseProgressBarNode::copyFrom(source, sceneManager);
+    if (ProgressBarNode* bar = nodeCast<ProgressBarNode>(source))
+        knobType = bar->knobType;
+}
+
+void ProgressBarNode::saveProperties(Properties* properties)
+{
+    if (!properties)
+        return;
+    BaseProgressBarNode::saveProperties(properties);
+    if (knobType != 0)
+        properties->addInt(knobTypeKey(), knobType);
+}
+
+void ProgressBarNode::loadProperties(Properties* properties)
+{
+    if (!properties)
+        return;
+    BaseProgressBarNode::loadProperties(properties);
+    loadPropertyValue(properties, knobTypeKey(), knobType);
+}
+
+} // namespace engine
