@@ -90,23 +90,40 @@ void InternTable<String>::growIndex()
 }
 
 template <class String>
-s32 InternTable<String>::intern(const Char* text, u32 length)
+const typename InternTable<String>::Slot* InternTable<String>::findSlot(const Char* text, u32 length,
+                                                                        u32 hash) const
 {
-    const u32 hash = hashOf(text, length);
     for (u32 i = hash & slotMask; slots[i].name; i = (i + 1) & slotMask) {
         const Slot& slot = slots[i];
         if (slot.hash == hash && slot.name->size() == length &&
             std::memcmp(slot.name->c_str(), text, length * sizeof(Char)) == 0)
-            return slot.id;
+            return &slot;
     }
+    return nullptr;
+}
+
+template <class String>
+typename InternTable<String>::Interned InternTable<String>::internName(const Char* text, u32 length)
+{
+    const u32 hash = hashOf(text, length);
+    if (const Slot* slot = findSlot(text, length, hash))
+        return Interned{slot->name, slot->id};
     // A new name: the next id, and at most half the slots in use.
     const s32 id = lastId + 1;
     const typename TreeMap<s32, String>::InsertResult stored = byId.insert(id, String(text, length));
     lastId = id;
     if ((usedSlots + 1) * 2 > slotMask + 1)
         growIndex();
-    addToIndex(&stored.iterator.getValue(), hash, id);
-    return id;
+    const String* name = &stored.iterator.getValue();
+    addToIndex(name, hash, id);
+    return Interned{name, id};
+}
+
+template <class String>
+s32 InternTable<String>::find(const Char* text, u32 length) const
+{
+    const Slot* slot = findSlot(text, length, hashOf(text, length));
+    return slot ? slot->id : 0;
 }
 
 template <class String>

@@ -43,7 +43,17 @@ public:
     s32 intern(const String& name) { return intern(name.c_str(), name.size()); }
     // The same for length characters of text (no terminator needed); a
     // known name costs no allocation.
-    s32 intern(const Char* text, u32 length);
+    s32 intern(const Char* text, u32 length) { return internName(text, length).id; }
+    // The name as stored in the table (lent for the whole run) and its id,
+    // interned first when new.
+    struct Interned {
+        const String* name;
+        s32 id;
+    };
+    Interned internName(const Char* text, u32 length);
+    // The id of a name interned before; 0 when it never was (nothing is
+    // added).
+    s32 find(const Char* text, u32 length) const;
     // The name of an id, or the empty string for an id never handed out.
     const String& getName(s32 id) const;
     s32 getLastId() const { return lastId; }
@@ -60,6 +70,8 @@ private:
     };
 
     static u32 hashOf(const Char* text, u32 length);
+    // The slot holding the name, or null.
+    const Slot* findSlot(const Char* text, u32 length, u32 hash) const;
     void addToIndex(const String* name, u32 hash, s32 id);
     void growIndex();
 
