@@ -42,7 +42,8 @@ InternTable<String>::InternTable()
     slots = new Slot[kFirstIndexSlots]();
     slotMask = kFirstIndexSlots - 1;
     const typename TreeMap<s32, String>::InsertResult empty = byId.insert(-1, String());
-    addToIndex(&empty.iterator.getValue(), hashOf(empty.iterator.getValue().c_str(), 0), -1);
+    const String& name = empty.iterator.getValue();
+    addToIndex(Slot{&name, name.c_str(), hashOf(name.c_str(), 0), 0, -1});
 }
 
 template <class String>
@@ -65,12 +66,12 @@ u32 InternTable<String>::hashOf(const Char* text, u32 length)
 }
 
 template <class String>
-void InternTable<String>::addToIndex(const String* name, u32 hash, s32 id)
+void InternTable<String>::addToIndex(const Slot& slot)
 {
-    u32 i = hash & slotMask;
+    u32 i = slot.hash & slotMask;
     while (slots[i].name)
         i = (i + 1) & slotMask;
-    slots[i] = Slot{name, hash, id};
+    slots[i] = slot;
     ++usedSlots;
 }
 
@@ -84,7 +85,7 @@ void InternTable<String>::growIndex()
     usedSlots = 0;
     for (u32 i = 0; i < oldCount; ++i) {
         if (old[i].name)
-            addToIndex(old[i].name, old[i].hash, old[i].id);
+            addToIndex(old[i]);
     }
     delete[] old;
 }
@@ -95,8 +96,7 @@ const typename InternTable<String>::Slot* InternTable<String>::findSlot(const Ch
 {
     for (u32 i = hash & slotMask; slots[i].name; i = (i + 1) & slotMask) {
         const Slot& slot = slots[i];
-        if (slot.hash == hash && slot.name->size() == length &&
-            std::memcmp(slot.name->c_str(), text, length * sizeof(Char)) == 0)
+        if (slot.hash == hash && slot.length == length && std::memcmp(slot.text, text, length * sizeof(Char)) == 0)
             return &slot;
     }
     return nullptr;
@@ -115,7 +115,7 @@ typename InternTable<String>::Interned InternTable<String>::internName(const Cha
     if ((usedSlots + 1) * 2 > slotMask + 1)
         growIndex();
     const String* name = &stored.iterator.getValue();
-    addToIndex(name, hash, id);
+    addToIndex(Slot{name, name->c_str(), hash, length, id});
     return Interned{name, id};
 }
 

@@ -14,7 +14,7 @@
 // locked: names are interned on the main thread.
 //
 // A table finds a name through a hash index (open addressing over the
-// names' hashes) and an id through an ordered map from id to name, whose
+// names' hashes and lengths) and an id through an ordered map from id to name, whose
 // nodes never move, so the name a lookup lends stays where it is for the
 // whole run.
 
@@ -63,16 +63,20 @@ protected:
     ~InternTable();
 
 private:
+    // A slot holds what a lookup compares, so that finding a known name
+    // reads the slot and the name's characters, not the string between.
     struct Slot {
         const String* name; // in byId; null: a free slot
+        const Char* text;   // name's characters
         u32 hash;
+        u32 length;
         s32 id;
     };
 
     static u32 hashOf(const Char* text, u32 length);
     // The slot holding the name, or null.
     const Slot* findSlot(const Char* text, u32 length, u32 hash) const;
-    void addToIndex(const String* name, u32 hash, s32 id);
+    void addToIndex(const Slot& slot);
     void growIndex();
 
     TreeMap<s32, String> byId;

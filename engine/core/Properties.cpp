@@ -105,7 +105,7 @@ NameIdTable::Interned internNarrowed(const core::stringw& name)
         text = large.data();
     }
     for (u32 i = 0; i < length; ++i)
-        text[i] = static_cast<char>(static_cast<u32>(name[i]) & 0xFFu);
+        text[i] = narrowUnit(name[i]);
     return NameIdTable::get().internName(text, length);
 }
 
