@@ -43,7 +43,7 @@ InternTable<String>::InternTable()
     slotMask = kFirstIndexSlots - 1;
     const typename TreeMap<s32, String>::InsertResult empty = byId.insert(-1, String());
     const String& name = empty.iterator.getValue();
-    addToIndex(Slot{&name, name.c_str(), hashOf(name.c_str(), 0), 0, -1});
+    addToIndex(Slot{&name, name.c_str(), headOf(name.c_str(), 0), hashOf(name.c_str(), 0), 0, -1});
 }
 
 template <class String>
@@ -63,6 +63,15 @@ u32 InternTable<String>::hashOf(const Char* text, u32 length)
         hash *= 1099511628211ull;
     }
     return static_cast<u32>(hash ^ (hash >> 32));
+}
+
+template <class String>
+typename InternTable<String>::Head InternTable<String>::headOf(const Char* text, u32 length)
+{
+    Head head = {};
+    const size_t bytes = static_cast<size_t>(length) * sizeof(Char);
+    std::memcpy(head.bytes, text, bytes < kHeadBytes ? bytes : kHeadBytes);
+    return head;
 }
 
 template <class String>
@@ -91,12 +100,17 @@ void InternTable<String>::growIndex()
 }
 
 template <class String>
-const typename InternTable<String>::Slot* InternTable<String>::findSlot(const Char* text, u32 length,
-                                                                        u32 hash) const
+const typename InternTable<String>::Slot* InternTable<String>::findSlot(const Char* text, u32 length, u32 hash,
+                                                                        const Head& head) const
 {
+    const size_t bytes = static_cast<size_t>(length) * sizeof(Char);
     for (u32 i = hash & slotMask; slots[i].name; i = (i + 1) & slotMask) {
         const Slot& slot = slots[i];
-        if (slot.hash == hash && slot.length == length && std::memcmp(slot.text, text, length * sizeof(Char)) == 0)
+        if (slot.hash != hash || slot.length != length || std::memcmp(slot.head.bytes, head.bytes, kHeadBytes) != 0)
+            continue;
+        if (bytes <= kHeadBytes ||
+            std::memcmp(reinterpret_cast<const unsigned char*>(slot.text) + kHeadBytes,
+                        reinterpret_cast<const unsigned char*>(text) + kHeadBytes, bytes - kHeadBytes) == 0)
             return &slot;
     }
     return nullptr;
@@ -106,7 +120,8 @@ template <class String>
 typename InternTable<String>::Interned InternTable<String>::internName(const Char* text, u32 length)
 {
     const u32 hash = hashOf(text, length);
-    if (const Slot* slot = findSlot(text, length, hash))
+    const Head head = headOf(text, length);
+    if (const Slot* slot = findSlot(text, length, hash, head))
         return Interned{slot->name, slot->id};
     // A new name: the next id, and at most half the slots in use.
     const s32 id = lastId + 1;
@@ -115,14 +130,14 @@ typename InternTable<String>::Interned InternTable<String>::internName(const Cha
     if ((usedSlots + 1) * 2 > slotMask + 1)
         growIndex();
     const String* name = &stored.iterator.getValue();
-    addToIndex(Slot{name, name->c_str(), hash, length, id});
+    addToIndex(Slot{name, name->c_str(), head, hash, length, id});
     return Interned{name, id};
 }
 
 template <class String>
 s32 InternTable<String>::find(const Char* text, u32 length) const
 {
-    const Slot* slot = findSlot(text, length, hashOf(text, length));
+    const Slot* slot = findSlot(text, length, hashOf(text, length), headOf(text, length));
     return slot ? slot->id : 0;
 }
 

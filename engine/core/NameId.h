@@ -64,18 +64,25 @@ protected:
 
 private:
     // A slot holds what a lookup compares, so that finding a known name
-    // reads the slot and the name's characters, not the string between.
+    // reads the slot alone when the name is short, and the slot and the
+    // rest of the characters otherwise, never the string between.
+    static constexpr u32 kHeadBytes = 16;
+    struct Head {
+        unsigned char bytes[kHeadBytes]; // the first characters, zero after the name
+    };
     struct Slot {
         const String* name; // in byId; null: a free slot
         const Char* text;   // name's characters
+        Head head;
         u32 hash;
         u32 length;
         s32 id;
     };
 
     static u32 hashOf(const Char* text, u32 length);
+    static Head headOf(const Char* text, u32 length);
     // The slot holding the name, or null.
-    const Slot* findSlot(const Char* text, u32 length, u32 hash) const;
+    const Slot* findSlot(const Char* text, u32 length, u32 hash, const Head& head) const;
     void addToIndex(const Slot& slot);
     void growIndex();
 
