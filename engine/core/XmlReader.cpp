@@ -304,7 +304,25 @@ void XmlReader::decode(std::unique_ptr<char16_t[]> data, u32 size)
         size_t count = (size - 2) / 2;
         const bool swap = bigEndian == hostIsLittleEndian();
         bool surrogates = false;
-        for (size_t i = 0; i < count; ++i) {
+        size_t i = 0;
+        if (!swap) {
+            // Units in the machine's order are only checked: whole blocks
+            // without a NUL are checked in a form the compiler vectorises.
+            const size_t kBlock = 64;
+            for (; i + kBlock <= count; i += kBlock) {
+                u32 lowest = 0xFFFF;
+                u32 surrogate = 0;
+                for (size_t k = 0; k < kBlock; ++k) {
+                    const u32 u = t[i + k];
+                    lowest = u < lowest ? u : lowest;
+                    surrogate |= (u & 0xF800u) == 0xD800u;
+                }
+                if (lowest == 0)
+                    break; // the NUL is found unit by unit below
+                surrogates |= surrogate != 0;
+            }
+        }
+        for (; i < count; ++i) {
             char16_t u = t[i];
             if (swap) {
                 u = static_cast<char16_t>((u >> 8) | (u << 8));

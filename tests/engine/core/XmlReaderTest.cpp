@@ -309,6 +309,33 @@ TEST(XmlReader, KeepsCharactersAboveTheBasicPlane)
         << "a surrogate pair where wchar_t has 16 bits, one code point otherwise";
 }
 
+TEST(XmlReader, FindsSurrogatesAndANulFarIntoUtf16Text)
+{
+    // Long enough that the pair and the NUL lie well past the first units,
+    // in both byte orders (one of them the machine's own).
+    const std::u16string text = u"<r><a>" + std::u16string(70, u'x') + u"\U0001F600</a><b>" + std::u16string(70, u'y') +
+                                u"</b>" + std::u16string(1, u'\0') + u"<c/>" + std::u16string(64, u' ') + u"</r>";
+    const std::vector<std::string> expected = {"Element r", "Element a", "Text " + std::string(70, 'x') + "\xF0\x9F\x98\x80",
+                                               "End a", "Element b", "Text " + std::string(70, 'y'), "End b"};
+    for (const bool bigEndian : {false, true}) {
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char16_t unit : text) {
+            const char high = static_cast<char>(unit >> 8);
+            const char low = static_cast<char>(unit & 0xFF);
+            bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+        }
+        LogCapture capture;
+        RefPtr<XmlReader> reader = readerOn(bytes);
+        while (reader->read() && reader->getNodeType() != XmlNodeType::Text) {
+        }
+        EXPECT_EQ(reader->getNodeName().size(), sizeof(wchar_t) == 2 ? 72u : 71u)
+            << (bigEndian ? "big" : "little") << "-endian: the pair is two units where wchar_t has 16 bits, one code point otherwise";
+        EXPECT_EQ(readAll(bytes), expected) << (bigEndian ? "big" : "little") << "-endian: every node up to the NUL";
+        EXPECT_TRUE(capture.contains("holds a NUL character (line 1); the text ends there"))
+            << (bigEndian ? "big" : "little") << "-endian: the NUL ends the text, got " << capture.text();
+    }
+}
+
 TEST(XmlReader, ReplacesUndecodableBytesAndLogsThem)
 {
     struct Case {
