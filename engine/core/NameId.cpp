@@ -43,7 +43,8 @@ InternTable<String>::InternTable()
     slotMask = kFirstIndexSlots - 1;
     const typename TreeMap<s32, String>::InsertResult empty = byId.insert(-1, String());
     const String& name = empty.iterator.getValue();
-    addToIndex(Slot{&name, name.c_str(), headOf(name.c_str(), 0), hashOf(name.c_str(), 0), 0, -1});
+    emptyEntry = Entry{&name, name.c_str(), headOf(name.c_str(), 0), 0};
+    addToIndex(hashOf(name.c_str(), 0), -1);
 }
 
 template <class String>
@@ -75,12 +76,12 @@ typename InternTable<String>::Head InternTable<String>::headOf(const Char* text,
 }
 
 template <class String>
-void InternTable<String>::addToIndex(const Slot& slot)
+void InternTable<String>::addToIndex(u32 hash, s32 id)
 {
-    u32 i = slot.hash & slotMask;
-    while (slots[i].name)
+    u32 i = hash & slotMask;
+    while (slots[i].id != 0)
         i = (i + 1) & slotMask;
-    slots[i] = slot;
+    slots[i] = Slot{hash, id};
     ++usedSlots;
 }
 
@@ -93,27 +94,28 @@ void InternTable<String>::growIndex()
     slotMask = oldCount * 2 - 1;
     usedSlots = 0;
     for (u32 i = 0; i < oldCount; ++i) {
-        if (old[i].name)
-            addToIndex(old[i]);
+        if (old[i].id != 0)
+            addToIndex(old[i].hash, old[i].id);
     }
     delete[] old;
 }
 
 template <class String>
-const typename InternTable<String>::Slot* InternTable<String>::findSlot(const Char* text, u32 length, u32 hash,
-                                                                        const Head& head) const
+s32 InternTable<String>::findId(const Char* text, u32 length, u32 hash, const Head& head) const
 {
     const size_t bytes = static_cast<size_t>(length) * sizeof(Char);
-    for (u32 i = hash & slotMask; slots[i].name; i = (i + 1) & slotMask) {
-        const Slot& slot = slots[i];
-        if (slot.hash != hash || slot.length != length || std::memcmp(slot.head.bytes, head.bytes, kHeadBytes) != 0)
+    for (u32 i = hash & slotMask; slots[i].id != 0; i = (i + 1) & slotMask) {
+        if (slots[i].hash != hash)
+            continue;
+        const Entry& entry = entryOf(slots[i].id);
+        if (entry.length != length || std::memcmp(entry.head.bytes, head.bytes, kHeadBytes) != 0)
             continue;
         if (bytes <= kHeadBytes ||
-            std::memcmp(reinterpret_cast<const unsigned char*>(slot.text) + kHeadBytes,
+            std::memcmp(reinterpret_cast<const unsigned char*>(entry.text) + kHeadBytes,
                         reinterpret_cast<const unsigned char*>(text) + kHeadBytes, bytes - kHeadBytes) == 0)
-            return &slot;
+            return slots[i].id;
     }
-    return nullptr;
+    return 0;
 }
 
 template <class String>
@@ -121,31 +123,32 @@ typename InternTable<String>::Interned InternTable<String>::internName(const Cha
 {
     const u32 hash = hashOf(text, length);
     const Head head = headOf(text, length);
-    if (const Slot* slot = findSlot(text, length, hash, head))
-        return Interned{slot->name, slot->id};
+    if (const s32 known = findId(text, length, hash, head))
+        return Interned{entryOf(known).name, known};
     // A new name: the next id, and at most half the slots in use.
     const s32 id = lastId + 1;
     const typename TreeMap<s32, String>::InsertResult stored = byId.insert(id, String(text, length));
+    const String* name = &stored.iterator.getValue();
+    entries.push_back(Entry{name, name->c_str(), head, length});
     lastId = id;
     if ((usedSlots + 1) * 2 > slotMask + 1)
         growIndex();
-    const String* name = &stored.iterator.getValue();
-    addToIndex(Slot{name, name->c_str(), head, hash, length, id});
+    addToIndex(hash, id);
     return Interned{name, id};
 }
 
 template <class String>
 s32 InternTable<String>::find(const Char* text, u32 length) const
 {
-    const Slot* slot = findSlot(text, length, hashOf(text, length), headOf(text, length));
-    return slot ? slot->id : 0;
+    return findId(text, length, hashOf(text, length), headOf(text, length));
 }
 
 template <class String>
 const String& InternTable<String>::getName(s32 id) const
 {
-    typename TreeMap<s32, String>::ConstIterator it = byId.find(id);
-    return it.atEnd() ? emptyString<String>() : it.getValue();
+    if (id == -1 || (id > 0 && id <= lastId))
+        return *entryOf(id).name;
+    return emptyString<String>();
 }
 
 template class InternTable<core::stringc>;

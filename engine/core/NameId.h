@@ -14,9 +14,10 @@
 // locked: names are interned on the main thread.
 //
 // A table finds a name through a hash index (open addressing over the
-// names' hashes and lengths) and an id through an ordered map from id to name, whose
-// nodes never move, so the name a lookup lends stays where it is for the
-// whole run.
+// names' hashes) whose slots lead to a list of what each id's name is
+// compared by; the names themselves sit in an ordered map from id to name,
+// whose nodes never move, so the name a lookup lends stays where it is for
+// the whole run.
 
 #include "engine/core/TreeMap.h"
 
@@ -63,30 +64,36 @@ protected:
     ~InternTable();
 
 private:
-    // A slot holds what a lookup compares, so that finding a known name
-    // reads the slot alone when the name is short, and the slot and the
-    // rest of the characters otherwise, never the string between.
+    // What a lookup compares, one per id, in id order: names interned one
+    // after another (a scene's node names) are compared in memory order,
+    // and a short name needs nothing else.
     static constexpr u32 kHeadBytes = 16;
     struct Head {
         unsigned char bytes[kHeadBytes]; // the first characters, zero after the name
     };
-    struct Slot {
-        const String* name; // in byId; null: a free slot
+    struct Entry {
+        const String* name; // in byId
         const Char* text;   // name's characters
         Head head;
-        u32 hash;
         u32 length;
+    };
+    // A slot of the hash index; id 0 marks a free slot.
+    struct Slot {
+        u32 hash;
         s32 id;
     };
 
     static u32 hashOf(const Char* text, u32 length);
     static Head headOf(const Char* text, u32 length);
-    // The slot holding the name, or null.
-    const Slot* findSlot(const Char* text, u32 length, u32 hash, const Head& head) const;
-    void addToIndex(const Slot& slot);
+    const Entry& entryOf(s32 id) const { return id < 0 ? emptyEntry : entries[static_cast<u32>(id) - 1]; }
+    // The id of the name, or 0.
+    s32 findId(const Char* text, u32 length, u32 hash, const Head& head) const;
+    void addToIndex(u32 hash, s32 id);
     void growIndex();
 
-    TreeMap<s32, String> byId;
+    TreeMap<s32, String> byId; // the names themselves, never moved
+    core::array<Entry> entries;
+    Entry emptyEntry;
     Slot* slots = nullptr;
     u32 slotMask = 0; // slot count - 1 (a power of two)
     u32 usedSlots = 0;
