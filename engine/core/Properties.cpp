@@ -142,11 +142,19 @@ void Properties::add(const core::stringc& name, const RefPtr<CPropertyData>& val
 
 void Properties::append(const core::stringc* name, s32 nameId, const RefPtr<CPropertyData>& value)
 {
-    items.push_back(PropertyItem{name, nameId, value});
-    if (items.size() == kUnindexedItems + 1) {
+    if (count == capacity) {
+        std::unique_ptr<PropertyItem[]> larger(new PropertyItem[capacity * 2]);
+        for (u32 i = 0; i < count; ++i)
+            larger[i] = std::move(items[i]);
+        storage = std::move(larger);
+        items = storage.get();
+        capacity *= 2;
+    }
+    items[count++] = PropertyItem{name, nameId, value};
+    if (count == kUnindexedItems + 1) {
         rebuildIndex();
-    } else if (items.size() > kUnindexedItems) {
-        const s32 index = static_cast<s32>(items.size()) - 1;
+    } else if (count > kUnindexedItems) {
+        const s32 index = static_cast<s32>(count) - 1;
         nameIndex.insert(nameId, index).iterator->setValue(index);
     }
 }
@@ -165,8 +173,8 @@ RefPtr<CPropertyData> Properties::get(const core::stringc& name) const { return 
 s32 Properties::findIndex(const core::stringc& name) const
 {
     const u32 length = name.size();
-    if (items.size() <= kUnindexedItems) {
-        for (u32 i = items.size(); i-- > 0;) {
+    if (count <= kUnindexedItems) {
+        for (u32 i = count; i-- > 0;) {
             const core::stringc& itemName = *items[i].name;
             if (itemName.size() == length && std::memcmp(itemName.c_str(), name.c_str(), length) == 0)
                 return static_cast<s32>(i);
@@ -201,7 +209,12 @@ void Properties::removeAt(s32 index)
 {
     if (!isIndex(index))
         return;
-    items.erase(static_cast<u32>(index));
+    // Taken out first: releasing the value may run code that looks at the
+    // collection.
+    const RefPtr<CPropertyData> removed = std::move(items[index].value);
+    for (u32 i = static_cast<u32>(index); i + 1 < count; ++i)
+        items[i] = std::move(items[i + 1]);
+    items[--count] = PropertyItem();
     rebuildIndex();
 }
 
@@ -214,26 +227,36 @@ void Properties::remove(const core::stringc& name)
 
 void Properties::clear()
 {
-    items.clear();
+    // Emptied first: releasing the values may run code that looks at the
+    // collection.
+    std::unique_ptr<PropertyItem[]> released = std::move(storage);
+    PropertyItem* const held = items;
+    const u32 heldCount = count;
+    items = inlineItems;
+    count = 0;
+    capacity = kInlineItems;
     nameIndex.clear();
+    if (held == inlineItems) {
+        PropertyItem values[kInlineItems];
+        for (u32 i = 0; i < heldCount; ++i)
+            values[i] = std::move(held[i]);
+    }
 }
 
 void Properties::rebuildIndex()
 {
     nameIndex.clear();
-    if (items.size() <= kUnindexedItems)
+    if (count <= kUnindexedItems)
         return;
-    for (u32 i = 0; i < items.size(); ++i)
+    for (u32 i = 0; i < count; ++i)
         nameIndex.insert(items[i].nameId, static_cast<s32>(i)).iterator->setValue(static_cast<s32>(i));
 }
 
 Properties* Properties::clone() const
 {
     Properties* copy = new Properties(contentManager);
-    copy->nameIndex = nameIndex;
-    copy->items.reallocate(items.size());
-    for (u32 i = 0; i < items.size(); ++i)
-        copy->items.push_back(PropertyItem{items[i].name, items[i].nameId, clonePropertyData(items[i].value)});
+    for (u32 i = 0; i < count; ++i)
+        copy->append(items[i].name, items[i].nameId, clonePropertyData(items[i].value));
     return copy;
 }
 
@@ -303,7 +326,7 @@ bool Properties::writeXml(XmlWriter* writer, bool writeHeader, const core::strin
         writer->writeElement(name.c_str(), false);
         writer->writeLineBreak();
     }
-    for (u32 i = 0; i < items.size(); ++i) {
+    for (u32 i = 0; i < count; ++i) {
         if (!items[i].value)
             continue;
         items[i].value->writeXml(writer, *items[i].name);

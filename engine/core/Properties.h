@@ -37,13 +37,15 @@
 #include "engine/core/PropertyTable.h"
 #include "engine/core/TreeMap.h"
 
+#include <memory>
+
 namespace engine {
 
 class CContentManager;
 
 struct PropertyItem {
-    const core::stringc* name; // the name table's copy
-    s32 nameId;
+    const core::stringc* name = nullptr; // the name table's copy
+    s32 nameId = -1;
     RefPtr<CPropertyData> value;
 };
 
@@ -62,7 +64,7 @@ public:
     // Indexes outside [0, count) give null, the empty name or do nothing.
     RefPtr<CPropertyData> getValueAt(s32 index) const;
     void setValueAt(s32 index, const RefPtr<CPropertyData>& value);
-    u32 getCount() const { return items.size(); }
+    u32 getCount() const { return count; }
     const core::stringc& getNameAt(s32 index) const;
     void removeAt(s32 index);
     void remove(const core::stringc& name);
@@ -115,14 +117,21 @@ public:
 private:
     // Collections up to this many items have no index.
     static constexpr u32 kUnindexedItems = 16;
+    // As many items as a node saves live in the collection itself.
+    static constexpr u32 kInlineItems = 4;
 
-    bool isIndex(s32 index) const { return index >= 0 && static_cast<u32>(index) < items.size(); }
+    bool isIndex(s32 index) const { return index >= 0 && static_cast<u32>(index) < count; }
     // Appends an item of an interned name.
     void append(const core::stringc* name, s32 nameId, const RefPtr<CPropertyData>& value);
     void rebuildIndex();
 
     CContentManager* contentManager;
-    core::array<PropertyItem> items;
+    // count items in order, in inlineItems or in storage.
+    PropertyItem* items = inlineItems;
+    u32 count = 0;
+    u32 capacity = kInlineItems;
+    PropertyItem inlineItems[kInlineItems];
+    std::unique_ptr<PropertyItem[]> storage;
     // Only above kUnindexedItems: name id to the index of the last item of
     // that name.
     TreeMap<s32, s32> nameIndex;
