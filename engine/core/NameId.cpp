@@ -43,7 +43,7 @@ InternTable<String>::InternTable()
     slotMask = kFirstIndexSlots - 1;
     const typename TreeMap<s32, String>::InsertResult empty = byId.insert(-1, String());
     const String& name = empty.iterator.getValue();
-    emptyEntry = Entry{&name, name.c_str(), headOf(name.c_str(), 0), 0};
+    emptyEntry = entryFor(&name);
     addToIndex(hashOf(name.c_str(), 0), -1);
 }
 
@@ -67,12 +67,15 @@ u32 InternTable<String>::hashOf(const Char* text, u32 length)
 }
 
 template <class String>
-typename InternTable<String>::Head InternTable<String>::headOf(const Char* text, u32 length)
+typename InternTable<String>::Entry InternTable<String>::entryFor(const String* name)
 {
-    Head head = {};
-    const size_t bytes = static_cast<size_t>(length) * sizeof(Char);
-    std::memcpy(head.bytes, text, bytes < kHeadBytes ? bytes : kHeadBytes);
-    return head;
+    Entry entry = {};
+    entry.name = name;
+    entry.text = name->c_str();
+    entry.length = name->size();
+    const size_t bytes = static_cast<size_t>(entry.length) * sizeof(Char);
+    std::memcpy(entry.head, entry.text, bytes < kHeadBytes ? bytes : kHeadBytes);
+    return entry;
 }
 
 template <class String>
@@ -101,16 +104,17 @@ void InternTable<String>::growIndex()
 }
 
 template <class String>
-s32 InternTable<String>::findId(const Char* text, u32 length, u32 hash, const Head& head) const
+s32 InternTable<String>::findId(const Char* text, u32 length, u32 hash) const
 {
     const size_t bytes = static_cast<size_t>(length) * sizeof(Char);
+    const size_t headBytes = bytes < kHeadBytes ? bytes : kHeadBytes;
     for (u32 i = hash & slotMask; slots[i].id != 0; i = (i + 1) & slotMask) {
         if (slots[i].hash != hash)
             continue;
         const Entry& entry = entryOf(slots[i].id);
-        if (entry.length != length || std::memcmp(entry.head.bytes, head.bytes, kHeadBytes) != 0)
+        if (entry.length != length || std::memcmp(entry.head, text, headBytes) != 0)
             continue;
-        if (bytes <= kHeadBytes ||
+        if (bytes == headBytes ||
             std::memcmp(reinterpret_cast<const unsigned char*>(entry.text) + kHeadBytes,
                         reinterpret_cast<const unsigned char*>(text) + kHeadBytes, bytes - kHeadBytes) == 0)
             return slots[i].id;
@@ -122,14 +126,13 @@ template <class String>
 typename InternTable<String>::Interned InternTable<String>::internName(const Char* text, u32 length)
 {
     const u32 hash = hashOf(text, length);
-    const Head head = headOf(text, length);
-    if (const s32 known = findId(text, length, hash, head))
+    if (const s32 known = findId(text, length, hash))
         return Interned{entryOf(known).name, known};
     // A new name: the next id, and at most half the slots in use.
     const s32 id = lastId + 1;
     const typename TreeMap<s32, String>::InsertResult stored = byId.insert(id, String(text, length));
     const String* name = &stored.iterator.getValue();
-    entries.push_back(Entry{name, name->c_str(), head, length});
+    entries.push_back(entryFor(name));
     lastId = id;
     if ((usedSlots + 1) * 2 > slotMask + 1)
         growIndex();
@@ -140,7 +143,7 @@ typename InternTable<String>::Interned InternTable<String>::internName(const Cha
 template <class String>
 s32 InternTable<String>::find(const Char* text, u32 length) const
 {
-    return findId(text, length, hashOf(text, length), headOf(text, length));
+    return findId(text, length, hashOf(text, length));
 }
 
 template <class String>

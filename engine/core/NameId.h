@@ -23,6 +23,7 @@
 
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -64,19 +65,18 @@ protected:
     ~InternTable();
 
 private:
-    // What a lookup compares, one per id, in id order: names interned one
-    // after another (a scene's node names) are compared in memory order,
-    // and a short name needs nothing else.
-    static constexpr u32 kHeadBytes = 16;
-    struct Head {
-        unsigned char bytes[kHeadBytes]; // the first characters, zero after the name
-    };
-    struct Entry {
+    // What a lookup compares, one cache line per id, in id order: a known
+    // name of up to kHeadBytes bytes is found in its slot and its entry
+    // alone, and names interned one after another (a scene's node names)
+    // are compared in memory order.
+    static constexpr u32 kHeadBytes = 44;
+    struct alignas(64) Entry {
         const String* name; // in byId
         const Char* text;   // name's characters
-        Head head;
         u32 length;
+        unsigned char head[kHeadBytes]; // the first bytes of the characters
     };
+    static_assert(sizeof(Entry) == 64, "an entry fills one cache line");
     // A slot of the hash index; id 0 marks a free slot.
     struct Slot {
         u32 hash;
@@ -84,15 +84,15 @@ private:
     };
 
     static u32 hashOf(const Char* text, u32 length);
-    static Head headOf(const Char* text, u32 length);
+    static Entry entryFor(const String* name);
     const Entry& entryOf(s32 id) const { return id < 0 ? emptyEntry : entries[static_cast<u32>(id) - 1]; }
     // The id of the name, or 0.
-    s32 findId(const Char* text, u32 length, u32 hash, const Head& head) const;
+    s32 findId(const Char* text, u32 length, u32 hash) const;
     void addToIndex(u32 hash, s32 id);
     void growIndex();
 
     TreeMap<s32, String> byId; // the names themselves, never moved
-    core::array<Entry> entries;
+    std::vector<Entry> entries; // index id - 1
     Entry emptyEntry;
     Slot* slots = nullptr;
     u32 slotMask = 0; // slot count - 1 (a power of two)
