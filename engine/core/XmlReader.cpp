@@ -692,6 +692,22 @@ inline unsigned char* findUnit(unsigned char* b, unsigned char* e, char c)
     return nullptr;
 }
 
+// UTF-16 text the same way, eight units a block: a block reaches at most 14
+// bytes past the text's end, into its zero bytes.
+inline char16_t* findUnit(char16_t* b, char16_t* e, char c)
+{
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(static_cast<unsigned char>(c)));
+    for (; b < e; b += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, wanted)));
+        if (mask) {
+            char16_t* const at = b + __builtin_ctz(mask) / 2;
+            return at < e ? at : nullptr;
+        }
+    }
+    return nullptr;
+}
+
 template <u8 stop>
 inline unsigned char* findStop(unsigned char* p)
 {

@@ -120,6 +120,15 @@ std::string utf32(std::initializer_list<u32> characters, bool bigEndian)
     return out;
 }
 std::string utf32le(std::initializer_list<u32> characters) { return utf32(characters, false); }
+
+// 8-bit text as little-endian UTF-16 with its mark, each byte one unit.
+std::string utf16le(const std::string& bytes)
+{
+    std::string out = "\xFF\xFE";
+    for (const char c : bytes)
+        out += std::string{c, '\0'};
+    return out;
+}
 std::string utf32be(std::initializer_list<u32> characters) { return utf32(characters, true); }
 
 std::string fileBytes(const std::filesystem::path& path)
@@ -570,12 +579,20 @@ TEST(XmlReader, EndsCleanlyOnDamagedDocuments)
         {"unclosed root", "<r>", {"Element r"}, "ends before 1 element is closed"},
     };
     for (const Case& c : cases) {
-        LogCapture capture;
-        RefPtr<XmlReader> reader = readerOn(c.xml);
-        EXPECT_EQ(readAll(*reader), c.nodes) << c.what;
-        EXPECT_FALSE(reader->read()) << c.what << ": reading stays ended";
-        EXPECT_TRUE(capture.contains(std::string("ERR: XML reader: \"test.xml\" ") + c.log)) << c.what << ": logs " << c.log
-                                                                                          << ", got " << capture.text();
+        // The same damage in UTF-16, whose searches run a block at a time
+        // up to the text's end; the mark alone has no UTF-16 form.
+        const bool hasUtf16Form = c.xml != "\xEF\xBB\xBF";
+        for (const bool wide : {false, true}) {
+            if (wide && !hasUtf16Form)
+                continue;
+            const std::string what = std::string(c.what) + (wide ? " (UTF-16)" : "");
+            LogCapture capture;
+            RefPtr<XmlReader> reader = readerOn(wide ? utf16le(c.xml) : c.xml);
+            EXPECT_EQ(readAll(*reader), c.nodes) << what;
+            EXPECT_FALSE(reader->read()) << what << ": reading stays ended";
+            EXPECT_TRUE(capture.contains(std::string("ERR: XML reader: \"test.xml\" ") + c.log))
+                << what << ": logs " << c.log << ", got " << capture.text();
+        }
     }
 }
 
