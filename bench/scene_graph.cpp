@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -172,32 +173,41 @@ void BM_SceneLoad_PugixmlParse(benchmark::State& state)
 
 // Both loads in turn, each iteration timing one of each, so that a busy
 // machine slows both alike: the ratio of the engine's whole load to
-// pugixml's bare parse.
+// pugixml's bare parse. The ratio of processor time ("cpu_ratio") leaves
+// out the time either side waited for a core the machine's other work held.
 void BM_SceneLoad_RatioToPugixml(benchmark::State& state)
 {
     std::string bytes = sceneBytes();
     RefPtr<CSceneNodeProcessor> processor(new CSceneNodeProcessor(nullptr, &factory()));
     double engineSeconds = 0.0;
     double pugixmlSeconds = 0.0;
+    std::clock_t engineClock = 0;
+    std::clock_t pugixmlClock = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t startClock = std::clock();
         {
             RefPtr<BaseNode> root(loadScene(*processor, bytes));
             benchmark::DoNotOptimize(root.get());
         }
         const auto middle = std::chrono::steady_clock::now();
+        const std::clock_t middleClock = std::clock();
         {
             pugi::xml_document document;
             document.load_buffer(bytes.data(), bytes.size());
             benchmark::DoNotOptimize(document.first_child());
         }
         const auto end = std::chrono::steady_clock::now();
+        const std::clock_t endClock = std::clock();
         engineSeconds += std::chrono::duration<double>(middle - start).count();
         pugixmlSeconds += std::chrono::duration<double>(end - middle).count();
+        engineClock += middleClock - startClock;
+        pugixmlClock += endClock - middleClock;
     }
     state.counters["engine_ms"] = 1000.0 * engineSeconds / double(state.iterations());
     state.counters["pugixml_ms"] = 1000.0 * pugixmlSeconds / double(state.iterations());
     state.counters["ratio"] = engineSeconds / pugixmlSeconds;
+    state.counters["cpu_ratio"] = pugixmlClock > 0 ? double(engineClock) / double(pugixmlClock) : 0.0;
 }
 
 void BM_SceneClone(benchmark::State& state)

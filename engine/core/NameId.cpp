@@ -42,7 +42,9 @@ InternTable<String>::InternTable()
     slots = new Slot[kFirstIndexSlots]();
     slotMask = kFirstIndexSlots - 1;
     const typename TreeMap<s32, String>::InsertResult empty = byId.insert(-1, String());
-    addToIndex(&empty.iterator.getValue(), hashOf(empty.iterator.getValue().c_str(), 0), -1);
+    const String& name = empty.iterator.getValue();
+    emptyEntry = entryFor(&name);
+    addToIndex(hashOf(name.c_str(), 0), -1);
 }
 
 template <class String>
@@ -65,12 +67,24 @@ u32 InternTable<String>::hashOf(const Char* text, u32 length)
 }
 
 template <class String>
-void InternTable<String>::addToIndex(const String* name, u32 hash, s32 id)
+typename InternTable<String>::Entry InternTable<String>::entryFor(const String* name)
+{
+    Entry entry = {};
+    entry.name = name;
+    entry.text = name->c_str();
+    entry.length = name->size();
+    const size_t bytes = static_cast<size_t>(entry.length) * sizeof(Char);
+    std::memcpy(entry.head, entry.text, bytes < kHeadBytes ? bytes : kHeadBytes);
+    return entry;
+}
+
+template <class String>
+void InternTable<String>::addToIndex(u32 hash, s32 id)
 {
     u32 i = hash & slotMask;
-    while (slots[i].name)
+    while (slots[i].id != 0)
         i = (i + 1) & slotMask;
-    slots[i] = Slot{name, hash, id};
+    slots[i] = Slot{hash, id};
     ++usedSlots;
 }
 
@@ -83,37 +97,61 @@ void InternTable<String>::growIndex()
     slotMask = oldCount * 2 - 1;
     usedSlots = 0;
     for (u32 i = 0; i < oldCount; ++i) {
-        if (old[i].name)
-            addToIndex(old[i].name, old[i].hash, old[i].id);
+        if (old[i].id != 0)
+            addToIndex(old[i].hash, old[i].id);
     }
     delete[] old;
 }
 
 template <class String>
-s32 InternTable<String>::intern(const Char* text, u32 length)
+s32 InternTable<String>::findId(const Char* text, u32 length, u32 hash) const
+{
+    const size_t bytes = static_cast<size_t>(length) * sizeof(Char);
+    const size_t headBytes = bytes < kHeadBytes ? bytes : kHeadBytes;
+    for (u32 i = hash & slotMask; slots[i].id != 0; i = (i + 1) & slotMask) {
+        if (slots[i].hash != hash)
+            continue;
+        const Entry& entry = entryOf(slots[i].id);
+        if (entry.length != length || std::memcmp(entry.head, text, headBytes) != 0)
+            continue;
+        if (bytes == headBytes ||
+            std::memcmp(reinterpret_cast<const unsigned char*>(entry.text) + kHeadBytes,
+                        reinterpret_cast<const unsigned char*>(text) + kHeadBytes, bytes - kHeadBytes) == 0)
+            return slots[i].id;
+    }
+    return 0;
+}
+
+template <class String>
+typename InternTable<String>::Interned InternTable<String>::internName(const Char* text, u32 length)
 {
     const u32 hash = hashOf(text, length);
-    for (u32 i = hash & slotMask; slots[i].name; i = (i + 1) & slotMask) {
-        const Slot& slot = slots[i];
-        if (slot.hash == hash && slot.name->size() == length &&
-            std::memcmp(slot.name->c_str(), text, length * sizeof(Char)) == 0)
-            return slot.id;
-    }
+    if (const s32 known = findId(text, length, hash))
+        return Interned{entryOf(known).name, known};
     // A new name: the next id, and at most half the slots in use.
     const s32 id = lastId + 1;
     const typename TreeMap<s32, String>::InsertResult stored = byId.insert(id, String(text, length));
+    const String* name = &stored.iterator.getValue();
+    entries.push_back(entryFor(name));
     lastId = id;
     if ((usedSlots + 1) * 2 > slotMask + 1)
         growIndex();
-    addToIndex(&stored.iterator.getValue(), hash, id);
-    return id;
+    addToIndex(hash, id);
+    return Interned{name, id};
+}
+
+template <class String>
+s32 InternTable<String>::find(const Char* text, u32 length) const
+{
+    return findId(text, length, hashOf(text, length));
 }
 
 template <class String>
 const String& InternTable<String>::getName(s32 id) const
 {
-    typename TreeMap<s32, String>::ConstIterator it = byId.find(id);
-    return it.atEnd() ? emptyString<String>() : it.getValue();
+    if (id == -1 || (id > 0 && id <= lastId))
+        return *entryOf(id).name;
+    return emptyString<String>();
 }
 
 template class InternTable<core::stringc>;

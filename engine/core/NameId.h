@@ -14,14 +14,16 @@
 // locked: names are interned on the main thread.
 //
 // A table finds a name through a hash index (open addressing over the
-// names' hashes) and an id through an ordered map from id to name, whose
-// nodes never move, so the name a lookup lends stays where it is for the
-// whole run.
+// names' hashes) whose slots lead to a list of what each id's name is
+// compared by; the names themselves sit in an ordered map from id to name,
+// whose nodes never move, so the name a lookup lends stays where it is for
+// the whole run.
 
 #include "engine/core/TreeMap.h"
 
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -43,7 +45,17 @@ public:
     s32 intern(const String& name) { return intern(name.c_str(), name.size()); }
     // The same for length characters of text (no terminator needed); a
     // known name costs no allocation.
-    s32 intern(const Char* text, u32 length);
+    s32 intern(const Char* text, u32 length) { return internName(text, length).id; }
+    // The name as stored in the table (lent for the whole run) and its id,
+    // interned first when new.
+    struct Interned {
+        const String* name;
+        s32 id;
+    };
+    Interned internName(const Char* text, u32 length);
+    // The id of a name interned before; 0 when it never was (nothing is
+    // added).
+    s32 find(const Char* text, u32 length) const;
     // The name of an id, or the empty string for an id never handed out.
     const String& getName(s32 id) const;
     s32 getLastId() const { return lastId; }
@@ -53,17 +65,35 @@ protected:
     ~InternTable();
 
 private:
+    // What a lookup compares, one cache line per id, in id order: a known
+    // name of up to kHeadBytes bytes is found in its slot and its entry
+    // alone, and names interned one after another (a scene's node names)
+    // are compared in memory order.
+    static constexpr u32 kHeadBytes = 44;
+    struct alignas(64) Entry {
+        const String* name; // in byId
+        const Char* text;   // name's characters
+        u32 length;
+        unsigned char head[kHeadBytes]; // the first bytes of the characters
+    };
+    static_assert(sizeof(Entry) == 64, "an entry fills one cache line");
+    // A slot of the hash index; id 0 marks a free slot.
     struct Slot {
-        const String* name; // in byId; null: a free slot
         u32 hash;
         s32 id;
     };
 
     static u32 hashOf(const Char* text, u32 length);
-    void addToIndex(const String* name, u32 hash, s32 id);
+    static Entry entryFor(const String* name);
+    const Entry& entryOf(s32 id) const { return id < 0 ? emptyEntry : entries[static_cast<u32>(id) - 1]; }
+    // The id of the name, or 0.
+    s32 findId(const Char* text, u32 length, u32 hash) const;
+    void addToIndex(u32 hash, s32 id);
     void growIndex();
 
-    TreeMap<s32, String> byId;
+    TreeMap<s32, String> byId; // the names themselves, never moved
+    std::vector<Entry> entries; // index id - 1
+    Entry emptyEntry;
     Slot* slots = nullptr;
     u32 slotMask = 0; // slot count - 1 (a power of two)
     u32 usedSlots = 0;

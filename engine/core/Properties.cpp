@@ -9,6 +9,10 @@
 #include "engine/core/XmlReader.h"
 #include "engine/core/XmlWriter.h"
 
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
 namespace engine {
 
 namespace {
@@ -58,6 +62,53 @@ void reportTooDeep(const wchar_t* what)
     logError(message);
 }
 
+// A copy of an element name that needs no allocation when it is short.
+class ElementName {
+public:
+    explicit ElementName(const core::stringw& name) : length(name.size())
+    {
+        if (length > kShort) {
+            large.assign(name.c_str(), name.c_str() + length);
+            text = large.data();
+        } else {
+            std::wmemcpy(shortText, name.c_str(), length);
+            text = shortText;
+        }
+    }
+    ElementName(const ElementName&) = delete;
+    ElementName& operator=(const ElementName&) = delete;
+
+    bool is(const core::stringw& other) const
+    {
+        return other.size() == length && std::wmemcmp(other.c_str(), text, length) == 0;
+    }
+
+private:
+    static constexpr u32 kShort = 32;
+    u32 length;
+    const wchar_t* text;
+    wchar_t shortText[kShort];
+    std::vector<wchar_t> large;
+};
+
+// The name table's entry for the 8-bit form of a wide name (each
+// character's low byte, as narrow makes it); a known name costs no
+// allocation.
+NameIdTable::Interned internNarrowed(const core::stringw& name)
+{
+    char shortText[64];
+    std::vector<char> large;
+    const u32 length = name.size();
+    char* text = shortText;
+    if (length > sizeof shortText) {
+        large.resize(length);
+        text = large.data();
+    }
+    for (u32 i = 0; i < length; ++i)
+        text[i] = narrowUnit(name[i]);
+    return NameIdTable::get().internName(text, length);
+}
+
 // Moves the reader to the end tag of the current element.
 void skipElement(XmlReader* reader)
 {
@@ -85,17 +136,34 @@ Properties::~Properties() { clear(); }
 
 void Properties::add(const core::stringc& name, const RefPtr<CPropertyData>& value)
 {
-    PropertyItem* item = new PropertyItem{name, value};
-    items.push_back(item);
-    const s32 index = static_cast<s32>(items.size()) - 1;
-    nameIndex.insert(name, index).iterator->setValue(index);
+    const NameIdTable::Interned interned = NameIdTable::get().internName(name.c_str(), name.size());
+    append(interned.name, interned.id, value);
+}
+
+void Properties::append(const core::stringc* name, s32 nameId, const RefPtr<CPropertyData>& value)
+{
+    if (count == capacity) {
+        std::unique_ptr<PropertyItem[]> larger(new PropertyItem[capacity * 2]);
+        for (u32 i = 0; i < count; ++i)
+            larger[i] = std::move(items[i]);
+        storage = std::move(larger);
+        items = storage.get();
+        capacity *= 2;
+    }
+    items[count++] = PropertyItem{name, nameId, value};
+    if (count == kUnindexedItems + 1) {
+        rebuildIndex();
+    } else if (count > kUnindexedItems) {
+        const s32 index = static_cast<s32>(count) - 1;
+        nameIndex.insert(nameId, index).iterator->setValue(index);
+    }
 }
 
 void Properties::set(const core::stringc& name, const RefPtr<CPropertyData>& value)
 {
     const s32 index = findIndex(name);
     if (index >= 0)
-        items[static_cast<u32>(index)]->value = value;
+        items[static_cast<u32>(index)].value = value;
     else
         add(name, value);
 }
@@ -104,32 +172,49 @@ RefPtr<CPropertyData> Properties::get(const core::stringc& name) const { return 
 
 s32 Properties::findIndex(const core::stringc& name) const
 {
-    TreeMap<core::stringc, s32>::ConstIterator it = nameIndex.find(name);
+    const u32 length = name.size();
+    if (count <= kUnindexedItems) {
+        for (u32 i = count; i-- > 0;) {
+            const core::stringc& itemName = *items[i].name;
+            if (itemName.size() == length && std::memcmp(itemName.c_str(), name.c_str(), length) == 0)
+                return static_cast<s32>(i);
+        }
+        return -1;
+    }
+    // A name the table has never seen is no item's.
+    const s32 id = NameIdTable::get().find(name.c_str(), length);
+    if (id == 0)
+        return -1;
+    TreeMap<s32, s32>::ConstIterator it = nameIndex.find(id);
     return it.atEnd() ? -1 : it.getValue();
 }
 
 RefPtr<CPropertyData> Properties::getValueAt(s32 index) const
 {
-    return isIndex(index) ? items[static_cast<u32>(index)]->value : RefPtr<CPropertyData>();
+    return isIndex(index) ? items[static_cast<u32>(index)].value : RefPtr<CPropertyData>();
 }
 
 void Properties::setValueAt(s32 index, const RefPtr<CPropertyData>& value)
 {
     if (isIndex(index))
-        items[static_cast<u32>(index)]->value = value;
+        items[static_cast<u32>(index)].value = value;
 }
 
 const core::stringc& Properties::getNameAt(s32 index) const
 {
-    return isIndex(index) ? items[static_cast<u32>(index)]->name : getEmptyStringc();
+    return isIndex(index) ? *items[static_cast<u32>(index)].name : getEmptyStringc();
 }
 
 void Properties::removeAt(s32 index)
 {
     if (!isIndex(index))
         return;
-    delete items[static_cast<u32>(index)];
-    items.erase(static_cast<u32>(index));
+    // Taken out first: releasing the value may run code that looks at the
+    // collection.
+    const RefPtr<CPropertyData> removed = std::move(items[index].value);
+    for (u32 i = static_cast<u32>(index); i + 1 < count; ++i)
+        items[i] = std::move(items[i + 1]);
+    items[--count] = PropertyItem();
     rebuildIndex();
 }
 
@@ -142,26 +227,36 @@ void Properties::remove(const core::stringc& name)
 
 void Properties::clear()
 {
-    for (u32 i = 0; i < items.size(); ++i)
-        delete items[i];
-    items.clear();
+    // Emptied first: releasing the values may run code that looks at the
+    // collection.
+    std::unique_ptr<PropertyItem[]> released = std::move(storage);
+    PropertyItem* const held = items;
+    const u32 heldCount = count;
+    items = inlineItems;
+    count = 0;
+    capacity = kInlineItems;
     nameIndex.clear();
+    if (held == inlineItems) {
+        PropertyItem values[kInlineItems];
+        for (u32 i = 0; i < heldCount; ++i)
+            values[i] = std::move(held[i]);
+    }
 }
 
 void Properties::rebuildIndex()
 {
     nameIndex.clear();
-    for (u32 i = 0; i < items.size(); ++i)
-        nameIndex.insert(items[i]->name, static_cast<s32>(i)).iterator->setValue(static_cast<s32>(i));
+    if (count <= kUnindexedItems)
+        return;
+    for (u32 i = 0; i < count; ++i)
+        nameIndex.insert(items[i].nameId, static_cast<s32>(i)).iterator->setValue(static_cast<s32>(i));
 }
 
 Properties* Properties::clone() const
 {
     Properties* copy = new Properties(contentManager);
-    copy->nameIndex = nameIndex;
-    copy->items.reallocate(items.size());
-    for (u32 i = 0; i < items.size(); ++i)
-        copy->items.push_back(new PropertyItem{items[i]->name, clonePropertyData(items[i]->value)});
+    for (u32 i = 0; i < count; ++i)
+        copy->append(items[i].name, items[i].nameId, clonePropertyData(items[i].value));
     return copy;
 }
 
@@ -175,8 +270,8 @@ bool Properties::readXml(XmlReader* reader, bool checkName, const core::stringw&
         return false;
     clear();
     // Copied: callers may pass a name that lives in the reader.
-    const core::stringw name = elementName.empty() ? defaultElementName() : elementName;
-    if (checkName && reader->getNodeName() != name)
+    const ElementName name(elementName.empty() ? defaultElementName() : elementName);
+    if (checkName && !name.is(reader->getNodeName()))
         return false;
     if (reader->isEmptyElement())
         return true;
@@ -186,19 +281,19 @@ bool Properties::readXml(XmlReader* reader, bool checkName, const core::stringw&
     // or at the end of the holding element, so a short or missing element
     // never takes in what follows it.
     const bool onElement = reader->getNodeType() == XmlNodeType::Element;
-    const bool onOwnElement = !onElement || reader->getNodeName() == name;
-    const core::stringw holder = onOwnElement ? core::stringw() : reader->getNodeName();
+    const bool onOwnElement = !onElement || name.is(reader->getNodeName());
+    const ElementName holder(onOwnElement ? getEmptyStringw() : reader->getNodeName());
     while (reader->read()) {
         const XmlNodeType type = reader->getNodeType();
         if (type == XmlNodeType::Element) {
-            if (!onOwnElement && reader->getNodeName() == name) {
+            if (!onOwnElement && name.is(reader->getNodeName())) {
                 if (reader->isEmptyElement())
                     break;
                 continue; // the collection's own start tag
             }
             readItem(reader);
         } else if (type == XmlNodeType::ElementEnd &&
-                   (reader->getNodeName() == name || (!onOwnElement && reader->getNodeName() == holder))) {
+                   (name.is(reader->getNodeName()) || (!onOwnElement && holder.is(reader->getNodeName())))) {
             break;
         }
     }
@@ -209,14 +304,14 @@ void Properties::readItem(XmlReader* reader)
 {
     if (!reader || reader->getNodeType() != XmlNodeType::Element)
         return;
-    // Copied: reading a value with children moves the reader on.
-    const core::stringw propertyName = reader->getAttributeValue(nameAttribute());
+    // Interned first: reading a value with children moves the reader on.
+    const NameIdTable::Interned name = internNarrowed(reader->getAttributeValue(nameAttribute()));
     RefPtr<CPropertyData> value(getPropertyDataFactory().create(reader->getNodeName(), contentManager));
     if (value)
         value->readXml(reader);
-    if (propertyName.empty())
+    if (name.name->empty())
         return;
-    add(narrow(propertyName), value);
+    append(name.name, name.id, value);
 }
 
 bool Properties::writeXml(XmlWriter* writer, bool writeHeader, const core::stringw& elementName,
@@ -231,10 +326,10 @@ bool Properties::writeXml(XmlWriter* writer, bool writeHeader, const core::strin
         writer->writeElement(name.c_str(), false);
         writer->writeLineBreak();
     }
-    for (u32 i = 0; i < items.size(); ++i) {
-        if (!items[i]->value)
+    for (u32 i = 0; i < count; ++i) {
+        if (!items[i].value)
             continue;
-        items[i]->value->writeXml(writer, items[i]->name);
+        items[i].value->writeXml(writer, *items[i].name);
         writer->writeLineBreak();
     }
     if (writeElement) {

@@ -25,17 +25,27 @@
 // Typed getters give 0, false, 0.0 or the empty text for a missing name, a
 // null value or a value of another kind (getString and getStringW take the
 // text form of any kind). Main thread only.
+//
+// Names are interned in the name table (NameIdTable), and an item refers to
+// the table's copy, which stays where it is for the whole run: items live in
+// one array and cost no allocation of their own, however often the same
+// names are read. A collection of a few items, as nodes and animation items
+// have, is searched from its last item back; a larger one keeps an index
+// from name id to the last item of that name.
 
 #include "engine/core/PropertyData.h"
 #include "engine/core/PropertyTable.h"
 #include "engine/core/TreeMap.h"
+
+#include <memory>
 
 namespace engine {
 
 class CContentManager;
 
 struct PropertyItem {
-    core::stringc name;
+    const core::stringc* name = nullptr; // the name table's copy
+    s32 nameId = -1;
     RefPtr<CPropertyData> value;
 };
 
@@ -54,7 +64,7 @@ public:
     // Indexes outside [0, count) give null, the empty name or do nothing.
     RefPtr<CPropertyData> getValueAt(s32 index) const;
     void setValueAt(s32 index, const RefPtr<CPropertyData>& value);
-    u32 getCount() const { return items.size(); }
+    u32 getCount() const { return count; }
     const core::stringc& getNameAt(s32 index) const;
     void removeAt(s32 index);
     void remove(const core::stringc& name);
@@ -105,12 +115,26 @@ public:
     core::stringw getStringW(const core::stringc& name) const;
 
 private:
-    bool isIndex(s32 index) const { return index >= 0 && static_cast<u32>(index) < items.size(); }
+    // Collections up to this many items have no index.
+    static constexpr u32 kUnindexedItems = 16;
+    // As many items as a node saves live in the collection itself.
+    static constexpr u32 kInlineItems = 4;
+
+    bool isIndex(s32 index) const { return index >= 0 && static_cast<u32>(index) < count; }
+    // Appends an item of an interned name.
+    void append(const core::stringc* name, s32 nameId, const RefPtr<CPropertyData>& value);
     void rebuildIndex();
 
     CContentManager* contentManager;
-    core::array<PropertyItem*> items;
-    TreeMap<core::stringc, s32> nameIndex;
+    // count items in order, in inlineItems or in storage.
+    PropertyItem* items = inlineItems;
+    u32 count = 0;
+    u32 capacity = kInlineItems;
+    PropertyItem inlineItems[kInlineItems];
+    std::unique_ptr<PropertyItem[]> storage;
+    // Only above kUnindexedItems: name id to the index of the last item of
+    // that name.
+    TreeMap<s32, s32> nameIndex;
 };
 
 // Sets member from the value stored under key, converted as the property

@@ -476,7 +476,7 @@ core::stringw CPropertyDataString::toStringW() const { return widen(value); }
 
 void CPropertyDataString::fromString(const core::stringc& text) { value = text; }
 
-void CPropertyDataString::fromStringW(const core::stringw& text) { value = narrow(text); }
+void CPropertyDataString::fromStringW(const core::stringw& text) { narrowInto(value, text.c_str(), text.size()); }
 
 bool CPropertyDataString::interpolateTo(const CPropertyDataString& to, CPropertyDataString& out, f32 t) const
 {
@@ -586,7 +586,13 @@ core::stringw& propertyValueAsStringw(core::stringw& out, const RefPtr<CProperty
     return out;
 }
 
-NameId propertyDataToNameId(const RefPtr<CPropertyData>& value) { return NameId(propertyDataToStringc(value)); }
+NameId propertyDataToNameId(const RefPtr<CPropertyData>& value)
+{
+    // A string value's own text, without a copy.
+    if (const CPropertyDataString* text = propertyDataAs<CPropertyDataString>(value))
+        return NameId(text->value);
+    return NameId(propertyDataToStringc(value));
+}
 
 core::array<core::stringw> propertyDataToStringWArray(const RefPtr<CPropertyData>& value)
 {

@@ -3,6 +3,8 @@
 #include "engine/core/EngineServices.h"
 #include "engine/core/Properties.h"
 
+#include <cwchar>
+
 namespace engine {
 
 // The kinds of the engine's core, in this order; the libraries above add
@@ -24,18 +26,29 @@ PropertyDataFactory::PropertyDataFactory()
     registerKind<CPropertyDataProperties>();
 }
 
-PropertyDataFactory::~PropertyDataFactory() { creators.clear(); }
+PropertyDataFactory::~PropertyDataFactory() = default;
 
 void PropertyDataFactory::registerType(const core::stringw& typeName, PropertyDataCreator creator)
 {
-    if (creator)
-        creators.insert(typeName, creator);
+    if (creator && !findCreator(typeName))
+        creators.push_back(Creator{typeName, creator});
 }
 
 CPropertyData* PropertyDataFactory::create(const core::stringw& typeName, CContentManager* contentManager) const
 {
-    TreeMap<core::stringw, PropertyDataCreator>::ConstIterator it = creators.find(typeName);
-    return it.atEnd() ? nullptr : it.getValue()(contentManager);
+    const PropertyDataCreator creator = findCreator(typeName);
+    return creator ? creator(contentManager) : nullptr;
+}
+
+PropertyDataCreator PropertyDataFactory::findCreator(const core::stringw& typeName) const
+{
+    const u32 length = typeName.size();
+    for (u32 i = 0; i < creators.size(); ++i) {
+        const core::stringw& name = creators[i].typeName;
+        if (name.size() == length && std::wmemcmp(name.c_str(), typeName.c_str(), length) == 0)
+            return creators[i].create;
+    }
+    return nullptr;
 }
 
 PropertyDataFactory& getPropertyDataFactory()

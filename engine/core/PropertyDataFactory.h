@@ -13,7 +13,6 @@
 // only.
 
 #include "engine/core/PropertyData.h"
-#include "engine/core/TreeMap.h"
 
 namespace engine {
 
@@ -40,7 +39,16 @@ public:
     CPropertyData* create(const core::stringw& typeName, CContentManager* contentManager = nullptr) const;
 
 private:
-    TreeMap<core::stringw, PropertyDataCreator> creators;
+    struct Creator {
+        core::stringw typeName;
+        PropertyDataCreator create;
+    };
+    // In the order of registration. There are a few dozen kinds at most,
+    // whose names mostly differ in length: a search compares lengths first,
+    // which is quicker than a tree of names.
+    core::array<Creator> creators;
+
+    PropertyDataCreator findCreator(const core::stringw& typeName) const;
 };
 
 // The factory of the services hub (EngineServices), which Properties reads

@@ -58,13 +58,20 @@ core::stringc narrow(const wchar_t* text)
 
 core::stringc narrow(const wchar_t* text, u32 length)
 {
+    core::stringc result;
+    narrowInto(result, text, length);
+    return result;
+}
+
+core::stringc& narrowInto(core::stringc& out, const wchar_t* text, u32 length)
+{
     // Room for all of it first: the string grows by exactly what is
     // appended, so appending without it is quadratic.
-    core::stringc result;
-    result.reserve(length + 1);
+    out = "";
+    out.reserve(length + 1);
     for (u32 i = 0; i < length; ++i)
-        result.append(static_cast<char>(static_cast<u32>(text[i]) & 0xFFu));
-    return result;
+        out.append(narrowUnit(text[i]));
+    return out;
 }
 
 core::stringc narrow(const core::stringw& text) { return narrow(text.c_str(), text.size()); }

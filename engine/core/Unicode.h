@@ -25,6 +25,11 @@ core::stringw widen(const core::stringc& text);
 core::stringc narrow(const wchar_t* text);
 core::stringc narrow(const wchar_t* text, u32 length);
 core::stringc narrow(const core::stringw& text);
+// The same byte for one character.
+inline char narrowUnit(wchar_t c) { return static_cast<char>(static_cast<u32>(c) & 0xFFu); }
+// narrow into an existing string, reusing its buffer when it is large
+// enough; returns out.
+core::stringc& narrowInto(core::stringc& out, const wchar_t* text, u32 length);
 
 // UTF-8 <-> wide. Invalid UTF-8 sequences decode as U+FFFD. A surrogate pair
 // in wide text is one character also where wchar_t has 32 bits.

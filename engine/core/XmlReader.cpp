@@ -304,7 +304,25 @@ void XmlReader::decode(std::unique_ptr<char16_t[]> data, u32 size)
         size_t count = (size - 2) / 2;
         const bool swap = bigEndian == hostIsLittleEndian();
         bool surrogates = false;
-        for (size_t i = 0; i < count; ++i) {
+        size_t i = 0;
+        if (!swap) {
+            // Units in the machine's order are only checked: whole blocks
+            // without a NUL are checked in a form the compiler vectorises.
+            const size_t kBlock = 64;
+            for (; i + kBlock <= count; i += kBlock) {
+                u32 lowest = 0xFFFF;
+                u32 surrogate = 0;
+                for (size_t k = 0; k < kBlock; ++k) {
+                    const u32 u = t[i + k];
+                    lowest = u < lowest ? u : lowest;
+                    surrogate |= (u & 0xF800u) == 0xD800u;
+                }
+                if (lowest == 0)
+                    break; // the NUL is found unit by unit below
+                surrogates |= surrogate != 0;
+            }
+        }
+        for (; i < count; ++i) {
             char16_t u = t[i];
             if (swap) {
                 u = static_cast<char16_t>((u >> 8) | (u << 8));
@@ -668,6 +686,22 @@ inline unsigned char* findUnit(unsigned char* b, unsigned char* e, char c)
         const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)));
         if (mask) {
             unsigned char* const at = b + __builtin_ctz(mask);
+            return at < e ? at : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// UTF-16 text the same way, eight units a block: a block reaches at most 14
+// bytes past the text's end, into its zero bytes.
+inline char16_t* findUnit(char16_t* b, char16_t* e, char c)
+{
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(static_cast<unsigned char>(c)));
+    for (; b < e; b += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, wanted)));
+        if (mask) {
+            char16_t* const at = b + __builtin_ctz(mask) / 2;
             return at < e ? at : nullptr;
         }
     }

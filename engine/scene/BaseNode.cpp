@@ -25,6 +25,8 @@
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/QuadBatch.h"
 
+#include <utility>
+
 namespace engine {
 
 namespace {
@@ -69,6 +71,30 @@ const core::vector3df DefaultBounds(100.f, 100.f, 0.f);
 void reportTooDeep(const core::stringw& what)
 {
     logError(core::stringw(L"Scene file nests nodes more than 256 levels deep; skipped: ") + what);
+}
+
+// Every node of a scene file reads its "Properties" element into a
+// collection of its own and drops it once the values are set. The emptied
+// collection is kept for the next node of the same content manager, unless
+// someone else still holds it; while it is lent (setting a node's values
+// may load another scene file) a node that reads one makes a new one.
+Properties* spareProperties = nullptr;
+
+RefPtr<Properties> lendProperties(CContentManager* manager)
+{
+    if (spareProperties && spareProperties->getContentManager() == manager)
+        return RefPtr<Properties>(std::exchange(spareProperties, nullptr));
+    return RefPtr<Properties>(new Properties(manager));
+}
+
+void giveBackProperties(RefPtr<Properties>& properties)
+{
+    if (properties->getReferenceCount() != 1)
+        return;
+    properties->clear();
+    if (spareProperties)
+        spareProperties->drop();
+    spareProperties = properties.release();
 }
 
 } // namespace
@@ -924,9 +950,10 @@ void BaseNode::readXml(XmlReader* reader, NodeFactory* factory)
         if (element == L"Uses") {
             readUses(reader);
         } else if (element == L"Properties") {
-            RefPtr<Properties> properties(new Properties(getContentManager()));
+            RefPtr<Properties> properties = lendProperties(getContentManager());
             properties->readXml(reader, true, sceneXmlNames().properties);
             loadProperties(properties.get());
+            giveBackProperties(properties);
         } else if (element == L"States") {
             readStates(reader);
         } else if (element == L"SceneNode") {

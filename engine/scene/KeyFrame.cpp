@@ -46,6 +46,16 @@ core::stringw decimal(s32 value)
     return core::stringw(value);
 }
 
+// The attribute of a key's value at index in the collection: "Value0",
+// "Value1", ...; each made once.
+const core::stringw& valueAttribute(u32 index)
+{
+    static core::array<core::stringw> names;
+    while (names.size() <= index)
+        names.push_back(core::stringw(L"Value") + decimal(s32(names.size())));
+    return names[index];
+}
+
 } // namespace
 
 // ---- Identity ----------------------------------------------------------------
@@ -317,7 +327,7 @@ void KeyFrame::readXml(XmlReader* reader, SceneManager* sceneManager, CContentMa
             for (u32 j = 0; j < entries; ++j) {
                 RefPtr<CPropertyData> value = clonePropertyData(properties->getValueAt(s32(j)));
                 if (value)
-                    value->fromStringW(reader->getAttributeValue(core::stringw(L"Value") + decimal(s32(j))));
+                    value->fromStringW(reader->getAttributeValue(valueAttribute(j)));
                 key.values.push_back(value);
             }
             keys.push_back(key);
@@ -367,7 +377,7 @@ void KeyFrame::writeXml(XmlWriter* writer, CContentManager* contentManager, cons
             values.push_back(decimal(key.i));
         }
         for (u32 j = 0; j < key.values.size(); ++j) {
-            names.push_back(core::stringw(L"Value") + decimal(s32(j)));
+            names.push_back(valueAttribute(j));
             values.push_back(key.values[j] ? key.values[j]->toStringW() : core::stringw());
         }
         writer->writeElement(L"KeyFrame", true, names, values);

@@ -108,6 +108,48 @@ TEST(Properties, RemovingAnItemReindexesTheOnesAfterIt)
     EXPECT_EQ(p->getInt("B"), 2) << "with the last B gone the first is found";
 }
 
+TEST(Properties, CollectionsOfEverySizeFindTheLastItemOfAName)
+{
+    // Few items are searched, many are indexed: both must answer alike as
+    // items come, go and are copied.
+    for (const int distinct : {3, 12, 40}) {
+        RefPtr<Properties> p(new Properties());
+        for (int i = 0; i < distinct; ++i)
+            p->addInt(("Key" + std::to_string(i)).c_str(), i);
+        for (int i = 0; i < distinct; i += 2)
+            p->addInt(("Key" + std::to_string(i)).c_str(), 100 + i);
+        const auto expectValues = [&](const Properties& c, const char* when) {
+            for (int i = 0; i < distinct; ++i) {
+                const core::stringc name(("Key" + std::to_string(i)).c_str());
+                ASSERT_EQ(c.getInt(name), i % 2 == 0 ? 100 + i : i)
+                    << distinct << " names, " << when << ": " << name.c_str() << " finds its last item";
+                ASSERT_EQ(c.getNameAt(c.findIndex(name)), name) << distinct << " names, " << when;
+            }
+            EXPECT_EQ(c.findIndex("Key"), -1) << distinct << " names, " << when << ": a prefix is no name";
+            EXPECT_EQ(c.findIndex(("PropertiesTest.never" + std::to_string(distinct)).c_str()), -1)
+                << distinct << " names, " << when << ": a name never seen anywhere";
+        };
+        expectValues(*p, "after adding");
+        RefPtr<Properties> copy(p->clone());
+        expectValues(*copy, "in a clone");
+
+        // Removing the first items moves every later one down.
+        p->removeAt(0);
+        p->remove("Key1");
+        EXPECT_EQ(p->getInt("Key0"), 100) << distinct << " names: the second Key0 is left";
+        EXPECT_EQ(p->findIndex("Key1"), -1) << distinct << " names: Key1 is gone";
+        EXPECT_EQ(p->getNameAt(0), core::stringc("Key2")) << distinct << " names: later items moved down";
+        p->setInt("Key2", 7);
+        EXPECT_EQ(p->getValueAt(0)->toString(), "2") << distinct << " names: set changes the last Key2 only";
+        EXPECT_EQ(p->getInt("Key2"), 7) << distinct << " names";
+        EXPECT_EQ(copy->getInt("Key2"), 102) << distinct << " names: the clone is apart";
+        while (p->getCount() > 4)
+            p->removeAt(s32(p->getCount()) - 1);
+        const s32 last = s32(p->getCount()) - 1;
+        EXPECT_EQ(p->findIndex(p->getNameAt(last)), last) << distinct << " names: found again after shrinking";
+    }
+}
+
 TEST(Properties, OperationsOutsideTheCollectionChangeNothing)
 {
     RefPtr<Properties> p(new Properties());

@@ -120,6 +120,15 @@ std::string utf32(std::initializer_list<u32> characters, bool bigEndian)
     return out;
 }
 std::string utf32le(std::initializer_list<u32> characters) { return utf32(characters, false); }
+
+// 8-bit text as little-endian UTF-16 with its mark, each byte one unit.
+std::string utf16le(const std::string& bytes)
+{
+    std::string out = "\xFF\xFE";
+    for (const char c : bytes)
+        out += std::string{c, '\0'};
+    return out;
+}
 std::string utf32be(std::initializer_list<u32> characters) { return utf32(characters, true); }
 
 std::string fileBytes(const std::filesystem::path& path)
@@ -307,6 +316,33 @@ TEST(XmlReader, KeepsCharactersAboveTheBasicPlane)
     reader->read();
     EXPECT_EQ(reader->getNodeName().size(), sizeof(wchar_t) == 2 ? 4u : 3u)
         << "a surrogate pair where wchar_t has 16 bits, one code point otherwise";
+}
+
+TEST(XmlReader, FindsSurrogatesAndANulFarIntoUtf16Text)
+{
+    // Long enough that the pair and the NUL lie well past the first units,
+    // in both byte orders (one of them the machine's own).
+    const std::u16string text = u"<r><a>" + std::u16string(70, u'x') + u"\U0001F600</a><b>" + std::u16string(70, u'y') +
+                                u"</b>" + std::u16string(1, u'\0') + u"<c/>" + std::u16string(64, u' ') + u"</r>";
+    const std::vector<std::string> expected = {"Element r", "Element a", "Text " + std::string(70, 'x') + "\xF0\x9F\x98\x80",
+                                               "End a", "Element b", "Text " + std::string(70, 'y'), "End b"};
+    for (const bool bigEndian : {false, true}) {
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char16_t unit : text) {
+            const char high = static_cast<char>(unit >> 8);
+            const char low = static_cast<char>(unit & 0xFF);
+            bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+        }
+        LogCapture capture;
+        RefPtr<XmlReader> reader = readerOn(bytes);
+        while (reader->read() && reader->getNodeType() != XmlNodeType::Text) {
+        }
+        EXPECT_EQ(reader->getNodeName().size(), sizeof(wchar_t) == 2 ? 72u : 71u)
+            << (bigEndian ? "big" : "little") << "-endian: the pair is two units where wchar_t has 16 bits, one code point otherwise";
+        EXPECT_EQ(readAll(bytes), expected) << (bigEndian ? "big" : "little") << "-endian: every node up to the NUL";
+        EXPECT_TRUE(capture.contains("holds a NUL character (line 1); the text ends there"))
+            << (bigEndian ? "big" : "little") << "-endian: the NUL ends the text, got " << capture.text();
+    }
 }
 
 TEST(XmlReader, ReplacesUndecodableBytesAndLogsThem)
@@ -543,12 +579,20 @@ TEST(XmlReader, EndsCleanlyOnDamagedDocuments)
         {"unclosed root", "<r>", {"Element r"}, "ends before 1 element is closed"},
     };
     for (const Case& c : cases) {
-        LogCapture capture;
-        RefPtr<XmlReader> reader = readerOn(c.xml);
-        EXPECT_EQ(readAll(*reader), c.nodes) << c.what;
-        EXPECT_FALSE(reader->read()) << c.what << ": reading stays ended";
-        EXPECT_TRUE(capture.contains(std::string("ERR: XML reader: \"test.xml\" ") + c.log)) << c.what << ": logs " << c.log
-                                                                                          << ", got " << capture.text();
+        // The same damage in UTF-16, whose searches run a block at a time
+        // up to the text's end; the mark alone has no UTF-16 form.
+        const bool hasUtf16Form = c.xml != "\xEF\xBB\xBF";
+        for (const bool wide : {false, true}) {
+            if (wide && !hasUtf16Form)
+                continue;
+            const std::string what = std::string(c.what) + (wide ? " (UTF-16)" : "");
+            LogCapture capture;
+            RefPtr<XmlReader> reader = readerOn(wide ? utf16le(c.xml) : c.xml);
+            EXPECT_EQ(readAll(*reader), c.nodes) << what;
+            EXPECT_FALSE(reader->read()) << what << ": reading stays ended";
+            EXPECT_TRUE(capture.contains(std::string("ERR: XML reader: \"test.xml\" ") + c.log))
+                << what << ": logs " << c.log << ", got " << capture.text();
+        }
     }
 }
 

@@ -42,6 +42,53 @@ std::vector<std::string> childNames(const BaseNode& parent)
     return names;
 }
 
+// A node that keeps every collection its values were read from, and reads
+// the scene file an "Include" value names while it sets its values.
+// Registered as "KeepingNode".
+class KeepingNode : public BaseNode {
+public:
+    using BaseNode::BaseNode;
+
+    void loadProperties(Properties* properties) override
+    {
+        kept().push_back(RefPtr<Properties>::share(properties));
+        const core::stringc include = properties->getString("Include");
+        if (!include.empty() && files) {
+            RefPtr<BaseNode> included(files->load(include.c_str()));
+            if (included)
+                includedNames().push_back(included->getName().getString().c_str());
+        }
+        BaseNode::loadProperties(properties);
+    }
+    const core::stringc& getClassName() const override
+    {
+        static const core::stringc name("KeepingNode");
+        return name;
+    }
+
+    static std::vector<RefPtr<Properties>>& kept()
+    {
+        static std::vector<RefPtr<Properties>> collections;
+        return collections;
+    }
+    static void registerClass()
+    {
+        engineFactory().registerNodeClass(L"KeepingNode", [](const ContentId& id) -> BaseNode* {
+            return new KeepingNode(id, nullptr, nullptr);
+        });
+    }
+
+    static std::vector<std::string>& includedNames()
+    {
+        static std::vector<std::string> names;
+        return names;
+    }
+
+    static SceneFiles* files;
+};
+
+SceneFiles* KeepingNode::files = nullptr;
+
 } // namespace
 
 TEST(SceneFile, ASavedTreeLoadsBackTheSame)
@@ -181,6 +228,38 @@ TEST(SceneFile, IncludedFilesBecomeChildrenResolvedAgainstTheFilesFolder)
     const std::string saved = asciiOf(files.file("scenes/saved.vscn"));
     EXPECT_EQ(saved.find("File="), std::string::npos) << "included files are written out as ordinary children";
     EXPECT_NE(saved.find("\"PanelChild\""), std::string::npos) << saved;
+}
+
+TEST(SceneFile, ACollectionANodeKeepsOrIsStillSettingIsNotReadIntoAgain)
+{
+    KeepingNode::registerClass();
+    SceneFiles files;
+    KeepingNode::files = &files;
+    files.add("inner.vscn", node("BaseNode", "Inner", node("BaseNode", "InnerChild")));
+    // Root and Warm read their values before the keeping node does, so that
+    // a collection to reuse is at hand when it reads its own.
+    files.add("outer.vscn", "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Root\" />"
+                            "</Properties>" +
+                                node("BaseNode", "Warm") +
+                                "<SceneNode Type=\"KeepingNode\"><Properties>"
+                                "<string Name=\"Include\" Value=\"inner.vscn\" /><string Name=\"Name\" Value=\"Outer\" />"
+                                "</Properties>" +
+                                node("KeepingNode", "First") + node("KeepingNode", "Second") + "</SceneNode></SceneNode>");
+    RefPtr<BaseNode> root(files.load("outer.vscn"));
+    KeepingNode::files = nullptr;
+    ASSERT_TRUE(root);
+    EXPECT_EQ(KeepingNode::includedNames(), std::vector<std::string>{"Inner"});
+    EXPECT_EQ(childNames(*root), (std::vector<std::string>{"Warm", "Outer"}))
+        << "reading another file while the values are set leaves them alone";
+    ASSERT_EQ(root->getChildCount(), 2u);
+    EXPECT_EQ(childNames(*root->getChild(1)), (std::vector<std::string>{"First", "Second"}));
+    std::vector<std::string> keptNames;
+    for (const RefPtr<Properties>& collection : KeepingNode::kept())
+        keptNames.push_back(collection->getString("Name").c_str());
+    EXPECT_EQ(keptNames, (std::vector<std::string>{"Outer", "First", "Second"}))
+        << "a collection a node holds on to keeps the values it was read with";
+    KeepingNode::kept().clear();
+    KeepingNode::includedNames().clear();
 }
 
 TEST(SceneFile, UnknownClassesAreSkippedWithTheirWholeElement)
