@@ -719,9 +719,18 @@ const S2DVertex* COpenGLDriver::cutQuadsToTarget(const S2DVertex* quads, u32& qu
     const f32 x2 = (f32(projection2DSize.Width) - inset - world[12]) / world[0];
     const f32 y1 = (inset - world[13]) / world[5];
     const f32 y2 = (f32(projection2DSize.Height) - inset - world[13]) / world[5];
+    const f32 left = std::min(x1, x2);
+    const f32 top = std::min(y1, y2);
+    const f32 right = std::max(x1, x2);
+    const f32 bottom = std::max(y1, y2);
+    // Mostly everything is inside and the quads are drawn where they are.
+    const u32 inside = countQuadsInside(quads, quadCount, left, top, right, bottom);
+    if (inside == quadCount)
+        return quads;
     cutQuads.set_used(quadCount * 4);
-    quadCount = cutQuadsToArea(quads, quadCount, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
-                               std::max(y1, y2), cutQuads.pointer());
+    std::copy(quads, quads + inside * 4, cutQuads.pointer());
+    quadCount = inside + cutQuadsToArea(quads + inside * 4, quadCount - inside, left, top, right, bottom,
+                                        cutQuads.pointer() + inside * 4);
     return cutQuads.const_pointer();
 }
 

@@ -71,26 +71,48 @@ core::vector2df mix(const core::vector2df& a, const core::vector2df& b, f32 t)
     return a * (1.f - t) + b * t;
 }
 
+struct Bounds {
+    f32 minX, maxX, minY, maxY;
+
+    // Inside, with an area of its own.
+    bool isInside(f32 left, f32 top, f32 right, f32 bottom) const
+    {
+        return minX >= left && maxX <= right && minY >= top && maxY <= bottom && minX < maxX && minY < maxY;
+    }
+};
+
+Bounds boundsOf(const S2DVertex* v)
+{
+    Bounds b{v[0].position.X, v[0].position.X, v[0].position.Y, v[0].position.Y};
+    for (u32 i = 1; i < 4; ++i) {
+        b.minX = std::min(b.minX, v[i].position.X);
+        b.maxX = std::max(b.maxX, v[i].position.X);
+        b.minY = std::min(b.minY, v[i].position.Y);
+        b.maxY = std::max(b.maxY, v[i].position.Y);
+    }
+    return b;
+}
+
 } // namespace
+
+u32 countQuadsInside(const S2DVertex* quads, u32 quadCount, f32 left, f32 top, f32 right, f32 bottom)
+{
+    u32 q = 0;
+    while (q < quadCount && boundsOf(quads + q * 4).isInside(left, top, right, bottom))
+        ++q;
+    return q;
+}
 
 u32 cutQuadsToArea(const S2DVertex* quads, u32 quadCount, f32 left, f32 top, f32 right, f32 bottom, S2DVertex* out)
 {
     S2DVertex* const first = out;
     for (u32 q = 0; q < quadCount; ++q) {
         const S2DVertex* v = quads + q * 4;
-        f32 minX = v[0].position.X;
-        f32 maxX = minX;
-        f32 minY = v[0].position.Y;
-        f32 maxY = minY;
-        for (u32 i = 1; i < 4; ++i) {
-            minX = std::min(minX, v[i].position.X);
-            maxX = std::max(maxX, v[i].position.X);
-            minY = std::min(minY, v[i].position.Y);
-            maxY = std::max(maxY, v[i].position.Y);
-        }
-        if (maxX <= left || minX >= right || maxY <= top || minY >= bottom || !(minX < maxX) || !(minY < maxY))
+        const Bounds b = boundsOf(v);
+        if (b.maxX <= left || b.minX >= right || b.maxY <= top || b.minY >= bottom || !(b.minX < b.maxX) ||
+            !(b.minY < b.maxY))
             continue;
-        if ((minX >= left && maxX <= right && minY >= top && maxY <= bottom) || !isCuttable(v)) {
+        if (b.isInside(left, top, right, bottom) || !isCuttable(v)) {
             std::copy(v, v + 4, out);
             out += 4;
             continue;

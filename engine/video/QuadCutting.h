@@ -30,4 +30,9 @@ namespace engine {
 //    as it is, for the driver to clip.
 u32 cutQuadsToArea(const S2DVertex* quads, u32 quadCount, f32 left, f32 top, f32 right, f32 bottom, S2DVertex* out);
 
+// How many quads of the list, from the first on, lie inside the area with an
+// area of their own: those cutQuadsToArea would copy as they are. A list
+// with nothing to cut (quadCount of them) can be drawn as it stands.
+u32 countQuadsInside(const S2DVertex* quads, u32 quadCount, f32 left, f32 top, f32 right, f32 bottom);
+
 } // namespace engine

@@ -77,6 +77,10 @@ TEST(QuadCutting, QuadsInsideAreCopiedAndTheOrderIsKept)
     turned[2].color = video::SColor(0xFFFFFFFF);
     const std::vector<Quad> quads = {rectangle(0.f, 0.f, 100.f, 50.f), rectangle(200.f, 0.f, 210.f, 10.f), turned,
                                      rectangle(20.f, 30.f, 10.f, 40.f)};
+    EXPECT_EQ(countQuadsInside(quads[0].data(), 4, 0.f, 0.f, 100.f, 50.f), 1u) << "up to the first outside";
+    EXPECT_EQ(countQuadsInside(quads[2].data(), 2, 0.f, 0.f, 100.f, 50.f), 2u) << "all of a list inside";
+    const Quad flat = rectangle(30.f, 10.f, 40.f, 10.f);
+    EXPECT_EQ(countQuadsInside(flat.data(), 1, 0.f, 0.f, 100.f, 50.f), 0u) << "a quad without height is left out";
     const std::vector<Quad> out = cut(quads);
     ASSERT_EQ(out.size(), 3u) << "the one outside is left out";
     expectQuad(out[0], quads[0], "the whole area");
