@@ -9,9 +9,10 @@
 // glyph metrics (rectangles, bearings, advances, kerning pairs), so the
 // quads cover the same pixels within a pixel (SFML pads its glyph quads by
 // a pixel on every side, the engine by half a pixel). 100 lines of 100 letters and
-// punctuation each, with the spaces between words on top (the engine lays a
-// quad for a space as well, SFML none); the lines overlap, every text is on
-// the screen. Windows have no depth or stencil buffer and no vertical sync.
+// punctuation each, with the spaces between words on top (neither draws a
+// quad for a space; the text node keeps one for its editing operations); the
+// lines overlap, every text starts on the screen and most run past its right
+// edge. Windows have no depth or stencil buffer and no vertical sync.
 //
 // Needs an X display (Mesa's software renderer under Xvfb gives comparable
 // figures); without DISPLAY the program says so and exits successfully.
@@ -185,6 +186,7 @@ void BM_EngineTextNodes(benchmark::State& state)
         RefPtr<BaseNode> root(new BaseNode(ContentId(), nullptr, nullptr));
         const std::vector<std::string> lines = makeLines();
         u32 quads = 0;
+        u32 drawn = 0;
         for (int l = 0; l < Lines; ++l) {
             TextNode* text = new TextNode(ContentId(), root.get(), nullptr);
             text->drop();
@@ -193,8 +195,10 @@ void BM_EngineTextNodes(benchmark::State& state)
             text->setFont(font.get());
             text->setText(core::stringw(lines[size_t(l)].c_str()));
             quads += text->getGlyphQuadCount();
+            drawn += text->getDrawCount();
         }
         state.counters["quads"] = quads;
+        state.counters["drawn"] = drawn;
 
         RenderList items;
         const auto frame = [&]() {

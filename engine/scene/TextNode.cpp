@@ -65,7 +65,10 @@ TextNode::TextNode(const ContentId& contentId, BaseNode* parent, SceneManager* s
     material.layers[0].textureWrap = ETC_CLAMP_TO_BORDER;
     material.layers[0].bilinearFilter = true;
     material.lighting = false;
-    material.gouraudShading = false;
+    // Every corner has the node's colour, so smooth shading gives the
+    // pixels flat shading would; drivers draw it faster (Mesa's software
+    // renderer takes flat-shaded quads off its fast path).
+    material.gouraudShading = true;
     material.zWriteEnable = false;
     material.zBuffer = ECFN_NEVER;
     lines.push_back(core::stringw());
@@ -311,6 +314,9 @@ void TextNode::layout()
     f32 y = getLineOffsetY(0);
     textWidth = 0.f;
     core::array<f32> extras;
+    // The quads of glyphs with pixels: a blank (a space) keeps its quad for
+    // the editing operations but has nothing to draw.
+    core::array<u32> inkedQuads;
 
     for (u32 l = 0; l < lines.size(); ++l) {
         const core::stringw& line = lines[l];
@@ -374,6 +380,8 @@ void TextNode::layout()
             if (c == L' ' && textHAlign == ETA_JUSTIFY && nextExtra < extras.size())
                 x += extras[nextExtra++];
             lineWidth += x - start;
+            if (glyph.width > 0.f && glyph.height > 0.f)
+                inkedQuads.push_back(glyphQuads.size());
             glyphQuads.push_back(quad);
         }
         textWidth = core::max_(textWidth, lineWidth);
@@ -382,8 +390,8 @@ void TextNode::layout()
     lineQuadStarts.push_back(glyphQuads.size());
 
     // The pointers are taken once every quad is in place.
-    for (u32 i = 0; i < glyphQuads.size(); ++i)
-        drawList.push_back(DrawEntry{&glyphQuads[i]});
+    for (u32 i = 0; i < inkedQuads.size(); ++i)
+        drawList.push_back(DrawEntry{&glyphQuads[inkedQuads[i]]});
     if (drawList.size() > 1)
         core::heapsort(drawList.pointer(), s32(drawList.size()));
     placedQuadsValid = false;

@@ -17,7 +17,8 @@
 // the absolute transform (again only when that changed); every setter
 // rebuilds what it changes at once. The text is translated again
 // when the language changes. Characters whose glyph's page has no texture
-// produce no quad and take no room.
+// produce no quad and take no room; glyphs without pixels (a space) have a
+// quad but are not drawn.
 //
 // The editing operations (for the edit control) address characters by line
 // and column of the display text's lines, which match the source text when
@@ -108,7 +109,7 @@ public:
     bool endsWithLineBreak(u32 index) const { return hardBreaks[index]; }
     u32 getGlyphQuadCount() const { return glyphQuads.size(); }
     const SQuad& getGlyphQuad(u32 index) const { return glyphQuads[index]; }
-    // The glyph quads in drawing order (grouped by page material).
+    // The glyph quads drawn, in drawing order (grouped by page material).
     u32 getDrawCount() const { return drawList.size(); }
     const SQuad& getDrawnQuad(u32 index) const { return *drawList[index].quad; }
 

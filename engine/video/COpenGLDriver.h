@@ -188,6 +188,10 @@ protected:
     void assignHardwareLight(u32 lightIndex, s32 hardwareLight = -1);
     void uploadClipPlane(u32 index);
     void renderArray(EPrimitiveType primitiveType, u32 primitiveCount, const void* indices, EIndexType indexType);
+    // The quads (four vertices each) cut to the 2D projection's target, in
+    // a buffer of the driver's, and their new count; the quads themselves
+    // under a world transform that turns or shears them.
+    const S2DVertex* cutQuadsToTarget(const S2DVertex* quads, u32& quadCount);
     // The driver texture a material layer shows, or null.
     const ITexture* layerTexture(const SMaterial& material, u32 layer) const;
     // The matrix as a texture transform (u, v from the first two rows).
@@ -200,6 +204,9 @@ protected:
 
     core::stringw name;
     core::array<u8> colorBuffer;
+    core::array<S2DVertex> cutQuads;
+    // The target size the 2D projection was made for.
+    core::dimension2d<u32> projection2DSize{0, 0};
     u32 renderMode = 0;
     bool resetRenderStates = true;
     u8 samples = 0;

@@ -12,7 +12,9 @@
 #include "engine/video/COpenGLMaterialRenderer.h"
 #include "engine/video/COpenGLTexture.h"
 #include "engine/video/IMaterialTexture.h"
+#include "engine/video/QuadCutting.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -78,6 +80,7 @@ void COpenGLDriver::load2DProjection()
 {
     // Orthographic, y downwards, depths -10000 to 10000 onto -0.5 to 0.5.
     const core::dimension2d<u32>& size = getCurrentRenderTargetSize();
+    projection2DSize = size;
     core::matrix4 projection;
     projection[0] = 2.f / f32(size.Width);
     projection[5] = -2.f / f32(size.Height);
@@ -544,6 +547,25 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCoun
     NullVideoDriver::drawVertexPrimitiveList(vertices, vertexCount, indices, primitiveCount, vertexType, indexType,
                                              primitiveType);
 
+    if (renderMode == 1)
+        setRenderMode2D();
+    else if (renderMode == 2)
+        setRenderMode3D();
+
+    // Two triangles per quad in the batch's order (0, 1, 2), (0, 2, 3) cover
+    // the same pixels as the quad itself, and quads reach the rasteriser's
+    // fastest path.
+    u32 quadCount = primitiveCount / 2;
+    const bool quadList = indices && primitiveType == EPT_TRIANGLES && indexType == EIT_16BIT &&
+                          (primitiveCount & 1) == 0 && vertexCount >= quadCount * 4 &&
+                          isQuadIndexPattern(static_cast<const u16*>(indices), quadCount);
+    if (quadList && vertices && vertexType == EVT_2D && renderMode == 1) {
+        vertices = cutQuadsToTarget(static_cast<const S2DVertex*>(vertices), quadCount);
+        if (!quadCount)
+            return;
+        vertexCount = quadCount * 4;
+    }
+
     if (vertices) {
         // Vertex colours are ARGB words; OpenGL takes red, green, blue, alpha bytes.
         colorBuffer.set_used(vertexCount * 4);
@@ -559,11 +581,6 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCoun
             out[3] = u8(argb >> 24);
         }
     }
-
-    if (renderMode == 1)
-        setRenderMode2D();
-    else if (renderMode == 2)
-        setRenderMode3D();
 
     const bool points = primitiveType == EPT_POINTS || primitiveType == EPT_POINT_SPRITES;
     selectClientTextureUnit(0);
@@ -625,12 +642,7 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCoun
         }
     }
 
-    // Two triangles per quad in the batch's order (0, 1, 2), (0, 2, 3) cover
-    // the same pixels as the quad itself, and quads reach the rasteriser's
-    // fastest path.
-    const u32 quadCount = primitiveCount / 2;
-    if (indices && primitiveType == EPT_TRIANGLES && indexType == EIT_16BIT && (primitiveCount & 1) == 0 &&
-        vertexCount >= quadCount * 4 && isQuadIndexPattern(static_cast<const u16*>(indices), quadCount)) {
+    if (quadList) {
         glDrawArrays(GL_QUADS, 0, GLsizei(quadCount * 4));
     } else if (indices) {
         renderArray(primitiveType, primitiveCount, indices, indexType);
@@ -689,6 +701,37 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCoun
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+const S2DVertex* COpenGLDriver::cutQuadsToTarget(const S2DVertex* quads, u32& quadCount)
+{
+    // Only a world transform that moves and scales along the axes keeps
+    // axis-aligned quads axis-aligned and maps the target back to a rectangle.
+    const core::matrix4& world = transforms[ETS_WORLD];
+    if (world[1] != 0.f || world[4] != 0.f || world[8] != 0.f || world[9] != 0.f || world[3] != 0.f ||
+        world[7] != 0.f || world[11] != 0.f || world[15] != 1.f || world[0] == 0.f || world[5] == 0.f)
+        return quads;
+    // The target's pixels in the quads' coordinates, a 64th of a pixel inside
+    // its edges: no pixel centre lies that close to an edge, and vertices on
+    // an edge would come out a rounding error beyond it and be clipped.
+    const f32 inset = 1.f / 64.f;
+    const f32 x1 = (inset - world[12]) / world[0];
+    const f32 x2 = (f32(projection2DSize.Width) - inset - world[12]) / world[0];
+    const f32 y1 = (inset - world[13]) / world[5];
+    const f32 y2 = (f32(projection2DSize.Height) - inset - world[13]) / world[5];
+    const f32 left = std::min(x1, x2);
+    const f32 top = std::min(y1, y2);
+    const f32 right = std::max(x1, x2);
+    const f32 bottom = std::max(y1, y2);
+    // Mostly everything is inside and the quads are drawn where they are.
+    const u32 inside = countQuadsInside(quads, quadCount, left, top, right, bottom);
+    if (inside == quadCount)
+        return quads;
+    cutQuads.set_used(quadCount * 4);
+    std::copy(quads, quads + inside * 4, cutQuads.pointer());
+    quadCount = inside + cutQuadsToArea(quads + inside * 4, quadCount - inside, left, top, right, bottom,
+                                        cutQuads.pointer() + inside * 4);
+    return cutQuads.const_pointer();
 }
 
 void COpenGLDriver::renderArray(EPrimitiveType primitiveType, u32 primitiveCount, const void* indices,

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace engine;
 using namespace enginetest;
 
@@ -303,7 +306,43 @@ TEST_F(TextFixture, GlyphsWithoutAPageTextureTakeNoRoomAndPagesDrawTogether)
     EXPECT_TRUE(a->layers[0].bilinearFilter);
     EXPECT_EQ(a->layerCount, 1u);
     EXPECT_FALSE(a->lighting || a->zWriteEnable);
+    EXPECT_TRUE(a->gouraudShading) << "one colour at every corner: smooth shading draws the same pixels, faster";
     EXPECT_EQ(a->zBuffer, ECFN_NEVER);
+}
+
+TEST_F(TextFixture, BlankGlyphsKeepTheirQuadForEditingButAreNotDrawn)
+{
+    // A blank as baked fonts give the space: no pixels, an advance of 3.
+    font->addGlyph(L'~', 0, core::rectf(30.f, 0.f, 30.f, 0.f), core::vector2df(0.f, 0.f), core::vector2df(3.f, 0.f));
+    RefPtr<TextNode> node = makeText(L"a~b\n~");
+    ASSERT_EQ(node->getGlyphQuadCount(), 4u) << "every character has its quad";
+    ASSERT_EQ(node->getDrawCount(), 2u) << "the blanks draw nothing";
+    std::vector<f32> drawnLefts = {node->getDrawnQuad(0).vertices[0].position.X,
+                                   node->getDrawnQuad(1).vertices[0].position.X};
+    std::sort(drawnLefts.begin(), drawnLefts.end());
+    EXPECT_EQ(drawnLefts, (std::vector<f32>{topLeft(*node, 0).X, topLeft(*node, 2).X})) << "those of a and b";
+    EXPECT_EQ(node->getCharRect(0, 1), core::rectf(7.5f, -0.5f, 8.5f, 0.5f)) << "the blank's place after a";
+    EXPECT_EQ(topLeft(*node, 2).X, 11.5f) << "b follows the blank's advance";
+    EXPECT_EQ(node->getCharRect(1, 0), core::rectf(-0.5f, 11.5f, 0.5f, 12.5f)) << "a line of a blank alone";
+    s32 line = -1;
+    s32 column = -1;
+    EXPECT_EQ(node->getCharIndexAt(core::vector2df(6.f, 40.f), line, column), 1) << "the blank is under the point";
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(node->getCharIndexAt(core::vector2df(10.f, 40.f), line, column), 2) << "past the blank's middle";
+    EXPECT_EQ(column, 1);
+
+    RefPtr<BatchRecordingDriver> driver(new BatchRecordingDriver());
+    driver->getQuadBatch()->begin();
+    node->draw(driver.get(), nullptr);
+    driver->getQuadBatch()->flush();
+    ASSERT_EQ(driver->draws.size(), 1u);
+    EXPECT_EQ(driver->draws[0].vertexCount, 8u) << "the quads of a and b";
+
+    const core::rect<s32> clip(0, 0, 50, 50);
+    driver->draws.clear();
+    node->draw(driver.get(), &clip);
+    ASSERT_EQ(driver->draws.size(), 1u);
+    EXPECT_EQ(driver->draws[0].vertexCount, 8u) << "and so under a clip rectangle";
 }
 
 TEST_F(TextFixture, DrawsItsQuadsThroughTheBatchInWholePixels)

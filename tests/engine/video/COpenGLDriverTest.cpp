@@ -1,6 +1,7 @@
 #include "engine/video/COpenGLDriver.h"
 
 #include "engine/resources/Image.h"
+#include "engine/video/IMaterialTexture.h"
 #include "engine/video/OpenGLContext.h"
 #include "engine/video/OpenGLDriverFactory.h"
 #include "engine/video/QuadBatch.h"
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace engine;
 using enginetest::LogCapture;
@@ -525,4 +527,95 @@ TEST_F(COpenGLDriverTest, ClipPlanesBeyondTheHardwareAreRefused)
     EXPECT_EQ(equation[1], 1.0) << "a new plane for an enabled index takes effect at once";
     driver->enableClipPlane(0, false);
     EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE0)) << "and can be switched off";
+}
+
+TEST_F(COpenGLDriverTest, QuadsOverTheTargetEdgesShowThePixelsTheyShowInside)
+{
+    // An 8 x 8 texture of distinct texels, drawn smoothed and enlarged, so
+    // that every pixel shows where its texture coordinates fall.
+    struct Layer : IMaterialTexture {
+        ITexture* texture = nullptr;
+        ITexture* getTexture() const override { return texture; }
+    } layer;
+    CImage* image = new CImage(ContentId(), ECF_A8R8G8B8, core::dimension2d<u32>(8, 8));
+    for (u32 y = 0; y < 8; ++y)
+        for (u32 x = 0; x < 8; ++x)
+            image->setPixel(x, y, video::SColor(255, x * 32, y * 32, 255 - (x + y) * 16));
+    layer.texture = driver->addTexture(image);
+    image->drop();
+    ASSERT_NE(layer.texture, nullptr);
+    SMaterial material = solid;
+    material.zBuffer = ECFN_NEVER;
+    material.layerCount = 1;
+    material.layers[0].texture = &layer;
+    material.layers[0].bilinearFilter = true;
+    material.backfaceCulling = false;
+
+    // A 20 x 20 quad in the world transform's units, a mirrored one beside it.
+    const S2DVertex vertices[8] = {
+        S2DVertex(0.f, 0.f, 0.f, White, 0.f, 0.f),   S2DVertex(20.f, 0.f, 0.f, White, 1.f, 0.f),
+        S2DVertex(20.f, 20.f, 0.f, White, 1.f, 1.f), S2DVertex(0.f, 20.f, 0.f, White, 0.f, 1.f),
+        S2DVertex(40.f, 0.f, 0.f, White, 0.f, 0.f),  S2DVertex(20.f, 0.f, 0.f, White, 1.f, 0.f),
+        S2DVertex(20.f, 20.f, 0.f, White, 1.f, 1.f), S2DVertex(40.f, 20.f, 0.f, White, 0.f, 1.f),
+    };
+    const u16 indices[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    const auto draw = [&](f32 scale, f32 x, f32 y) {
+        beginFrame();
+        core::matrix4 world;
+        world[0] = scale;
+        world[5] = scale;
+        world[12] = x;
+        world[13] = y;
+        driver->setTransform(ETS_WORLD, world);
+        driver->setMaterial(material);
+        driver->setRenderMode2D();
+        driver->drawVertexPrimitiveList(vertices, 8, indices, 4, EVT_2D, EIT_16BIT, EPT_TRIANGLES);
+        std::vector<GLubyte> rgba(size_t(width) * size_t(height) * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    };
+    const auto at = [&](const std::vector<GLubyte>& rgba, int x, int y) {
+        const GLubyte* p = &rgba[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    };
+
+    const f32 w = f32(width);
+    const f32 h = f32(height);
+    const struct {
+        const char* what;
+        f32 scale;
+        f32 x, y;
+    } cases[] = {
+        {"over the bottom-right corner", 1.f, w - 27.f, h - 11.f},
+        {"over the top-left corner", 1.f, -13.f, -9.f},
+        {"over the right and bottom edges, scaled by the world transform", 1.5f, w - 37.f, h - 17.f},
+        {"over the left edge, shrunk by the world transform", 0.75f, -7.f, 20.f},
+    };
+    const int inside = 2;
+    for (const auto& c : cases) {
+        const std::vector<GLubyte> over = draw(c.scale, c.x, c.y);
+        const std::vector<GLubyte> within = draw(c.scale, f32(inside), f32(inside));
+        const int size = int(40.f * c.scale);
+        const int left = int(c.x);
+        const int top = int(c.y);
+        int compared = 0;
+        int differing = 0;
+        std::string first;
+        for (int y = 0; y < int(20.f * c.scale); ++y) {
+            for (int x = 0; x < size; ++x) {
+                if (x + left < 0 || x + left >= width || y + top < 0 || y + top >= height)
+                    continue;
+                ++compared;
+                const Rgb a = at(over, x + left, y + top);
+                const Rgb b = at(within, x + inside, y + inside);
+                if (!closeTo(a, b, 1) && differing++ == 0)
+                    first = "quad pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + describe(a) +
+                            " over the edges, " + describe(b) + " inside";
+            }
+        }
+        EXPECT_GT(compared, 50) << c.what << ": part of the quads is on the screen";
+        EXPECT_EQ(differing, 0) << c.what << ": " << first;
+    }
+    driver->setTransform(ETS_WORLD, core::IdentityMatrix);
+    layer.texture->drop();
 }
