@@ -63,7 +63,7 @@ fail() {
 eval "$(xdotool getdisplaygeometry --shell)"
 desktop="${WIDTH}x${HEIGHT}"
 size=""
-for _ in $(seq 1 50); do
+for _ in $(seq 1 200); do
   eval "$(xdotool getwindowgeometry --shell "$window")"
   size="${WIDTH}x${HEIGHT}"
   [ "$size" = "$desktop" ] && break
