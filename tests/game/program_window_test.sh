@@ -38,6 +38,13 @@ shot="$work/shot.png"
 trap 'rm -rf "$work"' EXIT
 cp -r "$content/assets" "$work/assets"
 mkdir -p "$work/home"
+# Under Wine the user folder lies in the prefix, which outlives the run: a
+# profile another test left there (a windowed choice) must not count here.
+if [ ${#runner[@]} -gt 0 ]; then
+  appdata="$("${runner[@]}" cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')"
+  folder="$(winepath -u "$appdata" 2>/dev/null)"
+  [ -n "$folder" ] && rm -f "$folder"/Quillmere/*/profile.dat "$folder"/Quillmere/*/profile.dat.bak
+fi
 # A runtime folder of its own: the single-instance block of a game that
 # another run shows elsewhere does not count here.
 mkdir -m 700 "$work/runtime"
