@@ -4,7 +4,8 @@
 // manager and a platform's tool works it as a player would. The controls
 // scene's button and check box are clicked and the last frame compared
 // with the committed picture; the widgets scene is typed into, scrolled
-// and dragged (WidgetsSceneCheck.h).
+// and dragged (WidgetsSceneCheck.h), and its framed panel and progress bar
+// checked on the screen.
 
 #include "engine/device/EngineDevice.h"
 #include "engine/scene/CheckBoxNode.h"
@@ -172,6 +173,33 @@ inline void checkWidgetsSceneInWindow(engine::EngineDevice* device, WidgetsInput
     ASSERT_TRUE(window.shown) << "the device renders frames of the scene";
     checkWidgetsScene(window.scene, input,
                       [&](const std::function<bool()>& done) { return runUntil(device, done); });
+
+    // The panel keeps its 4-pixel border at any size; the bar shows a
+    // quarter.
+    FrameDrawer& drawer = window.drawer;
+    drawer.wantShot = true;
+    runUntil(device, [&] { return !drawer.wantShot; });
+    ASSERT_TRUE(drawer.shot) << "a screenshot of the frame";
+    struct Pixel {
+        engine::u32 x, y;
+        engine::u32 colour;
+        const char* what;
+    };
+    const Pixel pixels[] = {
+        {181, 61, 0xFFE04040, "the panel's top-left corner"},
+        {298, 98, 0xFFE04040, "its bottom-right corner"},
+        {240, 61, 0xFFE04040, "its top edge, stretched along"},
+        {298, 80, 0xFFE04040, "its right edge, two pixels in"},
+        {290, 80, 0xFF40E040, "its inside, ten pixels in (the stretched inside blends at its cut)"},
+        {240, 80, 0xFF40E040, "its centre"},
+        {190, 124, 0xFF4040E0, "the bar's fill"},
+        {250, 124, 0xFF808080, "the bar's track beyond the value"},
+    };
+    for (const Pixel& p : pixels) {
+        const engine::video::SColor seen = drawer.shot->getPixel(p.x, p.y);
+        EXPECT_TRUE(coloursNear(seen, engine::video::SColor(p.colour), 8))
+            << p.what << " at " << p.x << "," << p.y << " is " << std::hex << seen.color;
+    }
 }
 
 } // namespace enginetest

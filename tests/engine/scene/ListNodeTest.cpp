@@ -2,7 +2,10 @@
 
 #include "engine/core/Properties.h"
 #include "engine/core/Unicode.h"
+#include "engine/resources/AtlasTexture.h"
 #include "engine/scene/ButtonNode.h"
+#include "engine/scene/CheckBoxNode.h"
+#include "engine/scene/SpriteNode.h"
 #include "engine/scene/SliderNode.h"
 #include "engine/scene/TextNode.h"
 
@@ -223,4 +226,69 @@ TEST(ListNode, ASavedSelectionAndItemCountComeBack)
     EXPECT_EQ(list->getItemText(7, 0), core::stringw()) << "items past the end read as empty";
     list->setItemText(7, 0, L"x");
     EXPECT_EQ(list->getItemsCount(), 0) << "and are not made by a setter";
+}
+
+TEST(ListNode, ElementsShowTheItemsColumnsCheckMarksTemplatesAndEnabledFlags)
+{
+    Stage stage;
+    stage.useTemplates(
+        "<SceneNode Type=\"TemplateCollectionNode\">"
+        "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Rows\" /></Properties>"
+        "<SceneNode Type=\"ControlNode\"><Properties><string Name=\"Name\" Value=\"Element\" />"
+        "<vector3d Name=\"Bounds\" Value=\"100;20;0\" /></Properties>"
+        "<SceneNode Type=\"TextNode\"><Properties><string Name=\"Name\" Value=\"Text\" /></Properties></SceneNode>"
+        "<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"Image\" /></Properties></SceneNode>"
+        "<SceneNode Type=\"TextNode\"><Properties><string Name=\"Name\" Value=\"Text\" /></Properties></SceneNode>"
+        "<SceneNode Type=\"CheckBoxNode\"><Properties><string Name=\"Name\" Value=\"CheckBox\" /></Properties></SceneNode>"
+        "</SceneNode></SceneNode>"
+        "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Special\" /></Properties></SceneNode>"
+        "</SceneNode>");
+    RefPtr<RecordingScene> scene = makeRecording<SceneNode>("Scene");
+    stage.manager->setScene(scene.get());
+    stage.tick();
+    RefPtr<ListNode> list(new ListNode(noContent(), nullptr, nullptr));
+    list->setBounds(point3(100.f, 40.f));
+    list->setItemsCount(3);
+    RefPtr<CAtlasTexture> frame(new CAtlasTexture(ContentId()));
+    list->setItemText(0, 0, L"first");
+    list->setItemText(0, 1, L"second");
+    list->setItemImage(0, 0, frame.get());
+    list->setItemChecked(0, true);
+    list->setItemEnabled(1, false);
+    list->setItemTemplate(1, NameId("Special"));
+    RefPtr<CAtlasTexture> other(new CAtlasTexture(ContentId()));
+    list->setItemUserData(2, other.get());
+    EXPECT_EQ(list->getItemUserData(2), other.get());
+    scene->addChild(list.get());
+    list->setTemplateName(NameId("Rows"));
+    ASSERT_EQ(list->getElementCount(), 2u);
+
+    BaseNode* first = list->getElement(0);
+    ASSERT_EQ(first->getChildCount(), 4u);
+    EXPECT_EQ(static_cast<TextNode*>(first->getChild(0))->getText(), core::stringw(L"first")) << "text column 0";
+    EXPECT_EQ(static_cast<SpriteNode*>(first->getChild(1))->getAtlasTexture(), frame.get()) << "image column 0";
+    EXPECT_EQ(static_cast<TextNode*>(first->getChild(2))->getText(), core::stringw(L"second")) << "text column 1";
+    EXPECT_TRUE(static_cast<CheckBoxNode*>(first->getChild(3))->isChecked());
+    ControlNode* second = nodeCast<ControlNode>(list->getElement(1));
+    EXPECT_FALSE(second->isEnabled()) << "the item's enabled flag";
+    EXPECT_EQ(second->getTemplateName(), NameId("Special")) << "the item's template";
+    EXPECT_EQ(static_cast<TextNode*>(second->getChild(0))->getText(), core::stringw()) << "no text: empty";
+
+    RefPtr<CheckBoxNode> box = RefPtr<CheckBoxNode>::share(static_cast<CheckBoxNode*>(first->getChild(3)));
+    box->setChecked(false);
+    RefPtr<CEvent> press(new CEventNodePressed(box.get()));
+    EXPECT_TRUE(list->onEvent(press.get()));
+    EXPECT_FALSE(list->isItemChecked(0)) << "the check box's press sets the item's flag";
+    stage.tick();
+    EXPECT_EQ(scene->count(EET_LIST_ITEM_CHECKED), 1u);
+
+    list->setTopItem(1);
+    EXPECT_EQ(static_cast<SpriteNode*>(list->getElement(0)->getChild(1))->getAtlasTexture(), nullptr)
+        << "scrolled, the element shows the next item";
+    RefPtr<BaseNode> copy(list->clone(nullptr, nullptr));
+    ListNode* twin = nodeCast<ListNode>(copy.get());
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->getItemsCount(), 3);
+    EXPECT_EQ(twin->getItemImage(0, 0), frame.get()) << "a copy holds the same items";
+    EXPECT_EQ(twin->getElementCount(), 0u) << "but makes its own elements";
 }

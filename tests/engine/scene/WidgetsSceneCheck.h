@@ -3,12 +3,15 @@
 // focus, a list of ten items showing four, a slider; 320 x 240 pixels)
 // worked as a player would: text typed and edited with the keys, the caret
 // placed by clicks, the list
-// scrolled with the wheel, the slider's knob dragged. The same check runs
+// scrolled with the wheel, the slider's knob dragged; beside them a framed
+// panel and a progress bar at a quarter. The same check runs
 // headless, with events made by the test, and in real windows, with input
 // from a platform's tool.
 
 #include "engine/scene/EditNode.h"
 #include "engine/scene/ListNode.h"
+#include "engine/scene/NineGridSpriteNode.h"
+#include "engine/scene/ProgressBarNode.h"
 #include "engine/scene/SliderNode.h"
 #include "engine/scene/TextNode.h"
 
@@ -52,6 +55,10 @@ inline void checkWidgetsScene(ControlsScene& widgets, WidgetsInput& input,
     ListNode* list = widgets.find<ListNode>("Items");
     SliderNode* slider = widgets.find<SliderNode>("Volume");
     ASSERT_TRUE(edit && list && slider) << "the scene has its edit field, list and slider";
+    ProgressBarNode* bar = widgets.find<ProgressBarNode>("Loading");
+    ASSERT_TRUE(bar && bar->getKnob());
+    EXPECT_EQ(bar->getKnob()->getBounds().X, 25.f) << "the bar's fill covers a quarter of its track";
+    ASSERT_TRUE(widgets.find<NineGridSpriteNode>("Panel"));
     ASSERT_TRUE(until([&] { return edit->isFocused(); })) << "the edit field has the scene's first focus";
     ASSERT_NE(edit->getTextNode(), nullptr);
     ASSERT_NE(edit->getCursorNode(), nullptr);
@@ -125,7 +132,8 @@ inline void checkWidgetsScene(ControlsScene& widgets, WidgetsInput& input,
     EXPECT_TRUE(input.leftButton(false));
     EXPECT_TRUE(until([&] { return !slider->isPressed(); }));
     EXPECT_EQ(slider->getKnob()->getPosition().X, 10.f) << "the knob stands where the value is";
-    EXPECT_TRUE(widgets.listener.has("change Volume")) << "the drag is reported to the scene";
+    // Reports reach the scene at the scene manager's next tick.
+    EXPECT_TRUE(until([&] { return widgets.listener.has("change Volume"); })) << "the drag is reported to the scene";
     EXPECT_TRUE(widgets.listener.has("change Name")) << "the typing is reported to the scene";
 
     EXPECT_TRUE(input.moveTo(200, 120));

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Writes the pictures of the widgets scene: widgets.png (the atlas page of
-# the edit field, the caret, a list row, the slider's track and knob) and
+# the edit field, the caret, a list row, the slider's track and knob, a
+# framed panel with a 4-pixel border and a progress bar's fill) and
 # font.png (the page of a 5 x 7 pixel font: every glyph an outlined box).
 # Run it in this folder; the files are committed, the script says how they
 # were made.
@@ -25,6 +26,7 @@ def png(path, width, height, pixel):
 
 
 FIELD, ROW, TRACK, KNOB, CARET = 0xFF303030, 0xFF3060B0, 0xFF808080, 0xFFE0C040, 0xFFFFFFFF
+BORDER, INSIDE, FILL = 0xFFE04040, 0xFF40E040, 0xFF4040E0
 
 
 def atlas(x, y):
@@ -38,6 +40,10 @@ def atlas(x, y):
         return KNOB
     if 224 <= x < 226 and 40 <= y < 48:
         return CARET
+    if x < 32 and 64 <= y < 96:
+        return BORDER if x < 4 or x >= 28 or y < 68 or y >= 92 else INSIDE
+    if 32 <= x < 48 and 64 <= y < 72:
+        return FILL
     return 0x00000000
 
 
@@ -48,5 +54,5 @@ def font(x, y):
     return 0x00FFFFFF
 
 
-png('widgets.png', 256, 64, atlas)
+png('widgets.png', 256, 128, atlas)
 png('font.png', 512, 8, font)
