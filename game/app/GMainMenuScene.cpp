@@ -164,6 +164,10 @@ bool GMainMenuScene::onSceneChanging(CEventSceneSwitchStarted* event)
         const core::stringw name = player ? player->getName() : core::stringw();
         welcomeText->setText(dictionary->format("MainMenu_WelcomeTxt", name, L"", L"", L""));
     }
+    // A greeting without a name would greet nobody: the bubble waits for a
+    // player (the player list opens over the menu meanwhile).
+    if (speechBubble)
+        speechBubble->setVisible(player != nullptr);
     if (player && clipNode && player->getBool("ShowFinalCredits")) {
         player->setBool("ShowFinalCredits", false);
         player->save();

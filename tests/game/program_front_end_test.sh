@@ -52,6 +52,12 @@ own_display_pids=()
 game_pids=()
 cleanup() {
   for pid in "${game_pids[@]}"; do kill "$pid" 2>/dev/null; done
+  # A game held by a message box does not end on a request.
+  for pid in "${game_pids[@]}"; do
+    kill -0 "$pid" 2>/dev/null || continue
+    sleep 1
+    kill -9 $(pgrep -P "$pid") "$pid" 2>/dev/null
+  done
   [ -n "$own_prefix" ] && WINEPREFIX="$own_prefix" wineserver -k >/dev/null 2>&1
   for pid in "${own_display_pids[@]}"; do kill "$pid" 2>/dev/null; done
   rm -rf "$work"

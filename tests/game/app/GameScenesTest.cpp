@@ -139,6 +139,8 @@ TEST(GIntroScene, RunsTheFirstStartStepsWithTheBarAndOpensTheMainMenu)
 
     GMainMenuScene* menu = openMainMenu(game);
     ASSERT_TRUE(menu) << "the last step opens the main menu";
+    ASSERT_TRUE(path(menu, {"Scene_bubl"}));
+    EXPECT_FALSE(path(menu, {"Scene_bubl"})->isVisible()) << "no player yet: no one to greet";
     EXPECT_FALSE(game.device->runWhileInactive);
     EXPECT_EQ(intro->getProgressBar()->getBounds().X, 600.f);
     EXPECT_TRUE(game.manager()->getTemplateCollection()) << "the collections step gave the menus their templates";
@@ -153,6 +155,7 @@ TEST(GMainMenuScene, GreetsThePlayerPlaysItsMusicAndOpensItsScenesOverItself)
     TextNode* welcome = nodeCast<TextNode>(path(menu, {"Scene_bubl", "WelcomeText"}));
     ASSERT_TRUE(welcome);
     EXPECT_EQ(welcome->getText(), L"Hello Ann!");
+    EXPECT_TRUE(path(menu, {"Scene_bubl"})->isVisible());
     EXPECT_EQ(getMainMenuCarWarmUpCount(), 40) << "entered from the loading screen: the cars warm up again";
     EXPECT_EQ(menu->getTrafficPaths()->getGroupCount(), 1u);
 
