@@ -509,6 +509,12 @@ dialogs)
   echo "the quit confirmation came on Escape and on the menu's button; No went back, Yes ended the game with exit 0"
   ;;
 players)
+  # The letter beyond ASCII on a key of its own before the game starts: a
+  # key that xdotool maps while typing can reach the game before its
+  # keyboard map has caught up, and give no character.
+  command -v xmodmap >/dev/null || { echo "xmodmap missing: skipped"; exit 77; }
+  xmodmap -e "keycode 255 = ediaeresis Ediaeresis"
+  trap 'xmodmap -e "keycode 255 =" 2>/dev/null; cleanup' EXIT
   start_game
   wait_window
   wait_screen input_name 0.08 20
@@ -516,6 +522,7 @@ players)
   sleep 1
   click_ui 512 221
   xdotool type --delay 150 "Zoë"
+  sleep 0.5
   # The third picture of the women's page.
   click_ui 675 447
   wait_screen input_filled 0.08 5 131x123+94+63
