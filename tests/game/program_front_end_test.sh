@@ -143,6 +143,18 @@ own_display() {
   fi
 }
 
+# Starts the game again once the one before has let go of its window and
+# its single-instance block (under Wine the program ends a moment after
+# its runner).
+restart_game() {
+  for _ in $(seq 1 50); do
+    xdotool search --name '^Tavorin Dunes$' >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  sleep 2
+  start_game
+}
+
 # Starts the game from the content folder; sets game_pid and game_log.
 start_game() {
   runs=$((runs + 1))
@@ -513,8 +525,8 @@ players)
   # key that xdotool maps while typing can reach the game before its
   # keyboard map has caught up, and give no character.
   command -v xmodmap >/dev/null || { echo "xmodmap missing: skipped"; exit 77; }
-  xmodmap -e "keycode 255 = ediaeresis Ediaeresis"
-  trap 'xmodmap -e "keycode 255 =" 2>/dev/null; cleanup' EXIT
+  xmodmap -e "keycode 93 = ediaeresis Ediaeresis"
+  trap 'xmodmap -e "keycode 93 =" 2>/dev/null; cleanup' EXIT
   start_game
   wait_window
   wait_screen input_name 0.08 20
@@ -532,7 +544,7 @@ players)
   wait_screen menu_zoe 0.09 5
   wait_screen menu_zoe 0.05 5 105x30+10+92
   close_window
-  start_game
+  restart_game
   wait_window
   wait_screen menu_zoe_again 0.09 20
   wait_screen menu_zoe_again 0.05 5 105x30+10+92
@@ -543,7 +555,7 @@ players)
   click_ui 388 474
   wait_screen players_empty 0.08 5
   close_window
-  start_game
+  restart_game
   wait_window
   wait_screen input_name 0.08 20
   close_window
@@ -563,7 +575,7 @@ options)
   wait_screen options_changed 0.05 2 43x16+221+67
   wait_screen options_changed 0.05 2 49x10+126+95
   close_window
-  start_game
+  restart_game
   wait_window
   wait_screen menu_player 0.09 20
   click_ui 846 411
