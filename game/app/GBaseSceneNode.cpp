@@ -16,18 +16,25 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/device/EngineDevice.h"
 #include "engine/device/VideoModeList.h"
+#include "engine/resources/AtlasTexture.h"
+#include "engine/scene/MessageBoxNode.h"
 #include "engine/scene/SceneManager.h"
 
 namespace game {
 
 namespace {
 
-const s32 KeyEscape = 27;
-const s32 KeyEnter = 13;
-
 const wchar_t* const IntroSceneFile = L"scenes/IntroScene.vscn";
 
+const f32 MessageBoxDepth = 9000.f;
+
 } // namespace
+
+const GameSceneStateNames& gameSceneStates()
+{
+    static const GameSceneStateNames names;
+    return names;
+}
 
 // ---- Identity and copying -------------------------------------------------------
 
@@ -197,6 +204,31 @@ bool GBaseSceneNode::onVideoDriverCreated(CEventDeviceVideoDriverCreated*)
     return false;
 }
 
+EngineDevice* GBaseSceneNode::gameDevice()
+{
+    GGameApplication* application = getGameApplication();
+    return application ? application->getDevice() : nullptr;
+}
+
+SoundManager* GBaseSceneNode::gameSound()
+{
+    EngineDevice* device = gameDevice();
+    return device ? device->getSoundManager() : nullptr;
+}
+
+Parameters* GBaseSceneNode::activePlayer()
+{
+    GGameApplication* application = getGameApplication();
+    return application ? application->getActiveProfile() : nullptr;
+}
+
+RefPtr<CAtlasTexture> GBaseSceneNode::loadAtlasTexture(const core::stringw& name)
+{
+    GGameApplication* application = getGameApplication();
+    return loadContentAs<CAtlasTexture>(application ? application->getContentManager() : nullptr,
+                                        ECT_ATLAS_TEXTURE, name);
+}
+
 void GBaseSceneNode::playSound(NameId cue)
 {
     EngineDevice* device = getDevice();
@@ -230,7 +262,7 @@ bool GBaseSceneNode::onKeyUp(CEventInputKeyUp* event)
     if (!backKeys)
         return false;
     const s32 key = event->getVirtualKey();
-    if (key != KeyEscape && key != KeyEnter)
+    if (key != KEY_ESCAPE && key != KEY_ENTER)
         return false;
     navigateBack(0, sceneStates().navBackFrom, sceneStates().navBackTo);
     return true;
@@ -256,6 +288,17 @@ bool GBaseSceneNode::goThroughIntroScene(s32 mode, const core::stringw& path, s3
         application->getLevelSceneManager()->setTemplateCollection(nullptr);
     static const NameId navToFirst("NavToFirst");
     return manager->setScene(intro.get(), navToFirst);
+}
+
+MessageBoxNode* GBaseSceneNode::showMessageBoxOnTop(NameId templateName, const core::array<core::stringw>& buttons,
+                                                   const core::stringw& title, const core::stringw& body)
+{
+    MessageBoxNode* box = showMessageBox(templateName, buttons, title, body);
+    if (box) {
+        const core::vector3df& at = box->getPosition();
+        box->setPosition(core::vector3df(at.X, at.Y, MessageBoxDepth));
+    }
+    return box;
 }
 
 // ---- Aspect-ratio states --------------------------------------------------------------

@@ -31,7 +31,27 @@
 #include "engine/scene/ControlEvents.h"
 #include "engine/scene/SceneNode.h"
 
+namespace engine {
+class CAtlasTexture;
+class EngineDevice;
+class MessageBoxNode;
+class Parameters;
+class SoundManager;
+}
+
 namespace game {
+
+// The game's own states of scene changes, interned on first use: the
+// sliding changes of the main menu and the scenes it opens, and the change
+// that leaves the scene below a dialog as it is.
+struct GameSceneStateNames {
+    NameId navToSlide{"NavToSlide"};
+    NameId navFromSlide{"NavFromSlide"};
+    NameId navBackToSlide{"NavBackToSlide"};
+    NameId navBackFromSlide{"NavBackFromSlide"};
+    NameId noTransTo{"NoTransTo"};
+};
+const GameSceneStateNames& gameSceneStates();
 
 class GBaseSceneNode : public SceneNode, public IUpdatable {
 public:
@@ -90,10 +110,27 @@ public:
     NameId getAspectRatioStateName() const;
     void applyAspectRatioState();
 
+    // A message box of the template over this scene, placed above every
+    // scene the game shows (their layers and dialogs reach up to 6000); lent,
+    // or null. Its answer arrives as onMessageBoxResult.
+    MessageBoxNode* showMessageBoxOnTop(NameId templateName, const core::array<core::stringw>& buttons,
+                                        const core::stringw& title, const core::stringw& body);
+
     u32 getSceneTime() const { return sceneTime; }
     bool hasBackKeys() const { return backKeys; }
 
+    static constexpr s32 KEY_ENTER = 13;
+    static constexpr s32 KEY_ESCAPE = 27;
+
 protected:
+    // The application's device, its sound manager and the active player's
+    // profile; each null when there is none.
+    static EngineDevice* gameDevice();
+    static SoundManager* gameSound();
+    static Parameters* activePlayer();
+    // The atlas frame of the name from the application's content manager,
+    // or null.
+    static RefPtr<CAtlasTexture> loadAtlasTexture(const core::stringw& name);
     // Plays a cue of the game's sound table (skip-if-playing off, the
     // group's fade-in).
     static void playSound(NameId cue);

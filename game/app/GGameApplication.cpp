@@ -341,10 +341,15 @@ void GGameApplication::configureSoundGroups()
 
 void GGameApplication::setCursorFromProfile(Parameters* profile)
 {
+    applyCursor(profile->getBool("WindowsCursor"));
+}
+
+void GGameApplication::applyCursor(bool systemCursor)
+{
     CursorControl* cursor = device ? device->getCursorControl() : nullptr;
     if (!cursor)
         return;
-    if (profile->getBool("WindowsCursor")) {
+    if (systemCursor) {
         cursor->setCursorImage(nullptr, 0, 0);
         return;
     }

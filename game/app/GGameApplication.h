@@ -82,6 +82,9 @@ public:
     void applySoundSettings();
     // The active player's cursor and full-screen choice.
     void applyPlayerSettings();
+    // The system's cursor, or the game's ("scenes/images/Cursor.png", its
+    // hot spot at 2, 2; the system's stays when the image is missing).
+    void applyCursor(bool systemCursor);
     // Keeps the content loaded for the whole run; null is ignored.
     void holdResource(ReferenceCounted* content);
 

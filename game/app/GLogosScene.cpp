@@ -41,15 +41,8 @@ const LogosNames& names()
     return table;
 }
 
-const s32 KeyEscape = 27;
 // How long the last logo fades out before the loading screen.
 const s32 LastFadeMs = 1000;
-
-EngineDevice* gameDevice()
-{
-    GGameApplication* application = getGameApplication();
-    return application ? application->getDevice() : nullptr;
-}
 
 } // namespace
 
@@ -236,7 +229,7 @@ bool GLogosScene::skipLogo(CEvent*)
 
 bool GLogosScene::onKeyUp(CEventInputKeyUp* event)
 {
-    if (event->getVirtualKey() != KeyEscape)
+    if (event->getVirtualKey() != KEY_ESCAPE)
         return false;
     return skipLogo(event);
 }

@@ -6,6 +6,7 @@
 
 #include "game/app/GMainMenuScene.h"
 
+#include "game/app/GDialogScenes.h"
 #include "game/app/GGameApplication.h"
 #include "game/app/GameContent.h"
 #include "game/app/LoadingSteps.h"
@@ -60,32 +61,12 @@ const MenuNames& names()
     return table;
 }
 
-const s32 KeyEscape = 27;
-const f32 FailureBoxDepth = 9000.f;
 
 const wchar_t* const QuitConfirmationSceneFile = L"scenes/QuitConfirmationScene.vscn";
 const wchar_t* const SelectPlayerSceneFile = L"scenes/SelectPlayerScene.vscn";
 const wchar_t* const SelectPlayerInputNameSceneFile = L"scenes/SelectPlayerInputNameScene.vscn";
 const wchar_t* const WindowModeWarningSceneFile = L"scenes/WindowModeWarningScene.vscn";
 const wchar_t* const FirstComicsSceneFile = L"scenes/Comics/episode1/ComicsScene.vscn";
-
-EngineDevice* gameDevice()
-{
-    GGameApplication* application = getGameApplication();
-    return application ? application->getDevice() : nullptr;
-}
-
-SoundManager* gameSound()
-{
-    EngineDevice* device = gameDevice();
-    return device ? device->getSoundManager() : nullptr;
-}
-
-Parameters* activePlayer()
-{
-    GGameApplication* application = getGameApplication();
-    return application ? application->getActiveProfile() : nullptr;
-}
 
 } // namespace
 
@@ -191,16 +172,13 @@ bool GMainMenuScene::onSceneChanged(CEventSceneSwitchFinished* event)
         core::array<core::stringw> answers;
         answers.push_back(L"%OK%");
         answers.push_back(L"%OK%");
-        if (MessageBoxNode* box = showMessageBox(names().messageBox, answers, core::stringw(), failure)) {
-            // Over everything of the menu, whose layers reach up to 3000.
-            const core::vector3df& at = box->getPosition();
-            box->setPosition(core::vector3df(at.X, at.Y, FailureBoxDepth));
+        if (showMessageBoxOnTop(names().messageBox, answers, core::stringw(), failure)) {
             showingFailure = true;
             return true;
         }
     }
     if (!activePlayer())
-        openPlayerSelection(event->isLeavingVisible());
+        openPlayerSelection(event->isLeavingKept() || event->isLeavingVisible());
     return true;
 }
 
@@ -221,9 +199,10 @@ void GMainMenuScene::openPlayerSelection(bool afterSwitch)
     EngineDevice* device = application ? application->getDevice() : nullptr;
     ProfileStore* profiles = device ? device->getProfileStore() : nullptr;
     if (afterSwitch && profiles && !profiles->isCrcValid()) {
-        // The notice about damaged profiles; it is told its text once the
-        // dialogs exist.
-        open(WindowModeWarningSceneFile, sceneStates().navFrom, sceneStates().navTo);
+        // The notice about damaged profiles.
+        SceneNode* notice = open(WindowModeWarningSceneFile, sceneStates().navFrom, sceneStates().navTo);
+        if (GWindowModeWarningScene* warning = nodeCast<GWindowModeWarningScene>(notice))
+            warning->setInfoText(L"%ProfilesDamaged%");
         return;
     }
     open(SelectPlayerSceneFile, sceneStates().navFrom, sceneStates().navTo);
@@ -276,7 +255,7 @@ bool GMainMenuScene::onNodePressed(CEventNodePressed* event)
 
 bool GMainMenuScene::onKeyUp(CEventInputKeyUp* event)
 {
-    if (event->getVirtualKey() != KeyEscape)
+    if (event->getVirtualKey() != KEY_ESCAPE)
         return false;
     open(QuitConfirmationSceneFile, names().noTransTo, sceneStates().navTo);
     return true;

@@ -1,8 +1,18 @@
 #include "game/app/GameClasses.h"
 
+#include "game/app/GAchievementUnlockedScene.h"
+#include "game/app/GAchievementsScene.h"
+#include "game/app/GComicsScene.h"
+#include "game/app/GCreditsScene.h"
+#include "game/app/GDebugStatsScene.h"
+#include "game/app/GDialogScenes.h"
+#include "game/app/GHelpScene.h"
+#include "game/app/GInGameMenuScene.h"
 #include "game/app/GIntroScene.h"
 #include "game/app/GLogosScene.h"
 #include "game/app/GMainMenuScene.h"
+#include "game/app/GOptionsScene.h"
+#include "game/app/GSelectPlayerScenes.h"
 #include "game/gameplay/GRectangleNode.h"
 #include "game/nodes/GMainMenuTraffic.h"
 #include "game/nodes/GPathMovableNode.h"
@@ -27,9 +37,12 @@ struct GameClass {
 // In order: GDebugStatsScene, GLogosScene, GIntroScene,
 // GQuitConfirmationScene, GRectangleNode, GWindowModeWarningScene.
 const GameClass StartUpClasses[] = {
+    {L"GDebugStatsScene", &createNodeOf<GDebugStatsScene>},
     {L"GLogosScene", &createNodeOf<GLogosScene>},
     {L"GIntroScene", &createNodeOf<GIntroScene>},
+    {L"GQuitConfirmationScene", &createNodeOf<GQuitConfirmationScene>},
     {L"GRectangleNode", &createNodeOf<GRectangleNode>},
+    {L"GWindowModeWarningScene", &createNodeOf<GWindowModeWarningScene>},
 };
 
 // In order: GMainMenuScene, GMainMenuPedestrianNode, GMainMenuCarNode,
@@ -52,7 +65,16 @@ const GameClass LoadedClasses[] = {
     {L"GMainMenuCarNode", &createNodeOf<GMainMenuCarNode>},
     {L"GMainMenuBikeNode", &createNodeOf<GMainMenuBikeNode>},
     {L"GMainMenuCloudNode", &createNodeOf<GMainMenuCloudNode>},
+    {L"GSelectPlayerScene", &createNodeOf<GSelectPlayerScene>},
+    {L"GSelectPlayerInputNameScene", &createNodeOf<GSelectPlayerInputNameScene>},
+    {L"GComicsScene", &createNodeOf<GComicsScene>},
     {L"GRectangleNode", &createNodeOf<GRectangleNode>},
+    {L"GAchievementUnlockedScene", &createNodeOf<GAchievementUnlockedScene>},
+    {L"GAchievementsScene", &createNodeOf<GAchievementsScene>},
+    {L"GHelpScene", &createNodeOf<GHelpScene>},
+    {L"GCreditsScene", &createNodeOf<GCreditsScene>},
+    {L"GInGameMenuScene", &createNodeOf<GInGameMenuScene>},
+    {L"GOptionsScene", &createNodeOf<GOptionsScene>},
     {L"GPathMovableNode", &createNodeOf<GPathMovableNode>},
 };
 

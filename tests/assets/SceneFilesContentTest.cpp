@@ -6,11 +6,13 @@
 //
 // The files are read twice: as element trees, for the references, and
 // through the engine's scene processor, which builds the node trees the
-// game gets. Node classes the engine and the game do not build yet are read
-// as stand-ins that keep their class name; as the real classes are
-// registered they take over.
+// game gets, with the engine's and the game's registered classes. Node
+// classes not built yet are read as stand-ins that keep their class name;
+// as the real classes are registered they take over.
 
 #include "tests/assets/ContentOnDisk.h"
+
+#include "game/app/GameClasses.h"
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/NodeFactory.h"
@@ -22,6 +24,7 @@
 
 #include "support/LogCapture.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -182,9 +185,24 @@ NodeFactory& factory()
 {
     NodeFactory& nodes = *EngineServices::getInstance()->getNodeFactory();
     registerEngineClasses(nodes);
+    game::registerStartUpClasses(nodes);
+    game::registerGameClasses(nodes);
     EXPECT_EQ(classes().size(), ClassCount);
     registerStandIns(nodes, std::make_index_sequence<ClassCount>());
     return nodes;
+}
+
+// Whether the engine or the game builds the class (it is registered).
+bool isBuilt(const std::string& className)
+{
+    static RefPtr<NodeFactory> real = [] {
+        RefPtr<NodeFactory> nodes(new NodeFactory());
+        registerEngineClasses(*nodes);
+        game::registerStartUpClasses(*nodes);
+        game::registerGameClasses(*nodes);
+        return nodes;
+    }();
+    return RefPtr<BaseNode>(real->createNode(widen(className.c_str()), ContentId())).get() != nullptr;
 }
 
 // ---- The content through the engine ---------------------------------------
@@ -463,6 +481,9 @@ TEST(SceneFilesContent, EveryScreenHasTheNodesStatesAndTemplatesTheCodeLooksUp)
         RefPtr<BaseNode> root = content.load(scene.file);
         ASSERT_TRUE(root) << scene.file << " loads as a scene";
         EXPECT_EQ(classOf(root.get()), scene.rootClass) << "the class of the scene";
+        if (isBuilt(scene.rootClass)) {
+            EXPECT_FALSE(dynamic_cast<StandInNode*>(root.get())) << "the scene is read as the real " << scene.rootClass;
+        }
         std::vector<std::unique_ptr<SceneFile>> includes;
         const std::unique_ptr<SceneFile> file = readSceneFile(scene.file, includes);
         for (const std::string& state : scene.transitions)
@@ -623,4 +644,73 @@ TEST(SceneFilesContent, EveryReferenceInsideTheFilesResolves)
         }, path);
     }
     EXPECT_GT(checked, 1000u);
+}
+
+namespace {
+
+// The lowest and highest depth of the nodes of a tree (the sum of the z of
+// the positions from the root down; the scenes neither rotate nor scale in
+// depth).
+void depthRange(const BaseNode* node, f32 above, f32& low, f32& high)
+{
+    const f32 z = above + node->getPosition().Z;
+    low = std::min(low, z);
+    high = std::max(high, z);
+    for (u32 i = 0; i < node->getChildCount(); ++i)
+        depthRange(node->getChild(i), z, low, high);
+}
+
+} // namespace
+
+TEST(SceneFilesContent, EveryDialogLiesAboveTheScenesItOpensOver)
+{
+    // The render pass orders the items of all shown scenes by depth alone.
+    Content content;
+    const std::pair<const char*, std::vector<const char*>> opened[] = {
+        {"scenes/MainMenuScene.vscn",
+         {"scenes/QuitConfirmationScene.vscn", "scenes/WindowModeWarningScene.vscn", "scenes/CreditsScene.vscn",
+          "scenes/OptionsScene.vscn", "scenes/AchievementsScene.vscn", "scenes/SelectPlayerScene.vscn"}},
+        {"scenes/SelectPlayerScene.vscn", {"scenes/SelectPlayerInputNameScene.vscn"}},
+        {"scenes/OptionsScene.vscn", {"scenes/WindowModeWarningScene.vscn"}},
+        {"scenes/InGameMenuScene.vscn",
+         {"scenes/OptionsScene.vscn", "scenes/HelpScene.vscn", "scenes/QuitConfirmationScene.vscn"}},
+    };
+    for (const auto& [below, dialogs] : opened) {
+        RefPtr<BaseNode> lower = content.load(below);
+        ASSERT_TRUE(lower) << below;
+        f32 lowest = 1e9f, highest = -1e9f;
+        depthRange(lower.get(), 0.f, lowest, highest);
+        for (const char* dialog : dialogs) {
+            RefPtr<BaseNode> upper = content.load(dialog);
+            ASSERT_TRUE(upper) << dialog;
+            f32 low = 1e9f, high = -1e9f;
+            depthRange(upper.get(), 0.f, low, high);
+            EXPECT_GT(low, highest) << dialog << " lies above " << below;
+        }
+    }
+}
+
+TEST(SceneFilesContent, EveryNodeThatHoldsControlsPassesTheMouseOnToThem)
+{
+    // Input reaches a node's children only through nodes that take it:
+    // controls (and the scenes and tabs built on them).
+    std::vector<std::unique_ptr<SceneFile>> includes;
+    for (const std::string& name : contentFiles(".vscn")) {
+        if (name == "scenes/TemplateCollection.vscn")
+            continue; // templates are copied into a control's own root
+        const std::unique_ptr<SceneFile> scene = readSceneFile(name, includes);
+        std::function<bool(const SceneElement&)> holdsControl = [&](const SceneElement& node) {
+            for (const SceneElement& child : node.children)
+                if (isKindOf(child.type, "ControlNode") || holdsControl(child))
+                    return true;
+            return false;
+        };
+        std::vector<const SceneElement*> path;
+        walk(scene->root, [&](const SceneElement& node, const std::vector<const SceneElement*>&) {
+            if (node.type == "BaseNode") {
+                EXPECT_FALSE(holdsControl(node)) << node.file << ": " << node.name()
+                                                 << " holds controls but, as a plain node, keeps the mouse from them";
+            }
+        }, path);
+    }
 }

@@ -20,16 +20,30 @@
 #               profile (full screen on the 1280 x 1024 test display is
 #               stretched), closing the window ends the game with exit 0, and
 #               the next start takes the choice up again;
-#   menu        the main menu's buttons, clicked, open their scenes (those
-#               that exist; the others are asked for by file name);
+#   menu        the main menu's buttons, clicked, open their scenes, each
+#               matching its picture, and Play goes through the loading
+#               screen to the map (not there yet: back with a message);
+#   dialogs     the quit confirmation opened with Escape and cancelled with
+#               No, opened with the menu's button and confirmed with Yes:
+#               exit code 0;
+#   players     on a first start a player is created by typing a name with
+#               a letter beyond ASCII and picking a picture, chosen in the
+#               list, and greeted by the menu; the next start greets that
+#               player again; deleted through the message box, the player is
+#               gone at the next start, which asks for a new one;
+#   options     the music volume changed and the sound muted in the options
+#               are kept at the next start;
+#   comic       New Game for a new player plays the first comic; its skip
+#               button leads on to the first level, which the content does
+#               not have yet: back at the main menu with a message;
 #   nocontent   started without its content, the game says why in a
 #               message box of the system and, once it is answered, ends
 #               with exit code 1.
 # Usage: program_front_end_test.sh <case> <content folder> <reference folder>
 #        -- <program> [<runner> ...]
 # The content folder holds assets/ and assets.vca (the build's game folder).
-# With --update a screens case writes its pictures into the reference
-# folder instead of comparing. Exit 77 (skipped) without a display or tools.
+# With --update the cases write their pictures into the reference folder
+# instead of comparing. Exit 77 (skipped) without a display or tools.
 set -u
 update=0
 [ "${1:-}" = "--update" ] && { update=1; shift; }
@@ -135,6 +149,18 @@ own_display() {
   fi
 }
 
+# Starts the game again once the one before has let go of its window and
+# its single-instance block (under Wine the program ends a moment after
+# its runner).
+restart_game() {
+  for _ in $(seq 1 50); do
+    xdotool search --name '^Tavorin Dunes$' >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  sleep 2
+  start_game
+}
+
 # Starts the game from the content folder; sets game_pid and game_log.
 start_game() {
   runs=$((runs + 1))
@@ -210,6 +236,40 @@ rmse() {
   compare -metric RMSE "$1" "$2" null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p'
 }
 
+# Waits until the screen matches the reference picture <name>.png within
+# the tolerance, for at most the seconds given; with a geometry (WxH+X+Y of
+# the 320 x 256 picture) only that part of both is compared, for a change
+# too small to tell in the whole screen. With --update it waits the seconds
+# and writes the picture instead.
+wait_screen() {
+  local name="$1" tolerance="$2" seconds="$3" part="${4:-}" shot="$work/shot.png" best=1 difference
+  local reference="$references/$name.png"
+  if [ -n "$part" ] && [ $update = 0 ]; then
+    convert "$references/$name.png" -crop "$part" +repage "$work/part.png"
+    reference="$work/part.png"
+  fi
+  if [ $update = 1 ]; then
+    sleep "$seconds"
+    small_screenshot "$references/$name.png"
+    echo "wrote $name.png"
+    return 0
+  fi
+  local end=$((SECONDS + seconds))
+  while [ $SECONDS -le $end ]; do
+    small_screenshot "$shot"
+    [ -n "$part" ] && convert "$shot" -crop "$part" +repage "$shot"
+    difference="$(rmse "$shot" "$reference")"
+    awk "BEGIN { exit !($difference < $best) }" && best="$difference"
+    if awk "BEGIN { exit !($difference <= $tolerance) }"; then
+      echo "$name shown (difference $difference)"
+      return 0
+    fi
+    sleep 0.2
+  done
+  cp "$shot" "${KEEP_SHOTS:-$work}/$name-seen.png" 2>/dev/null
+  fail "the screen never matched $name (closest $best, tolerance $tolerance)"
+}
+
 # Picks the reference pictures out of a recorded start: the studio logo and
 # the title where each holds still, the loading screen between the title
 # and the menu, and the settled menu (the last shot).
@@ -246,17 +306,6 @@ write_pictures() {
   convert "$work/rec/$loading.ppm" "$references/loading.png"
   convert "$work/rec/$shots.ppm" "$references/menu.png"
   echo "wrote the pictures of shots $logos, $title, $loading and $shots"
-}
-
-# Waits until the screen shows the settled main menu.
-wait_menu() {
-  local end=$((SECONDS + 45))
-  while [ $SECONDS -lt $end ]; do
-    import -window root -resize 320x256! "$work/now.ppm" 2>/dev/null || fail "no screenshot"
-    awk "BEGIN { exit !($(rmse "$work/now.ppm" "$references/menu.png") <= 0.08) }" && return 0
-    sleep 0.5
-  done
-  fail "the main menu never showed"
 }
 
 # Clicks the interface point (x, y) of a 1024 x 768 design on a full-screen
@@ -439,25 +488,126 @@ close)
   echo "the player's full-screen choice was saved, the game closed with exit 0 and started full screen again"
   ;;
 menu)
-  # A player who has played: Play leads to the map.
+  # A player who passed the first level: Play leads to the map.
   write_profile '<int Name="MaxUnlockedLevelIndex" Value="0" />'
   start_game
   wait_window
-  wait_menu
-  # Credits, Options and Achievements are asked for by file name; their
-  # scenes come with the other front-end scenes.
-  for button in "4:scenes/CreditsScene.vscn" "2:scenes/OptionsScene.vscn" "3:scenes/AchievementsScene.vscn"; do
-    index="${button%%:*}"
-    file="${button#*:}"
-    click_ui 846 $((263 + 74 * index))
-    wait_log "$file" 50
+  wait_screen menu_player 0.09 20
+  # Options, Achievements and Credits open over the menu and go back on
+  # Escape.
+  for button in "2:options" "3:achievements" "4:credits"; do
+    click_ui 846 $((263 + 74 * ${button%%:*}))
+    wait_screen "${button#*:}" 0.08 5
+    xdotool key Escape
+    wait_screen menu_player 0.09 5
   done
   # Play goes through the loading screen to the map, which is not there: the
   # menu comes back with its message.
   click_ui 846 263
   wait_log "A screen could not be opened, back to the main menu: scenes/MapNewScene.vscn" 100
   close_window
-  echo "the menu's buttons asked for their scenes; Play went through the loading screen and back"
+  echo "the menu's buttons opened their scenes and went back; Play went through the loading screen and back"
+  ;;
+dialogs)
+  write_profile ""
+  start_game
+  wait_window
+  wait_screen menu_player 0.09 20
+  xdotool key Escape
+  wait_screen quit 0.08 5
+  # No (the dialog's right button) goes back to the menu.
+  click_ui 626 472
+  wait_screen menu_player 0.09 5
+  kill -0 "$game_pid" 2>/dev/null || fail "the game ended on No"
+  click_ui 846 633
+  wait_screen quit 0.08 5
+  click_ui 398 472
+  wait_exit
+  [ "$exit_code" = 0 ] || fail "exit code $exit_code after Yes"
+  echo "the quit confirmation came on Escape and on the menu's button; No went back, Yes ended the game with exit 0"
+  ;;
+players)
+  # The letter beyond ASCII on a key of its own before the game starts: a
+  # key that xdotool maps while typing can reach the game before its
+  # keyboard map has caught up, and give no character.
+  command -v xmodmap >/dev/null || { echo "xmodmap missing: skipped"; exit 77; }
+  xmodmap -e "keycode 93 = ediaeresis Ediaeresis"
+  trap 'xmodmap -e "keycode 93 =" 2>/dev/null; cleanup' EXIT
+  start_game
+  wait_window
+  wait_screen input_name 0.08 20
+  # The field takes the keys once the dialog has come to rest.
+  sleep 1
+  click_ui 512 221
+  xdotool type --delay 150 "Zoë"
+  sleep 0.5
+  # The third picture of the women's page.
+  click_ui 675 447
+  wait_screen input_filled 0.08 5 131x123+94+63
+  click_ui 632 615
+  wait_screen players_list 0.08 5
+  click_ui 752 602
+  wait_screen menu_zoe 0.09 5
+  wait_screen menu_zoe 0.05 5 105x30+10+92
+  close_window
+  restart_game
+  wait_window
+  wait_screen menu_zoe_again 0.09 20
+  wait_screen menu_zoe_again 0.05 5 105x30+10+92
+  click_ui 846 337
+  wait_screen players_list 0.08 5
+  click_ui 508 602
+  wait_screen delete_box 0.08 5
+  click_ui 388 474
+  wait_screen players_empty 0.08 5
+  close_window
+  restart_game
+  wait_window
+  wait_screen input_name 0.08 20
+  close_window
+  echo "a player named Zoë was created with her picture, greeted, kept for the next start and deleted for good"
+  ;;
+options)
+  write_profile ""
+  start_game
+  wait_window
+  wait_screen menu_player 0.09 20
+  click_ui 846 411
+  wait_screen options 0.08 5
+  # The music slider pressed at a fifth of its way, the sound switched off.
+  click_ui 458 300
+  click_ui 776 225
+  wait_screen options_changed 0.08 5
+  wait_screen options_changed 0.05 2 43x16+221+67
+  wait_screen options_changed 0.05 2 49x10+126+95
+  close_window
+  restart_game
+  wait_window
+  wait_screen menu_player 0.09 20
+  click_ui 846 411
+  wait_screen options_changed 0.08 5
+  wait_screen options_changed 0.05 2 43x16+221+67
+  wait_screen options_changed 0.05 2 49x10+126+95
+  close_window
+  echo "the music volume and the muted sound chosen in the options came back at the next start"
+  ;;
+comic)
+  write_profile ""
+  start_game
+  wait_window
+  wait_screen menu_player 0.09 20
+  click_ui 846 263
+  wait_screen comic 0.08 20
+  # The mouse moved over the skip button shows it; a click on it skips.
+  xdotool mousemove 1242 1002
+  sleep 1
+  xdotool mousemove "$(( 898 * 5 / 4 ))" "$(( 728 * 4 / 3 ))"
+  sleep 1
+  xdotool click 1
+  wait_log "A screen could not be opened, back to the main menu:" 150
+  wait_screen menu_message 0.08 10
+  close_window
+  echo "New Game played the first comic; skipping it went on to the first level and, without it, back to the menu with a message"
   ;;
 nocontent)
   mkdir -p "$work/empty"

@@ -39,14 +39,26 @@ void expectCreatable(NodeFactory& factory, const ClassCase& c)
 
 TEST(GameClasses, TheStartUpListComesFirstAndTheLoadingStepAddsTheRest)
 {
-    const ClassCase startUp[] = {{L"GLogosScene", GCI_LOGOS_SCENE},
+    const ClassCase startUp[] = {{L"GDebugStatsScene", GCI_DEBUG_STATS_SCENE},
+                                 {L"GLogosScene", GCI_LOGOS_SCENE},
                                  {L"GIntroScene", GCI_INTRO_SCENE},
-                                 {L"GRectangleNode", GCI_RECTANGLE_NODE}};
+                                 {L"GQuitConfirmationScene", GCI_QUIT_CONFIRMATION_SCENE},
+                                 {L"GRectangleNode", GCI_RECTANGLE_NODE},
+                                 {L"GWindowModeWarningScene", GCI_WINDOW_MODE_WARNING_SCENE}};
     const ClassCase loaded[] = {{L"GMainMenuScene", GCI_MAIN_MENU_SCENE},
                                 {L"GMainMenuPedestrianNode", GCI_MAIN_MENU_PEDESTRIAN},
                                 {L"GMainMenuCarNode", GCI_MAIN_MENU_CAR},
                                 {L"GMainMenuBikeNode", GCI_MAIN_MENU_BIKE},
                                 {L"GMainMenuCloudNode", GCI_MAIN_MENU_CLOUD},
+                                {L"GSelectPlayerScene", GCI_SELECT_PLAYER_SCENE},
+                                {L"GSelectPlayerInputNameScene", GCI_SELECT_PLAYER_INPUT_NAME_SCENE},
+                                {L"GComicsScene", GCI_COMICS_SCENE},
+                                {L"GAchievementUnlockedScene", GCI_ACHIEVEMENT_UNLOCKED_SCENE},
+                                {L"GAchievementsScene", GCI_ACHIEVEMENTS_SCENE},
+                                {L"GHelpScene", GCI_HELP_SCENE},
+                                {L"GCreditsScene", GCI_CREDITS_SCENE},
+                                {L"GInGameMenuScene", GCI_IN_GAME_MENU_SCENE},
+                                {L"GOptionsScene", GCI_OPTIONS_SCENE},
                                 {L"GPathMovableNode", GCI_PATH_MOVABLE_NODE}};
     RefPtr<NodeFactory> factory(new NodeFactory());
     registerStartUpClasses(*factory);

@@ -23,14 +23,6 @@ using namespace gametest;
 
 namespace {
 
-BaseNode* path(BaseNode* from, std::initializer_list<const char*> names)
-{
-    BaseNode* node = from;
-    for (const char* name : names)
-        node = node ? node->findChild(NameId(name), 1) : nullptr;
-    return node;
-}
-
 SpriteNode* shownLogo(SceneNode* logos)
 {
     return nodeCast<SpriteNode>(path(logos, {"Scene", "Logo2", "Logo"}));
@@ -39,15 +31,6 @@ SpriteNode* shownLogo(SceneNode* logos)
 GRectangleNode* shownBackground(SceneNode* logos)
 {
     return nodeCast<GRectangleNode>(path(logos, {"Scene", "Logo2", "Bg"}));
-}
-
-// Presses a control of the current scene as a button's press does.
-void pressButton(GameHarness& game, const char* name)
-{
-    ControlNode* control = nodeCast<ControlNode>(game.current()->findChild(NameId(name)));
-    ASSERT_TRUE(control) << name;
-    RefPtr<CEvent> pressed(new CEventNodePressed(control));
-    game.current()->deliver(EEP_SELF, pressed.get());
 }
 
 GMainMenuScene* openMainMenu(GameHarness& game)
@@ -207,7 +190,8 @@ TEST(GMainMenuScene, EscapeAsksToQuitAndEnterDoesNothing)
     EXPECT_EQ(game.current(), menu);
     game.key(27);
     game.advance(60);
-    EXPECT_TRUE(game.log.contains("scenes/QuitConfirmationScene.vscn")) << "Escape asks for the quit confirmation";
+    ASSERT_TRUE(game.current());
+    EXPECT_TRUE(game.current()->isKindOf(GCI_QUIT_CONFIRMATION_SCENE)) << "Escape asks for the quit confirmation";
 }
 
 TEST(GBaseSceneNode, CountsItsTimeOnlyWhileCurrentAndTakesTheWindowsLayout)

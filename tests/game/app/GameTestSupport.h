@@ -7,6 +7,7 @@
 // harness captures the log from its start; a test asks log for it once it
 // has done what it checks (the capture ends there).
 
+#include "game/app/GBaseSceneNode.h"
 #include "game/app/GGameApplication.h"
 #include "game/app/GIntroScene.h"
 #include "game/app/GameSettings.h"
@@ -171,6 +172,50 @@ private:
         return core::stringw(text.c_str());
     }
     std::filesystem::path root;
+};
+
+// The node along the names, each a direct child of the one before.
+inline BaseNode* path(BaseNode* from, std::initializer_list<const char*> names)
+{
+    BaseNode* node = from;
+    for (const char* name : names)
+        node = node ? node->findChild(NameId(name), 1) : nullptr;
+    return node;
+}
+
+// Presses a control of the current scene (found anywhere in it) as a
+// button's press does: the action event at the scene.
+inline void pressButton(GameHarness& game, const char* name)
+{
+    ControlNode* control = nodeCast<ControlNode>(game.current()->findChild(NameId(name)));
+    ASSERT_TRUE(control) << name;
+    RefPtr<CEvent> pressed(new CEventNodePressed(control));
+    game.current()->deliver(EEP_SELF, pressed.get());
+}
+
+// Opens the scene file over the current scene ("NavFrom", "NavTo") and lets
+// the change end; the scene or null.
+inline SceneNode* openOver(GameHarness& game, const wchar_t* file)
+{
+    SceneNode* scene = game.current() ? game.current()->navigateToFile(file, true) : nullptr;
+    game.advance(600);
+    return scene;
+}
+
+// A stand-in for the gameplay screen: a game scene of its type id, made
+// for the application's content manager (scene files open from it).
+inline ContentId gameContentId()
+{
+    ContentId id;
+    id.set(getGameApplication() ? getGameApplication()->getContentManager() : nullptr, L"scenes/GamePlayScene.vscn");
+    return id;
+}
+
+class FakeGamePlayScene : public GBaseSceneNode {
+public:
+    FakeGamePlayScene() : GBaseSceneNode(gameContentId(), nullptr, nullptr) {}
+    u32 getTypeId() const override { return GCI_GAME_PLAY_SCENE; }
+    bool isKindOf(u32 typeId) const override { return typeId == GCI_GAME_PLAY_SCENE || GBaseSceneNode::isKindOf(typeId); }
 };
 
 // A player profile named name, active, with the game's defaults.

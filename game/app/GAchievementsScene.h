@@ -1,0 +1,70 @@
+#pragma once
+// GAchievementsScene: the achievements of the active player
+// ("scenes/AchievementsScene.vscn"), opened over the main menu. Three pages
+// of the tabs "TabScene" hold one "AchievementsList" each: all eight
+// ("Tab1"), the earned ones ("Tab2") and the open ones ("Tab3"). A list item
+// shows the name (column 0), the description (1), the progress (2) and the
+// icon (image 0); "EarnedText" says how many are earned of the eight. The
+// cell "AchievementCell" repeats the item under the mouse, else the
+// selected one of the page shown. Progress reads "value/threshold", each
+// grouped by the thousands delimiter; the money achievements (4 to 6) show
+// both as money. "BackButton", Escape and Enter slide back to the menu.
+// Class name "GAchievementsScene", type id 2014.
+
+#include "game/app/GBaseSceneNode.h"
+
+namespace engine {
+class ListNode;
+class SpriteNode;
+class TextNode;
+}
+
+namespace game {
+
+class GAchievementsProgress;
+
+// The progress text of achievement index: value and threshold grouped,
+// inside "MoneyDollar" for the money achievements.
+core::stringw formatAchievementProgress(const GAchievementsProgress& progress, u32 index);
+
+class GAchievementsScene : public GBaseSceneNode {
+public:
+    static constexpr u32 TYPE_ID = GCI_ACHIEVEMENTS_SCENE;
+
+    GAchievementsScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
+
+    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
+    const core::stringc& getClassName() const override;
+    const core::stringw& getClassNameW() const override;
+    u32 getTypeId() const override { return TYPE_ID; }
+    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || GBaseSceneNode::isKindOf(typeId); }
+    void onLoaded() override;
+    bool onSceneChanging(CEventSceneSwitchStarted* event) override;
+    bool onTabChanged(CEvent* event) override;
+    bool onNodePressed(CEventNodePressed* event) override;
+    bool onKeyUp(CEventInputKeyUp* event) override;
+    bool onListItemHovered(CEvent* event) override;
+    bool onNodeUnhovered(CEventNodeUnhovered* event) override;
+    bool onListItemPressed(CEvent* event) override;
+
+    // 0 all, 1 earned, 2 open.
+    ListNode* getList(u32 page) const { return page < 3 ? lists[page] : nullptr; }
+    BaseNode* getCell() const { return cell; }
+
+private:
+    void fillLists();
+    void showCell(ListNode* list, s32 item);
+    void hideCell();
+    void goBack();
+    bool isOneOfTheLists(const BaseNode* node) const;
+
+    ListNode* lists[3] = {nullptr, nullptr, nullptr};
+    TextNode* earnedText = nullptr;
+    BaseNode* cell = nullptr;
+    TextNode* cellName = nullptr;
+    TextNode* cellDescription = nullptr;
+    TextNode* cellProgress = nullptr;
+    SpriteNode* cellImage = nullptr;
+};
+
+} // namespace game

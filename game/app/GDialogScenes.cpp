@@ -1,0 +1,190 @@
+// GQuitConfirmationScene and GWindowModeWarningScene
+//   - the quit confirmation: its text, its buttons and Escape
+//   - the notice: its text, its button and Escape
+
+#include "game/app/GDialogScenes.h"
+
+#include "game/app/GGameApplication.h"
+
+#include "engine/device/EngineDevice.h"
+#include "engine/scene/TextNode.h"
+
+namespace game {
+
+namespace {
+
+struct DialogNames {
+    const NameId scene{"Scene"};
+    const NameId infoText{"InfoText"};
+    const NameId yesButton{"YesButton"};
+    const NameId noButton{"NoButton"};
+};
+
+const DialogNames& names()
+{
+    static const DialogNames table;
+    return table;
+}
+
+// The text node "InfoText" inside the direct child "Scene", which must be a
+// scene node for the quit confirmation and may be any node for the notice.
+TextNode* findInfoText(BaseNode* dialog, bool sceneChildOnly)
+{
+    BaseNode* scene = dialog->findChild(names().scene, 1);
+    if (!scene || (sceneChildOnly && !scene->isKindOf(ENT_SCENE_NODE)))
+        return nullptr;
+    return nodeCast<TextNode>(scene->findChild(names().infoText, 1));
+}
+
+NameId pressedName(CEventNodePressed* event)
+{
+    return event->getControl() ? event->getControl()->getName() : NameId();
+}
+
+} // namespace
+
+// ---- The quit confirmation ------------------------------------------------------
+
+GQuitConfirmationScene::GQuitConfirmationScene(const ContentId& contentId, BaseNode* parent,
+                                               SceneManager* sceneManager)
+    : GBaseSceneNode(contentId, parent, sceneManager)
+{
+}
+
+BaseNode* GQuitConfirmationScene::clone(BaseNode* parent, SceneManager* sceneManager)
+{
+    return cloneAs<GQuitConfirmationScene>(parent, sceneManager);
+}
+
+const core::stringc& GQuitConfirmationScene::getClassName() const
+{
+    static const core::stringc name("GQuitConfirmationScene");
+    return name;
+}
+
+const core::stringw& GQuitConfirmationScene::getClassNameW() const
+{
+    static const core::stringw name(L"GQuitConfirmationScene");
+    return name;
+}
+
+bool GQuitConfirmationScene::onSceneChanging(CEventSceneSwitchStarted* event)
+{
+    if (GBaseSceneNode::onSceneChanging(event))
+        return true;
+    infoText = findInfoText(this, true);
+    if (infoText) {
+        bool levelBelow = false;
+        SceneNode* scene = getPreviousScene();
+        for (u32 i = 0; scene && i < MAX_CHAIN_LENGTH && !levelBelow; ++i, scene = scene->getPreviousScene())
+            levelBelow = scene->isKindOf(GCI_GAME_PLAY_SCENE);
+        infoText->setText(levelBelow ? L"%QuitConfirmationRemoveProgress%" : L"%QuitConfirmation%");
+    }
+    return isEntering(event);
+}
+
+void GQuitConfirmationScene::goBack()
+{
+    navigateBack(0, sceneStates().navBackFrom, gameSceneStates().noTransTo);
+}
+
+bool GQuitConfirmationScene::onNodePressed(CEventNodePressed* event)
+{
+    if (GBaseSceneNode::onNodePressed(event))
+        return true;
+    const NameId pressed = pressedName(event);
+    if (pressed == names().noButton) {
+        goBack();
+        return true;
+    }
+    if (pressed == names().yesButton) {
+        // The device's end runs the application's shutdown, which saves a
+        // running level.
+        if (GGameApplication* application = getGameApplication())
+            application->quit(0);
+        else if (EngineDevice* device = getDevice())
+            device->closeDevice();
+        return true;
+    }
+    return false;
+}
+
+bool GQuitConfirmationScene::onKeyUp(CEventInputKeyUp* event)
+{
+    if (GBaseSceneNode::onKeyUp(event))
+        return true;
+    if (event->getVirtualKey() != KEY_ESCAPE)
+        return false;
+    goBack();
+    return true;
+}
+
+// ---- The notice ---------------------------------------------------------------------
+
+GWindowModeWarningScene::GWindowModeWarningScene(const ContentId& contentId, BaseNode* parent,
+                                                 SceneManager* sceneManager)
+    : GBaseSceneNode(contentId, parent, sceneManager)
+{
+}
+
+BaseNode* GWindowModeWarningScene::clone(BaseNode* parent, SceneManager* sceneManager)
+{
+    return cloneAs<GWindowModeWarningScene>(parent, sceneManager);
+}
+
+const core::stringc& GWindowModeWarningScene::getClassName() const
+{
+    static const core::stringc name("GWindowModeWarningScene");
+    return name;
+}
+
+const core::stringw& GWindowModeWarningScene::getClassNameW() const
+{
+    static const core::stringw name(L"GWindowModeWarningScene");
+    return name;
+}
+
+void GWindowModeWarningScene::onLoaded()
+{
+    GBaseSceneNode::onLoaded();
+    infoText = findInfoText(this, false);
+}
+
+void GWindowModeWarningScene::setInfoText(const core::stringw& text)
+{
+    if (infoText)
+        infoText->setText(text);
+}
+
+bool GWindowModeWarningScene::onSceneChanging(CEventSceneSwitchStarted* event)
+{
+    GBaseSceneNode::onSceneChanging(event);
+    return isEntering(event);
+}
+
+void GWindowModeWarningScene::goBack()
+{
+    navigateBack(0, sceneStates().navFrom, sceneStates().navBackTo);
+}
+
+bool GWindowModeWarningScene::onNodePressed(CEventNodePressed* event)
+{
+    if (GBaseSceneNode::onNodePressed(event))
+        return true;
+    if (pressedName(event) != names().yesButton)
+        return false;
+    goBack();
+    return true;
+}
+
+bool GWindowModeWarningScene::onKeyUp(CEventInputKeyUp* event)
+{
+    if (GBaseSceneNode::onKeyUp(event))
+        return true;
+    if (event->getVirtualKey() != KEY_ESCAPE)
+        return false;
+    goBack();
+    return true;
+}
+
+} // namespace game

@@ -1,0 +1,77 @@
+#include "game/app/GHelpScene.h"
+
+#include "engine/scene/ButtonNode.h"
+#include "engine/scene/TabSceneNode.h"
+
+namespace game {
+
+GHelpScene::GHelpScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
+    : GBaseSceneNode(contentId, parent, sceneManager)
+{
+    backKeys = true;
+}
+
+BaseNode* GHelpScene::clone(BaseNode* parent, SceneManager* sceneManager)
+{
+    return cloneAs<GHelpScene>(parent, sceneManager);
+}
+
+const core::stringc& GHelpScene::getClassName() const
+{
+    static const core::stringc name("GHelpScene");
+    return name;
+}
+
+const core::stringw& GHelpScene::getClassNameW() const
+{
+    static const core::stringw name(L"GHelpScene");
+    return name;
+}
+
+void GHelpScene::onLoaded()
+{
+    GBaseSceneNode::onLoaded();
+    static const NameId sceneName("Scene"), tabsName("TabScene"), backName("BackButton"), nextName("NextButton");
+    BaseNode* scene = findChild(sceneName, 1);
+    if (!scene)
+        return;
+    pages = nodeCast<TabSceneNode>(scene->findChild(tabsName, 1));
+    previousButton = nodeCast<ButtonNode>(scene->findChild(backName, 1));
+    nextButton = nodeCast<ButtonNode>(scene->findChild(nextName, 1));
+}
+
+bool GHelpScene::onSceneChanging(CEventSceneSwitchStarted* event)
+{
+    GBaseSceneNode::onSceneChanging(event);
+    if (!isEntering(event))
+        return false;
+    if (previousButton)
+        previousButton->setEnabled(false);
+    return true;
+}
+
+bool GHelpScene::onNodePressed(CEventNodePressed* event)
+{
+    GBaseSceneNode::onNodePressed(event);
+    static const NameId closeName("CloseButton");
+    ControlNode* pressed = event->getControl();
+    if (pressed && pressed->getName() == closeName) {
+        navigateBack(0, sceneStates().navBackFrom, sceneStates().navBackTo);
+        return true;
+    }
+    if (!pages)
+        return false;
+    const s32 page = pages->getActiveTabIndex();
+    if (pressed && pressed == previousButton && page > 0)
+        pages->setActiveTab(page - 1, false);
+    else if (pressed && pressed == nextButton && page + 1 < pages->getTabsCount())
+        pages->setActiveTab(page + 1, false);
+    const s32 now = pages->getActiveTabIndex();
+    if (previousButton)
+        previousButton->setEnabled(now > 0);
+    if (nextButton)
+        nextButton->setEnabled(now != pages->getTabsCount() - 1);
+    return false;
+}
+
+} // namespace game

@@ -1,0 +1,40 @@
+#pragma once
+// GHelpScene: the paged help ("scenes/HelpScene.vscn"), opened over the
+// in-game menu or the gameplay screen. Its pages are those of the tabs
+// "TabScene"; "BackButton" and "NextButton" turn to the page before and
+// after, each enabled only where there is one; "CloseButton", Escape and
+// Enter close it. Class name "GHelpScene", type id 2016.
+
+#include "game/app/GBaseSceneNode.h"
+
+namespace engine {
+class ButtonNode;
+class TabSceneNode;
+}
+
+namespace game {
+
+class GHelpScene : public GBaseSceneNode {
+public:
+    static constexpr u32 TYPE_ID = GCI_HELP_SCENE;
+
+    GHelpScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
+
+    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
+    const core::stringc& getClassName() const override;
+    const core::stringw& getClassNameW() const override;
+    u32 getTypeId() const override { return TYPE_ID; }
+    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || GBaseSceneNode::isKindOf(typeId); }
+    void onLoaded() override;
+    bool onSceneChanging(CEventSceneSwitchStarted* event) override;
+    bool onNodePressed(CEventNodePressed* event) override;
+
+    TabSceneNode* getPages() const { return pages; }
+
+private:
+    TabSceneNode* pages = nullptr;
+    ButtonNode* previousButton = nullptr;
+    ButtonNode* nextButton = nullptr;
+};
+
+} // namespace game

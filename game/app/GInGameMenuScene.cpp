@@ -1,0 +1,109 @@
+#include "game/app/GInGameMenuScene.h"
+
+#include "game/app/GGameApplication.h"
+#include "game/app/LoadingSteps.h"
+
+#include "engine/core/TimerManager.h"
+#include "engine/scene/SceneManager.h"
+
+namespace game {
+
+namespace {
+
+struct MenuNames {
+    const NameId resume{"ResumeButton"};
+    const NameId restart{"RestartButton"};
+    const NameId options{"OptionsButton"};
+    const NameId help{"HelpButton"};
+    const NameId mainMenu{"MainMenuButton"};
+    const NameId returnToMap{"ReturnToMapButton"};
+    const NameId exitGame{"ExitGameButton"};
+};
+
+const MenuNames& names()
+{
+    static const MenuNames table;
+    return table;
+}
+
+// The timer manager that drives the level scene manager.
+const u32 LevelTimers = 1;
+
+} // namespace
+
+GInGameMenuScene::GInGameMenuScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
+    : GBaseSceneNode(contentId, parent, sceneManager)
+{
+    backKeys = true;
+}
+
+BaseNode* GInGameMenuScene::clone(BaseNode* parent, SceneManager* sceneManager)
+{
+    return cloneAs<GInGameMenuScene>(parent, sceneManager);
+}
+
+const core::stringc& GInGameMenuScene::getClassName() const
+{
+    static const core::stringc name("GInGameMenuScene");
+    return name;
+}
+
+const core::stringw& GInGameMenuScene::getClassNameW() const
+{
+    static const core::stringw name(L"GInGameMenuScene");
+    return name;
+}
+
+bool GInGameMenuScene::onSceneChanging(CEventSceneSwitchStarted* event)
+{
+    GBaseSceneNode::onSceneChanging(event);
+    return isEntering(event);
+}
+
+bool GInGameMenuScene::onSceneChanged(CEventSceneSwitchFinished* event)
+{
+    GBaseSceneNode::onSceneChanged(event);
+    return isEntering(event);
+}
+
+void GInGameMenuScene::leaveLevel()
+{
+    GGameApplication* application = getGameApplication();
+    if (!application)
+        return;
+    if (SceneManager* level = application->getLevelSceneManager())
+        level->setScene(nullptr);
+    if (TimerManager* timers = application->getTimerManager(LevelTimers))
+        timers->setEnabled(true);
+}
+
+bool GInGameMenuScene::onNodePressed(CEventNodePressed* event)
+{
+    GBaseSceneNode::onNodePressed(event);
+    if (!event->getControl())
+        return false;
+    const MenuNames& n = names();
+    const NameId pressed = event->getControl()->getName();
+    if (pressed == n.resume) {
+        navigateBack(0, sceneStates().navBackFrom, sceneStates().navBackTo);
+    } else if (pressed == n.restart) {
+        leaveLevel();
+        navigateBack(1, sceneStates().navBackFrom, sceneStates().navBackTo);
+    } else if (pressed == n.options) {
+        navigateToFile(L"scenes/OptionsScene.vscn", true, sceneStates().navFrom, sceneStates().navTo);
+    } else if (pressed == n.help) {
+        navigateToFile(L"scenes/HelpScene.vscn", true, sceneStates().navFrom, sceneStates().navTo);
+    } else if (pressed == n.mainMenu) {
+        leaveLevel();
+        goThroughIntroScene(ELM_MAIN_MENU, core::stringw(), 0);
+    } else if (pressed == n.returnToMap) {
+        goThroughIntroScene(ELM_MAP, core::stringw(), 0);
+    } else if (pressed == n.exitGame) {
+        navigateToFile(L"scenes/QuitConfirmationScene.vscn", true, gameSceneStates().noTransTo, sceneStates().navTo);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace game

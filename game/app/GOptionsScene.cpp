@@ -1,0 +1,227 @@
+// GOptionsScene
+//   - identity and the named children
+//   - the switches' look
+//   - entering: the stored values
+//   - the switches, the sliders and the way back
+
+#include "game/app/GOptionsScene.h"
+
+#include "game/app/GDialogScenes.h"
+#include "game/app/GGameApplication.h"
+#include "game/app/SoundCueNames.h"
+
+#include "engine/audio/SoundManager.h"
+#include "engine/core/ProfileStore.h"
+#include "engine/device/EngineDevice.h"
+#include "engine/device/VideoModeList.h"
+#include "engine/scene/ButtonNode.h"
+#include "engine/scene/SliderNode.h"
+
+namespace game {
+
+namespace {
+
+struct OptionsNames {
+    const NameId scene{"Scene"};
+    const NameId soundSlider{"SoundSlider"};
+    const NameId musicSlider{"MusicSlider"};
+    const NameId muteSound{"MuteSoundButton"};
+    const NameId muteMusic{"MuteMusicButton"};
+    const NameId fullScreen{"FullscreenButton"};
+    const NameId cursor{"CursorButton"};
+    const NameId tutorial{"TutorialButton"};
+    const NameId back{"BackButton"};
+    const NameId green{"Options_OnOffButtonGreen"};
+    const NameId red{"Options_OnOffButtonRed"};
+};
+
+const OptionsNames& names()
+{
+    static const OptionsNames table;
+    return table;
+}
+
+s32 desktopHeight()
+{
+    GGameApplication* application = getGameApplication();
+    EngineDevice* device = application ? application->getDevice() : nullptr;
+    return device ? device->getVideoModeList()->getDesktopMode().height : 0;
+}
+
+} // namespace
+
+// ---- Identity and the named children ---------------------------------------------------
+
+GOptionsScene::GOptionsScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
+    : GBaseSceneNode(contentId, parent, sceneManager)
+{
+}
+
+BaseNode* GOptionsScene::clone(BaseNode* parent, SceneManager* sceneManager)
+{
+    return cloneAs<GOptionsScene>(parent, sceneManager);
+}
+
+const core::stringc& GOptionsScene::getClassName() const
+{
+    static const core::stringc name("GOptionsScene");
+    return name;
+}
+
+const core::stringw& GOptionsScene::getClassNameW() const
+{
+    static const core::stringw name(L"GOptionsScene");
+    return name;
+}
+
+void GOptionsScene::onLoaded()
+{
+    GBaseSceneNode::onLoaded();
+    const OptionsNames& n = names();
+    BaseNode* scene = findChild(n.scene, 1);
+    if (!scene)
+        return;
+    soundSlider = nodeCast<SliderNode>(scene->findChild(n.soundSlider, 1));
+    musicSlider = nodeCast<SliderNode>(scene->findChild(n.musicSlider, 1));
+    soundSwitch = nodeCast<ButtonNode>(scene->findChild(n.muteSound, 1));
+    musicSwitch = nodeCast<ButtonNode>(scene->findChild(n.muteMusic, 1));
+    fullScreenSwitch = nodeCast<ButtonNode>(scene->findChild(n.fullScreen, 1));
+    cursorSwitch = nodeCast<ButtonNode>(scene->findChild(n.cursor, 1));
+    tutorialSwitch = nodeCast<ButtonNode>(scene->findChild(n.tutorial, 1));
+}
+
+// ---- The switches' look ------------------------------------------------------------------
+
+bool GOptionsScene::isOn(const ButtonNode* button)
+{
+    return button && button->getTemplateName() == names().green;
+}
+
+void GOptionsScene::showSwitch(ButtonNode* button, bool on)
+{
+    if (!button)
+        return;
+    button->setTemplateName(on ? names().green : names().red);
+    button->setText(on ? L"%Options_On%" : L"%Options_Off%");
+}
+
+// ---- Entering --------------------------------------------------------------------------------
+
+bool GOptionsScene::onSceneChanging(CEventSceneSwitchStarted* event)
+{
+    GBaseSceneNode::onSceneChanging(event);
+    if (!isEntering(event))
+        return false;
+    Parameters* player = activePlayer();
+    if (!player)
+        return true;
+    showSwitch(fullScreenSwitch, desktopHeight() > FULL_SCREEN_ONLY_HEIGHT ? player->getBool("FullScreen") : true);
+    showSwitch(cursorSwitch, player->getBool("WindowsCursor"));
+    if (soundSlider)
+        soundSlider->setValue(player->getFloat("SoundVolume"));
+    if (musicSlider)
+        musicSlider->setValue(player->getFloat("MusicVolume"));
+    showSwitch(soundSwitch, player->getBool("SoundOn"));
+    showSwitch(musicSwitch, player->getBool("MusicOn"));
+    showSwitch(tutorialSwitch, player->getBool("ShowTutorialOn"));
+    return true;
+}
+
+// ---- The switches, the sliders and the way back ------------------------------------------
+
+bool GOptionsScene::toggle(ButtonNode* button, const char* value)
+{
+    const bool on = !isOn(button);
+    showSwitch(button, on);
+    if (Parameters* player = activePlayer()) {
+        player->setBool(value, on);
+        player->save();
+    }
+    return on;
+}
+
+bool GOptionsScene::onNodePressed(CEventNodePressed* event)
+{
+    GBaseSceneNode::onNodePressed(event);
+    ControlNode* pressed = event->getControl();
+    if (!pressed)
+        return false;
+    GGameApplication* application = getGameApplication();
+    if (pressed->getName() == names().back) {
+        goBack();
+        return true;
+    }
+    if (pressed == soundSwitch) {
+        const bool on = toggle(soundSwitch, "SoundOn");
+        if (application)
+            application->applySoundSettings();
+        if (on)
+            playSound(SoundCues::ButtonClick);
+    } else if (pressed == musicSwitch) {
+        toggle(musicSwitch, "MusicOn");
+        if (application)
+            application->applySoundSettings();
+    } else if (pressed == fullScreenSwitch) {
+        if (isOn(fullScreenSwitch) && desktopHeight() <= FULL_SCREEN_ONLY_HEIGHT) {
+            SceneNode* notice = navigateToFile(L"scenes/WindowModeWarningScene.vscn", true, sceneStates().navFrom,
+                                               sceneStates().navTo);
+            if (GWindowModeWarningScene* warning = nodeCast<GWindowModeWarningScene>(notice))
+                warning->setInfoText(L"%WindowModeWarning%");
+        } else {
+            const bool on = !isOn(fullScreenSwitch);
+            showSwitch(fullScreenSwitch, on);
+            if (application)
+                application->setFullScreen(on);
+        }
+    } else if (pressed == cursorSwitch) {
+        const bool on = toggle(cursorSwitch, "WindowsCursor");
+        if (application)
+            application->applyCursor(on);
+    } else if (pressed == tutorialSwitch) {
+        toggle(tutorialSwitch, "ShowTutorialOn");
+    }
+    return false;
+}
+
+bool GOptionsScene::onValueChanged(CEventValueChanged* event)
+{
+    GBaseSceneNode::onValueChanged(event);
+    ControlNode* changed = event->getControl();
+    const bool sound = changed && changed == soundSlider;
+    if (!changed || (!sound && changed != musicSlider))
+        return false;
+    if (Parameters* player = activePlayer()) {
+        player->setFloat(sound ? "SoundVolume" : "MusicVolume", static_cast<SliderNode*>(changed)->getValue());
+        player->save();
+    }
+    if (GGameApplication* application = getGameApplication())
+        application->applySoundSettings();
+    // A sample at the new volume, once per start while the slider moves.
+    if (sound) {
+        if (SoundManager* sounds = gameSound())
+            sounds->playCue(SoundCues::SoundVolumeChange, true, 0);
+    }
+    return false;
+}
+
+bool GOptionsScene::onKeyUp(CEventInputKeyUp* event)
+{
+    if (GBaseSceneNode::onKeyUp(event))
+        return true;
+    const s32 key = event->getVirtualKey();
+    if (key != KEY_ESCAPE && key != KEY_ENTER)
+        return false;
+    goBack();
+    return true;
+}
+
+void GOptionsScene::goBack()
+{
+    SceneNode* below = getPreviousScene();
+    if (below && below->isKindOf(GCI_MAIN_MENU_SCENE))
+        navigateBack(0, gameSceneStates().navBackFromSlide, gameSceneStates().navBackToSlide);
+    else
+        navigateBack(0, sceneStates().navBackFrom, sceneStates().navBackTo);
+}
+
+} // namespace game
