@@ -361,18 +361,6 @@ void RangedEmitter::loadProperties(Properties* properties)
 
 // ---- PointEmitter ---------------------------------------------------------------------
 
-const core::stringc& PointEmitter::getClassName() const
-{
-    static const core::stringc className("PointEmitter");
-    return className;
-}
-
-const core::stringw& PointEmitter::getClassNameW() const
-{
-    static const core::stringw className(L"PointEmitter");
-    return className;
-}
-
 const PropertyTable& PointEmitter::getClassPropertyTable()
 {
     static const PropertyTable table = [] {
@@ -412,18 +400,6 @@ core::vector2df PointEmitter::drawOffset(RandomGenerator& random)
 f32 PointEmitter::drawStartScale(RandomGenerator&) { return getScaleRange().X; }
 
 // ---- RectangleEmitter -----------------------------------------------------------------
-
-const core::stringc& RectangleEmitter::getClassName() const
-{
-    static const core::stringc className("RectangleEmitter");
-    return className;
-}
-
-const core::stringw& RectangleEmitter::getClassNameW() const
-{
-    static const core::stringw className(L"RectangleEmitter");
-    return className;
-}
 
 const PropertyTable& RectangleEmitter::getClassPropertyTable()
 {

@@ -34,6 +34,7 @@
 // is not owned; the node clears it before it lets the emitter go. Main
 // thread only.
 
+#include "engine/core/ClassIdentity.h"
 #include "engine/core/IPropertiesSerializable.h"
 #include "engine/core/PropertyTable.h"
 #include "engine/core/TimerManager.h"
@@ -240,17 +241,12 @@ private:
     f32 accumulator = 0.f;
 };
 
-class PointEmitter : public RangedEmitter {
+class PointEmitter : public ClassIdentity<PointEmitter, RangedEmitter> {
 public:
     static constexpr u32 TYPE_ID = EPET_POINT_EMITTER;
+    static constexpr char CLASS_NAME[] = "PointEmitter";
 
-    explicit PointEmitter(const ContentId& key) : RangedEmitter(key) {}
-
-    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || typeId == EPET_BASE_EMITTER; }
+    explicit PointEmitter(const ContentId& key) : ClassIdentity(key) {}
 
     const core::vector2df& getRadiusRange() const { return radiusRange; }
 
@@ -272,17 +268,12 @@ private:
 };
 
 // Not a kind of PointEmitter.
-class RectangleEmitter : public RangedEmitter {
+class RectangleEmitter : public ClassIdentity<RectangleEmitter, RangedEmitter> {
 public:
     static constexpr u32 TYPE_ID = EPET_RECTANGLE_EMITTER;
+    static constexpr char CLASS_NAME[] = "RectangleEmitter";
 
-    explicit RectangleEmitter(const ContentId& key) : RangedEmitter(key) {}
-
-    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || typeId == EPET_BASE_EMITTER; }
+    explicit RectangleEmitter(const ContentId& key) : ClassIdentity(key) {}
 
     const core::vector2df& getXRange() const { return xRange; }
     const core::vector2df& getYRange() const { return yRange; }

@@ -16,6 +16,7 @@
 //
 // clone hands the caller a new item with the same configuration.
 
+#include "engine/core/ClassIdentity.h"
 #include "engine/core/IPropertiesSerializable.h"
 #include "engine/core/PropertyTable.h"
 #include "engine/core/TimerManager.h"

@@ -39,6 +39,7 @@
 // user-data object is held with a reference. The scene manager and the
 // owning scene are not counted. Main thread only.
 
+#include "engine/core/ClassIdentity.h"
 #include "engine/core/IPropertiesSerializable.h"
 #include "engine/core/PropertyTable.h"
 #include "engine/core/TreeMap.h"
@@ -356,6 +357,20 @@ private:
     ReferenceCounted* userData = nullptr;
     // The items of a clipped group, kept between frames.
     RenderList* clippedItems = nullptr;
+};
+
+// The identity block of a node class (ClassIdentity) with its clone: a new
+// Derived made by cloneAs. A class that cannot be cloned derives through
+// ClassIdentity and keeps a clone of its own.
+template <class Derived, class Base>
+class NodeClass : public ClassIdentity<Derived, Base> {
+public:
+    using ClassIdentity<Derived, Base>::ClassIdentity;
+
+    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override
+    {
+        return this->template cloneAs<Derived>(parent, sceneManager);
+    }
 };
 
 // The node as the class of that type id (isKindOf), or null.

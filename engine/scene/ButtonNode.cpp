@@ -36,7 +36,7 @@ const ButtonNames& buttonNames()
 // ---- Construction, identity and reflection -----------------------------------
 
 ButtonNode::ButtonNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : ControlNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
     setFocusOnHover(true);
 }
@@ -46,23 +46,6 @@ ButtonNode::~ButtonNode()
     releaseParts();
     if (image)
         image->drop();
-}
-
-BaseNode* ButtonNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<ButtonNode>(parent, sceneManager);
-}
-
-const core::stringc& ButtonNode::getClassName() const
-{
-    static const core::stringc name("ButtonNode");
-    return name;
-}
-
-const core::stringw& ButtonNode::getClassNameW() const
-{
-    static const core::stringw name(L"ButtonNode");
-    return name;
 }
 
 const PropertyTable& ButtonNode::getClassPropertyTable()
@@ -189,23 +172,6 @@ void ButtonNode::loadProperties(Properties* properties)
 }
 
 // ---- The back button ----------------------------------------------------------------
-
-BaseNode* BackButtonNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<BackButtonNode>(parent, sceneManager);
-}
-
-const core::stringc& BackButtonNode::getClassName() const
-{
-    static const core::stringc name("BackButtonNode");
-    return name;
-}
-
-const core::stringw& BackButtonNode::getClassNameW() const
-{
-    static const core::stringw name(L"BackButtonNode");
-    return name;
-}
 
 const EventMap& BackButtonNode::getEventMap()
 {

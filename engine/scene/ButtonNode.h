@@ -21,19 +21,14 @@ class CAtlasTexture;
 class SpriteNode;
 class TextNode;
 
-class ButtonNode : public ControlNode {
+class ButtonNode : public NodeClass<ButtonNode, ControlNode> {
 public:
     static constexpr u32 TYPE_ID = ENT_BUTTON_NODE;
+    static constexpr char CLASS_NAME[] = "ButtonNode";
 
     ButtonNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~ButtonNode() override;
 
-    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || ControlNode::isKindOf(typeId); }
     void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
     bool onLanguageChanged(CEventLanguageChanged* event) override;
     // Restyles the button, then binds the template's "Text" and "Image".
@@ -60,17 +55,12 @@ private:
     SpriteNode* imageNode = nullptr;
 };
 
-class BackButtonNode : public ButtonNode {
+class BackButtonNode : public NodeClass<BackButtonNode, ButtonNode> {
 public:
     static constexpr u32 TYPE_ID = ENT_BACK_BUTTON_NODE;
+    static constexpr char CLASS_NAME[] = "BackButtonNode";
 
-    using ButtonNode::ButtonNode;
-
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || ButtonNode::isKindOf(typeId); }
+    using NodeClass::NodeClass;
 
     bool onEvent(CEvent* event) override { return dispatchThroughEventMap(getEventMap(), event); }
     // Its own pressed event (65): the current scene goes back one step.

@@ -36,26 +36,9 @@ NameId checkBoxStateFallback(NameId state)
 }
 
 CheckBoxNode::CheckBoxNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : ButtonNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
     setFocusOnHover(true);
-}
-
-BaseNode* CheckBoxNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<CheckBoxNode>(parent, sceneManager);
-}
-
-const core::stringc& CheckBoxNode::getClassName() const
-{
-    static const core::stringc name("CheckBoxNode");
-    return name;
-}
-
-const core::stringw& CheckBoxNode::getClassNameW() const
-{
-    static const core::stringw name(L"CheckBoxNode");
-    return name;
 }
 
 const PropertyTable& CheckBoxNode::getClassPropertyTable()

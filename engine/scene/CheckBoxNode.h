@@ -29,18 +29,13 @@ const CheckBoxStateNames& checkBoxStates();
 // The check-box fallback, then the control's.
 NameId checkBoxStateFallback(NameId state);
 
-class CheckBoxNode : public ButtonNode {
+class CheckBoxNode : public NodeClass<CheckBoxNode, ButtonNode> {
 public:
     static constexpr u32 TYPE_ID = ENT_CHECK_BOX_NODE;
+    static constexpr char CLASS_NAME[] = "CheckBoxNode";
 
     CheckBoxNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
 
-    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || ButtonNode::isKindOf(typeId); }
     void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
     // A press also toggles the flag and tells the parent.
     bool press() override;

@@ -58,7 +58,7 @@ void postToSelf(ControlNode* control, CEvent* event)
 // ---- Construction, identity and reflection -----------------------------------
 
 ControlNode::ControlNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : BaseNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
     eventMask |= EEC_MOUSE | EEC_NODE;
 }
@@ -66,23 +66,6 @@ ControlNode::ControlNode(const ContentId& contentId, BaseNode* parent, SceneMana
 ControlNode::~ControlNode()
 {
     releaseTemplateRoot();
-}
-
-BaseNode* ControlNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<ControlNode>(parent, sceneManager);
-}
-
-const core::stringc& ControlNode::getClassName() const
-{
-    static const core::stringc name("ControlNode");
-    return name;
-}
-
-const core::stringw& ControlNode::getClassNameW() const
-{
-    static const core::stringw name(L"ControlNode");
-    return name;
 }
 
 const PropertyTable& ControlNode::getClassPropertyTable()

@@ -62,20 +62,15 @@ const ControlStateNames& controlStates();
 // animator for it ("Focus" for "Press", "Normal" for "Focus" ...).
 NameId controlStateFallback(NameId state);
 
-class ControlNode : public BaseNode {
+class ControlNode : public NodeClass<ControlNode, BaseNode> {
 public:
     static constexpr u32 TYPE_ID = ENT_CONTROL_NODE;
+    static constexpr char CLASS_NAME[] = "ControlNode";
 
     ControlNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~ControlNode() override;
 
     // ---- BaseNode's slots -------------------------------------------------
-    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || BaseNode::isKindOf(typeId); }
     // The template root's items before the children's; a clipped control
     // adds one item for itself when it has a template root or children.
     void render(RenderList& renderList) override;

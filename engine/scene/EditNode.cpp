@@ -100,28 +100,11 @@ bool isPunctuation(wchar_t c)
 // ---- Construction, identity and reflection ------------------------------------
 
 EditNode::EditNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : ControlNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
 }
 
 EditNode::~EditNode() = default;
-
-BaseNode* EditNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<EditNode>(parent, sceneManager);
-}
-
-const core::stringc& EditNode::getClassName() const
-{
-    static const core::stringc name("EditNode");
-    return name;
-}
-
-const core::stringw& EditNode::getClassNameW() const
-{
-    static const core::stringw name(L"EditNode");
-    return name;
-}
 
 const PropertyTable& EditNode::getClassPropertyTable()
 {

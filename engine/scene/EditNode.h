@@ -31,9 +31,10 @@ namespace engine {
 
 class TextNode;
 
-class EditNode : public ControlNode {
+class EditNode : public NodeClass<EditNode, ControlNode> {
 public:
     static constexpr u32 TYPE_ID = ENT_EDIT_NODE;
+    static constexpr char CLASS_NAME[] = "EditNode";
 
     // The classes of characters the mask letters admit.
     enum EInputMaskFlag : s32 {
@@ -48,12 +49,6 @@ public:
     EditNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~EditNode() override;
 
-    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || ControlNode::isKindOf(typeId); }
     void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
     // The caret shows while the field has the focus.
     void setFocused(bool focus) override;

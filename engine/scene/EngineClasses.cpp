@@ -36,18 +36,18 @@ Base* createItemOf()
     return new Item();
 }
 
-struct NodeClass {
+struct NodeEntry {
     const wchar_t* name;
     NodeCreator creator;
 };
 
-struct ItemClass {
+struct ItemEntry {
     const wchar_t* name;
     AnimatorItemCreator creator;
 };
 
 // The engine's node classes that scene files create by name.
-const NodeClass NodeClasses[] = {
+const NodeEntry NodeClasses[] = {
     {L"BaseNode", &createNodeOf<BaseNode>},
     {L"TemplateCollectionNode", &createNodeOf<TemplateCollectionNode>},
     {L"SpriteNode", &createNodeOf<SpriteNode>},
@@ -68,7 +68,7 @@ const NodeClass NodeClasses[] = {
     {L"SpawnerNode", &createNodeOf<SpawnerNode>},
 };
 
-const ItemClass ItemClasses[] = {
+const ItemEntry ItemClasses[] = {
     {L"KeyFrame", &createItemOf<KeyFrame>},
     {L"SetProps", &createItemOf<SetProps>},
     {L"SetStates", &createItemOf<SetStates>},
@@ -78,9 +78,9 @@ const ItemClass ItemClasses[] = {
 
 void registerEngineClasses(NodeFactory& factory)
 {
-    for (const NodeClass& entry : NodeClasses)
+    for (const NodeEntry& entry : NodeClasses)
         factory.registerNodeClass(entry.name, entry.creator);
-    for (const ItemClass& entry : ItemClasses)
+    for (const ItemEntry& entry : ItemClasses)
         factory.registerAnimatorItemClass(entry.name, entry.creator);
 }
 

@@ -67,18 +67,6 @@ KeyFrame::KeyFrame()
 
 KeyFrame::~KeyFrame() = default;
 
-const core::stringc& KeyFrame::getClassName() const
-{
-    static const core::stringc className("KeyFrame");
-    return className;
-}
-
-const core::stringw& KeyFrame::getClassNameW() const
-{
-    static const core::stringw className(L"KeyFrame");
-    return className;
-}
-
 // ---- Target and start ---------------------------------------------------------
 
 void KeyFrame::setTarget(BaseNode* node)

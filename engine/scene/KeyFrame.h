@@ -43,17 +43,14 @@ struct KeyFrameKey {
     s32 i = -1;
 };
 
-class KeyFrame : public Base {
+class KeyFrame : public ClassIdentity<KeyFrame, Base> {
 public:
     static constexpr u32 TYPE_ID = EAIT_KEY_FRAME;
+    static constexpr char CLASS_NAME[] = "KeyFrame";
 
     KeyFrame();
     ~KeyFrame() override;
 
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || Base::isKindOf(typeId); }
     void setTarget(BaseNode* node) override;
     void start(f32 timeMs, bool apply) override;
     // segmentTime plus the t of keys 0 to the current key.

@@ -80,7 +80,7 @@ s32 lineOfValue(f32 value)
 // ---- Construction, identity and reflection -------------------------------------
 
 ListNode::ListNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : ControlNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
     setFocusOnHover(true);
     ContentId id;
@@ -94,23 +94,6 @@ ListNode::ListNode(const ContentId& contentId, BaseNode* parent, SceneManager* s
 ListNode::~ListNode()
 {
     container->drop();
-}
-
-BaseNode* ListNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<ListNode>(parent, sceneManager);
-}
-
-const core::stringc& ListNode::getClassName() const
-{
-    static const core::stringc name("ListNode");
-    return name;
-}
-
-const core::stringw& ListNode::getClassNameW() const
-{
-    static const core::stringw name(L"ListNode");
-    return name;
 }
 
 const PropertyTable& ListNode::getClassPropertyTable()

@@ -35,9 +35,10 @@ namespace engine {
 class CAtlasTexture;
 class SliderNode;
 
-class ListNode : public ControlNode {
+class ListNode : public NodeClass<ListNode, ControlNode> {
 public:
     static constexpr u32 TYPE_ID = ENT_LIST_NODE;
+    static constexpr char CLASS_NAME[] = "ListNode";
 
     enum EListOrientation : s32 {
         ELO_COLUMN = 0,
@@ -49,12 +50,6 @@ public:
     ListNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~ListNode() override;
 
-    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || ControlNode::isKindOf(typeId); }
     void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
     void applyTemplate() override;
     // Selects the selected item again, scrolling to it.

@@ -23,30 +23,13 @@ const MessageBoxParts& parts()
 } // namespace
 
 MessageBoxNode::MessageBoxNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : SceneNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
 }
 
 MessageBoxNode::~MessageBoxNode()
 {
     releaseParts();
-}
-
-BaseNode* MessageBoxNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<MessageBoxNode>(parent, sceneManager);
-}
-
-const core::stringc& MessageBoxNode::getClassName() const
-{
-    static const core::stringc name("MessageBoxNode");
-    return name;
-}
-
-const core::stringw& MessageBoxNode::getClassNameW() const
-{
-    static const core::stringw name(L"MessageBoxNode");
-    return name;
 }
 
 const EventMap& MessageBoxNode::getEventMap()

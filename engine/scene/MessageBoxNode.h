@@ -22,18 +22,14 @@ namespace engine {
 class ButtonNode;
 class TextNode;
 
-class MessageBoxNode : public SceneNode {
+class MessageBoxNode : public NodeClass<MessageBoxNode, SceneNode> {
 public:
     static constexpr u32 TYPE_ID = ENT_MESSAGE_BOX_NODE;
+    static constexpr char CLASS_NAME[] = "MessageBoxNode";
 
     MessageBoxNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~MessageBoxNode() override;
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || SceneNode::isKindOf(typeId); }
     void applyTemplate() override;
     // Event 65 from one of the box's buttons: records it and goes back.
     virtual bool onButtonPressed(CEventNodePressed* event);

@@ -44,7 +44,7 @@ bool isDefaultDelta(const core::vector2df& delta)
 // ---- Construction, identity and reflection ----------------------------------
 
 NineGridSpriteNode::NineGridSpriteNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : BaseNode(contentId, parent, sceneManager), topLeftDelta(DefaultDelta), bottomRightDelta(DefaultDelta)
+    : NodeClass(contentId, parent, sceneManager), topLeftDelta(DefaultDelta), bottomRightDelta(DefaultDelta)
 {
     initSpriteMaterial(material);
     for (SQuad& quad : quads) {
@@ -58,23 +58,6 @@ NineGridSpriteNode::~NineGridSpriteNode()
 {
     for (MaterialLayer& layer : material.layers)
         layer.texture = nullptr;
-}
-
-BaseNode* NineGridSpriteNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<NineGridSpriteNode>(parent, sceneManager);
-}
-
-const core::stringc& NineGridSpriteNode::getClassName() const
-{
-    static const core::stringc className("NineGridSpriteNode");
-    return className;
-}
-
-const core::stringw& NineGridSpriteNode::getClassNameW() const
-{
-    static const core::stringw className(L"NineGridSpriteNode");
-    return className;
 }
 
 const PropertyTable& NineGridSpriteNode::getClassPropertyTable()

@@ -22,20 +22,15 @@ namespace engine {
 
 class CAtlasTexture;
 
-class NineGridSpriteNode : public BaseNode {
+class NineGridSpriteNode : public NodeClass<NineGridSpriteNode, BaseNode> {
 public:
     static constexpr u32 TYPE_ID = ENT_NINE_GRID_SPRITE_NODE;
+    static constexpr char CLASS_NAME[] = "NineGridSpriteNode";
     static constexpr u32 QUAD_COUNT = 9;
 
     NineGridSpriteNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~NineGridSpriteNode() override;
 
-    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || BaseNode::isKindOf(typeId); }
     // One render item when the frame has a texture and the node is not
     // fully transparent; then the children's.
     void render(RenderList& renderList) override;

@@ -66,7 +66,7 @@ u32 wholeDegree(f32 angle)
 // ---- Construction, identity and reflection --------------------------------------
 
 ParticleSystemNode::ParticleSystemNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : BaseNode(contentId, parent, sceneManager), particles(CAPACITY), meshBuffer(new CMeshBuffer)
+    : NodeClass(contentId, parent, sceneManager), particles(CAPACITY), meshBuffer(new CMeshBuffer)
 {
     interval = NodeInterval;
     material.materialType = EMT_TRANSPARENT_ALPHA_CHANNEL_VERTEX_ALPHA;
@@ -83,23 +83,6 @@ ParticleSystemNode::~ParticleSystemNode()
     meshBuffer.reset();
     releaseEmitter();
     texture.reset();
-}
-
-BaseNode* ParticleSystemNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<ParticleSystemNode>(parent, sceneManager);
-}
-
-const core::stringc& ParticleSystemNode::getClassName() const
-{
-    static const core::stringc className("ParticleSystemNode");
-    return className;
-}
-
-const core::stringw& ParticleSystemNode::getClassNameW() const
-{
-    static const core::stringw className(L"ParticleSystemNode");
-    return className;
 }
 
 const PropertyTable& ParticleSystemNode::getClassPropertyTable()

@@ -42,9 +42,10 @@ namespace engine {
 class CAtlasTexture;
 class CMeshBuffer;
 
-class ParticleSystemNode : public BaseNode, public IUpdatable {
+class ParticleSystemNode : public NodeClass<ParticleSystemNode, BaseNode>, public IUpdatable {
 public:
     static constexpr u32 TYPE_ID = ENT_PARTICLE_SYSTEM_NODE;
+    static constexpr char CLASS_NAME[] = "ParticleSystemNode";
     static constexpr u32 CAPACITY = 500;
     // The longest pre-generation a node runs, in ms: what lies further back
     // no longer shows in particles that live a few seconds.
@@ -53,12 +54,6 @@ public:
     ParticleSystemNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~ParticleSystemNode() override;
 
-    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || BaseNode::isKindOf(typeId); }
     // Renders the children, joins the scene's timer manager when enabled,
     // starts the emitter (pre-generating) when it is enabled and idle, and
     // adds the node's item while particles live and the texture exists.

@@ -22,20 +22,8 @@ const core::stringc& knobTypeKey()
 // ---- The base bar ------------------------------------------------------------------
 
 BaseProgressBarNode::BaseProgressBarNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : ControlNode(contentId, parent, sceneManager)
+    : ClassIdentity(contentId, parent, sceneManager)
 {
-}
-
-const core::stringc& BaseProgressBarNode::getClassName() const
-{
-    static const core::stringc name("BaseProgressBarNode");
-    return name;
-}
-
-const core::stringw& BaseProgressBarNode::getClassNameW() const
-{
-    static const core::stringw name(L"BaseProgressBarNode");
-    return name;
 }
 
 const PropertyTable& BaseProgressBarNode::getClassPropertyTable()
@@ -95,25 +83,8 @@ void BaseProgressBarNode::loadProperties(Properties* properties)
 // ---- The standard bar ------------------------------------------------------------------
 
 ProgressBarNode::ProgressBarNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : BaseProgressBarNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
-}
-
-BaseNode* ProgressBarNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<ProgressBarNode>(parent, sceneManager);
-}
-
-const core::stringc& ProgressBarNode::getClassName() const
-{
-    static const core::stringc name("ProgressBarNode");
-    return name;
-}
-
-const core::stringw& ProgressBarNode::getClassNameW() const
-{
-    static const core::stringw name(L"ProgressBarNode");
-    return name;
 }
 
 const PropertyTable& ProgressBarNode::getClassPropertyTable()

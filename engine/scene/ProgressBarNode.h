@@ -20,19 +20,15 @@
 
 namespace engine {
 
-class BaseProgressBarNode : public ControlNode {
+class BaseProgressBarNode : public ClassIdentity<BaseProgressBarNode, ControlNode> {
 public:
     static constexpr u32 TYPE_ID = ENT_BASE_PROGRESS_BAR_NODE;
+    static constexpr char CLASS_NAME[] = "BaseProgressBarNode";
 
     BaseProgressBarNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
 
-    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
     // Null: a plain base bar cannot be cloned.
     BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override { return nullptr; }
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || ControlNode::isKindOf(typeId); }
     void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
     void saveProperties(Properties* properties) override;
     void loadProperties(Properties* properties) override;
@@ -59,18 +55,13 @@ private:
     ValueRange range;
 };
 
-class ProgressBarNode : public BaseProgressBarNode {
+class ProgressBarNode : public NodeClass<ProgressBarNode, BaseProgressBarNode> {
 public:
     static constexpr u32 TYPE_ID = ENT_PROGRESS_BAR_NODE;
+    static constexpr char CLASS_NAME[] = "ProgressBarNode";
 
     ProgressBarNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
 
-    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || BaseProgressBarNode::isKindOf(typeId); }
     void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
     void applyTemplate() override;
     void updateProgress() override;

@@ -65,7 +65,7 @@ void announceSwitch(SceneNode* scene, CEvent* started, CEvent* switched, bool on
 // ---- Construction, identity and settings ----------------------------------------
 
 SceneManager::SceneManager(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : BaseNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
     eventMask |= EEC_KEYBOARD | EEC_MOUSE | EEC_NODE;
     interval = 0;
@@ -95,23 +95,6 @@ SceneManager::~SceneManager()
     }
     sceneTimers.clear();
     IUpdatable::setTimerManager(nullptr);
-}
-
-BaseNode* SceneManager::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<SceneManager>(parent, sceneManager);
-}
-
-const core::stringc& SceneManager::getClassName() const
-{
-    static const core::stringc name("SceneManager");
-    return name;
-}
-
-const core::stringw& SceneManager::getClassNameW() const
-{
-    static const core::stringw name(L"SceneManager");
-    return name;
 }
 
 void SceneManager::setTimerManager(TimerManager* manager)

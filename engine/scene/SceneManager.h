@@ -51,18 +51,14 @@ class EngineDevice;
 class MessageBoxNode;
 class TemplateCollectionNode;
 
-class SceneManager : public BaseNode, public IUpdatable {
+class SceneManager : public NodeClass<SceneManager, BaseNode>, public IUpdatable {
 public:
     static constexpr u32 TYPE_ID = ENT_SCENE_MANAGER;
+    static constexpr char CLASS_NAME[] = "SceneManager";
 
     SceneManager(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~SceneManager() override;
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || BaseNode::isKindOf(typeId); }
     // One item for the manager itself at its depth.
     void render(RenderList& renderList) override;
     // The render pass; nothing without a driver.

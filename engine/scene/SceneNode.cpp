@@ -12,25 +12,8 @@ const SceneStateNames& sceneStates()
 }
 
 SceneNode::SceneNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : ControlNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
-}
-
-BaseNode* SceneNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<SceneNode>(parent, sceneManager);
-}
-
-const core::stringc& SceneNode::getClassName() const
-{
-    static const core::stringc name("SceneNode");
-    return name;
-}
-
-const core::stringw& SceneNode::getClassNameW() const
-{
-    static const core::stringw name(L"SceneNode");
-    return name;
 }
 
 bool SceneNode::onStateReached(CEventStateReached* event)

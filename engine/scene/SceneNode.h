@@ -32,9 +32,10 @@ struct SceneStateNames {
 };
 const SceneStateNames& sceneStates();
 
-class SceneNode : public ControlNode {
+class SceneNode : public NodeClass<SceneNode, ControlNode> {
 public:
     static constexpr u32 TYPE_ID = ENT_SCENE_NODE;
+    static constexpr char CLASS_NAME[] = "SceneNode";
     // Walks along the chain of previous scenes stop after this many steps:
     // a longer chain runs in a circle (a scene reopened from the scene it
     // was opened from).
@@ -42,11 +43,6 @@ public:
 
     SceneNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || ControlNode::isKindOf(typeId); }
     // Unhandled by the control, the event goes on to the scene manager.
     bool onStateReached(CEventStateReached* event) override;
 

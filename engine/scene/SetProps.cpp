@@ -10,18 +10,6 @@ SetProps::SetProps() : properties(new Properties(nullptr))
     setPeriod(1);
 }
 
-const core::stringc& SetProps::getClassName() const
-{
-    static const core::stringc className("SetProps");
-    return className;
-}
-
-const core::stringw& SetProps::getClassNameW() const
-{
-    static const core::stringw className(L"SetProps");
-    return className;
-}
-
 void SetProps::setTarget(BaseNode* node)
 {
     Base::setTarget(node);

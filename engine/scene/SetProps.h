@@ -15,16 +15,13 @@
 
 namespace engine {
 
-class SetProps : public Base {
+class SetProps : public ClassIdentity<SetProps, Base> {
 public:
     static constexpr u32 TYPE_ID = EAIT_SET_PROPS;
+    static constexpr char CLASS_NAME[] = "SetProps";
 
     SetProps();
 
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || Base::isKindOf(typeId); }
     // Maps the values to the target's properties by name.
     void setTarget(BaseNode* node) override;
     void start(f32 timeMs, bool apply) override;

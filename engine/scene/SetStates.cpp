@@ -14,18 +14,6 @@ SetStates::SetStates()
     setPeriod(1);
 }
 
-const core::stringc& SetStates::getClassName() const
-{
-    static const core::stringc className("SetStates");
-    return className;
-}
-
-const core::stringw& SetStates::getClassNameW() const
-{
-    static const core::stringw className(L"SetStates");
-    return className;
-}
-
 void SetStates::addEntry(const SetStatesEntry& entry)
 {
     if (entry.state.getId() != -1)

@@ -19,16 +19,13 @@ struct SetStatesEntry {
     core::array<NameId> children;
 };
 
-class SetStates : public Base {
+class SetStates : public ClassIdentity<SetStates, Base> {
 public:
     static constexpr u32 TYPE_ID = EAIT_SET_STATES;
+    static constexpr char CLASS_NAME[] = "SetStates";
 
     SetStates();
 
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || Base::isKindOf(typeId); }
     void start(f32 timeMs, bool apply) override;
     f32 getTime() const override { return 0.f; }
     s32 getDuration() const override { return 0; }

@@ -41,28 +41,11 @@ const SliderKeys& sliderKeys()
 // ---- Construction, identity and reflection ------------------------------------
 
 SliderNode::SliderNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : ControlNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
 }
 
 SliderNode::~SliderNode() = default;
-
-BaseNode* SliderNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<SliderNode>(parent, sceneManager);
-}
-
-const core::stringc& SliderNode::getClassName() const
-{
-    static const core::stringc name("SliderNode");
-    return name;
-}
-
-const core::stringw& SliderNode::getClassNameW() const
-{
-    static const core::stringw name(L"SliderNode");
-    return name;
-}
 
 const PropertyTable& SliderNode::getClassPropertyTable()
 {

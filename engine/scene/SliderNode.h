@@ -27,19 +27,14 @@
 
 namespace engine {
 
-class SliderNode : public ControlNode {
+class SliderNode : public NodeClass<SliderNode, ControlNode> {
 public:
     static constexpr u32 TYPE_ID = ENT_SLIDER_NODE;
+    static constexpr char CLASS_NAME[] = "SliderNode";
 
     SliderNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~SliderNode() override;
 
-    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || ControlNode::isKindOf(typeId); }
     void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
     void applyTemplate() override;
     bool onMouseMove(CEventInputMouseMove* event) override;

@@ -35,30 +35,13 @@ const SoundKeys& soundKeys()
 // ---- Construction, identity and reflection -------------------------------------
 
 SoundNode::SoundNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : BaseNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
 }
 
 SoundNode::~SoundNode()
 {
     releaseInstance();
-}
-
-BaseNode* SoundNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<SoundNode>(parent, sceneManager);
-}
-
-const core::stringc& SoundNode::getClassName() const
-{
-    static const core::stringc name("SoundNode");
-    return name;
-}
-
-const core::stringw& SoundNode::getClassNameW() const
-{
-    static const core::stringw name(L"SoundNode");
-    return name;
 }
 
 const PropertyTable& SoundNode::getClassPropertyTable()

@@ -20,19 +20,14 @@ namespace engine {
 
 class SoundCue;
 
-class SoundNode : public BaseNode {
+class SoundNode : public NodeClass<SoundNode, BaseNode> {
 public:
     static constexpr u32 TYPE_ID = ENT_SOUND_NODE;
+    static constexpr char CLASS_NAME[] = "SoundNode";
 
     SoundNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~SoundNode() override;
 
-    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || BaseNode::isKindOf(typeId); }
     // Starts (or keeps stopping) the cue, then renders the children; the
     // node draws nothing.
     void render(RenderList& renderList) override;

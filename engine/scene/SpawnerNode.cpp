@@ -62,7 +62,7 @@ void saveRange(Properties* properties, const core::stringc& key, const core::vec
 // ---- Construction, identity and reflection ---------------------------------------
 
 SpawnerNode::SpawnerNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : BaseNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
     interval = SpawnInterval;
 }
@@ -71,23 +71,6 @@ SpawnerNode::~SpawnerNode()
 {
     templates.clear();
     objectsProperties.reset();
-}
-
-BaseNode* SpawnerNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<SpawnerNode>(parent, sceneManager);
-}
-
-const core::stringc& SpawnerNode::getClassName() const
-{
-    static const core::stringc name("SpawnerNode");
-    return name;
-}
-
-const core::stringw& SpawnerNode::getClassNameW() const
-{
-    static const core::stringw name(L"SpawnerNode");
-    return name;
 }
 
 const PropertyTable& SpawnerNode::getClassPropertyTable()

@@ -27,20 +27,15 @@ namespace engine {
 
 class TemplateCollectionNode;
 
-class SpawnerNode : public BaseNode, public IUpdatable {
+class SpawnerNode : public NodeClass<SpawnerNode, BaseNode>, public IUpdatable {
 public:
     static constexpr u32 TYPE_ID = ENT_SPAWNER_NODE;
+    static constexpr char CLASS_NAME[] = "SpawnerNode";
     static constexpr s32 MAX_SPAWNS_PER_STEP = 64;
 
     SpawnerNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~SpawnerNode() override;
 
-    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || BaseNode::isKindOf(typeId); }
     // Renders, then joins the scene's timer manager when enabled.
     void render(RenderList& renderList) override;
     void copyFrom(BaseNode* source, SceneManager* sceneManager) override;

@@ -133,7 +133,7 @@ void initSpriteMaterial(SMaterial& material)
 }
 
 SpriteNode::SpriteNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : BaseNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
     initSpriteMaterial(material);
     quad.material = &material;
@@ -145,23 +145,6 @@ SpriteNode::~SpriteNode()
 {
     for (MaterialLayer& layer : material.layers)
         layer.texture = nullptr;
-}
-
-BaseNode* SpriteNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<SpriteNode>(parent, sceneManager);
-}
-
-const core::stringc& SpriteNode::getClassName() const
-{
-    static const core::stringc className("SpriteNode");
-    return className;
-}
-
-const core::stringw& SpriteNode::getClassNameW() const
-{
-    static const core::stringw className(L"SpriteNode");
-    return className;
 }
 
 const PropertyTable& SpriteNode::getClassPropertyTable()

@@ -34,9 +34,10 @@ class CAtlasTexture;
 // lighting, no depth test or write.
 void initSpriteMaterial(SMaterial& material);
 
-class SpriteNode : public BaseNode {
+class SpriteNode : public NodeClass<SpriteNode, BaseNode> {
 public:
     static constexpr u32 TYPE_ID = ENT_SPRITE_NODE;
+    static constexpr char CLASS_NAME[] = "SpriteNode";
 
     // Stretch modes of ImageStretchX and ImageStretchY.
     enum EImageStretch : s32 {
@@ -49,12 +50,6 @@ public:
     SpriteNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~SpriteNode() override;
 
-    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || BaseNode::isKindOf(typeId); }
     void render(RenderList& renderList) override;
     // Adds the quad to the driver's quad batch; with a clip rectangle (or a
     // driver without batch) flushes the batch and draws the quad on its own

@@ -45,30 +45,13 @@ BaseNode* entryAt(const core::array<BaseNode*>& list, s32 index)
 // ---- Construction, identity and reflection -------------------------------------
 
 TabSceneNode::TabSceneNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : SceneNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
 }
 
 TabSceneNode::~TabSceneNode()
 {
     releaseLists();
-}
-
-BaseNode* TabSceneNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<TabSceneNode>(parent, sceneManager);
-}
-
-const core::stringc& TabSceneNode::getClassName() const
-{
-    static const core::stringc name("TabSceneNode");
-    return name;
-}
-
-const core::stringw& TabSceneNode::getClassNameW() const
-{
-    static const core::stringw name(L"TabSceneNode");
-    return name;
 }
 
 const PropertyTable& TabSceneNode::getClassPropertyTable()

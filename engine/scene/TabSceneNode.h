@@ -23,19 +23,14 @@
 
 namespace engine {
 
-class TabSceneNode : public SceneNode {
+class TabSceneNode : public NodeClass<TabSceneNode, SceneNode> {
 public:
     static constexpr u32 TYPE_ID = ENT_TAB_SCENE_NODE;
+    static constexpr char CLASS_NAME[] = "TabSceneNode";
 
     TabSceneNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~TabSceneNode() override;
 
-    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || SceneNode::isKindOf(typeId); }
     void render(RenderList& renderList) override;
     // Finds the pages and the buttons.
     void onLoaded() override;

@@ -4,7 +4,7 @@ namespace engine {
 
 TemplateCollectionNode::TemplateCollectionNode(const ContentId& contentId, BaseNode* parent,
                                                SceneManager* sceneManager)
-    : BaseNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
     setContentFlags(ECFL_SHARED);
 }
@@ -14,23 +14,6 @@ TemplateCollectionNode::~TemplateCollectionNode()
     for (TreeMap<NameId, BaseNode*>::Iterator it = templates.getIterator(); !it.atEnd(); ++it)
         it.getValue()->drop();
     templates.clear();
-}
-
-BaseNode* TemplateCollectionNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<TemplateCollectionNode>(parent, sceneManager);
-}
-
-const core::stringc& TemplateCollectionNode::getClassName() const
-{
-    static const core::stringc className("TemplateCollectionNode");
-    return className;
-}
-
-const core::stringw& TemplateCollectionNode::getClassNameW() const
-{
-    static const core::stringw className(L"TemplateCollectionNode");
-    return className;
 }
 
 void TemplateCollectionNode::onLoaded()

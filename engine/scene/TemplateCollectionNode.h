@@ -15,18 +15,14 @@
 
 namespace engine {
 
-class TemplateCollectionNode : public BaseNode {
+class TemplateCollectionNode : public NodeClass<TemplateCollectionNode, BaseNode> {
 public:
     static constexpr u32 TYPE_ID = ENT_TEMPLATE_COLLECTION_NODE;
+    static constexpr char CLASS_NAME[] = "TemplateCollectionNode";
 
     TemplateCollectionNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~TemplateCollectionNode() override;
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || BaseNode::isKindOf(typeId); }
     // Registers the children by name.
     void onLoaded() override;
 

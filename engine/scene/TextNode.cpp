@@ -58,7 +58,7 @@ f32 roundToUnit(f32 value)
 // ---- Construction, identity and reflection ----------------------------------
 
 TextNode::TextNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : BaseNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
     material.materialType = EMT_TRANSPARENT_ALPHA_CHANNEL_VERTEX_ALPHA;
     material.layerCount = 1;
@@ -78,23 +78,6 @@ TextNode::TextNode(const ContentId& contentId, BaseNode* parent, SceneManager* s
 }
 
 TextNode::~TextNode() = default;
-
-BaseNode* TextNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<TextNode>(parent, sceneManager);
-}
-
-const core::stringc& TextNode::getClassName() const
-{
-    static const core::stringc className("TextNode");
-    return className;
-}
-
-const core::stringw& TextNode::getClassNameW() const
-{
-    static const core::stringw className(L"TextNode");
-    return className;
-}
 
 const PropertyTable& TextNode::getClassPropertyTable()
 {

@@ -33,9 +33,10 @@ namespace engine {
 
 class BitmapFont;
 
-class TextNode : public BaseNode {
+class TextNode : public NodeClass<TextNode, BaseNode> {
 public:
     static constexpr u32 TYPE_ID = ENT_TEXT_NODE;
+    static constexpr char CLASS_NAME[] = "TextNode";
 
     enum ETextAlign : s32 {
         ETA_LEFT = 1,
@@ -52,12 +53,6 @@ public:
     TextNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~TextNode() override;
 
-    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || BaseNode::isKindOf(typeId); }
     void render(RenderList& renderList) override;
     // Hands the glyph quads to the quad batch, placed by the node's absolute
     // transform moved to whole pixels, so that texts of one font page share

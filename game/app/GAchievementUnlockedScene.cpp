@@ -11,26 +11,9 @@ namespace game {
 
 GAchievementUnlockedScene::GAchievementUnlockedScene(const ContentId& contentId, BaseNode* parent,
                                                      SceneManager* sceneManager)
-    : GBaseSceneNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
     backKeys = true;
-}
-
-BaseNode* GAchievementUnlockedScene::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<GAchievementUnlockedScene>(parent, sceneManager);
-}
-
-const core::stringc& GAchievementUnlockedScene::getClassName() const
-{
-    static const core::stringc name("GAchievementUnlockedScene");
-    return name;
-}
-
-const core::stringw& GAchievementUnlockedScene::getClassNameW() const
-{
-    static const core::stringw name(L"GAchievementUnlockedScene");
-    return name;
 }
 
 void GAchievementUnlockedScene::onLoaded()

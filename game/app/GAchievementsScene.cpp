@@ -86,25 +86,8 @@ core::stringw formatAchievementProgress(const GAchievementsProgress& progress, u
 // ---- Identity and the named children ---------------------------------------------------
 
 GAchievementsScene::GAchievementsScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : GBaseSceneNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
-}
-
-BaseNode* GAchievementsScene::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<GAchievementsScene>(parent, sceneManager);
-}
-
-const core::stringc& GAchievementsScene::getClassName() const
-{
-    static const core::stringc name("GAchievementsScene");
-    return name;
-}
-
-const core::stringw& GAchievementsScene::getClassNameW() const
-{
-    static const core::stringw name(L"GAchievementsScene");
-    return name;
 }
 
 void GAchievementsScene::onLoaded()

@@ -27,17 +27,13 @@ class GAchievementsProgress;
 // inside "MoneyDollar" for the money achievements.
 core::stringw formatAchievementProgress(const GAchievementsProgress& progress, u32 index);
 
-class GAchievementsScene : public GBaseSceneNode {
+class GAchievementsScene : public NodeClass<GAchievementsScene, GBaseSceneNode> {
 public:
     static constexpr u32 TYPE_ID = GCI_ACHIEVEMENTS_SCENE;
+    static constexpr char CLASS_NAME[] = "GAchievementsScene";
 
     GAchievementsScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || GBaseSceneNode::isKindOf(typeId); }
     void onLoaded() override;
     bool onSceneChanging(CEventSceneSwitchStarted* event) override;
     bool onTabChanged(CEvent* event) override;

@@ -39,7 +39,7 @@ const GameSceneStateNames& gameSceneStates()
 // ---- Identity and copying -------------------------------------------------------
 
 GBaseSceneNode::GBaseSceneNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : SceneNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
     interval = 30;
 }
@@ -50,23 +50,6 @@ GBaseSceneNode::~GBaseSceneNode()
         heldContents[i]->drop();
     heldContents.clear();
     IUpdatable::setTimerManager(nullptr);
-}
-
-BaseNode* GBaseSceneNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<GBaseSceneNode>(parent, sceneManager);
-}
-
-const core::stringc& GBaseSceneNode::getClassName() const
-{
-    static const core::stringc name("GBaseSceneNode");
-    return name;
-}
-
-const core::stringw& GBaseSceneNode::getClassNameW() const
-{
-    static const core::stringw name(L"GBaseSceneNode");
-    return name;
 }
 
 void GBaseSceneNode::copyFrom(BaseNode* source, SceneManager* sceneManager)

@@ -53,18 +53,14 @@ struct GameSceneStateNames {
 };
 const GameSceneStateNames& gameSceneStates();
 
-class GBaseSceneNode : public SceneNode, public IUpdatable {
+class GBaseSceneNode : public NodeClass<GBaseSceneNode, SceneNode>, public IUpdatable {
 public:
     static constexpr u32 TYPE_ID = GCI_BASE_SCENE;
+    static constexpr char CLASS_NAME[] = "GBaseSceneNode";
 
     GBaseSceneNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~GBaseSceneNode() override;
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || SceneNode::isKindOf(typeId); }
     void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
     bool onKeyUp(CEventInputKeyUp* event) override;
 

@@ -71,26 +71,9 @@ core::vector2d<s32> cursorPosition()
 // ---- Identity, the avatar and the skip button ---------------------------------------
 
 GComicsScene::GComicsScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : GBaseSceneNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
     setContentFlags(ECFL_NEVER_CACHED);
-}
-
-BaseNode* GComicsScene::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<GComicsScene>(parent, sceneManager);
-}
-
-const core::stringc& GComicsScene::getClassName() const
-{
-    static const core::stringc name("GComicsScene");
-    return name;
-}
-
-const core::stringw& GComicsScene::getClassNameW() const
-{
-    static const core::stringw name(L"GComicsScene");
-    return name;
 }
 
 void GComicsScene::onLoaded()

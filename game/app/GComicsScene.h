@@ -25,19 +25,15 @@ class ButtonNode;
 
 namespace game {
 
-class GComicsScene : public GBaseSceneNode {
+class GComicsScene : public NodeClass<GComicsScene, GBaseSceneNode> {
 public:
     static constexpr u32 TYPE_ID = GCI_COMICS_SCENE;
+    static constexpr char CLASS_NAME[] = "GComicsScene";
     static constexpr s32 START_DELAY_MS = 1500;
     static constexpr s32 SKIP_BUTTON_MS = 3000;
 
     GComicsScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || GBaseSceneNode::isKindOf(typeId); }
     void onLoaded() override;
     bool onSceneChanging(CEventSceneSwitchStarted* event) override;
     bool onSceneChanged(CEventSceneSwitchFinished* event) override;

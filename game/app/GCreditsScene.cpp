@@ -3,25 +3,8 @@
 namespace game {
 
 GCreditsScene::GCreditsScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : GBaseSceneNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
-}
-
-BaseNode* GCreditsScene::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<GCreditsScene>(parent, sceneManager);
-}
-
-const core::stringc& GCreditsScene::getClassName() const
-{
-    static const core::stringc name("GCreditsScene");
-    return name;
-}
-
-const core::stringw& GCreditsScene::getClassNameW() const
-{
-    static const core::stringw name(L"GCreditsScene");
-    return name;
 }
 
 bool GCreditsScene::onSceneChanging(CEventSceneSwitchStarted* event)

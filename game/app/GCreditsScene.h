@@ -8,17 +8,13 @@
 
 namespace game {
 
-class GCreditsScene : public GBaseSceneNode {
+class GCreditsScene : public NodeClass<GCreditsScene, GBaseSceneNode> {
 public:
     static constexpr u32 TYPE_ID = GCI_CREDITS_SCENE;
+    static constexpr char CLASS_NAME[] = "GCreditsScene";
 
     GCreditsScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || GBaseSceneNode::isKindOf(typeId); }
     bool onSceneChanging(CEventSceneSwitchStarted* event) override;
     bool onNodePressed(CEventNodePressed* event) override;
     bool onKeyUp(CEventInputKeyUp* event) override;

@@ -23,28 +23,11 @@ void formatDebugStats(s32 fps, s32 stepMs, u32 triangles, core::stringw& text)
 }
 
 GDebugStatsScene::GDebugStatsScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : GBaseSceneNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
 }
 
 GDebugStatsScene::~GDebugStatsScene() = default;
-
-BaseNode* GDebugStatsScene::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<GDebugStatsScene>(parent, sceneManager);
-}
-
-const core::stringc& GDebugStatsScene::getClassName() const
-{
-    static const core::stringc name("GDebugStatsScene");
-    return name;
-}
-
-const core::stringw& GDebugStatsScene::getClassNameW() const
-{
-    static const core::stringw name(L"GDebugStatsScene");
-    return name;
-}
 
 bool GDebugStatsScene::onSceneChanging(CEventSceneSwitchStarted* event)
 {

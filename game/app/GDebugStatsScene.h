@@ -19,18 +19,14 @@ namespace game {
 // "fps: <fps>\nms:<step>\n<triangles / 2>", in plain decimal, into text.
 void formatDebugStats(s32 fps, s32 stepMs, u32 triangles, core::stringw& text);
 
-class GDebugStatsScene : public GBaseSceneNode {
+class GDebugStatsScene : public NodeClass<GDebugStatsScene, GBaseSceneNode> {
 public:
     static constexpr u32 TYPE_ID = GCI_DEBUG_STATS_SCENE;
+    static constexpr char CLASS_NAME[] = "GDebugStatsScene";
 
     GDebugStatsScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~GDebugStatsScene() override;
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || GBaseSceneNode::isKindOf(typeId); }
     bool onSceneChanging(CEventSceneSwitchStarted* event) override;
     bool update(u32 elapsedMs) override;
 

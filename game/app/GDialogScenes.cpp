@@ -47,25 +47,8 @@ NameId pressedName(CEventNodePressed* event)
 
 GQuitConfirmationScene::GQuitConfirmationScene(const ContentId& contentId, BaseNode* parent,
                                                SceneManager* sceneManager)
-    : GBaseSceneNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
-}
-
-BaseNode* GQuitConfirmationScene::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<GQuitConfirmationScene>(parent, sceneManager);
-}
-
-const core::stringc& GQuitConfirmationScene::getClassName() const
-{
-    static const core::stringc name("GQuitConfirmationScene");
-    return name;
-}
-
-const core::stringw& GQuitConfirmationScene::getClassNameW() const
-{
-    static const core::stringw name(L"GQuitConfirmationScene");
-    return name;
 }
 
 bool GQuitConfirmationScene::onSceneChanging(CEventSceneSwitchStarted* event)
@@ -123,25 +106,8 @@ bool GQuitConfirmationScene::onKeyUp(CEventInputKeyUp* event)
 
 GWindowModeWarningScene::GWindowModeWarningScene(const ContentId& contentId, BaseNode* parent,
                                                  SceneManager* sceneManager)
-    : GBaseSceneNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
-}
-
-BaseNode* GWindowModeWarningScene::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<GWindowModeWarningScene>(parent, sceneManager);
-}
-
-const core::stringc& GWindowModeWarningScene::getClassName() const
-{
-    static const core::stringc name("GWindowModeWarningScene");
-    return name;
-}
-
-const core::stringw& GWindowModeWarningScene::getClassNameW() const
-{
-    static const core::stringw name(L"GWindowModeWarningScene");
-    return name;
 }
 
 void GWindowModeWarningScene::onLoaded()

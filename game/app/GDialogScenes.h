@@ -26,17 +26,13 @@ class TextNode;
 
 namespace game {
 
-class GQuitConfirmationScene : public GBaseSceneNode {
+class GQuitConfirmationScene : public NodeClass<GQuitConfirmationScene, GBaseSceneNode> {
 public:
     static constexpr u32 TYPE_ID = GCI_QUIT_CONFIRMATION_SCENE;
+    static constexpr char CLASS_NAME[] = "GQuitConfirmationScene";
 
     GQuitConfirmationScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || GBaseSceneNode::isKindOf(typeId); }
     bool onSceneChanging(CEventSceneSwitchStarted* event) override;
     bool onNodePressed(CEventNodePressed* event) override;
     bool onKeyUp(CEventInputKeyUp* event) override;
@@ -49,17 +45,13 @@ private:
     TextNode* infoText = nullptr;
 };
 
-class GWindowModeWarningScene : public GBaseSceneNode {
+class GWindowModeWarningScene : public NodeClass<GWindowModeWarningScene, GBaseSceneNode> {
 public:
     static constexpr u32 TYPE_ID = GCI_WINDOW_MODE_WARNING_SCENE;
+    static constexpr char CLASS_NAME[] = "GWindowModeWarningScene";
 
     GWindowModeWarningScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || GBaseSceneNode::isKindOf(typeId); }
     void onLoaded() override;
     bool onSceneChanging(CEventSceneSwitchStarted* event) override;
     bool onNodePressed(CEventNodePressed* event) override;

@@ -6,26 +6,9 @@
 namespace game {
 
 GHelpScene::GHelpScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : GBaseSceneNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
     backKeys = true;
-}
-
-BaseNode* GHelpScene::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<GHelpScene>(parent, sceneManager);
-}
-
-const core::stringc& GHelpScene::getClassName() const
-{
-    static const core::stringc name("GHelpScene");
-    return name;
-}
-
-const core::stringw& GHelpScene::getClassNameW() const
-{
-    static const core::stringw name(L"GHelpScene");
-    return name;
 }
 
 void GHelpScene::onLoaded()

@@ -14,17 +14,13 @@ class TabSceneNode;
 
 namespace game {
 
-class GHelpScene : public GBaseSceneNode {
+class GHelpScene : public NodeClass<GHelpScene, GBaseSceneNode> {
 public:
     static constexpr u32 TYPE_ID = GCI_HELP_SCENE;
+    static constexpr char CLASS_NAME[] = "GHelpScene";
 
     GHelpScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || GBaseSceneNode::isKindOf(typeId); }
     void onLoaded() override;
     bool onSceneChanging(CEventSceneSwitchStarted* event) override;
     bool onNodePressed(CEventNodePressed* event) override;

@@ -32,26 +32,9 @@ const u32 LevelTimers = 1;
 } // namespace
 
 GInGameMenuScene::GInGameMenuScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : GBaseSceneNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
     backKeys = true;
-}
-
-BaseNode* GInGameMenuScene::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<GInGameMenuScene>(parent, sceneManager);
-}
-
-const core::stringc& GInGameMenuScene::getClassName() const
-{
-    static const core::stringc name("GInGameMenuScene");
-    return name;
-}
-
-const core::stringw& GInGameMenuScene::getClassNameW() const
-{
-    static const core::stringw name(L"GInGameMenuScene");
-    return name;
 }
 
 bool GInGameMenuScene::onSceneChanging(CEventSceneSwitchStarted* event)

@@ -14,17 +14,13 @@
 
 namespace game {
 
-class GInGameMenuScene : public GBaseSceneNode {
+class GInGameMenuScene : public NodeClass<GInGameMenuScene, GBaseSceneNode> {
 public:
     static constexpr u32 TYPE_ID = GCI_IN_GAME_MENU_SCENE;
+    static constexpr char CLASS_NAME[] = "GInGameMenuScene";
 
     GInGameMenuScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || GBaseSceneNode::isKindOf(typeId); }
     bool onSceneChanging(CEventSceneSwitchStarted* event) override;
     bool onSceneChanged(CEventSceneSwitchFinished* event) override;
     bool onNodePressed(CEventNodePressed* event) override;

@@ -76,29 +76,12 @@ VirtualFileSystem* gameFiles()
 // ---- Identity -------------------------------------------------------------------
 
 GIntroScene::GIntroScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : GBaseSceneNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
     setContentFlags(ECFL_NEVER_CACHED);
 }
 
 GIntroScene::~GIntroScene() = default;
-
-BaseNode* GIntroScene::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<GIntroScene>(parent, sceneManager);
-}
-
-const core::stringc& GIntroScene::getClassName() const
-{
-    static const core::stringc name("GIntroScene");
-    return name;
-}
-
-const core::stringw& GIntroScene::getClassNameW() const
-{
-    static const core::stringw name(L"GIntroScene");
-    return name;
-}
 
 bool GIntroScene::isFirstStart()
 {

@@ -36,18 +36,14 @@ protected:
     ~IGameLevelStarter() = default;
 };
 
-class GIntroScene : public GBaseSceneNode {
+class GIntroScene : public NodeClass<GIntroScene, GBaseSceneNode> {
 public:
     static constexpr u32 TYPE_ID = GCI_INTRO_SCENE;
+    static constexpr char CLASS_NAME[] = "GIntroScene";
 
     GIntroScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~GIntroScene() override;
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || GBaseSceneNode::isKindOf(typeId); }
     void onLoaded() override;
     bool onSceneChanging(CEventSceneSwitchStarted* event) override;
     bool onSceneChanged(CEventSceneSwitchFinished* event) override;

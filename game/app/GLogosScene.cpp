@@ -65,25 +65,8 @@ GLogoPlacement placeLogo(const core::dimension2d<u32>& imageSize, bool stretched
 // ---- Identity and loading -------------------------------------------------------
 
 GLogosScene::GLogosScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : GBaseSceneNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
-}
-
-BaseNode* GLogosScene::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<GLogosScene>(parent, sceneManager);
-}
-
-const core::stringc& GLogosScene::getClassName() const
-{
-    static const core::stringc name("GLogosScene");
-    return name;
-}
-
-const core::stringw& GLogosScene::getClassNameW() const
-{
-    static const core::stringw name(L"GLogosScene");
-    return name;
 }
 
 void GLogosScene::onLoaded()

@@ -40,17 +40,13 @@ struct GLogoPlacement {
 };
 GLogoPlacement placeLogo(const core::dimension2d<u32>& imageSize, bool stretched, const core::vector3df& layerBounds);
 
-class GLogosScene : public GBaseSceneNode {
+class GLogosScene : public NodeClass<GLogosScene, GBaseSceneNode> {
 public:
     static constexpr u32 TYPE_ID = GCI_LOGOS_SCENE;
+    static constexpr char CLASS_NAME[] = "GLogosScene";
 
     GLogosScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || GBaseSceneNode::isKindOf(typeId); }
     void onLoaded() override;
     bool onSceneChanging(CEventSceneSwitchStarted* event) override;
     bool onSceneChanged(CEventSceneSwitchFinished* event) override;

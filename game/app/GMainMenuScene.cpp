@@ -73,7 +73,7 @@ const wchar_t* const FirstComicsSceneFile = L"scenes/Comics/episode1/ComicsScene
 // ---- Identity, the traffic paths and the named children ---------------------------
 
 GMainMenuScene::GMainMenuScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : GBaseSceneNode(contentId, parent, sceneManager), trafficPaths(new GLevelPaths())
+    : NodeClass(contentId, parent, sceneManager), trafficPaths(new GLevelPaths())
 {
     EngineDevice* device = gameDevice();
     // Without the file the movers find no path and leave at once.
@@ -85,23 +85,6 @@ GMainMenuScene::~GMainMenuScene()
 {
     if (listeningToClipNode && clipNode)
         clipNode->removePreHandler(this);
-}
-
-BaseNode* GMainMenuScene::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<GMainMenuScene>(parent, sceneManager);
-}
-
-const core::stringc& GMainMenuScene::getClassName() const
-{
-    static const core::stringc name("GMainMenuScene");
-    return name;
-}
-
-const core::stringw& GMainMenuScene::getClassNameW() const
-{
-    static const core::stringw name(L"GMainMenuScene");
-    return name;
 }
 
 void GMainMenuScene::onLoaded()

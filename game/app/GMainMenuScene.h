@@ -25,18 +25,14 @@ class TextNode;
 
 namespace game {
 
-class GMainMenuScene : public GBaseSceneNode, public IMainMenuTraffic {
+class GMainMenuScene : public NodeClass<GMainMenuScene, GBaseSceneNode>, public IMainMenuTraffic {
 public:
     static constexpr u32 TYPE_ID = GCI_MAIN_MENU_SCENE;
+    static constexpr char CLASS_NAME[] = "GMainMenuScene";
 
     GMainMenuScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~GMainMenuScene() override;
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || GBaseSceneNode::isKindOf(typeId); }
     void onLoaded() override;
     bool onKeyUp(CEventInputKeyUp* event) override;
     bool onSceneChanging(CEventSceneSwitchStarted* event) override;

@@ -53,25 +53,8 @@ s32 desktopHeight()
 // ---- Identity and the named children ---------------------------------------------------
 
 GOptionsScene::GOptionsScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : GBaseSceneNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
-}
-
-BaseNode* GOptionsScene::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<GOptionsScene>(parent, sceneManager);
-}
-
-const core::stringc& GOptionsScene::getClassName() const
-{
-    static const core::stringc name("GOptionsScene");
-    return name;
-}
-
-const core::stringw& GOptionsScene::getClassNameW() const
-{
-    static const core::stringw name(L"GOptionsScene");
-    return name;
 }
 
 void GOptionsScene::onLoaded()

@@ -23,19 +23,15 @@ class SliderNode;
 
 namespace game {
 
-class GOptionsScene : public GBaseSceneNode {
+class GOptionsScene : public NodeClass<GOptionsScene, GBaseSceneNode> {
 public:
     static constexpr u32 TYPE_ID = GCI_OPTIONS_SCENE;
+    static constexpr char CLASS_NAME[] = "GOptionsScene";
     // The highest desktop on which the game keeps full screen.
     static constexpr s32 FULL_SCREEN_ONLY_HEIGHT = 788;
 
     GOptionsScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || GBaseSceneNode::isKindOf(typeId); }
     void onLoaded() override;
     bool onSceneChanging(CEventSceneSwitchStarted* event) override;
     bool onNodePressed(CEventNodePressed* event) override;

@@ -89,25 +89,8 @@ NameId pressedName(CEventNodePressed* event)
 // ---- The players list ---------------------------------------------------------------
 
 GSelectPlayerScene::GSelectPlayerScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : GBaseSceneNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
-}
-
-BaseNode* GSelectPlayerScene::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<GSelectPlayerScene>(parent, sceneManager);
-}
-
-const core::stringc& GSelectPlayerScene::getClassName() const
-{
-    static const core::stringc name("GSelectPlayerScene");
-    return name;
-}
-
-const core::stringw& GSelectPlayerScene::getClassNameW() const
-{
-    static const core::stringw name(L"GSelectPlayerScene");
-    return name;
 }
 
 void GSelectPlayerScene::onLoaded()
@@ -296,25 +279,8 @@ void GSelectPlayerScene::deleteSelected()
 
 GSelectPlayerInputNameScene::GSelectPlayerInputNameScene(const ContentId& contentId, BaseNode* parent,
                                                          SceneManager* sceneManager)
-    : GBaseSceneNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
-}
-
-BaseNode* GSelectPlayerInputNameScene::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<GSelectPlayerInputNameScene>(parent, sceneManager);
-}
-
-const core::stringc& GSelectPlayerInputNameScene::getClassName() const
-{
-    static const core::stringc name("GSelectPlayerInputNameScene");
-    return name;
-}
-
-const core::stringw& GSelectPlayerInputNameScene::getClassNameW() const
-{
-    static const core::stringw name(L"GSelectPlayerInputNameScene");
-    return name;
 }
 
 void GSelectPlayerInputNameScene::onLoaded()

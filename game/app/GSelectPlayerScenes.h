@@ -40,18 +40,14 @@ class TabSceneNode;
 
 namespace game {
 
-class GSelectPlayerScene : public GBaseSceneNode {
+class GSelectPlayerScene : public NodeClass<GSelectPlayerScene, GBaseSceneNode> {
 public:
     static constexpr u32 TYPE_ID = GCI_SELECT_PLAYER_SCENE;
+    static constexpr char CLASS_NAME[] = "GSelectPlayerScene";
     static constexpr u32 MAX_PLAYERS = 10;
 
     GSelectPlayerScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || GBaseSceneNode::isKindOf(typeId); }
     void onLoaded() override;
     bool onSceneChanging(CEventSceneSwitchStarted* event) override;
     bool onKeyUp(CEventInputKeyUp* event) override;
@@ -78,17 +74,13 @@ private:
     core::array<s32> pictures;
 };
 
-class GSelectPlayerInputNameScene : public GBaseSceneNode {
+class GSelectPlayerInputNameScene : public NodeClass<GSelectPlayerInputNameScene, GBaseSceneNode> {
 public:
     static constexpr u32 TYPE_ID = GCI_SELECT_PLAYER_INPUT_NAME_SCENE;
+    static constexpr char CLASS_NAME[] = "GSelectPlayerInputNameScene";
 
     GSelectPlayerInputNameScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || GBaseSceneNode::isKindOf(typeId); }
     void onLoaded() override;
     bool onSceneChanging(CEventSceneSwitchStarted* event) override;
     bool onSceneChanged(CEventSceneSwitchFinished* event) override;

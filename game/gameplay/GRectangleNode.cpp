@@ -23,7 +23,7 @@ void loadColor(Properties* properties, const char* key, video::SColor& field)
 } // namespace
 
 GRectangleNode::GRectangleNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : BaseNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
     material.materialType = EMT_TRANSPARENT_VERTEX_ALPHA;
     material.layerCount = 1;
@@ -40,23 +40,6 @@ const PropertyTable& GRectangleNode::getClassPropertyTable()
                                            .add<&GRectangleNode::borderColor>(BorderColorKey)
                                            .add<&GRectangleNode::fillColor>(FillColorKey);
     return table;
-}
-
-BaseNode* GRectangleNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<GRectangleNode>(parent, sceneManager);
-}
-
-const core::stringc& GRectangleNode::getClassName() const
-{
-    static const core::stringc name("GRectangleNode");
-    return name;
-}
-
-const core::stringw& GRectangleNode::getClassNameW() const
-{
-    static const core::stringw name(L"GRectangleNode");
-    return name;
 }
 
 void GRectangleNode::render(RenderList& renderList)

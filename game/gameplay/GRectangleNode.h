@@ -16,18 +16,13 @@
 
 namespace game {
 
-class GRectangleNode : public BaseNode {
+class GRectangleNode : public NodeClass<GRectangleNode, BaseNode> {
 public:
     static constexpr u32 TYPE_ID = 2037;
+    static constexpr char CLASS_NAME[] = "GRectangleNode";
 
     GRectangleNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
 
-    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || BaseNode::isKindOf(typeId); }
     void render(RenderList& renderList) override;
     void draw(IVideoDriver* driver, const core::rect<s32>* clip) override;
     void copyFrom(BaseNode* source, SceneManager* sceneManager) override;

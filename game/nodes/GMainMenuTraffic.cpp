@@ -186,7 +186,7 @@ void GMainMenuMover::loadRange(Properties* properties)
 // ---- Bicycle ----------------------------------------------------------------
 
 GMainMenuBikeNode::GMainMenuBikeNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : GMainMenuMover(contentId, parent, sceneManager, core::vector2df(50.f, 50.f), core::vector2df(15.f, 15.f))
+    : NodeClass(contentId, parent, sceneManager, core::vector2df(50.f, 50.f), core::vector2df(15.f, 15.f))
 {
 }
 
@@ -197,23 +197,6 @@ const PropertyTable& GMainMenuBikeNode::getClassPropertyTable()
             .add<&GMainMenuMover::setInitialVelocityRange, &GMainMenuMover::getInitialVelocityRange>(
                 "InitialVelocityRange");
     return table;
-}
-
-BaseNode* GMainMenuBikeNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<GMainMenuBikeNode>(parent, sceneManager);
-}
-
-const core::stringc& GMainMenuBikeNode::getClassName() const
-{
-    static const core::stringc name("GMainMenuBikeNode");
-    return name;
-}
-
-const core::stringw& GMainMenuBikeNode::getClassNameW() const
-{
-    static const core::stringw name(L"GMainMenuBikeNode");
-    return name;
 }
 
 void GMainMenuBikeNode::onLoaded()
@@ -324,7 +307,7 @@ NameId bikeDirectionState(const core::vector2df& direction)
 // ---- Car ----------------------------------------------------------------------
 
 GMainMenuCarNode::GMainMenuCarNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : GMainMenuMover(contentId, parent, sceneManager, core::vector2df(130.f, 180.f), core::vector2df(15.f, 15.f))
+    : NodeClass(contentId, parent, sceneManager, core::vector2df(130.f, 180.f), core::vector2df(15.f, 15.f))
 {
 }
 
@@ -335,23 +318,6 @@ const PropertyTable& GMainMenuCarNode::getClassPropertyTable()
             .add<&GMainMenuMover::setInitialVelocityRange, &GMainMenuMover::getInitialVelocityRange>(
                 "InitialVelocityRange");
     return table;
-}
-
-BaseNode* GMainMenuCarNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<GMainMenuCarNode>(parent, sceneManager);
-}
-
-const core::stringc& GMainMenuCarNode::getClassName() const
-{
-    static const core::stringc name("GMainMenuCarNode");
-    return name;
-}
-
-const core::stringw& GMainMenuCarNode::getClassNameW() const
-{
-    static const core::stringw name(L"GMainMenuCarNode");
-    return name;
 }
 
 void GMainMenuCarNode::onLoaded()
@@ -450,25 +416,8 @@ void GMainMenuCarNode::adjustStep()
 // ---- Cloud --------------------------------------------------------------------
 
 GMainMenuCloudNode::GMainMenuCloudNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : GMainMenuMover(contentId, parent, sceneManager, core::vector2df(5.f, 5.f), core::vector2df(5.f, 5.f))
+    : NodeClass(contentId, parent, sceneManager, core::vector2df(5.f, 5.f), core::vector2df(5.f, 5.f))
 {
-}
-
-BaseNode* GMainMenuCloudNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<GMainMenuCloudNode>(parent, sceneManager);
-}
-
-const core::stringc& GMainMenuCloudNode::getClassName() const
-{
-    static const core::stringc name("GMainMenuCloudNode");
-    return name;
-}
-
-const core::stringw& GMainMenuCloudNode::getClassNameW() const
-{
-    static const core::stringw name(L"GMainMenuCloudNode");
-    return name;
 }
 
 void GMainMenuCloudNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
@@ -519,7 +468,7 @@ bool GMainMenuCloudNode::update(u32 elapsedMs)
 
 GMainMenuPedestrianNode::GMainMenuPedestrianNode(const ContentId& contentId, BaseNode* parent,
                                                  SceneManager* sceneManager)
-    : GMainMenuMover(contentId, parent, sceneManager, core::vector2df(2.f, 3.f), core::vector2df(5.f, 10.f))
+    : NodeClass(contentId, parent, sceneManager, core::vector2df(2.f, 3.f), core::vector2df(5.f, 10.f))
 {
 }
 
@@ -530,23 +479,6 @@ const PropertyTable& GMainMenuPedestrianNode::getClassPropertyTable()
             .add<&GMainMenuMover::setInitialVelocityRange, &GMainMenuMover::getInitialVelocityRange>(
                 "InitialVelocityRange");
     return table;
-}
-
-BaseNode* GMainMenuPedestrianNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<GMainMenuPedestrianNode>(parent, sceneManager);
-}
-
-const core::stringc& GMainMenuPedestrianNode::getClassName() const
-{
-    static const core::stringc name("GMainMenuPedestrianNode");
-    return name;
-}
-
-const core::stringw& GMainMenuPedestrianNode::getClassNameW() const
-{
-    static const core::stringw name(L"GMainMenuPedestrianNode");
-    return name;
 }
 
 void GMainMenuPedestrianNode::onLoaded()

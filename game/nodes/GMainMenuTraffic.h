@@ -95,18 +95,13 @@ private:
     core::vector2df comparedRange;
 };
 
-class GMainMenuBikeNode : public GMainMenuMover {
+class GMainMenuBikeNode : public NodeClass<GMainMenuBikeNode, GMainMenuMover> {
 public:
     static constexpr u32 TYPE_ID = 2008;
+    static constexpr char CLASS_NAME[] = "GMainMenuBikeNode";
 
     GMainMenuBikeNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
 
-    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || GPathMovableNode::isKindOf(typeId); }
     void render(RenderList& renderList) override;
     void onLoaded() override;
     void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
@@ -135,18 +130,13 @@ private:
 // ... "RightRightRightDown"); empty for an angle of exactly 360.
 NameId bikeDirectionState(const core::vector2df& direction);
 
-class GMainMenuCarNode : public GMainMenuMover {
+class GMainMenuCarNode : public NodeClass<GMainMenuCarNode, GMainMenuMover> {
 public:
     static constexpr u32 TYPE_ID = 2006;
+    static constexpr char CLASS_NAME[] = "GMainMenuCarNode";
 
     GMainMenuCarNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
 
-    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || GPathMovableNode::isKindOf(typeId); }
     void render(RenderList& renderList) override;
     void onLoaded() override;
     void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
@@ -168,17 +158,13 @@ private:
     bool taxi = false;
 };
 
-class GMainMenuCloudNode : public GMainMenuMover {
+class GMainMenuCloudNode : public NodeClass<GMainMenuCloudNode, GMainMenuMover> {
 public:
     static constexpr u32 TYPE_ID = 2007;
+    static constexpr char CLASS_NAME[] = "GMainMenuCloudNode";
 
     GMainMenuCloudNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || GPathMovableNode::isKindOf(typeId); }
     void render(RenderList& renderList) override;
     void onLoaded() override {}
     void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
@@ -193,18 +179,13 @@ private:
     f32 baseSpeed = 0.f;
 };
 
-class GMainMenuPedestrianNode : public GMainMenuMover {
+class GMainMenuPedestrianNode : public NodeClass<GMainMenuPedestrianNode, GMainMenuMover> {
 public:
     static constexpr u32 TYPE_ID = 2005;
+    static constexpr char CLASS_NAME[] = "GMainMenuPedestrianNode";
 
     GMainMenuPedestrianNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
 
-    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || GPathMovableNode::isKindOf(typeId); }
     void render(RenderList& renderList) override;
     void onLoaded() override;
     void copyFrom(BaseNode* source, SceneManager* sceneManager) override;

@@ -65,25 +65,8 @@ void reversePoints(core::array<PathPoint>& points)
 // ---- Identity and copying --------------------------------------------------
 
 GPathMovableNode::GPathMovableNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : BaseNode(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager)
 {
-}
-
-BaseNode* GPathMovableNode::clone(BaseNode* parent, SceneManager* sceneManager)
-{
-    return cloneAs<GPathMovableNode>(parent, sceneManager);
-}
-
-const core::stringc& GPathMovableNode::getClassName() const
-{
-    static const core::stringc name("GPathMovableNode");
-    return name;
-}
-
-const core::stringw& GPathMovableNode::getClassNameW() const
-{
-    static const core::stringw name(L"GPathMovableNode");
-    return name;
 }
 
 void GPathMovableNode::copyFrom(BaseNode* source, SceneManager* sceneManager)

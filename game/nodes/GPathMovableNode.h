@@ -28,18 +28,14 @@
 
 namespace game {
 
-class GPathMovableNode : public BaseNode {
+class GPathMovableNode : public NodeClass<GPathMovableNode, BaseNode> {
 public:
     static constexpr u32 TYPE_ID = 2042;
+    static constexpr char CLASS_NAME[] = "GPathMovableNode";
 
     GPathMovableNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~GPathMovableNode() override = default;
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override;
-    const core::stringc& getClassName() const override;
-    const core::stringw& getClassNameW() const override;
-    u32 getTypeId() const override { return TYPE_ID; }
-    bool isKindOf(u32 typeId) const override { return typeId == TYPE_ID || BaseNode::isKindOf(typeId); }
     void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
 
     // Lays out a path and puts the node on its first point: from the first

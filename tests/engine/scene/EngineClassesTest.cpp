@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+
 using namespace engine;
 
 TEST(EngineClasses, MakeTheEnginesNodesAndItemsCreatableByName)
@@ -48,4 +51,50 @@ TEST(EngineClasses, MakeTheEnginesNodesAndItemsCreatableByName)
     }
     EXPECT_FALSE(RefPtr<BaseNode>(factory->createNode(L"basenode", ContentId()))) << "names are case-sensitive";
     EXPECT_FALSE(RefPtr<Base>(factory->createAnimatorItem(L"BaseNode"))) << "the two tables are apart";
+}
+
+TEST(EngineClasses, AreKindsOfExactlyTheirAncestorsAndCloneAsTheirOwnClass)
+{
+    RefPtr<NodeFactory> factory(new NodeFactory());
+    registerEngineClasses(*factory);
+    struct ChainCase {
+        const wchar_t* name;
+        std::initializer_list<u32> kinds;
+    };
+    const ChainCase cases[] = {
+        {L"BaseNode", {ENT_BASE_NODE}},
+        {L"TemplateCollectionNode", {ENT_TEMPLATE_COLLECTION_NODE, ENT_BASE_NODE}},
+        {L"SpriteNode", {ENT_SPRITE_NODE, ENT_BASE_NODE}},
+        {L"NineGridSpriteNode", {ENT_NINE_GRID_SPRITE_NODE, ENT_BASE_NODE}},
+        {L"TextNode", {ENT_TEXT_NODE, ENT_BASE_NODE}},
+        {L"ControlNode", {ENT_CONTROL_NODE, ENT_BASE_NODE}},
+        {L"ButtonNode", {ENT_BUTTON_NODE, ENT_CONTROL_NODE, ENT_BASE_NODE}},
+        {L"BackButtonNode", {ENT_BACK_BUTTON_NODE, ENT_BUTTON_NODE, ENT_CONTROL_NODE, ENT_BASE_NODE}},
+        {L"CheckBoxNode", {ENT_CHECK_BOX_NODE, ENT_BUTTON_NODE, ENT_CONTROL_NODE, ENT_BASE_NODE}},
+        {L"EditNode", {ENT_EDIT_NODE, ENT_CONTROL_NODE, ENT_BASE_NODE}},
+        {L"ListNode", {ENT_LIST_NODE, ENT_CONTROL_NODE, ENT_BASE_NODE}},
+        {L"SliderNode", {ENT_SLIDER_NODE, ENT_CONTROL_NODE, ENT_BASE_NODE}},
+        {L"ProgressBarNode",
+         {ENT_PROGRESS_BAR_NODE, ENT_BASE_PROGRESS_BAR_NODE, ENT_CONTROL_NODE, ENT_BASE_NODE}},
+        {L"SceneNode", {ENT_SCENE_NODE, ENT_CONTROL_NODE, ENT_BASE_NODE}},
+        {L"TabSceneNode", {ENT_TAB_SCENE_NODE, ENT_SCENE_NODE, ENT_CONTROL_NODE, ENT_BASE_NODE}},
+        {L"ParticleSystemNode", {ENT_PARTICLE_SYSTEM_NODE, ENT_BASE_NODE}},
+        {L"SoundNode", {ENT_SOUND_NODE, ENT_BASE_NODE}},
+        {L"SpawnerNode", {ENT_SPAWNER_NODE, ENT_BASE_NODE}},
+    };
+    for (const ChainCase& c : cases) {
+        RefPtr<BaseNode> node(factory->createNode(c.name, ContentId()));
+        ASSERT_TRUE(node) << core::stringc(c.name).c_str() << " is registered";
+        // Every engine id, with the unused ones between them.
+        for (u32 id = 0; id <= ENT_SCENE_MANAGER + 1; ++id) {
+            const bool ancestor = std::find(c.kinds.begin(), c.kinds.end(), id) != c.kinds.end();
+            EXPECT_EQ(node->isKindOf(id), ancestor)
+                << core::stringc(c.name).c_str() << (ancestor ? " is" : " is not") << " a kind of " << id;
+        }
+        RefPtr<BaseNode> copy(node->clone(nullptr, nullptr));
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->getClassName(), node->getClassName()) << "a clone is of its original's class";
+        EXPECT_EQ(copy->getTypeId(), node->getTypeId());
+        EXPECT_EQ(&copy->getPropertyTable(), &node->getPropertyTable());
+    }
 }

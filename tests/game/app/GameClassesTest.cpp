@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+
 using namespace game;
 
 namespace {
@@ -73,4 +76,59 @@ TEST(GameClasses, TheStartUpListComesFirstAndTheLoadingStepAddsTheRest)
         expectCreatable(*factory, c);
     for (const ClassCase& c : startUp)
         expectCreatable(*factory, c);
+}
+
+TEST(GameClasses, AreKindsOfExactlyTheirAncestorsAndCloneAsTheirOwnClass)
+{
+    RefPtr<NodeFactory> factory(new NodeFactory());
+    registerStartUpClasses(*factory);
+    registerGameClasses(*factory);
+    const std::initializer_list<u32> scene = {GCI_BASE_SCENE, ENT_SCENE_NODE, ENT_CONTROL_NODE, ENT_BASE_NODE};
+    const std::initializer_list<u32> mover = {GCI_PATH_MOVABLE_NODE, ENT_BASE_NODE};
+    struct ChainCase {
+        const wchar_t* name;
+        u32 typeId;
+        std::initializer_list<u32> ancestors;
+    };
+    const ChainCase cases[] = {
+        {L"GDebugStatsScene", GCI_DEBUG_STATS_SCENE, scene},
+        {L"GLogosScene", GCI_LOGOS_SCENE, scene},
+        {L"GIntroScene", GCI_INTRO_SCENE, scene},
+        {L"GQuitConfirmationScene", GCI_QUIT_CONFIRMATION_SCENE, scene},
+        {L"GWindowModeWarningScene", GCI_WINDOW_MODE_WARNING_SCENE, scene},
+        {L"GMainMenuScene", GCI_MAIN_MENU_SCENE, scene},
+        {L"GSelectPlayerScene", GCI_SELECT_PLAYER_SCENE, scene},
+        {L"GSelectPlayerInputNameScene", GCI_SELECT_PLAYER_INPUT_NAME_SCENE, scene},
+        {L"GComicsScene", GCI_COMICS_SCENE, scene},
+        {L"GAchievementUnlockedScene", GCI_ACHIEVEMENT_UNLOCKED_SCENE, scene},
+        {L"GAchievementsScene", GCI_ACHIEVEMENTS_SCENE, scene},
+        {L"GHelpScene", GCI_HELP_SCENE, scene},
+        {L"GCreditsScene", GCI_CREDITS_SCENE, scene},
+        {L"GInGameMenuScene", GCI_IN_GAME_MENU_SCENE, scene},
+        {L"GOptionsScene", GCI_OPTIONS_SCENE, scene},
+        {L"GRectangleNode", GCI_RECTANGLE_NODE, {ENT_BASE_NODE}},
+        {L"GPathMovableNode", GCI_PATH_MOVABLE_NODE, {ENT_BASE_NODE}},
+        {L"GMainMenuPedestrianNode", GCI_MAIN_MENU_PEDESTRIAN, mover},
+        {L"GMainMenuCarNode", GCI_MAIN_MENU_CAR, mover},
+        {L"GMainMenuBikeNode", GCI_MAIN_MENU_BIKE, mover},
+        {L"GMainMenuCloudNode", GCI_MAIN_MENU_CLOUD, mover},
+    };
+    for (const ChainCase& c : cases) {
+        RefPtr<BaseNode> node(factory->createNode(c.name, ContentId()));
+        ASSERT_TRUE(node) << core::stringc(c.name).c_str() << " is registered";
+        // The engine's ids and the game's.
+        for (u32 id = 0; id <= GCI_PATH_MOVABLE_NODE + 1; ++id) {
+            if (id == ENT_SCENE_MANAGER + 1)
+                id = GCI_BASE_SCENE;
+            const bool ancestor =
+                id == c.typeId || std::find(c.ancestors.begin(), c.ancestors.end(), id) != c.ancestors.end();
+            EXPECT_EQ(node->isKindOf(id), ancestor)
+                << core::stringc(c.name).c_str() << (ancestor ? " is" : " is not") << " a kind of " << id;
+        }
+        RefPtr<BaseNode> copy(node->clone(nullptr, nullptr));
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->getClassName(), node->getClassName()) << "a clone is of its original's class";
+        EXPECT_EQ(copy->getTypeId(), c.typeId);
+        EXPECT_EQ(&copy->getPropertyTable(), &node->getPropertyTable());
+    }
 }
