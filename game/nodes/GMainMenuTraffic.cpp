@@ -162,20 +162,32 @@ f32 GMainMenuMover::drawInitialVelocity() const
     return random()->randomFloatRange(initialVelocityRange.X, initialVelocityRange.Y);
 }
 
-void GMainMenuMover::copyMoverFrom(BaseNode* source)
+const PropertyTable& GMainMenuMover::getRangePropertyTable()
 {
+    static const PropertyTable table =
+        PropertyTable::derivedFrom(GPathMovableNode::getClassPropertyTable())
+            .add<&GMainMenuMover::setInitialVelocityRange, &GMainMenuMover::getInitialVelocityRange>(
+                "InitialVelocityRange");
+    return table;
+}
+
+void GMainMenuMover::copyFrom(BaseNode* source, SceneManager* sceneManager)
+{
+    GPathMovableNode::copyFrom(source, sceneManager);
     if (source && source->getTypeId() == getTypeId())
         initialVelocityRange = static_cast<GMainMenuMover*>(source)->initialVelocityRange;
 }
 
-void GMainMenuMover::saveRange(Properties* properties) const
+void GMainMenuMover::saveProperties(Properties* properties)
 {
+    GPathMovableNode::saveProperties(properties);
     if (properties && initialVelocityRange != comparedRange)
         properties->addVector2d(names().initialVelocityRange, initialVelocityRange);
 }
 
-void GMainMenuMover::loadRange(Properties* properties)
+void GMainMenuMover::loadProperties(Properties* properties)
 {
+    GPathMovableNode::loadProperties(properties);
     if (!properties)
         return;
     const s32 index = properties->findIndex(names().initialVelocityRange);
@@ -190,37 +202,10 @@ GMainMenuBikeNode::GMainMenuBikeNode(const ContentId& contentId, BaseNode* paren
 {
 }
 
-const PropertyTable& GMainMenuBikeNode::getClassPropertyTable()
-{
-    static const PropertyTable table =
-        PropertyTable::derivedFrom(GPathMovableNode::getClassPropertyTable())
-            .add<&GMainMenuMover::setInitialVelocityRange, &GMainMenuMover::getInitialVelocityRange>(
-                "InitialVelocityRange");
-    return table;
-}
-
 void GMainMenuBikeNode::onLoaded()
 {
     GPathMovableNode::onLoaded();
     findBody();
-}
-
-void GMainMenuBikeNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
-{
-    GPathMovableNode::copyFrom(source, sceneManager);
-    copyMoverFrom(source);
-}
-
-void GMainMenuBikeNode::saveProperties(Properties* properties)
-{
-    GPathMovableNode::saveProperties(properties);
-    saveRange(properties);
-}
-
-void GMainMenuBikeNode::loadProperties(Properties* properties)
-{
-    GPathMovableNode::loadProperties(properties);
-    loadRange(properties);
 }
 
 void GMainMenuBikeNode::render(RenderList& renderList)
@@ -311,15 +296,6 @@ GMainMenuCarNode::GMainMenuCarNode(const ContentId& contentId, BaseNode* parent,
 {
 }
 
-const PropertyTable& GMainMenuCarNode::getClassPropertyTable()
-{
-    static const PropertyTable table =
-        PropertyTable::derivedFrom(GPathMovableNode::getClassPropertyTable())
-            .add<&GMainMenuMover::setInitialVelocityRange, &GMainMenuMover::getInitialVelocityRange>(
-                "InitialVelocityRange");
-    return table;
-}
-
 void GMainMenuCarNode::onLoaded()
 {
     GPathMovableNode::onLoaded();
@@ -333,24 +309,6 @@ void GMainMenuCarNode::onLoaded()
     else
         taxi = random()->randomInt(0, 10) > 2;
     body = RefPtr<BaseNode>::share(found);
-}
-
-void GMainMenuCarNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
-{
-    GPathMovableNode::copyFrom(source, sceneManager);
-    copyMoverFrom(source);
-}
-
-void GMainMenuCarNode::saveProperties(Properties* properties)
-{
-    GPathMovableNode::saveProperties(properties);
-    saveRange(properties);
-}
-
-void GMainMenuCarNode::loadProperties(Properties* properties)
-{
-    GPathMovableNode::loadProperties(properties);
-    loadRange(properties);
 }
 
 void GMainMenuCarNode::render(RenderList& renderList)
@@ -420,24 +378,6 @@ GMainMenuCloudNode::GMainMenuCloudNode(const ContentId& contentId, BaseNode* par
 {
 }
 
-void GMainMenuCloudNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
-{
-    GPathMovableNode::copyFrom(source, sceneManager);
-    copyMoverFrom(source);
-}
-
-void GMainMenuCloudNode::saveProperties(Properties* properties)
-{
-    GPathMovableNode::saveProperties(properties);
-    saveRange(properties);
-}
-
-void GMainMenuCloudNode::loadProperties(Properties* properties)
-{
-    GPathMovableNode::loadProperties(properties);
-    loadRange(properties);
-}
-
 void GMainMenuCloudNode::render(RenderList& renderList)
 {
     BaseNode::render(renderList);
@@ -472,38 +412,11 @@ GMainMenuPedestrianNode::GMainMenuPedestrianNode(const ContentId& contentId, Bas
 {
 }
 
-const PropertyTable& GMainMenuPedestrianNode::getClassPropertyTable()
-{
-    static const PropertyTable table =
-        PropertyTable::derivedFrom(GPathMovableNode::getClassPropertyTable())
-            .add<&GMainMenuMover::setInitialVelocityRange, &GMainMenuMover::getInitialVelocityRange>(
-                "InitialVelocityRange");
-    return table;
-}
-
 void GMainMenuPedestrianNode::onLoaded()
 {
     GPathMovableNode::onLoaded();
     findBody();
     start();
-}
-
-void GMainMenuPedestrianNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
-{
-    GPathMovableNode::copyFrom(source, sceneManager);
-    copyMoverFrom(source);
-}
-
-void GMainMenuPedestrianNode::saveProperties(Properties* properties)
-{
-    GPathMovableNode::saveProperties(properties);
-    saveRange(properties);
-}
-
-void GMainMenuPedestrianNode::loadProperties(Properties* properties)
-{
-    GPathMovableNode::loadProperties(properties);
-    loadRange(properties);
 }
 
 void GMainMenuPedestrianNode::render(RenderList& renderList)

@@ -64,6 +64,10 @@ public:
     const core::vector2df& getInitialVelocityRange() const { return initialVelocityRange; }
     void setInitialVelocityRange(const core::vector2df& range) { initialVelocityRange = range; }
     BaseNode* getBody() const { return body.get(); }
+    // The speed range besides what the path node copies, saves and loads.
+    void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
+    void saveProperties(Properties* properties) override;
+    void loadProperties(Properties* properties) override;
 
 protected:
     GMainMenuMover(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager,
@@ -84,9 +88,9 @@ protected:
     static core::array<PathPoint> spreadPoints(const core::array<PathPoint>& points);
     f32 drawInitialVelocity() const;
 
-    void copyMoverFrom(BaseNode* source);
-    void saveRange(Properties* properties) const;
-    void loadRange(Properties* properties);
+    // The bike's, the car's and the pedestrian's table: the path node's and
+    // "InitialVelocityRange" (the cloud publishes the path node's only).
+    static const PropertyTable& getRangePropertyTable();
 
     core::vector2df initialVelocityRange;
     RefPtr<BaseNode> body;
@@ -104,13 +108,10 @@ public:
 
     void render(RenderList& renderList) override;
     void onLoaded() override;
-    void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
     void onMoveDirectionChanged(const core::vector2df& direction) override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
     bool update(u32 elapsedMs) override;
 
-    static const PropertyTable& getClassPropertyTable();
+    static const PropertyTable& getClassPropertyTable() { return getRangePropertyTable(); }
 
     f32 getBaseSpeed() const { return baseSpeed; }
     f32 getSlopeFactor() const { return slopeFactor; }
@@ -139,13 +140,10 @@ public:
 
     void render(RenderList& renderList) override;
     void onLoaded() override;
-    void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
     void onMoveDirectionChanged(const core::vector2df& direction) override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
     bool update(u32 elapsedMs) override;
 
-    static const PropertyTable& getClassPropertyTable();
+    static const PropertyTable& getClassPropertyTable() { return getRangePropertyTable(); }
 
     bool isTaxi() const { return taxi; }
     f32 getDrawnSpeed() const { return drawnSpeed; }
@@ -167,10 +165,7 @@ public:
 
     void render(RenderList& renderList) override;
     void onLoaded() override {}
-    void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
     void onMoveDirectionChanged(const core::vector2df& direction) override {}
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
     bool update(u32 elapsedMs) override;
 
     f32 getBaseSpeed() const { return baseSpeed; }
@@ -188,13 +183,10 @@ public:
 
     void render(RenderList& renderList) override;
     void onLoaded() override;
-    void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
     void onMoveDirectionChanged(const core::vector2df& direction) override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
     bool update(u32 elapsedMs) override;
 
-    static const PropertyTable& getClassPropertyTable();
+    static const PropertyTable& getClassPropertyTable() { return getRangePropertyTable(); }
 
     f32 getDrawnSpeed() const { return drawnSpeed; }
 
