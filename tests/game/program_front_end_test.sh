@@ -46,6 +46,10 @@
 # instead of comparing. Exit 77 (skipped) without a display or tools.
 set -u
 update=0
+# The waits are for a quiet machine; a test run beside other work, or Wine
+# on a slow one, may take longer (PROGRAM_TEST_PATIENCE times as long; a
+# screen that shows in time ends its wait at once).
+patience="${PROGRAM_TEST_PATIENCE:-3}"
 [ "${1:-}" = "--update" ] && { update=1; shift; }
 case_name="$1"
 content="$(readlink -f "$2")"
@@ -254,7 +258,7 @@ wait_screen() {
     echo "wrote $name.png"
     return 0
   fi
-  local end=$((SECONDS + seconds))
+  local end=$((SECONDS + seconds * patience))
   while [ $SECONDS -le $end ]; do
     small_screenshot "$shot"
     [ -n "$part" ] && convert "$shot" -crop "$part" +repage "$shot"
@@ -343,7 +347,7 @@ screens-archive|screens-folder)
   mkdir -p "$work/rec"
   shots=0
   menu_at=0
-  end=$((SECONDS + 45))
+  end=$((SECONDS + 45 * patience))
   # Writing the pictures: the menu has settled after 16 seconds.
   [ $update = 1 ] && end=$((SECONDS + 16))
   while [ $SECONDS -lt $end ]; do
