@@ -359,9 +359,11 @@ private:
     RenderList* clippedItems = nullptr;
 };
 
-// The identity block of a node class (ClassIdentity) with its clone: a new
-// Derived made by cloneAs. A class that cannot be cloned derives through
-// ClassIdentity and keeps a clone of its own.
+// The identity block of a node class (ClassIdentity) with its clone, a new
+// Derived made by cloneAs, and its event dispatch through the event map
+// that Derived's scope names (its own getEventMap, else the nearest
+// base's). A class that cannot be cloned derives through ClassIdentity and
+// keeps a clone of its own.
 template <class Derived, class Base>
 class NodeClass : public ClassIdentity<Derived, Base> {
 public:
@@ -371,6 +373,7 @@ public:
     {
         return this->template cloneAs<Derived>(parent, sceneManager);
     }
+    bool onEvent(CEvent* event) override { return this->dispatchThroughEventMap(Derived::getEventMap(), event); }
 };
 
 // The node as the class of that type id (isKindOf), or null.

@@ -62,7 +62,6 @@ public:
 
     using NodeClass::NodeClass;
 
-    bool onEvent(CEvent* event) override { return dispatchThroughEventMap(getEventMap(), event); }
     // Its own pressed event (65): the current scene goes back one step.
     virtual bool onBackPressed(CEventNodePressed* event);
     static const EventMap& getEventMap();

@@ -123,7 +123,6 @@ public:
     virtual bool onKeyUp(CEventInputKeyUp* event) { return false; }
 
     // ---- Receiver and serializer faces ------------------------------------
-    bool onEvent(CEvent* event) override { return dispatchThroughEventMap(getEventMap(), event); }
     // A disabled or invisible control keeps input events from its children.
     bool routeToChildren(u32 phase, CEvent* event) override;
     void saveProperties(Properties* properties) override;

@@ -66,7 +66,6 @@ public:
     // towards the first item).
     virtual bool onMouseWheel(CEventInputMouseWheel* event);
 
-    bool onEvent(CEvent* event) override { return dispatchThroughEventMap(getEventMap(), event); }
     // The control's children, then the scroll buttons, the slider (no
     // keys) and the elements.
     bool routeToChildren(u32 phase, CEvent* event) override;

@@ -34,7 +34,6 @@ public:
     // Event 65 from one of the box's buttons: records it and goes back.
     virtual bool onButtonPressed(CEventNodePressed* event);
 
-    bool onEvent(CEvent* event) override { return dispatchThroughEventMap(getEventMap(), event); }
     // What the children do not take goes to the buttons, which stand in
     // the (unlisted) template root.
     bool routeToChildren(u32 phase, CEvent* event) override;

@@ -48,7 +48,6 @@ public:
     // parent too.
     virtual bool onButtonPressed(CEventNodePressed* event);
 
-    bool onEvent(CEvent* event) override { return dispatchThroughEventMap(getEventMap(), event); }
     // The control's children, then the step buttons, then the sliding area
     // (which cannot take mouse moves and presses from the slider).
     bool routeToChildren(u32 phase, CEvent* event) override;

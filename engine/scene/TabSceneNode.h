@@ -44,7 +44,6 @@ public:
     // A tab button's press activates its page; the press goes on.
     virtual bool onTabButtonPressed(CEventNodePressed* event);
 
-    bool onEvent(CEvent* event) override { return dispatchThroughEventMap(getEventMap(), event); }
     bool routeToChildren(u32 phase, CEvent* event) override;
     void saveProperties(Properties* properties) override;
     void loadProperties(Properties* properties) override;

@@ -84,7 +84,6 @@ public:
     virtual bool onListItemUnhovered(CEvent* event);
     virtual bool onVideoDriverCreated(CEventDeviceVideoDriverCreated* event);
 
-    bool onEvent(CEvent* event) override { return dispatchThroughEventMap(getEventMap(), event); }
     static const EventMap& getEventMap();
 
     // The update face: counts the scene time while the scene has the focus.
