@@ -3,6 +3,8 @@
 #include "engine/core/NodeFactory.h"
 #include "engine/scene/AnimatorItem.h"
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/MessageBoxNode.h"
+#include "engine/scene/SceneManager.h"
 
 #include <gtest/gtest.h>
 
@@ -81,9 +83,19 @@ TEST(EngineClasses, AreKindsOfExactlyTheirAncestorsAndCloneAsTheirOwnClass)
         {L"ParticleSystemNode", {ENT_PARTICLE_SYSTEM_NODE, ENT_BASE_NODE}},
         {L"SoundNode", {ENT_SOUND_NODE, ENT_BASE_NODE}},
         {L"SpawnerNode", {ENT_SPAWNER_NODE, ENT_BASE_NODE}},
+        {L"MessageBoxNode", {ENT_MESSAGE_BOX_NODE, ENT_SCENE_NODE, ENT_CONTROL_NODE, ENT_BASE_NODE}},
+        {L"SceneManager", {ENT_SCENE_MANAGER, ENT_BASE_NODE}},
+    };
+    // The two classes that scene files do not create by name are made directly.
+    auto make = [&factory](const core::stringw& name) -> BaseNode* {
+        if (name == L"MessageBoxNode")
+            return new MessageBoxNode(ContentId(), nullptr, nullptr);
+        if (name == L"SceneManager")
+            return new SceneManager(ContentId(), nullptr, nullptr);
+        return factory->createNode(name.c_str(), ContentId());
     };
     for (const ChainCase& c : cases) {
-        RefPtr<BaseNode> node(factory->createNode(c.name, ContentId()));
+        RefPtr<BaseNode> node(make(c.name));
         ASSERT_TRUE(node) << core::stringc(c.name).c_str() << " is registered";
         // Every engine id, with the unused ones between them.
         for (u32 id = 0; id <= ENT_SCENE_MANAGER + 1; ++id) {
