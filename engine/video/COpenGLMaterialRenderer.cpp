@@ -105,20 +105,37 @@ class COpenGLMaterialRenderer : public IMaterialRenderer {
 public:
     explicit COpenGLMaterialRenderer(COpenGLDriver* driver) : driver(driver) {}
 
+    // The type's textures and the basic states, then the type's own states
+    // when they are due.
+    void OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates,
+                       IMaterialRendererServices* services) override
+    {
+        setTexturesAndBasicStates(material, lastMaterial, resetAllRenderStates, services, textureCount());
+        if (statesDue(material, lastMaterial, resetAllRenderStates))
+            setTypeStates(material);
+    }
+
 protected:
-    // Unbinds the units from textureCount on and binds the material's layers
+    // The texture layers the type draws with.
+    virtual u32 textureCount() const { return 1; }
+    // Whether the type's own states are due: by default when the type
+    // changed or all states are reset.
+    virtual bool statesDue(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates) const
+    {
+        return typeChanged(material, lastMaterial, resetAllRenderStates);
+    }
+    virtual void setTypeStates(const SMaterial& material) {}
+    // Unbinds the units from layers on and binds the material's layers
     // below it (unit 1 first), then the basic render states.
     void setTexturesAndBasicStates(const SMaterial& material, const SMaterial& lastMaterial,
-                                   bool resetAllRenderStates, IMaterialRendererServices* services, u32 textureCount)
+                                   bool resetAllRenderStates, IMaterialRendererServices* services, u32 layers)
     {
-        driver->disableTextures(textureCount);
-        if (textureCount > 1)
+        driver->disableTextures(layers);
+        if (layers > 1)
             driver->setActiveTexture(1, getOpenGLLayerTexture(driver, material, 1));
         driver->setActiveTexture(0, getOpenGLLayerTexture(driver, material, 0));
         services->setBasicRenderStates(material, lastMaterial, resetAllRenderStates);
     }
-    // Whether the type's own states are due: the type changed or all states
-    // are reset.
     static bool typeChanged(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates)
     {
         return resetAllRenderStates || material.materialType != lastMaterial.materialType;
@@ -139,14 +156,14 @@ protected:
 class COpenGLDepthlessMaterialRenderer : public COpenGLMaterialRenderer {
 public:
     using COpenGLMaterialRenderer::COpenGLMaterialRenderer;
-    void OnUnsetMaterial() override { glDepthMask(materialDepthWrites ? GL_TRUE : GL_FALSE); }
-
-protected:
-    void turnDepthWritesOff(const SMaterial& material)
+    void OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates,
+                       IMaterialRendererServices* services) override
     {
+        COpenGLMaterialRenderer::OnSetMaterial(material, lastMaterial, resetAllRenderStates, services);
         materialDepthWrites = material.zWriteEnable;
         glDepthMask(GL_FALSE);
     }
+    void OnUnsetMaterial() override { glDepthMask(materialDepthWrites ? GL_TRUE : GL_FALSE); }
 
 private:
     bool materialDepthWrites = true;
@@ -159,25 +176,16 @@ private:
 class COpenGLMaterialRendererSolid : public COpenGLMaterialRenderer {
 public:
     using COpenGLMaterialRenderer::COpenGLMaterialRenderer;
-    void OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates,
-                       IMaterialRendererServices* services) override
-    {
-        setTexturesAndBasicStates(material, lastMaterial, resetAllRenderStates, services, 1);
-        if (typeChanged(material, lastMaterial, resetAllRenderStates))
-            setEnvironmentMode(GL_MODULATE);
-    }
+    void setTypeStates(const SMaterial& material) override { setEnvironmentMode(GL_MODULATE); }
 };
 
 // 1 "solid_2layer": the second layer's texture (with multitexturing).
 class COpenGLMaterialRendererSolid2Layer : public COpenGLMaterialRenderer {
 public:
     using COpenGLMaterialRenderer::COpenGLMaterialRenderer;
-    void OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates,
-                       IMaterialRendererServices* services) override
+    u32 textureCount() const override { return 2; }
+    void setTypeStates(const SMaterial& material) override
     {
-        setTexturesAndBasicStates(material, lastMaterial, resetAllRenderStates, services, 2);
-        if (!typeChanged(material, lastMaterial, resetAllRenderStates))
-            return;
         if (driver->queryFeature(EVDF_MULTITEXTURE)) {
             selectUnit(1);
             setEnvironmentMode(GL_REPLACE);
@@ -192,12 +200,9 @@ public:
 class COpenGLMaterialRendererDetailMap : public COpenGLMaterialRenderer {
 public:
     using COpenGLMaterialRenderer::COpenGLMaterialRenderer;
-    void OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates,
-                       IMaterialRendererServices* services) override
+    u32 textureCount() const override { return 2; }
+    void setTypeStates(const SMaterial& material) override
     {
-        setTexturesAndBasicStates(material, lastMaterial, resetAllRenderStates, services, 2);
-        if (!typeChanged(material, lastMaterial, resetAllRenderStates))
-            return;
         selectUnit(0);
         setCombineRGB(GL_MODULATE, GL_TEXTURE, GL_PREVIOUS);
         if (multitexturing()) {
@@ -239,12 +244,9 @@ public:
         : COpenGLMaterialRenderer(driver), transparent(transparent)
     {
     }
-    void OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates,
-                       IMaterialRendererServices* services) override
+    u32 textureCount() const override { return 2; }
+    void setTypeStates(const SMaterial& material) override
     {
-        setTexturesAndBasicStates(material, lastMaterial, resetAllRenderStates, services, 2);
-        if (!typeChanged(material, lastMaterial, resetAllRenderStates))
-            return;
         if (multitexturing()) {
             selectUnit(0);
             setCombineRGB(GL_MODULATE, GL_TEXTURE, GL_PRIMARY_COLOR);
@@ -280,12 +282,8 @@ private:
 class COpenGLMaterialRendererTransparentAddColor : public COpenGLMaterialRenderer {
 public:
     using COpenGLMaterialRenderer::COpenGLMaterialRenderer;
-    void OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates,
-                       IMaterialRendererServices* services) override
+    void setTypeStates(const SMaterial& material) override
     {
-        setTexturesAndBasicStates(material, lastMaterial, resetAllRenderStates, services, 1);
-        if (!typeChanged(material, lastMaterial, resetAllRenderStates))
-            return;
         enableAddColor();
         setEnvironmentMode(GL_MODULATE);
     }
@@ -298,13 +296,14 @@ public:
 class COpenGLMaterialRendererTransparentAlphaChannel : public COpenGLMaterialRenderer {
 public:
     using COpenGLMaterialRenderer::COpenGLMaterialRenderer;
-    void OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates,
-                       IMaterialRendererServices* services) override
+    // The reference alpha comes from typeParam.
+    bool statesDue(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates) const override
     {
-        setTexturesAndBasicStates(material, lastMaterial, resetAllRenderStates, services, 1);
-        if (!typeChanged(material, lastMaterial, resetAllRenderStates) &&
-            material.typeParam == lastMaterial.typeParam)
-            return;
+        return typeChanged(material, lastMaterial, resetAllRenderStates) ||
+               material.typeParam != lastMaterial.typeParam;
+    }
+    void setTypeStates(const SMaterial& material) override
+    {
         setCombine(GL_MODULATE, GL_TEXTURE, GL_PREVIOUS, GL_REPLACE, GL_TEXTURE, GL_PREVIOUS);
         enableAlphaBlending();
         glEnable(GL_ALPHA_TEST);
@@ -323,12 +322,8 @@ public:
 class COpenGLMaterialRendererTransparentAlphaChannelRef : public COpenGLMaterialRenderer {
 public:
     using COpenGLMaterialRenderer::COpenGLMaterialRenderer;
-    void OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates,
-                       IMaterialRendererServices* services) override
+    void setTypeStates(const SMaterial& material) override
     {
-        setTexturesAndBasicStates(material, lastMaterial, resetAllRenderStates, services, 1);
-        if (!typeChanged(material, lastMaterial, resetAllRenderStates))
-            return;
         glEnable(GL_ALPHA_TEST);
         glAlphaFunc(GL_GREATER, 0.5f);
         setEnvironmentMode(GL_REPLACE);
@@ -341,15 +336,10 @@ public:
 class COpenGLMaterialRendererTransparentVertexAlpha : public COpenGLDepthlessMaterialRenderer {
 public:
     using COpenGLDepthlessMaterialRenderer::COpenGLDepthlessMaterialRenderer;
-    void OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates,
-                       IMaterialRendererServices* services) override
+    void setTypeStates(const SMaterial& material) override
     {
-        setTexturesAndBasicStates(material, lastMaterial, resetAllRenderStates, services, 1);
-        if (typeChanged(material, lastMaterial, resetAllRenderStates)) {
-            setCombine(GL_MODULATE, GL_PRIMARY_COLOR, GL_TEXTURE, GL_REPLACE, GL_PRIMARY_COLOR, GL_PREVIOUS);
-            enableAlphaBlending();
-        }
-        turnDepthWritesOff(material);
+        setCombine(GL_MODULATE, GL_PRIMARY_COLOR, GL_TEXTURE, GL_REPLACE, GL_PRIMARY_COLOR, GL_PREVIOUS);
+        enableAlphaBlending();
     }
     void OnUnsetMaterial() override
     {
@@ -366,11 +356,10 @@ public:
 class COpenGLMaterialRendererOneTextureBlend : public COpenGLMaterialRenderer {
 public:
     using COpenGLMaterialRenderer::COpenGLMaterialRenderer;
-    void OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates,
-                       IMaterialRendererServices* services) override
+    // Every call: the packed factors may differ from one material to the next.
+    bool statesDue(const SMaterial&, const SMaterial&, bool) const override { return true; }
+    void setTypeStates(const SMaterial& material) override
     {
-        setTexturesAndBasicStates(material, lastMaterial, resetAllRenderStates, services, 1);
-
         const u32 packed = material.typeParam > 0.f ? u32(material.typeParam) : 0;
         const u32 modulate = (packed >> 16) & 0xFF;
         const u32 source = (packed >> 8) & 0xFF;
@@ -406,16 +395,11 @@ public:
         : COpenGLDepthlessMaterialRenderer(driver), add(add)
     {
     }
-    void OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates,
-                       IMaterialRendererServices* services) override
+    void setTypeStates(const SMaterial& material) override
     {
-        setTexturesAndBasicStates(material, lastMaterial, resetAllRenderStates, services, 1);
-        if (typeChanged(material, lastMaterial, resetAllRenderStates)) {
-            setCombine(add ? GL_ADD : GL_MODULATE, GL_TEXTURE, GL_PRIMARY_COLOR, GL_MODULATE, GL_TEXTURE,
-                       GL_PRIMARY_COLOR);
-            enableAlphaBlending();
-        }
-        turnDepthWritesOff(material);
+        setCombine(add ? GL_ADD : GL_MODULATE, GL_TEXTURE, GL_PRIMARY_COLOR, GL_MODULATE, GL_TEXTURE,
+                   GL_PRIMARY_COLOR);
+        enableAlphaBlending();
     }
     void OnUnsetMaterial() override
     {
