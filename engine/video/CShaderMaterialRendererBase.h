@@ -1,8 +1,8 @@
 #pragma once
-// What the shader material renderers of both Direct3D drivers share: the
-// constant callback and the base material renderer they grab, the user
-// data handed to the callback, and the material type the renderer was
-// registered at (-1 until it was, or when its shaders could not be made).
+// What the shader material renderers of every driver share: the constant
+// callback and the base material renderer they grab, the user data handed
+// to the callback, and the material type the renderer was registered at
+// (-1 until it was, or when its shaders or programs could not be made).
 
 #include "engine/video/IGPUProgrammingServices.h"
 #include "engine/video/IMaterialRenderer.h"
@@ -10,17 +10,17 @@
 
 namespace engine {
 
-class D3DShaderRendererBase : public IMaterialRenderer {
+class CShaderMaterialRendererBase : public IMaterialRenderer {
 public:
-    ~D3DShaderRendererBase() override
+    ~CShaderMaterialRendererBase() override
     {
         if (callback)
             callback->drop();
         if (baseRenderer)
             baseRenderer->drop();
     }
-    D3DShaderRendererBase(const D3DShaderRendererBase&) = delete;
-    D3DShaderRendererBase& operator=(const D3DShaderRendererBase&) = delete;
+    CShaderMaterialRendererBase(const CShaderMaterialRendererBase&) = delete;
+    CShaderMaterialRendererBase& operator=(const CShaderMaterialRendererBase&) = delete;
 
     // Asks the callback for the constants when there is a shader.
     bool OnRender(IMaterialRendererServices* services, EVertexType vertexType) override
@@ -31,10 +31,11 @@ public:
     }
     bool isTransparent() const override { return baseRenderer ? baseRenderer->isTransparent() : false; }
 
+    // The material type the renderer was registered as; -1 when it was not.
     s32 getMaterialType() const { return materialType; }
 
 protected:
-    D3DShaderRendererBase(IShaderConstantSetCallBack* callback, IMaterialRenderer* baseRenderer, s32 userData)
+    CShaderMaterialRendererBase(IShaderConstantSetCallBack* callback, IMaterialRenderer* baseRenderer, s32 userData)
         : callback(callback), baseRenderer(baseRenderer), userData(userData)
     {
         if (callback)
@@ -43,13 +44,29 @@ protected:
             baseRenderer->grab();
     }
     virtual bool hasShaders() const = 0;
-    // Appends the renderer to the driver's table.
-    void registerWith(NullVideoDriver* driver) { materialType = driver->addMaterialRenderer(-1, this, nullptr); }
+    // Enters the renderer in the driver's table at index (-1: after the
+    // last entry).
+    void registerWith(NullVideoDriver* driver, s32 index = -1)
+    {
+        materialType = driver->addMaterialRenderer(index, this, nullptr);
+    }
 
     IShaderConstantSetCallBack* callback;
     IMaterialRenderer* baseRenderer;
     s32 userData;
     s32 materialType = -1;
 };
+
+// Makes a renderer from arguments and hands back the material type it
+// registered as (-1: it did not), dropping the creator's reference: the
+// driver's table keeps a registered one alive.
+template <class Renderer, class... Arguments>
+s32 addShaderMaterialRenderer(Arguments... arguments)
+{
+    Renderer* renderer = new Renderer(arguments...);
+    const s32 type = renderer->getMaterialType();
+    renderer->drop();
+    return type;
+}
 
 } // namespace engine
