@@ -42,6 +42,7 @@
 #endif
 
 #include "engine/core/Logger.h"
+#include "engine/video/CShaderMaterialRendererBase.h"
 #include "engine/video/IImage.h"
 #include "engine/video/IMaterialTexture.h"
 #include "engine/video/DeviceCreationParameters.h"
@@ -49,6 +50,7 @@
 #include "engine/video/ITexture.h"
 #include "engine/video/NullVideoDriver.h"
 #include "engine/video/d3d/win32/D3DMipMaps.h"
+#include "engine/video/d3d/win32/D3DSystemLibrary.h"
 
 #include <cmath>
 #include <cstdio>
@@ -397,6 +399,10 @@ protected:
     bool recoverLostDevice();
     // Present with the kept source rectangle and window override.
     HRESULT presentFrame();
+    // Loads the system library moduleName and creates the Direct3D object
+    // through its export functionName, unless there is one; false, logged,
+    // when either step fails.
+    bool createDirect3D(const char* moduleName, const char* functionName);
     // The adapter's description, driver name and version, as one line.
     static void logAdapter(const char* description, const char* driverName, const LARGE_INTEGER& version);
     // The render-target texture of this driver that setRenderTarget may
@@ -418,12 +424,7 @@ protected:
     template <class Renderer, class... Arguments>
     s32 addShaderRenderer(Arguments... arguments)
     {
-        if (!device)
-            return -1;
-        Renderer* renderer = new Renderer(arguments...);
-        const s32 type = renderer->getMaterialType();
-        renderer->drop();
-        return type;
+        return device ? addShaderMaterialRenderer<Renderer>(arguments...) : -1;
     }
     // Reset with the kept presentation parameters, render targets released
     // before it and made again after it.
@@ -982,6 +983,33 @@ HRESULT D3DDriverBase<Api>::presentFrame()
         source.bottom = presentSource.LowerRightCorner.Y;
     }
     return device->Present(hasPresentSource ? &source : nullptr, nullptr, presentWindow, nullptr);
+}
+
+template <class Api>
+bool D3DDriverBase<Api>::createDirect3D(const char* moduleName, const char* functionName)
+{
+    if (d3d)
+        return true;
+    char line[128];
+    HMODULE module = loadSystemLibrary(moduleName);
+    if (!module) {
+        std::snprintf(line, sizeof line, "Error, could not load %s.", moduleName);
+        logError(line);
+        return false;
+    }
+    using CreateFunction = typename Api::Direct3D*(WINAPI*)(UINT);
+    const auto create = procAddress<CreateFunction>(module, functionName);
+    if (!create) {
+        std::snprintf(line, sizeof line, "Error, could not get proc adress of %s.", functionName);
+        logError(line);
+        return false;
+    }
+    d3d = create(D3D_SDK_VERSION);
+    if (!d3d) {
+        logError("Error initializing D3D.");
+        return false;
+    }
+    return true;
 }
 
 template <class Api>
