@@ -83,6 +83,7 @@ public:
 protected:
     bool prepareVideoDriver(EDriverType type, VideoDriverTarget& target) override;
     void videoDriverCreated(const VideoDriverTarget& target) override;
+    void restoreFullscreenWindow() override { applyWindowMode(); }
 
 public:
     // What the window procedure does with one event of this device's window.

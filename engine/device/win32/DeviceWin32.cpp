@@ -84,20 +84,6 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void logSize(const char* format, long width, long height)
-{
-    char line[96];
-    std::snprintf(line, sizeof line, format, width, height);
-    logInfo(line);
-}
-
-bool isHttpAddress(const core::stringc& url)
-{
-    core::stringc lower(url);
-    lower.make_lower();
-    return lower.find("http://") == 0 || lower.find("https://") == 0;
-}
-
 } // namespace
 
 // ---- Construction and destruction --------------------------------------------
@@ -444,20 +430,7 @@ void DeviceWin32::checkResize()
     if (resizePending && videoDriver && hwnd) {
         RECT client = {};
         GetClientRect(static_cast<HWND>(hwnd), &client);
-        long width = client.right - client.left;
-        long height = client.bottom - client.top;
-        if (width < 2 || height < 2) {
-            logSize("Ignoring resize operation to (%ld %ld)", width, height);
-        } else {
-            if (creationParameters.fullscreen &&
-                (width != creationParameters.width || height != creationParameters.height)) {
-                applyWindowRect();
-                width = creationParameters.width;
-                height = creationParameters.height;
-            }
-            logSize("Resizing window (%ld %ld)", width, height);
-            videoDriver->OnResize(core::dimension2d<u32>(static_cast<u32>(width), static_cast<u32>(height)));
-        }
+        resizeVideoDriver(s32(client.right - client.left), s32(client.bottom - client.top));
     }
     resizePending = false;
 }
@@ -720,7 +693,7 @@ bool DeviceWin32::openURL(const core::stringc& url)
 {
     // The shell runs whatever it is handed; only web addresses go to it.
     bool opened = false;
-    if (isHttpAddress(url)) {
+    if (isWebAddress(url)) {
         const HINSTANCE result = ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
         opened = reinterpret_cast<INT_PTR>(result) > 32;
     }

@@ -68,6 +68,7 @@ public:
 protected:
     bool prepareVideoDriver(EDriverType type, VideoDriverTarget& target) override;
     void videoDriverCreated(const VideoDriverTarget& target) override;
+    void restoreFullscreenWindow() override { applyWindowRect(); }
 
 public:
     // The window procedure's part (an LRESULT); answered is false when the
