@@ -34,22 +34,6 @@ EColorFormat D3D8Api::engineFormat(D3DFORMAT format)
     }
 }
 
-D3DFORMAT D3D8Api::textureFormat(EColorFormat format)
-{
-    switch (format) {
-    case ECF_A4R4G4B4:
-        return D3DFMT_A4R4G4B4;
-    case ECF_R5G6B5:
-        return D3DFMT_R5G6B5;
-    case ECF_R8G8B8:
-        return D3DFMT_R8G8B8;
-    case ECF_A8R8G8B8:
-        return D3DFMT_A8R8G8B8;
-    default:
-        return D3DFMT_A1R5G5B5;
-    }
-}
-
 u32 D3D8Api::bytesPerPixel(D3DFORMAT format)
 {
     switch (format) {

@@ -262,6 +262,9 @@ protected:
     virtual bool continuesAfter(u32 upperWidth, u32 upperHeight) const = 0;
     // Copies level 0 of a render target into readBack (made when missing).
     virtual bool readRenderTarget(Surface* level0, const D3DSURFACE_DESC& desc) = 0;
+    // The Direct3D format of an image texture of the engine format: the
+    // same in both versions.
+    static D3DFORMAT imageFormat(EColorFormat format);
     // The colour format and pitch that go with the Direct3D format.
     void takeFormat(D3DFORMAT d3dFormat);
     // Copies the image into level 0 (locked) at its top-left corner and
@@ -601,6 +604,23 @@ core::dimension2d<u32> D3DTextureBase<Api>::fitSize(const core::dimension2d<u32>
 }
 
 template <class Api>
+D3DFORMAT D3DTextureBase<Api>::imageFormat(EColorFormat format)
+{
+    switch (format) {
+    case ECF_A4R4G4B4:
+        return D3DFMT_A4R4G4B4;
+    case ECF_R5G6B5:
+        return D3DFMT_R5G6B5;
+    case ECF_R8G8B8:
+        return D3DFMT_R8G8B8;
+    case ECF_A8R8G8B8:
+        return D3DFMT_A8R8G8B8;
+    default:
+        return D3DFMT_A1R5G5B5;
+    }
+}
+
+template <class Api>
 void D3DTextureBase<Api>::takeFormat(D3DFORMAT d3dFormat)
 {
     format = d3dFormat;
@@ -622,7 +642,7 @@ void D3DTextureBase<Api>::createFromImage(u32 creationFlags)
     imageSize = image->getDimension();
     textureSize = fitSize(imageSize);
     const EColorFormat wanted = driver->getBestColorFormat(EColorFormat(image->getColorFormat()));
-    D3DFORMAT d3dFormat = Api::textureFormat(wanted);
+    D3DFORMAT d3dFormat = imageFormat(wanted);
     const bool wantMipMaps = (creationFlags & ETCF_CREATE_MIP_MAPS) != 0;
     const DWORD usage = imageTextureUsage(d3dFormat, wantMipMaps);
     const UINT levels = wantMipMaps ? 0 : 1;
