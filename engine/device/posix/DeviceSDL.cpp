@@ -222,7 +222,7 @@ bool DeviceSDL::isVideoAvailable()
 // ---- Construction and destruction --------------------------------------------
 
 DeviceSDL::DeviceSDL(const DeviceCreationParameters& params, const TimerClockFunctions& clock)
-    : EngineDevice(params, clock)
+    : WindowedDevice(params, clock)
 {
     // A close request must be answerable before anything quits. (SDL's own
     // capture while buttons are held stays on: it takes effect while SDL
@@ -419,21 +419,6 @@ bool DeviceSDL::prepareVideoDriver(EDriverType type, VideoDriverTarget& target)
     }
     target.context = context;
     return true;
-}
-
-void DeviceSDL::videoDriverCreated(const VideoDriverTarget& target)
-{
-    // The OpenGL driver owns the context now.
-    glContext = target.context;
-    windowVisible = true;
-    windowActive = true;
-}
-
-void DeviceSDL::releaseVideoDriver()
-{
-    dropVideoDriver();
-    // The OpenGL driver owns the context and has released it with itself.
-    glContext = nullptr;
 }
 
 // ---- Creation parameters and audio ----------------------------------------------
@@ -800,11 +785,6 @@ void DeviceSDL::setWindowCaption(const core::stringw& caption)
 {
     if (window)
         SDL_SetWindowTitle(window, toUtf8(caption).c_str());
-}
-
-bool DeviceSDL::isWindowActive()
-{
-    return windowActive;
 }
 
 bool DeviceSDL::isWindowMinimized()

@@ -89,7 +89,7 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 // ---- Construction and destruction --------------------------------------------
 
 DeviceWin32::DeviceWin32(const DeviceCreationParameters& params, const TimerClockFunctions& clock)
-    : EngineDevice(params, clock)
+    : WindowedDevice(params, clock)
 {
     systemServices = createSystemServices();
     logInfo(systemServices->getOSVersion());
@@ -324,18 +324,8 @@ bool DeviceWin32::prepareVideoDriver(EDriverType type, VideoDriverTarget& target
 
 void DeviceWin32::videoDriverCreated(const VideoDriverTarget& target)
 {
-    // The OpenGL driver owns the context now.
-    glContext = target.context;
     applyWindowRect();
-    windowVisible = true;
-    windowActive = true;
-}
-
-void DeviceWin32::releaseVideoDriver()
-{
-    dropVideoDriver();
-    // The OpenGL driver owns the context and releases it with itself.
-    glContext = nullptr;
+    WindowedDevice::videoDriverCreated(target);
 }
 
 bool DeviceWin32::setCreationParameters(const DeviceCreationParameters& params)
@@ -644,11 +634,6 @@ void DeviceWin32::setWindowCaption(const core::stringw& caption)
     DWORD_PTR result = 0;
     SendMessageTimeoutW(static_cast<HWND>(hwnd), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption.c_str()),
                         SMTO_ABORTIFHUNG, 2000, &result);
-}
-
-bool DeviceWin32::isWindowActive()
-{
-    return windowActive;
 }
 
 bool DeviceWin32::isWindowMinimized()
