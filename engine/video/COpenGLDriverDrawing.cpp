@@ -608,6 +608,13 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCoun
     // Texture units 1 and 2.
     bool unit1 = false;
     bool unit2 = false;
+    const auto unitCoordinates = [this](u32 unit, bool on) {
+        selectClientTextureUnit(unit);
+        if (on)
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        else
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    };
     if (multiTextureExtension) {
         switch (vertexType) {
         case EVT_2D:
@@ -632,14 +639,10 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCoun
             unit2 = true;
             break;
         }
-        if (unit1) {
-            selectClientTextureUnit(1);
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        }
-        if (unit2) {
-            selectClientTextureUnit(2);
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        }
+        if (unit1)
+            unitCoordinates(1, true);
+        if (unit2)
+            unitCoordinates(2, true);
     }
 
     if (quadList) {
@@ -688,14 +691,10 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCoun
         }
     }
 
-    if (unit2) {
-        selectClientTextureUnit(2);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-    if (unit1) {
-        selectClientTextureUnit(1);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
+    if (unit2)
+        unitCoordinates(2, false);
+    if (unit1)
+        unitCoordinates(1, false);
     selectClientTextureUnit(0);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
