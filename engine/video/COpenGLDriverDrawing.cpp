@@ -92,14 +92,19 @@ void COpenGLDriver::load2DProjection()
     loadMatrix(projection);
 }
 
+void COpenGLDriver::resetModeSwitchStates()
+{
+    if (featureAvailable[EOGL_ARB_texture_env_combine])
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_MODULATE);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+}
+
 void COpenGLDriver::setRenderStates3DMode()
 {
     if (renderMode != 2) {
-        if (featureAvailable[EOGL_ARB_texture_env_combine])
-            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_MODULATE);
-        glDisable(GL_ALPHA_TEST);
-        glDisable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+        resetModeSwitchStates();
 
         glMatrixMode(GL_MODELVIEW);
         loadMatrix(transforms[ETS_VIEW] * transforms[ETS_WORLD]);
@@ -123,11 +128,7 @@ bool COpenGLDriver::setRenderMode3D()
 bool COpenGLDriver::setRenderMode2D()
 {
     if (renderMode != 1) {
-        if (featureAvailable[EOGL_ARB_texture_env_combine])
-            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_MODULATE);
-        glDisable(GL_ALPHA_TEST);
-        glDisable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+        resetModeSwitchStates();
         renderMode = 1;
         resetRenderStates = true;
         transformChanged = true;
