@@ -152,16 +152,6 @@ protected:
     void announceVideoDriver();
     // Announces the release of the video driver (event 10), then drops it.
     void dropVideoDriver();
-    // Hands the window's new client size to the video driver (logged); a
-    // size under 2 either way is ignored. In full screen a size other than
-    // the mode's puts the window back (restoreFullscreenWindow) and hands
-    // over the mode's size.
-    void resizeVideoDriver(s32 width, s32 height);
-    // Gives a full-screen window the size of the mode again.
-    virtual void restoreFullscreenWindow() {}
-    // Whether url starts with "http://" or "https://", in any case: the only
-    // addresses openURL hands to the system.
-    static bool isWebAddress(const core::stringc& url);
 
     // Stop and start the timer at most once each way. The timer's stops
     // nest, so the device keeps its own note of whether it stopped it.

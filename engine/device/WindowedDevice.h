@@ -40,6 +40,16 @@ protected:
         dropVideoDriver();
         glContext = nullptr;
     }
+    // Hands the window's new client size to the video driver (logged); a
+    // size under 2 either way is ignored. In full screen a size other than
+    // the mode's puts the window back (restoreFullscreenWindow) and hands
+    // over the mode's size.
+    void resizeVideoDriver(s32 width, s32 height);
+    // Gives a full-screen window the size of the mode again.
+    virtual void restoreFullscreenWindow() = 0;
+    // Whether url starts with "http://" or "https://", in any case: the only
+    // addresses openURL hands to the system.
+    static bool isWebAddress(const core::stringc& url);
 
     bool windowVisible = false;
     bool windowActive = false;

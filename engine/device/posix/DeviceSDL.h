@@ -38,7 +38,6 @@
 
 namespace engine {
 
-
 class DeviceSDL : public WindowedDevice, public IFramePresenter {
 public:
     explicit DeviceSDL(const DeviceCreationParameters& params,

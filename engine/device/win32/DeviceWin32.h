@@ -27,7 +27,6 @@
 
 namespace engine {
 
-
 class DeviceWin32 : public WindowedDevice, public IFramePresenter {
 public:
     explicit DeviceWin32(const DeviceCreationParameters& params,
