@@ -115,12 +115,7 @@ bool COpenGLDriver::initDriver(const DeviceCreationParameters& params)
 IVideoDriver* createOpenGLDriver(const DeviceCreationParameters& params, VirtualFileSystem* fileSystem,
                                  OpenGLContext* context)
 {
-    COpenGLDriver* driver = new COpenGLDriver(params, fileSystem, context);
-    if (!driver->initDriver(params)) {
-        driver->drop();
-        return nullptr;
-    }
-    return driver;
+    return createInitialisedDriver<COpenGLDriver>(params, fileSystem, context);
 }
 
 // ---------------------------------------------------------------------------

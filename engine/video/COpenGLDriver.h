@@ -175,6 +175,9 @@ protected:
 
     // The 3D mode's states and the material switch.
     void setRenderStates3DMode();
+    // The alpha and blend states that a switch between the 2D and the 3D
+    // mode starts from.
+    void resetModeSwitchStates();
     // The states of the image draws: 2D projection with the pixel offset,
     // no depth test, and the texture environment by the three flags.
     void setRenderStates2DMode(bool alpha, bool texture, bool alphaChannel);

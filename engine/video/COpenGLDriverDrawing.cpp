@@ -92,14 +92,19 @@ void COpenGLDriver::load2DProjection()
     loadMatrix(projection);
 }
 
+void COpenGLDriver::resetModeSwitchStates()
+{
+    if (featureAvailable[EOGL_ARB_texture_env_combine])
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_MODULATE);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+}
+
 void COpenGLDriver::setRenderStates3DMode()
 {
     if (renderMode != 2) {
-        if (featureAvailable[EOGL_ARB_texture_env_combine])
-            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_MODULATE);
-        glDisable(GL_ALPHA_TEST);
-        glDisable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+        resetModeSwitchStates();
 
         glMatrixMode(GL_MODELVIEW);
         loadMatrix(transforms[ETS_VIEW] * transforms[ETS_WORLD]);
@@ -123,11 +128,7 @@ bool COpenGLDriver::setRenderMode3D()
 bool COpenGLDriver::setRenderMode2D()
 {
     if (renderMode != 1) {
-        if (featureAvailable[EOGL_ARB_texture_env_combine])
-            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_MODULATE);
-        glDisable(GL_ALPHA_TEST);
-        glDisable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+        resetModeSwitchStates();
         renderMode = 1;
         resetRenderStates = true;
         transformChanged = true;
@@ -608,6 +609,13 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCoun
     // Texture units 1 and 2.
     bool unit1 = false;
     bool unit2 = false;
+    const auto unitCoordinates = [this](u32 unit, bool on) {
+        selectClientTextureUnit(unit);
+        if (on)
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        else
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    };
     if (multiTextureExtension) {
         switch (vertexType) {
         case EVT_2D:
@@ -632,14 +640,10 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCoun
             unit2 = true;
             break;
         }
-        if (unit1) {
-            selectClientTextureUnit(1);
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        }
-        if (unit2) {
-            selectClientTextureUnit(2);
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        }
+        if (unit1)
+            unitCoordinates(1, true);
+        if (unit2)
+            unitCoordinates(2, true);
     }
 
     if (quadList) {
@@ -688,14 +692,10 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCoun
         }
     }
 
-    if (unit2) {
-        selectClientTextureUnit(2);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-    if (unit1) {
-        selectClientTextureUnit(1);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
+    if (unit2)
+        unitCoordinates(2, false);
+    if (unit1)
+        unitCoordinates(1, false);
     selectClientTextureUnit(0);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);

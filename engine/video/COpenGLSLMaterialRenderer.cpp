@@ -25,22 +25,15 @@ using GL = COpenGLExtensionHandler;
 s32 addOpenGLSLShaderMaterial(COpenGLDriver* driver, const char* vertexProgram, const char* pixelProgram,
                               IShaderConstantSetCallBack* callback, EMaterialType baseMaterial, s32 userData)
 {
-    COpenGLSLMaterialRenderer* renderer = new COpenGLSLMaterialRenderer(
+    return addShaderMaterialRenderer<COpenGLSLMaterialRenderer>(
         driver, -1, vertexProgram, pixelProgram, callback, driver->getMaterialRenderer(baseMaterial), userData);
-    const s32 materialType = renderer->getMaterialType();
-    renderer->drop();
-    return materialType;
 }
 
 COpenGLSLMaterialRenderer::COpenGLSLMaterialRenderer(COpenGLDriver* driver, s32 index, const char* vertexProgram,
                                                      const char* pixelProgram, IShaderConstantSetCallBack* callback,
                                                      IMaterialRenderer* baseMaterial, s32 userData)
-    : driver(driver), callback(callback), baseMaterial(baseMaterial), userData(userData)
+    : CShaderMaterialRendererBase(callback, baseMaterial, userData), driver(driver)
 {
-    if (callback)
-        callback->grab();
-    if (baseMaterial)
-        baseMaterial->grab();
     if (!driver->queryFeature(EVDF_ARB_GLSL))
         return;
 
@@ -51,18 +44,13 @@ COpenGLSLMaterialRenderer::COpenGLSLMaterialRenderer(COpenGLDriver* driver, s32 
         return;
     if (!linkProgram())
         return;
-    materialType = driver->addMaterialRenderer(index, this, nullptr);
+    registerWith(driver, index);
 }
 
 COpenGLSLMaterialRenderer::~COpenGLSLMaterialRenderer()
 {
-    if (callback)
-        callback->drop();
     if (program)
         GL::callEntryPoint(driver->entryPoints.glDeleteObjectARB, program);
-    uniformInfo.clear();
-    if (baseMaterial)
-        baseMaterial->drop();
 }
 
 void COpenGLSLMaterialRenderer::logInfoLog(GLhandleARB object) const
@@ -156,8 +144,8 @@ void COpenGLSLMaterialRenderer::OnSetMaterial(const SMaterial& material, const S
     if (resetAllRenderStates || material.materialType != lastMaterial.materialType) {
         if (program)
             GL::callEntryPoint(driver->entryPoints.glUseProgramObjectARB, program);
-        if (baseMaterial)
-            baseMaterial->OnSetMaterial(material, material, true, this);
+        if (baseRenderer)
+            baseRenderer->OnSetMaterial(material, material, true, this);
     }
     if (callback)
         callback->OnSetMaterial(material);
@@ -170,18 +158,14 @@ void COpenGLSLMaterialRenderer::OnUnsetMaterial()
 {
     if (program)
         GL::callEntryPoint(driver->entryPoints.glUseProgramObjectARB, GLhandleARB(0));
-    if (baseMaterial)
-        baseMaterial->OnUnsetMaterial();
+    if (baseRenderer)
+        baseRenderer->OnUnsetMaterial();
 }
 
-bool COpenGLSLMaterialRenderer::OnRender(IMaterialRendererServices*, EVertexType)
+bool COpenGLSLMaterialRenderer::OnRender(IMaterialRendererServices*, EVertexType vertexType)
 {
-    if (callback && program)
-        callback->OnSetConstants(this, userData);
-    return true;
+    return CShaderMaterialRendererBase::OnRender(this, vertexType);
 }
-
-bool COpenGLSLMaterialRenderer::isTransparent() const { return baseMaterial ? baseMaterial->isTransparent() : false; }
 
 // ---------------------------------------------------------------------------
 // services face: constants by uniform name

@@ -18,8 +18,7 @@
 // the base renderer and never owns the driver; it must die while the
 // driver's context is current.
 
-#include "engine/video/IGPUProgrammingServices.h"
-#include "engine/video/IMaterialRenderer.h"
+#include "engine/video/CShaderMaterialRendererBase.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -34,7 +33,7 @@ class COpenGLDriver;
 s32 addOpenGLSLShaderMaterial(COpenGLDriver* driver, const char* vertexProgram, const char* pixelProgram,
                               IShaderConstantSetCallBack* callback, EMaterialType baseMaterial, s32 userData);
 
-class COpenGLSLMaterialRenderer : public IMaterialRenderer, public IMaterialRendererServices {
+class COpenGLSLMaterialRenderer : public CShaderMaterialRendererBase, public IMaterialRendererServices {
 public:
     // A null program text means the stage has none. index is where the
     // renderer registers (-1: after the last entry).
@@ -42,14 +41,12 @@ public:
                               const char* pixelProgram, IShaderConstantSetCallBack* callback,
                               IMaterialRenderer* baseMaterial, s32 userData);
     ~COpenGLSLMaterialRenderer() override;
-    COpenGLSLMaterialRenderer(const COpenGLSLMaterialRenderer&) = delete;
-    COpenGLSLMaterialRenderer& operator=(const COpenGLSLMaterialRenderer&) = delete;
 
     void OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates,
                        IMaterialRendererServices* services) override;
     void OnUnsetMaterial() override;
+    // The callback sets its constants through this renderer.
     bool OnRender(IMaterialRendererServices* services, EVertexType vertexType) override;
-    bool isTransparent() const override;
 
     // IMaterialRendererServices
     void setBasicRenderStates(const SMaterial& material, const SMaterial& lastMaterial,
@@ -63,8 +60,8 @@ public:
     bool setPixelShaderConstant(const char* name, const f32* floats, s32 count) override;
     IVideoDriver* getVideoDriver() override;
 
-    // The material type the renderer was registered as; -1 when it was not.
-    s32 getMaterialType() const { return materialType; }
+protected:
+    bool hasShaders() const override { return program != 0; }
 
 private:
     struct SUniformInfo {
@@ -78,12 +75,8 @@ private:
     void logInfoLog(GLhandleARB object) const;
 
     COpenGLDriver* driver;
-    IShaderConstantSetCallBack* callback;
-    IMaterialRenderer* baseMaterial;
     GLhandleARB program = 0;
     core::array<SUniformInfo> uniformInfo;
-    s32 userData;
-    s32 materialType = -1;
 };
 
 } // namespace engine

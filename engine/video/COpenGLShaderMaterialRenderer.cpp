@@ -33,11 +33,8 @@ void clearGLErrors()
 s32 addOpenGLShaderMaterial(COpenGLDriver* driver, const char* vertexProgram, const char* pixelProgram,
                             IShaderConstantSetCallBack* callback, EMaterialType baseMaterial, s32 userData)
 {
-    COpenGLShaderMaterialRenderer* renderer = new COpenGLShaderMaterialRenderer(
+    return addShaderMaterialRenderer<COpenGLShaderMaterialRenderer>(
         driver, -1, vertexProgram, pixelProgram, callback, driver->getMaterialRenderer(baseMaterial), userData);
-    const s32 materialType = renderer->getMaterialType();
-    renderer->drop();
-    return materialType;
 }
 
 COpenGLShaderMaterialRenderer::COpenGLShaderMaterialRenderer(COpenGLDriver* driver, s32 index,
@@ -45,13 +42,8 @@ COpenGLShaderMaterialRenderer::COpenGLShaderMaterialRenderer(COpenGLDriver* driv
                                                              const char* pixelProgramText,
                                                              IShaderConstantSetCallBack* callback,
                                                              IMaterialRenderer* baseMaterial, s32 userData)
-    : driver(driver), callback(callback), baseMaterial(baseMaterial), userData(userData)
+    : CShaderMaterialRendererBase(callback, baseMaterial, userData), driver(driver)
 {
-    if (callback)
-        callback->grab();
-    if (baseMaterial)
-        baseMaterial->grab();
-
     // Without the extension the program calls would do nothing and seem to
     // succeed.
     if (vertexProgramText && !driver->queryFeature(EVDF_ARB_VERTEX_PROGRAM_1))
@@ -64,19 +56,15 @@ COpenGLShaderMaterialRenderer::COpenGLShaderMaterialRenderer(COpenGLDriver* driv
     if (!createProgram(pixelProgram, GL_FRAGMENT_PROGRAM_ARB, pixelProgramText,
                        "Pixel shader compilation failed at position %d:\n%s"))
         return;
-    materialType = driver->addMaterialRenderer(index, this, nullptr);
+    registerWith(driver, index);
 }
 
 COpenGLShaderMaterialRenderer::~COpenGLShaderMaterialRenderer()
 {
-    if (callback)
-        callback->drop();
     if (vertexProgram)
         GL::callEntryPoint(driver->entryPoints.glDeleteProgramsARB, 1, &vertexProgram);
     if (pixelProgram)
         GL::callEntryPoint(driver->entryPoints.glDeleteProgramsARB, 1, &pixelProgram);
-    if (baseMaterial)
-        baseMaterial->drop();
 }
 
 bool COpenGLShaderMaterialRenderer::createProgram(GLuint& program, GLenum target, const char* text,
@@ -119,8 +107,8 @@ void COpenGLShaderMaterialRenderer::OnSetMaterial(const SMaterial& material, con
             GL::callEntryPoint(gl.glBindProgramARB, GLenum(GL_FRAGMENT_PROGRAM_ARB), pixelProgram);
             glEnable(GL_FRAGMENT_PROGRAM_ARB);
         }
-        if (baseMaterial)
-            baseMaterial->OnSetMaterial(material, material, true, services);
+        if (baseRenderer)
+            baseRenderer->OnSetMaterial(material, material, true, services);
     }
     if (callback)
         callback->OnSetMaterial(material);
@@ -135,20 +123,8 @@ void COpenGLShaderMaterialRenderer::OnUnsetMaterial()
         glDisable(GL_VERTEX_PROGRAM_ARB);
     if (pixelProgram)
         glDisable(GL_FRAGMENT_PROGRAM_ARB);
-    if (baseMaterial)
-        baseMaterial->OnUnsetMaterial();
-}
-
-bool COpenGLShaderMaterialRenderer::OnRender(IMaterialRendererServices* services, EVertexType)
-{
-    if (callback && (vertexProgram || pixelProgram))
-        callback->OnSetConstants(services, userData);
-    return true;
-}
-
-bool COpenGLShaderMaterialRenderer::isTransparent() const
-{
-    return baseMaterial ? baseMaterial->isTransparent() : false;
+    if (baseRenderer)
+        baseRenderer->OnUnsetMaterial();
 }
 
 } // namespace engine

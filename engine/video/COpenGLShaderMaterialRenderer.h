@@ -16,8 +16,7 @@
 // the base renderer and never owns the driver; it must die while the
 // driver's context is current.
 
-#include "engine/video/IGPUProgrammingServices.h"
-#include "engine/video/IMaterialRenderer.h"
+#include "engine/video/CShaderMaterialRendererBase.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -32,7 +31,7 @@ class COpenGLDriver;
 s32 addOpenGLShaderMaterial(COpenGLDriver* driver, const char* vertexProgram, const char* pixelProgram,
                             IShaderConstantSetCallBack* callback, EMaterialType baseMaterial, s32 userData);
 
-class COpenGLShaderMaterialRenderer : public IMaterialRenderer {
+class COpenGLShaderMaterialRenderer : public CShaderMaterialRendererBase {
 public:
     // A null program text means the stage has none. index is where the
     // renderer registers (-1: after the last entry).
@@ -40,29 +39,21 @@ public:
                                   const char* pixelProgram, IShaderConstantSetCallBack* callback,
                                   IMaterialRenderer* baseMaterial, s32 userData);
     ~COpenGLShaderMaterialRenderer() override;
-    COpenGLShaderMaterialRenderer(const COpenGLShaderMaterialRenderer&) = delete;
-    COpenGLShaderMaterialRenderer& operator=(const COpenGLShaderMaterialRenderer&) = delete;
 
     void OnSetMaterial(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates,
                        IMaterialRendererServices* services) override;
     void OnUnsetMaterial() override;
-    bool OnRender(IMaterialRendererServices* services, EVertexType vertexType) override;
-    bool isTransparent() const override;
 
-    // The material type the renderer was registered as; -1 when it was not.
-    s32 getMaterialType() const { return materialType; }
+protected:
+    bool hasShaders() const override { return vertexProgram || pixelProgram; }
 
 private:
     // Compiles one program into program; a null text succeeds without one.
     bool createProgram(GLuint& program, GLenum target, const char* text, const char* failureFormat);
 
     COpenGLDriver* driver;
-    IShaderConstantSetCallBack* callback;
-    IMaterialRenderer* baseMaterial;
     GLuint vertexProgram = 0;
     GLuint pixelProgram = 0;
-    s32 userData;
-    s32 materialType = -1;
 };
 
 } // namespace engine

@@ -49,40 +49,21 @@ struct ColorFormatMasks {
 
 inline ColorFormatMasks getColorFormatMasks(s32 format)
 {
-    ColorFormatMasks m;
+    // red, green, blue, alpha
     switch (format) {
     case ECF_A1R5G5B5:
-        m.red = 0x7C00;
-        m.green = 0x03E0;
-        m.blue = 0x001F;
-        m.alpha = 0x8000;
-        break;
+        return {0x7C00, 0x03E0, 0x001F, 0x8000};
     case ECF_A4R4G4B4:
-        m.red = 0x0F00;
-        m.green = 0x00F0;
-        m.blue = 0x000F;
-        m.alpha = 0xF000;
-        break;
+        return {0x0F00, 0x00F0, 0x000F, 0xF000};
     case ECF_R5G6B5:
-        m.red = 0xF800;
-        m.green = 0x07E0;
-        m.blue = 0x001F;
-        break;
+        return {0xF800, 0x07E0, 0x001F, 0};
     case ECF_R8G8B8:
-        m.red = 0xFF0000;
-        m.green = 0x00FF00;
-        m.blue = 0x0000FF;
-        break;
+        return {0xFF0000, 0x00FF00, 0x0000FF, 0};
     case ECF_A8R8G8B8:
-        m.red = 0xFF0000;
-        m.green = 0x00FF00;
-        m.blue = 0x0000FF;
-        m.alpha = 0xFF000000;
-        break;
+        return {0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000};
     default:
-        break;
+        return {};
     }
-    return m;
 }
 
 // An A8R8G8B8 colour as an A1R5G5B5 pixel: each channel keeps its top bits.

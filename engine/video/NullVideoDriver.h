@@ -211,4 +211,18 @@ protected:
 // built-in material types; logs the renderer's name. The caller owns it.
 NullVideoDriver* createNullDriver(const DeviceCreationParameters& params, VirtualFileSystem* fileSystem);
 
+// Constructs a driver from params and the further constructor arguments and
+// runs its initDriver(params); null, the driver dropped, when that fails
+// (the driver has logged why).
+template <class Driver, class... Arguments>
+Driver* createInitialisedDriver(const DeviceCreationParameters& params, Arguments... arguments)
+{
+    Driver* driver = new Driver(params, arguments...);
+    if (!driver->initDriver(params)) {
+        driver->drop();
+        return nullptr;
+    }
+    return driver;
+}
+
 } // namespace engine

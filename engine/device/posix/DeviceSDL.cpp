@@ -141,33 +141,6 @@ void logWindowFailure()
     logError(core::stringc("SDL: ") + SDL_GetError());
 }
 
-void logSize(const char* format, long width, long height)
-{
-    char line[96];
-    std::snprintf(line, sizeof line, format, width, height);
-    logInfo(line);
-}
-
-bool startsWithIgnoringCase(const core::stringc& text, const char* prefix)
-{
-    const u32 length = u32(std::strlen(prefix));
-    if (text.size() < length)
-        return false;
-    for (u32 i = 0; i < length; ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
-
-bool isWebAddress(const core::stringc& url)
-{
-    return startsWithIgnoringCase(url, "http://") || startsWithIgnoringCase(url, "https://");
-}
-
 // Starts program with the one argument, searched along PATH, without a
 // shell; the child is reaped in the background, so that it may run as
 // long as it likes.
@@ -249,7 +222,7 @@ bool DeviceSDL::isVideoAvailable()
 // ---- Construction and destruction --------------------------------------------
 
 DeviceSDL::DeviceSDL(const DeviceCreationParameters& params, const TimerClockFunctions& clock)
-    : EngineDevice(params, clock)
+    : WindowedDevice(params, clock)
 {
     // A close request must be answerable before anything quits. (SDL's own
     // capture while buttons are held stays on: it takes effect while SDL
@@ -448,21 +421,6 @@ bool DeviceSDL::prepareVideoDriver(EDriverType type, VideoDriverTarget& target)
     return true;
 }
 
-void DeviceSDL::videoDriverCreated(const VideoDriverTarget& target)
-{
-    // The OpenGL driver owns the context now.
-    glContext = target.context;
-    windowVisible = true;
-    windowActive = true;
-}
-
-void DeviceSDL::releaseVideoDriver()
-{
-    dropVideoDriver();
-    // The OpenGL driver owns the context and has released it with itself.
-    glContext = nullptr;
-}
-
 // ---- Creation parameters and audio ----------------------------------------------
 
 bool DeviceSDL::setCreationParameters(const DeviceCreationParameters& params)
@@ -540,18 +498,7 @@ void DeviceSDL::checkResize()
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window, &width, &height);
-    if (width < 2 || height < 2) {
-        logSize("Ignoring resize operation to (%ld %ld)", width, height);
-    } else {
-        if (creationParameters.fullscreen
-            && (width != creationParameters.width || height != creationParameters.height)) {
-            applyWindowMode();
-            width = creationParameters.width;
-            height = creationParameters.height;
-        }
-        logSize("Resizing window (%ld %ld)", width, height);
-        videoDriver->OnResize(core::dimension2d<u32>(u32(width), u32(height)));
-    }
+    resizeVideoDriver(width, height);
     resizePending = false;
 }
 
@@ -838,11 +785,6 @@ void DeviceSDL::setWindowCaption(const core::stringw& caption)
 {
     if (window)
         SDL_SetWindowTitle(window, toUtf8(caption).c_str());
-}
-
-bool DeviceSDL::isWindowActive()
-{
-    return windowActive;
 }
 
 bool DeviceSDL::isWindowMinimized()

@@ -30,17 +30,15 @@
 // by the destructor), the cursor control, the OpenGL context and the
 // drivers. An adopted window is never destroyed.
 
-#include "engine/device/EngineDevice.h"
 #include "engine/device/IFramePresenter.h"
+#include "engine/device/WindowedDevice.h"
 #include "engine/video/posix/OpenGLContextSDL.h"
 
 #include <SDL.h>
 
 namespace engine {
 
-class OpenGLContext;
-
-class DeviceSDL : public EngineDevice, public IFramePresenter {
+class DeviceSDL : public WindowedDevice, public IFramePresenter {
 public:
     explicit DeviceSDL(const DeviceCreationParameters& params,
                        const TimerClockFunctions& clock = getPlatformTimerClock());
@@ -54,7 +52,6 @@ public:
     // Closes the window; the next run returns false.
     void closeDevice() override;
     void setWindowCaption(const core::stringw& caption) override;
-    bool isWindowActive() override;
     bool isWindowMinimized() override;
     // False when the window system refuses gamma ramps (logged at level 2).
     bool setGammaRamp(f32 red, f32 green, f32 blue, f32 relativeBrightness, f32 relativeContrast) override;
@@ -70,10 +67,6 @@ public:
 
     // The SDL window, null without one.
     SDL_Window* getWindow() const { return window; }
-    bool isWindowVisible() const { return windowVisible; }
-    bool isResizePending() const { return resizePending; }
-    // The context of driver type 3, null otherwise.
-    OpenGLContext* getOpenGLContext() const { return glContext; }
     // Whether SDL's video subsystem could be started (not without a display).
     bool hasVideo() const { return videoStarted; }
     // Whether SDL's video would start: a display is there, or a stand-in for
@@ -82,7 +75,7 @@ public:
 
 protected:
     bool prepareVideoDriver(EDriverType type, VideoDriverTarget& target) override;
-    void videoDriverCreated(const VideoDriverTarget& target) override;
+    void restoreFullscreenWindow() override { applyWindowMode(); }
 
 public:
     // What the window procedure does with one event of this device's window.
@@ -93,7 +86,6 @@ private:
     bool createWindow();
     void destroyWindow();
     bool windowFitsDriver() const;
-    void releaseVideoDriver();
     void readDisplayModes();
     void applyWindowMode();
     void checkResize();
@@ -111,14 +103,10 @@ private:
     void postKey(bool down, u16 character, s32 virtualKey, bool shift, bool ctrl, bool alt);
 
     SDL_Window* window = nullptr;
-    bool windowVisible = false;
-    bool windowActive = false;
-    bool resizePending = false;
     bool videoStarted = false;
     // The window is gone (or closed): the next run ends the loop.
     bool quitPosted = false;
 
-    OpenGLContext* glContext = nullptr;
     // What the OpenGL window was asked for; other parameters need another
     // window, since the pixel format belongs to the window.
     OpenGLWindowFormat windowRequest;

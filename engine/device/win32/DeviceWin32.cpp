@@ -84,26 +84,12 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void logSize(const char* format, long width, long height)
-{
-    char line[96];
-    std::snprintf(line, sizeof line, format, width, height);
-    logInfo(line);
-}
-
-bool isHttpAddress(const core::stringc& url)
-{
-    core::stringc lower(url);
-    lower.make_lower();
-    return lower.find("http://") == 0 || lower.find("https://") == 0;
-}
-
 } // namespace
 
 // ---- Construction and destruction --------------------------------------------
 
 DeviceWin32::DeviceWin32(const DeviceCreationParameters& params, const TimerClockFunctions& clock)
-    : EngineDevice(params, clock)
+    : WindowedDevice(params, clock)
 {
     systemServices = createSystemServices();
     logInfo(systemServices->getOSVersion());
@@ -338,18 +324,8 @@ bool DeviceWin32::prepareVideoDriver(EDriverType type, VideoDriverTarget& target
 
 void DeviceWin32::videoDriverCreated(const VideoDriverTarget& target)
 {
-    // The OpenGL driver owns the context now.
-    glContext = target.context;
     applyWindowRect();
-    windowVisible = true;
-    windowActive = true;
-}
-
-void DeviceWin32::releaseVideoDriver()
-{
-    dropVideoDriver();
-    // The OpenGL driver owns the context and releases it with itself.
-    glContext = nullptr;
+    WindowedDevice::videoDriverCreated(target);
 }
 
 bool DeviceWin32::setCreationParameters(const DeviceCreationParameters& params)
@@ -444,20 +420,7 @@ void DeviceWin32::checkResize()
     if (resizePending && videoDriver && hwnd) {
         RECT client = {};
         GetClientRect(static_cast<HWND>(hwnd), &client);
-        long width = client.right - client.left;
-        long height = client.bottom - client.top;
-        if (width < 2 || height < 2) {
-            logSize("Ignoring resize operation to (%ld %ld)", width, height);
-        } else {
-            if (creationParameters.fullscreen &&
-                (width != creationParameters.width || height != creationParameters.height)) {
-                applyWindowRect();
-                width = creationParameters.width;
-                height = creationParameters.height;
-            }
-            logSize("Resizing window (%ld %ld)", width, height);
-            videoDriver->OnResize(core::dimension2d<u32>(static_cast<u32>(width), static_cast<u32>(height)));
-        }
+        resizeVideoDriver(s32(client.right - client.left), s32(client.bottom - client.top));
     }
     resizePending = false;
 }
@@ -673,11 +636,6 @@ void DeviceWin32::setWindowCaption(const core::stringw& caption)
                         SMTO_ABORTIFHUNG, 2000, &result);
 }
 
-bool DeviceWin32::isWindowActive()
-{
-    return windowActive;
-}
-
 bool DeviceWin32::isWindowMinimized()
 {
     WINDOWPLACEMENT placement = {};
@@ -720,7 +678,7 @@ bool DeviceWin32::openURL(const core::stringc& url)
 {
     // The shell runs whatever it is handed; only web addresses go to it.
     bool opened = false;
-    if (isHttpAddress(url)) {
+    if (isWebAddress(url)) {
         const HINSTANCE result = ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
         opened = reinterpret_cast<INT_PTR>(result) > 32;
     }

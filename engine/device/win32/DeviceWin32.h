@@ -20,16 +20,14 @@
 // at the latest by the destructor), the cursor control, the OpenGL context
 // and the drivers. An adopted window is never destroyed.
 
-#include "engine/device/EngineDevice.h"
 #include "engine/device/IFramePresenter.h"
+#include "engine/device/WindowedDevice.h"
 
 #include <cstdint>
 
 namespace engine {
 
-class OpenGLContext;
-
-class DeviceWin32 : public EngineDevice, public IFramePresenter {
+class DeviceWin32 : public WindowedDevice, public IFramePresenter {
 public:
     explicit DeviceWin32(const DeviceCreationParameters& params,
                          const TimerClockFunctions& clock = getPlatformTimerClock());
@@ -46,7 +44,6 @@ public:
     void closeDevice() override;
     // Waits at most 2 s for the window, and not at all for a hung one.
     void setWindowCaption(const core::stringw& caption) override;
-    bool isWindowActive() override;
     bool isWindowMinimized() override;
     bool setGammaRamp(f32 red, f32 green, f32 blue, f32 relativeBrightness, f32 relativeContrast) override;
     // Brightness and contrast always come back as 0.
@@ -60,14 +57,11 @@ public:
 
     // The window (HWND), null without one.
     void* getWindowHandle() const { return hwnd; }
-    bool isWindowVisible() const { return windowVisible; }
-    bool isResizePending() const { return resizePending; }
-    // The context of driver type 3, null otherwise.
-    OpenGLContext* getOpenGLContext() const { return glContext; }
 
 protected:
     bool prepareVideoDriver(EDriverType type, VideoDriverTarget& target) override;
     void videoDriverCreated(const VideoDriverTarget& target) override;
+    void restoreFullscreenWindow() override { applyWindowRect(); }
 
 public:
     // The window procedure's part (an LRESULT); answered is false when the
@@ -76,7 +70,6 @@ public:
 
 private:
     bool createWindow();
-    void releaseVideoDriver();
     void readDisplayModes();
     bool switchToFullScreen(s32 width, s32 height, u32 bits);
     void restoreDesktopMode();
@@ -90,11 +83,6 @@ private:
     CEvent* makeKeyEvent(bool down, std::uintptr_t wParam, std::intptr_t lParam, const u8* keyState) const;
 
     void* hwnd = nullptr;
-    bool windowVisible = false;
-    bool windowActive = false;
-    bool resizePending = false;
-
-    OpenGLContext* glContext = nullptr;
     // The keyboard state at the last key down, which translates key ups.
     u8 keyState[256] = {};
 };

@@ -8,6 +8,17 @@ namespace enginetest {
 
 using namespace engine;
 
+DeviceCreationParameters harnessParameters(EDriverType type, s32 side)
+{
+    DeviceCreationParameters params;
+    params.driverType = type;
+    params.width = side;
+    params.height = side;
+    params.bits = 32;
+    params.stencilBuffer = true;
+    return params;
+}
+
 std::vector<u32> readOpenGLBackBuffer(s32 width, s32 height)
 {
     std::vector<u8> rgba(size_t(width) * size_t(height) * 4);

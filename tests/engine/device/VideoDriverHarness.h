@@ -6,6 +6,7 @@
 // independent pixel checks run on one harness per driver the build has.
 // Each platform makes its windows in its own folder.
 
+#include "engine/video/DeviceCreationParameters.h"
 #include "engine/video/IVideoDriver.h"
 
 #include <memory>
@@ -28,6 +29,13 @@ public:
     virtual std::vector<engine::u32> readBackBuffer() = 0;
 
 protected:
+    // The harness holds the creator's reference to driver; the platform's
+    // harness drops it before its window goes.
+    VideoDriverHarness(engine::IVideoDriver* driver, engine::s32 width, engine::s32 height)
+        : videoDriver(driver), screenWidth(width), screenHeight(height)
+    {
+    }
+
     engine::IVideoDriver* videoDriver = nullptr;
     engine::s32 screenWidth = 0;
     engine::s32 screenHeight = 0;
@@ -42,6 +50,10 @@ struct VideoDriverHarnessAttempt {
 
 // A harness for the driver type over a new window of side x side pixels.
 VideoDriverHarnessAttempt makeVideoDriverHarness(engine::EDriverType type, engine::s32 side);
+
+// The creation parameters of a harness's driver: 32 bits with a stencil
+// buffer on a side x side window.
+engine::DeviceCreationParameters harnessParameters(engine::EDriverType type, engine::s32 side);
 
 // The back buffer of the current OpenGL context, as readBackBuffer gives it.
 std::vector<engine::u32> readOpenGLBackBuffer(engine::s32 width, engine::s32 height);

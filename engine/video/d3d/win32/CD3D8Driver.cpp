@@ -13,7 +13,6 @@
 #include "engine/video/d3d/win32/CD3D8Texture.h"
 #include "engine/video/d3d/win32/D3DDriverCreation.h"
 #include "engine/video/d3d/win32/D3DMaterialRenderers.h"
-#include "engine/video/d3d/win32/D3DSystemLibrary.h"
 
 namespace engine {
 
@@ -32,22 +31,6 @@ EColorFormat D3D8Api::engineFormat(D3DFORMAT format)
         return ECF_A4R4G4B4;
     default:
         return ECF_A1R5G5B5;
-    }
-}
-
-D3DFORMAT D3D8Api::textureFormat(EColorFormat format)
-{
-    switch (format) {
-    case ECF_A4R4G4B4:
-        return D3DFMT_A4R4G4B4;
-    case ECF_R5G6B5:
-        return D3DFMT_R5G6B5;
-    case ECF_R8G8B8:
-        return D3DFMT_R8G8B8;
-    case ECF_A8R8G8B8:
-        return D3DFMT_A8R8G8B8;
-    default:
-        return D3DFMT_A1R5G5B5;
     }
 }
 
@@ -98,23 +81,8 @@ bool CD3D8Driver::initDriver(const DeviceCreationParameters& params)
     creationSize = core::dimension2d<s32>(params.width, params.height);
     window = static_cast<HWND>(params.windowHandle);
 
-    HMODULE module = loadSystemLibrary("d3d8.dll");
-    if (!module) {
-        logError("Error, could not load d3d8.dll.");
+    if (!createDirect3D("d3d8.dll", "Direct3DCreate8"))
         return false;
-    }
-    using CreateFunction = IDirect3D8*(WINAPI*)(UINT);
-    const auto create = procAddress<CreateFunction>(module, "Direct3DCreate8");
-    if (!create) {
-        logError("Error, could not get proc adress of Direct3DCreate8.");
-        return false;
-    }
-    if (!d3d)
-        d3d = create(D3D_SDK_VERSION);
-    if (!d3d) {
-        logError("Error initializing D3D.");
-        return false;
-    }
 
     D3DADAPTER_IDENTIFIER8 identifier;
     if (SUCCEEDED(d3d->GetAdapterIdentifier(0, D3DENUM_NO_WHQL_LEVEL, &identifier)))
@@ -188,12 +156,7 @@ bool CD3D8Driver::initDriver(const DeviceCreationParameters& params)
 
 CD3D8Driver* createD3D8Driver(const DeviceCreationParameters& params, VirtualFileSystem* fileSystem)
 {
-    CD3D8Driver* driver = new CD3D8Driver(params, fileSystem);
-    if (!driver->initDriver(params)) {
-        driver->drop();
-        return nullptr;
-    }
-    return driver;
+    return createInitialisedDriver<CD3D8Driver>(params, fileSystem);
 }
 
 IVideoDriver* createDirectX8Driver(const DeviceCreationParameters& params, VirtualFileSystem* fs)

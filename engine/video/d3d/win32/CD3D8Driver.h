@@ -39,7 +39,6 @@ struct D3D8Api {
     static constexpr EDriverType driverType = EDT_DIRECT3D8;
 
     static EColorFormat engineFormat(D3DFORMAT format);
-    static D3DFORMAT textureFormat(EColorFormat format);
     // 0 for the formats whose pitch the textures leave as it was.
     static u32 bytesPerPixel(D3DFORMAT format);
     static HRESULT createTexture(Device* device, UINT width, UINT height, UINT levels, DWORD usage,

@@ -40,7 +40,7 @@ CD3D8ShaderMaterialRenderer::CD3D8ShaderMaterialRenderer(CD3D8Driver* owner, con
                                                          const char* pixelProgram,
                                                          IShaderConstantSetCallBack* callback,
                                                          IMaterialRenderer* base, s32 userData)
-    : D3DShaderRendererBase(callback, base, userData), device(owner->getDevice()), driver(owner)
+    : CShaderMaterialRendererBase(callback, base, userData), device(owner->getDevice()), driver(owner)
 {
     if (assemble(true, vertexProgram) && assemble(false, pixelProgram))
         registerWith(driver);
@@ -61,19 +61,8 @@ bool CD3D8ShaderMaterialRenderer::assemble(bool vertexStage, const char* program
     if (!program)
         return true;
     ID3DXBuffer* code = nullptr;
-    ID3DXBuffer* errors = nullptr;
-    d3dx::assembleShader(program, u32(std::strlen(program)), &code, &errors);
-    if (errors) {
-        if (vertexStage) {
-            logWarning(core::stringc("Vertex shader compilation failed: ") + d3dx::bufferText(errors));
-        } else {
-            logInfo("Pixel shader compilation failed:");
-            logInfo(d3dx::bufferText(errors).c_str());
-        }
-        d3dx::releaseBuffer(code);
-        d3dx::releaseBuffer(errors);
+    if (!d3dx::assembleStage(vertexStage, program, u32(std::strlen(program)), &code))
         return false;
-    }
     const DWORD* tokens = static_cast<const DWORD*>(d3dx::bufferData(code));
     bool made = tokens != nullptr;
     if (vertexStage) {

@@ -18,12 +18,12 @@
 // Ownership: the renderer grabs the callback and the base renderer; the
 // driver's table holds the renderer once it is registered.
 
+#include "engine/video/CShaderMaterialRendererBase.h"
 #include "engine/video/d3d/win32/CD3D8Driver.h"
-#include "engine/video/d3d/win32/D3DShaderRendererBase.h"
 
 namespace engine {
 
-class CD3D8ShaderMaterialRenderer : public D3DShaderRendererBase {
+class CD3D8ShaderMaterialRenderer : public CShaderMaterialRendererBase {
 public:
     CD3D8ShaderMaterialRenderer(CD3D8Driver* driver, const char* vertexProgram, const char* pixelProgram,
                                 IShaderConstantSetCallBack* callback, IMaterialRenderer* baseRenderer,

@@ -13,7 +13,6 @@
 #include "engine/video/d3d/win32/CD3D9Texture.h"
 #include "engine/video/d3d/win32/D3DDriverCreation.h"
 #include "engine/video/d3d/win32/D3DMaterialRenderers.h"
-#include "engine/video/d3d/win32/D3DSystemLibrary.h"
 
 namespace engine {
 
@@ -47,22 +46,6 @@ EColorFormat D3D9Api::engineFormat(D3DFORMAT format)
         return ECF_A32B32G32R32F;
     default:
         return ECF_A1R5G5B5;
-    }
-}
-
-D3DFORMAT D3D9Api::textureFormat(EColorFormat format)
-{
-    switch (format) {
-    case ECF_A4R4G4B4:
-        return D3DFMT_A4R4G4B4;
-    case ECF_R5G6B5:
-        return D3DFMT_R5G6B5;
-    case ECF_R8G8B8:
-        return D3DFMT_R8G8B8;
-    case ECF_A8R8G8B8:
-        return D3DFMT_A8R8G8B8;
-    default:
-        return D3DFMT_A1R5G5B5;
     }
 }
 
@@ -152,24 +135,8 @@ bool CD3D9Driver::initDriver(const DeviceCreationParameters& params)
     antiAlias = params.antiAlias;
     window = static_cast<HWND>(params.windowHandle);
 
-    if (!d3d) {
-        HMODULE module = loadSystemLibrary("d3d9.dll");
-        if (!module) {
-            logError("Error, could not load d3d9.dll.");
-            return false;
-        }
-        using CreateFunction = IDirect3D9*(WINAPI*)(UINT);
-        const auto create = procAddress<CreateFunction>(module, "Direct3DCreate9");
-        if (!create) {
-            logError("Error, could not get proc adress of Direct3DCreate9.");
-            return false;
-        }
-        d3d = create(D3D_SDK_VERSION);
-        if (!d3d) {
-            logError("Error initializing D3D.");
-            return false;
-        }
-    }
+    if (!createDirect3D("d3d9.dll", "Direct3DCreate9"))
+        return false;
 
     D3DADAPTER_IDENTIFIER9 identifier;
     if (SUCCEEDED(d3d->GetAdapterIdentifier(0, 0, &identifier))) {
@@ -318,12 +285,7 @@ void CD3D9Driver::createMaterialRenderers() { addD3DMaterialRenderers<D3D9Api>(t
 
 CD3D9Driver* createD3D9Driver(const DeviceCreationParameters& params, VirtualFileSystem* fileSystem)
 {
-    CD3D9Driver* driver = new CD3D9Driver(params, fileSystem);
-    if (!driver->initDriver(params)) {
-        driver->drop();
-        return nullptr;
-    }
-    return driver;
+    return createInitialisedDriver<CD3D9Driver>(params, fileSystem);
 }
 
 IVideoDriver* createDirectX9Driver(const DeviceCreationParameters& params, VirtualFileSystem* fs)

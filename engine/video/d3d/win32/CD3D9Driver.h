@@ -44,8 +44,7 @@ struct D3D9Api {
 
     // The engine colour format of a back buffer or texture format.
     static EColorFormat engineFormat(D3DFORMAT format);
-    // The Direct3D format of an image texture and of a render target.
-    static D3DFORMAT textureFormat(EColorFormat format);
+    // The Direct3D format of a render target.
     static D3DFORMAT renderTargetFormat(EColorFormat format);
     // 0 for formats the textures do not give a pitch.
     static u32 bytesPerPixel(D3DFORMAT format);

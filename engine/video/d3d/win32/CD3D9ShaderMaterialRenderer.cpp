@@ -21,7 +21,7 @@ u32 textLength(const char* text) { return u32(std::strlen(text)); }
 
 CD3D9ShaderMaterialRenderer::CD3D9ShaderMaterialRenderer(CD3D9Driver* owner, IShaderConstantSetCallBack* callback,
                                                          IMaterialRenderer* base, s32 userData)
-    : D3DShaderRendererBase(callback, base, userData), device(owner->getDevice()), driver(owner)
+    : CShaderMaterialRendererBase(callback, base, userData), device(owner->getDevice()), driver(owner)
 {
 }
 
@@ -65,19 +65,8 @@ bool CD3D9ShaderMaterialRenderer::assemble(bool vertexStage, const char* program
     if (!program)
         return true;
     ID3DXBuffer* code = nullptr;
-    ID3DXBuffer* errors = nullptr;
-    d3dx::assembleShader(program, textLength(program), &code, &errors);
-    if (errors) {
-        if (vertexStage) {
-            logWarning(core::stringc("Vertex shader compilation failed: ") + d3dx::bufferText(errors));
-        } else {
-            logInfo("Pixel shader compilation failed:");
-            logInfo(d3dx::bufferText(errors).c_str());
-        }
-        d3dx::releaseBuffer(code);
-        d3dx::releaseBuffer(errors);
+    if (!d3dx::assembleStage(vertexStage, program, textLength(program), &code))
         return false;
-    }
     const bool made = code && createShader(vertexStage, code->GetBufferPointer());
     if (!made)
         logInfo(vertexStage ? "Could not create vertex shader." : "Could not create pixel shader.");
@@ -190,7 +179,7 @@ bool CD3D9HLSLMaterialRenderer::OnRender(IMaterialRendererServices* services, EV
 {
     if (vertexConstants)
         vertexConstants->SetDefaults(device);
-    return D3DShaderRendererBase::OnRender(services, vertexType);
+    return CShaderMaterialRendererBase::OnRender(services, vertexType);
 }
 
 bool CD3D9HLSLMaterialRenderer::setVariable(bool vertexShader, const char* name, const f32* floats, s32 count)

@@ -17,14 +17,14 @@
 // Ownership: the renderer grabs the callback and the base renderer; the
 // driver's table holds the renderer once it is registered.
 
+#include "engine/video/CShaderMaterialRendererBase.h"
 #include "engine/video/d3d/win32/CD3D9Driver.h"
-#include "engine/video/d3d/win32/D3DShaderRendererBase.h"
 
 struct ID3DXConstantTable;
 
 namespace engine {
 
-class CD3D9ShaderMaterialRenderer : public D3DShaderRendererBase {
+class CD3D9ShaderMaterialRenderer : public CShaderMaterialRendererBase {
 public:
     CD3D9ShaderMaterialRenderer(CD3D9Driver* driver, const char* vertexProgram, const char* pixelProgram,
                                 IShaderConstantSetCallBack* callback, IMaterialRenderer* baseRenderer,

@@ -42,6 +42,7 @@
 #endif
 
 #include "engine/core/Logger.h"
+#include "engine/video/CShaderMaterialRendererBase.h"
 #include "engine/video/IImage.h"
 #include "engine/video/IMaterialTexture.h"
 #include "engine/video/DeviceCreationParameters.h"
@@ -49,6 +50,7 @@
 #include "engine/video/ITexture.h"
 #include "engine/video/NullVideoDriver.h"
 #include "engine/video/d3d/win32/D3DMipMaps.h"
+#include "engine/video/d3d/win32/D3DSystemLibrary.h"
 
 #include <cmath>
 #include <cstdio>
@@ -260,6 +262,9 @@ protected:
     virtual bool continuesAfter(u32 upperWidth, u32 upperHeight) const = 0;
     // Copies level 0 of a render target into readBack (made when missing).
     virtual bool readRenderTarget(Surface* level0, const D3DSURFACE_DESC& desc) = 0;
+    // The Direct3D format of an image texture of the engine format: the
+    // same in both versions.
+    static D3DFORMAT imageFormat(EColorFormat format);
     // The colour format and pitch that go with the Direct3D format.
     void takeFormat(D3DFORMAT d3dFormat);
     // Copies the image into level 0 (locked) at its top-left corner and
@@ -397,6 +402,10 @@ protected:
     bool recoverLostDevice();
     // Present with the kept source rectangle and window override.
     HRESULT presentFrame();
+    // Loads the system library moduleName and creates the Direct3D object
+    // through its export functionName, unless there is one; false, logged,
+    // when either step fails.
+    bool createDirect3D(const char* moduleName, const char* functionName);
     // The adapter's description, driver name and version, as one line.
     static void logAdapter(const char* description, const char* driverName, const LARGE_INTEGER& version);
     // The render-target texture of this driver that setRenderTarget may
@@ -418,12 +427,7 @@ protected:
     template <class Renderer, class... Arguments>
     s32 addShaderRenderer(Arguments... arguments)
     {
-        if (!device)
-            return -1;
-        Renderer* renderer = new Renderer(arguments...);
-        const s32 type = renderer->getMaterialType();
-        renderer->drop();
-        return type;
+        return device ? addShaderMaterialRenderer<Renderer>(arguments...) : -1;
     }
     // Reset with the kept presentation parameters, render targets released
     // before it and made again after it.
@@ -600,6 +604,23 @@ core::dimension2d<u32> D3DTextureBase<Api>::fitSize(const core::dimension2d<u32>
 }
 
 template <class Api>
+D3DFORMAT D3DTextureBase<Api>::imageFormat(EColorFormat format)
+{
+    switch (format) {
+    case ECF_A4R4G4B4:
+        return D3DFMT_A4R4G4B4;
+    case ECF_R5G6B5:
+        return D3DFMT_R5G6B5;
+    case ECF_R8G8B8:
+        return D3DFMT_R8G8B8;
+    case ECF_A8R8G8B8:
+        return D3DFMT_A8R8G8B8;
+    default:
+        return D3DFMT_A1R5G5B5;
+    }
+}
+
+template <class Api>
 void D3DTextureBase<Api>::takeFormat(D3DFORMAT d3dFormat)
 {
     format = d3dFormat;
@@ -621,7 +642,7 @@ void D3DTextureBase<Api>::createFromImage(u32 creationFlags)
     imageSize = image->getDimension();
     textureSize = fitSize(imageSize);
     const EColorFormat wanted = driver->getBestColorFormat(EColorFormat(image->getColorFormat()));
-    D3DFORMAT d3dFormat = Api::textureFormat(wanted);
+    D3DFORMAT d3dFormat = imageFormat(wanted);
     const bool wantMipMaps = (creationFlags & ETCF_CREATE_MIP_MAPS) != 0;
     const DWORD usage = imageTextureUsage(d3dFormat, wantMipMaps);
     const UINT levels = wantMipMaps ? 0 : 1;
@@ -982,6 +1003,33 @@ HRESULT D3DDriverBase<Api>::presentFrame()
         source.bottom = presentSource.LowerRightCorner.Y;
     }
     return device->Present(hasPresentSource ? &source : nullptr, nullptr, presentWindow, nullptr);
+}
+
+template <class Api>
+bool D3DDriverBase<Api>::createDirect3D(const char* moduleName, const char* functionName)
+{
+    if (d3d)
+        return true;
+    char line[128];
+    HMODULE module = loadSystemLibrary(moduleName);
+    if (!module) {
+        std::snprintf(line, sizeof line, "Error, could not load %s.", moduleName);
+        logError(line);
+        return false;
+    }
+    using CreateFunction = typename Api::Direct3D*(WINAPI*)(UINT);
+    const auto create = procAddress<CreateFunction>(module, functionName);
+    if (!create) {
+        std::snprintf(line, sizeof line, "Error, could not get proc adress of %s.", functionName);
+        logError(line);
+        return false;
+    }
+    d3d = create(D3D_SDK_VERSION);
+    if (!d3d) {
+        logError("Error initializing D3D.");
+        return false;
+    }
+    return true;
 }
 
 template <class Api>

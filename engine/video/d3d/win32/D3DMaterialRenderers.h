@@ -29,6 +29,15 @@ public:
 
     explicit D3DMaterialRenderer(Driver* driver) : device(driver->getDevice()), driver(driver) {}
 
+    // The type's own states when they are due, then the basic states.
+    void OnSetMaterial(const SMaterial& m, const SMaterial& last, bool resetAll,
+                       IMaterialRendererServices* services) override
+    {
+        if (statesDue(m, last, resetAll))
+            setTypeStates(m);
+        setBasicStates(m, last, resetAll, services);
+    }
+
     // Named shader variables: the fixed-function types have none.
     virtual bool setVariable(bool vertexShader, const char* name, const f32* floats, s32 count)
     {
@@ -40,6 +49,18 @@ protected:
     static bool typeChanged(const SMaterial& material, const SMaterial& last, bool resetAll)
     {
         return resetAll || material.materialType != last.materialType;
+    }
+    // Whether the type's own states are to be sent: the type changed or all
+    // states are reset.
+    virtual bool statesDue(const SMaterial& m, const SMaterial& last, bool resetAll)
+    {
+        return typeChanged(m, last, resetAll);
+    }
+    virtual void setTypeStates(const SMaterial& m) {}
+    virtual void setBasicStates(const SMaterial& m, const SMaterial& last, bool resetAll,
+                                IMaterialRendererServices* services)
+    {
+        services->setBasicRenderStates(m, last, resetAll);
     }
     void stage(u32 index, DWORD colorOp, DWORD colorArg1, DWORD colorArg2, DWORD alphaOp, DWORD alphaArg1,
                DWORD alphaArg2 = D3DTA_CURRENT)
@@ -93,8 +114,8 @@ public:
 
 protected:
     // Switches the depth write off and lets the basic states see it.
-    void basicStatesWithoutDepthWrites(const SMaterial& material, const SMaterial& last, bool resetAll,
-                                       IMaterialRendererServices* services)
+    void setBasicStates(const SMaterial& material, const SMaterial& last, bool resetAll,
+                        IMaterialRendererServices* services) override
     {
         materialDepthWrites = material.zWriteEnable;
         SMaterial applied = material;
@@ -127,18 +148,14 @@ template <class Api>
 class D3DRendererSolid2Layer : public D3DMaterialRenderer<Api> {
 public:
     using D3DMaterialRenderer<Api>::D3DMaterialRenderer;
-    void OnSetMaterial(const SMaterial& m, const SMaterial& last, bool resetAll,
-                       IMaterialRendererServices* services) override
+    void setTypeStates(const SMaterial& m) override
     {
-        if (this->typeChanged(m, last, resetAll)) {
-            this->stage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0);
-            this->device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
-            this->device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_BLENDDIFFUSEALPHA);
-            this->device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-            this->device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
-            this->blend(false);
-        }
-        services->setBasicRenderStates(m, last, resetAll);
+        this->stage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0);
+        this->device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+        this->device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_BLENDDIFFUSEALPHA);
+        this->device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        this->device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+        this->blend(false);
     }
 };
 
@@ -147,16 +164,12 @@ template <class Api>
 class D3DRendererDetailMap : public D3DMaterialRenderer<Api> {
 public:
     using D3DMaterialRenderer<Api>::D3DMaterialRenderer;
-    void OnSetMaterial(const SMaterial& m, const SMaterial& last, bool resetAll,
-                       IMaterialRendererServices* services) override
+    void setTypeStates(const SMaterial& m) override
     {
-        if (this->typeChanged(m, last, resetAll)) {
-            this->stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0);
-            this->stage(1, D3DTOP_ADDSIGNED, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE, 0);
-            this->device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
-            this->blend(false);
-        }
-        services->setBasicRenderStates(m, last, resetAll);
+        this->stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0);
+        this->stage(1, D3DTOP_ADDSIGNED, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE, 0);
+        this->device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+        this->blend(false);
     }
 };
 
@@ -165,18 +178,14 @@ template <class Api>
 class D3DRendererSphereMap : public D3DMaterialRenderer<Api> {
 public:
     using D3DMaterialRenderer<Api>::D3DMaterialRenderer;
-    void OnSetMaterial(const SMaterial& m, const SMaterial& last, bool resetAll,
-                       IMaterialRendererServices* services) override
+    void setTypeStates(const SMaterial& m) override
     {
-        if (this->typeChanged(m, last, resetAll)) {
-            this->stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0);
-            this->stageOneOff();
-            this->device->SetTransform(D3DTS_TEXTURE0, d3d::toD3D(d3d::sphereMapMatrix()));
-            this->device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
-            this->device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACENORMAL);
-            this->blend(false);
-        }
-        services->setBasicRenderStates(m, last, resetAll);
+        this->stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0);
+        this->stageOneOff();
+        this->device->SetTransform(D3DTS_TEXTURE0, d3d::toD3D(d3d::sphereMapMatrix()));
+        this->device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+        this->device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACENORMAL);
+        this->blend(false);
     }
     void OnUnsetMaterial() override
     {
@@ -194,22 +203,18 @@ public:
         : D3DMaterialRenderer<Api>(driver), transparent(transparent)
     {
     }
-    void OnSetMaterial(const SMaterial& m, const SMaterial& last, bool resetAll,
-                       IMaterialRendererServices* services) override
+    void setTypeStates(const SMaterial& m) override
     {
-        if (this->typeChanged(m, last, resetAll)) {
-            this->stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0);
-            this->device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
-            this->device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-            this->device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
-            this->device->SetTransform(D3DTS_TEXTURE1, d3d::toD3D(d3d::sphereMapMatrix()));
-            this->device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
-            this->device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
-            this->blend(false);
-            if (transparent)
-                this->blend(true);
-        }
-        services->setBasicRenderStates(m, last, resetAll);
+        this->stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0);
+        this->device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        this->device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        this->device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+        this->device->SetTransform(D3DTS_TEXTURE1, d3d::toD3D(d3d::sphereMapMatrix()));
+        this->device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+        this->device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
+        this->blend(false);
+        if (transparent)
+            this->blend(true);
     }
     void OnUnsetMaterial() override
     {
@@ -228,15 +233,11 @@ template <class Api>
 class D3DRendererTransparentAddColor : public D3DDepthlessMaterialRenderer<Api> {
 public:
     using D3DDepthlessMaterialRenderer<Api>::D3DDepthlessMaterialRenderer;
-    void OnSetMaterial(const SMaterial& m, const SMaterial& last, bool resetAll,
-                       IMaterialRendererServices* services) override
+    void setTypeStates(const SMaterial& m) override
     {
-        if (this->typeChanged(m, last, resetAll)) {
-            this->stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0);
-            this->stageOneOff();
-            this->blend(true, D3DBLEND_ONE, D3DBLEND_INVSRCCOLOR);
-        }
-        this->basicStatesWithoutDepthWrites(m, last, resetAll, services);
+        this->stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0);
+        this->stageOneOff();
+        this->blend(true, D3DBLEND_ONE, D3DBLEND_INVSRCCOLOR);
     }
     bool isTransparent() const override { return true; }
 };
@@ -246,20 +247,21 @@ template <class Api>
 class D3DRendererTransparentAlphaChannel : public D3DDepthlessMaterialRenderer<Api> {
 public:
     using D3DDepthlessMaterialRenderer<Api>::D3DDepthlessMaterialRenderer;
-    void OnSetMaterial(const SMaterial& m, const SMaterial& last, bool resetAll,
-                       IMaterialRendererServices* services) override
+    // The first type parameter counts as part of the type.
+    bool statesDue(const SMaterial& m, const SMaterial& last, bool resetAll) override
     {
-        if (this->typeChanged(m, last, resetAll) || m.typeParam != last.typeParam) {
-            this->stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
-            this->stageOneAllOff();
-            this->blend(true);
-            const f32 scaled = m.typeParam * 255.f;
-            DWORD reference = DWORD(std::floor(scaled));
-            if (reference == 0)
-                reference = 127;
-            this->alphaTest(reference);
-        }
-        this->basicStatesWithoutDepthWrites(m, last, resetAll, services);
+        return this->typeChanged(m, last, resetAll) || m.typeParam != last.typeParam;
+    }
+    void setTypeStates(const SMaterial& m) override
+    {
+        this->stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
+        this->stageOneAllOff();
+        this->blend(true);
+        const f32 scaled = m.typeParam * 255.f;
+        DWORD reference = DWORD(std::floor(scaled));
+        if (reference == 0)
+            reference = 127;
+        this->alphaTest(reference);
     }
     void OnUnsetMaterial() override
     {
@@ -274,16 +276,12 @@ template <class Api>
 class D3DRendererTransparentAlphaChannelRef : public D3DDepthlessMaterialRenderer<Api> {
 public:
     using D3DDepthlessMaterialRenderer<Api>::D3DDepthlessMaterialRenderer;
-    void OnSetMaterial(const SMaterial& m, const SMaterial& last, bool resetAll,
-                       IMaterialRendererServices* services) override
+    void setTypeStates(const SMaterial& m) override
     {
-        if (this->typeChanged(m, last, resetAll)) {
-            this->stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
-            this->stageOneAllOff();
-            this->blend(false);
-            this->alphaTest(127);
-        }
-        this->basicStatesWithoutDepthWrites(m, last, resetAll, services);
+        this->stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
+        this->stageOneAllOff();
+        this->blend(false);
+        this->alphaTest(127);
     }
     void OnUnsetMaterial() override
     {
@@ -297,15 +295,11 @@ template <class Api>
 class D3DRendererTransparentVertexAlpha : public D3DDepthlessMaterialRenderer<Api> {
 public:
     using D3DDepthlessMaterialRenderer<Api>::D3DDepthlessMaterialRenderer;
-    void OnSetMaterial(const SMaterial& m, const SMaterial& last, bool resetAll,
-                       IMaterialRendererServices* services) override
+    void setTypeStates(const SMaterial& m) override
     {
-        if (this->typeChanged(m, last, resetAll)) {
-            this->stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_DIFFUSE);
-            this->stageOneAllOff();
-            this->blend(true);
-        }
-        this->basicStatesWithoutDepthWrites(m, last, resetAll, services);
+        this->stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_DIFFUSE);
+        this->stageOneAllOff();
+        this->blend(true);
     }
     bool isTransparent() const override { return true; }
 };
@@ -316,25 +310,26 @@ template <class Api>
 class D3DRendererOneTextureBlend : public D3DMaterialRenderer<Api> {
 public:
     using D3DMaterialRenderer<Api>::D3DMaterialRenderer;
-    void OnSetMaterial(const SMaterial& m, const SMaterial& last, bool resetAll,
-                       IMaterialRendererServices* services) override
+    // The first type parameter counts as part of the type.
+    bool statesDue(const SMaterial& m, const SMaterial& last, bool resetAll) override
     {
-        if (this->typeChanged(m, last, resetAll) || m.typeParam != last.typeParam) {
-            const u32 packed = m.typeParam > 0.f ? u32(m.typeParam) : 0u;
-            const u32 source = (packed >> 8) & 0xFF;
-            const u32 destination = packed & 0xFF;
-            const u32 modulate = (packed >> 16) & 0xFF;
-            if (source == 4 && destination == 0)
-                this->device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-            else
-                this->blend(true, blendFactor(source), blendFactor(destination));
-            const DWORD colorOp = modulate == 2 ? D3DTOP_MODULATE2X : modulate == 4 ? D3DTOP_MODULATE4X : D3DTOP_MODULATE;
-            const bool readsAlpha = (source >= 6 && source <= 10) || (destination >= 6 && destination <= 10);
-            this->stage(0, colorOp, D3DTA_TEXTURE, D3DTA_DIFFUSE, readsAlpha ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE,
-                        D3DTA_TEXTURE);
-            this->stageOneOff();
-        }
-        services->setBasicRenderStates(m, last, resetAll);
+        return this->typeChanged(m, last, resetAll) || m.typeParam != last.typeParam;
+    }
+    void setTypeStates(const SMaterial& m) override
+    {
+        const u32 packed = m.typeParam > 0.f ? u32(m.typeParam) : 0u;
+        const u32 source = (packed >> 8) & 0xFF;
+        const u32 destination = packed & 0xFF;
+        const u32 modulate = (packed >> 16) & 0xFF;
+        if (source == 4 && destination == 0)
+            this->device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        else
+            this->blend(true, blendFactor(source), blendFactor(destination));
+        const DWORD colorOp = modulate == 2 ? D3DTOP_MODULATE2X : modulate == 4 ? D3DTOP_MODULATE4X : D3DTOP_MODULATE;
+        const bool readsAlpha = (source >= 6 && source <= 10) || (destination >= 6 && destination <= 10);
+        this->stage(0, colorOp, D3DTA_TEXTURE, D3DTA_DIFFUSE, readsAlpha ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE,
+                    D3DTA_TEXTURE);
+        this->stageOneOff();
     }
 
 private:
@@ -358,16 +353,12 @@ public:
         : D3DMaterialRenderer<Api>(driver), add(add)
     {
     }
-    void OnSetMaterial(const SMaterial& m, const SMaterial& last, bool resetAll,
-                       IMaterialRendererServices* services) override
+    void setTypeStates(const SMaterial& m) override
     {
-        if (this->typeChanged(m, last, resetAll)) {
-            this->stage(0, add ? D3DTOP_ADD : D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE,
-                        D3DTA_TEXTURE, D3DTA_DIFFUSE);
-            this->stageOneAllOff();
-            this->blend(true);
-        }
-        services->setBasicRenderStates(m, last, resetAll);
+        this->stage(0, add ? D3DTOP_ADD : D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE,
+                    D3DTA_TEXTURE, D3DTA_DIFFUSE);
+        this->stageOneAllOff();
+        this->blend(true);
     }
     void OnUnsetMaterial() override { this->device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE); }
     bool isTransparent() const override { return true; }

@@ -77,6 +77,24 @@ HRESULT compileShader(const char* text, u32 length, const char* entryPoint, cons
     return compile(text, length, nullptr, nullptr, entryPoint, profile, 0, code, errors, constants);
 }
 
+bool assembleStage(bool vertexStage, const char* text, u32 length, ID3DXBuffer** code)
+{
+    ID3DXBuffer* errors = nullptr;
+    assembleShader(text, length, code, &errors);
+    if (!errors)
+        return true;
+    if (vertexStage) {
+        logWarning(core::stringc("Vertex shader compilation failed: ") + bufferText(errors));
+    } else {
+        logInfo("Pixel shader compilation failed:");
+        logInfo(bufferText(errors).c_str());
+    }
+    releaseBuffer(*code);
+    *code = nullptr;
+    releaseBuffer(errors);
+    return false;
+}
+
 const void* bufferData(ID3DXBuffer* buffer) { return buffer ? buffer->GetBufferPointer() : nullptr; }
 
 u32 bufferSize(ID3DXBuffer* buffer) { return buffer ? u32(buffer->GetBufferSize()) : 0; }

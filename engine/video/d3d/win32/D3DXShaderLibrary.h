@@ -34,6 +34,12 @@ HRESULT assembleShader(const char* text, u32 length, ID3DXBuffer** code, ID3DXBu
 HRESULT compileShader(const char* text, u32 length, const char* entryPoint, const char* profile,
                       ID3DXBuffer** code, ID3DXBuffer** errors, ID3DXConstantTable** constants);
 
+// Assembles the program of a vertex or pixel stage into code (null when
+// nothing was produced); false, code null, when the assembler reported
+// errors, which are logged (a vertex program's as a warning, a pixel
+// program's as information).
+bool assembleStage(bool vertexStage, const char* text, u32 length, ID3DXBuffer** code);
+
 const void* bufferData(ID3DXBuffer* buffer);
 u32 bufferSize(ID3DXBuffer* buffer);
 // What the buffer holds as text (the assembler's and compiler's messages).

@@ -16,11 +16,9 @@ namespace {
 // An OpenGL driver on a hidden SDL window; the driver owns the context.
 class SDLHarness : public VideoDriverHarness {
 public:
-    SDLHarness(SDL_Window* window, IVideoDriver* driver, s32 width, s32 height) : window(window)
+    SDLHarness(SDL_Window* window, IVideoDriver* driver, s32 width, s32 height)
+        : VideoDriverHarness(driver, width, height), window(window)
     {
-        videoDriver = driver;
-        screenWidth = width;
-        screenHeight = height;
     }
     ~SDLHarness() override
     {
@@ -59,12 +57,7 @@ VideoDriverHarnessAttempt makeVideoDriverHarness(EDriverType type, s32 side)
         attempt.failure = "only OpenGL draws into SDL windows";
         return attempt;
     }
-    DeviceCreationParameters params;
-    params.driverType = type;
-    params.width = side;
-    params.height = side;
-    params.bits = 32;
-    params.stencilBuffer = true;
+    DeviceCreationParameters params = harnessParameters(type, side);
     SDL_Window* window =
         createOpenGLWindow("driver check", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, side, side,
                            SDL_WINDOW_HIDDEN, params);

@@ -18,11 +18,9 @@ const wchar_t* const kHarnessClass = L"EngineDriverCheckWindow";
 
 class Win32Harness : public VideoDriverHarness {
 public:
-    Win32Harness(HWND window, IVideoDriver* driver, s32 width, s32 height) : window(window)
+    Win32Harness(HWND window, IVideoDriver* driver, s32 width, s32 height)
+        : VideoDriverHarness(driver, width, height), window(window)
     {
-        videoDriver = driver;
-        screenWidth = width;
-        screenHeight = height;
     }
     ~Win32Harness() override
     {
@@ -78,12 +76,7 @@ VideoDriverHarnessAttempt makeVideoDriverHarness(EDriverType type, s32 side)
         attempt.failure = "CreateWindowExW failed";
         return attempt;
     }
-    DeviceCreationParameters params;
-    params.driverType = type;
-    params.width = side;
-    params.height = side;
-    params.bits = 32;
-    params.stencilBuffer = true;
+    DeviceCreationParameters params = harnessParameters(type, side);
     params.windowHandle = window;
     VideoDriverTarget target;
     target.params = params;

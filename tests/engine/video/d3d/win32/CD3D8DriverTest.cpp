@@ -8,10 +8,12 @@
 #include "engine/video/IGPUProgrammingServices.h"
 #include "engine/video/d3d/win32/CD3D8Texture.h"
 #include "support/LogCapture.h"
+#include "tests/engine/device/win32/D3DReadBack.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace engine;
 using enginetest::LogCapture;
@@ -35,27 +37,11 @@ protected:
             driver->drop();
     }
 
+    // The back buffer's pixel (x, y) as 0x00RRGGBB; 0 when it cannot be read.
     u32 pixel(s32 x, s32 y) const
     {
-        IDirect3DSurface8* backBuffer = nullptr;
-        IDirect3DSurface8* copy = nullptr;
-        u32 value = 0;
-        D3DSURFACE_DESC desc;
-        D3DLOCKED_RECT locked;
-        if (SUCCEEDED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer))) {
-            backBuffer->GetDesc(&desc);
-            if (SUCCEEDED(device->CreateImageSurface(desc.Width, desc.Height, desc.Format, &copy)) &&
-                SUCCEEDED(device->CopyRects(backBuffer, nullptr, 0, copy, nullptr)) &&
-                SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-                value = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch)[x] &
-                        0xFFFFFF;
-                copy->UnlockRect();
-            }
-            if (copy)
-                copy->Release();
-            backBuffer->Release();
-        }
-        return value;
+        const std::vector<u32> pixels = enginetest::readDirect3D8BackBuffer(device, u32(x + 1), u32(y + 1));
+        return pixels.empty() ? 0u : pixels.back();
     }
 
     ITexture* texture16(s32 format, u32 width, u32 height, bool withMipMaps = true)

@@ -10,6 +10,7 @@
 #include "engine/video/d3d/win32/CD3D9ShaderMaterialRenderer.h"
 #include "engine/video/d3d/win32/CD3D9Texture.h"
 #include "support/LogCapture.h"
+#include "tests/engine/device/win32/D3DReadBack.h"
 
 #include <gtest/gtest.h>
 
@@ -70,29 +71,11 @@ protected:
         driver->setRenderMode2D();
     }
 
-    // The back buffer's pixel (x, y) as 0x00RRGGBB.
+    // The back buffer's pixel (x, y) as 0x00RRGGBB; 0 when it cannot be read.
     u32 pixel(s32 x, s32 y) const
     {
-        IDirect3DSurface9* backBuffer = nullptr;
-        IDirect3DSurface9* copy = nullptr;
-        u32 value = 0;
-        D3DSURFACE_DESC desc;
-        D3DLOCKED_RECT locked;
-        if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer))) {
-            backBuffer->GetDesc(&desc);
-            if (SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format,
-                                                              D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
-                SUCCEEDED(device->GetRenderTargetData(backBuffer, copy)) &&
-                SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-                value = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch)[x] &
-                        0xFFFFFF;
-                copy->UnlockRect();
-            }
-            if (copy)
-                copy->Release();
-            backBuffer->Release();
-        }
-        return value;
+        const std::vector<u32> pixels = enginetest::readDirect3D9BackBuffer(device, u32(x + 1), u32(y + 1));
+        return pixels.empty() ? 0u : pixels.back();
     }
 
     // The 32-bit texel (x, y) of a level of the texture.
