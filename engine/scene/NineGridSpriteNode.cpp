@@ -17,8 +17,6 @@ namespace engine {
 
 namespace {
 
-// A tint this transparent cannot be hit.
-const u32 HitAlphaThreshold = 20;
 const core::vector2df DefaultDelta(10.f, 10.f);
 
 struct NineGridKeys {
@@ -135,7 +133,7 @@ void NineGridSpriteNode::draw(IVideoDriver* driver, const core::rect<s32>* clip)
 
 bool NineGridSpriteNode::hitTest(const core::vector2df& point)
 {
-    return isVisible() && canBeHit() && getTintColor().getAlpha() > HitAlphaThreshold && isPointInside(point);
+    return SpriteFrame::takesHits(*this) && isPointInside(point);
 }
 
 // ---- Copying, saving and loading --------------------------------------------------------

@@ -33,4 +33,9 @@ void SpriteFrame::addRenderItem(BaseNode* node, RenderList& renderList) const
         renderList.push_back(RenderItem{node, drawable, node->getAbsoluteTransform()[14]});
 }
 
+bool SpriteFrame::takesHits(const BaseNode& node)
+{
+    return node.isVisible() && node.canBeHit() && node.getTintColor().getAlpha() > HitAlphaThreshold;
+}
+
 } // namespace engine

@@ -13,6 +13,10 @@ namespace engine {
 class CAtlasTexture;
 
 struct SpriteFrame {
+    // Pixels whose alpha is at most this much are not part of the picture
+    // for hit tests, and a tint this transparent cannot be hit at all.
+    static constexpr u32 HitAlphaThreshold = 20;
+
     SpriteFrame();
     ~SpriteFrame();
     SpriteFrame(const SpriteFrame&) = delete;
@@ -26,6 +30,9 @@ struct SpriteFrame {
     // The node's render item, at the depth of its absolute transform, when
     // the frame is drawable and the node not fully transparent.
     void addRenderItem(BaseNode* node, RenderList& renderList) const;
+    // Whether a node can be hit at all: visible, hittable and tinted more
+    // than barely transparent.
+    static bool takesHits(const BaseNode& node);
 
     RefPtr<CAtlasTexture> atlasTexture;
     CImageTexture* texture = nullptr;

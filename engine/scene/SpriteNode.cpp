@@ -20,10 +20,6 @@ namespace engine {
 
 namespace {
 
-// Pixels whose alpha is at most this much are not part of the picture for
-// hit tests, and a tint this transparent cannot be hit at all.
-const u32 HitAlphaThreshold = 20;
-
 struct SpriteKeys {
     const core::stringc imageStretchX{"ImageStretchX"};
     const core::stringc imageStretchY{"ImageStretchY"};
@@ -293,7 +289,7 @@ void SpriteNode::draw(IVideoDriver* driver, const core::rect<s32>* clip)
 
 bool SpriteNode::hitTest(const core::vector2df& point)
 {
-    if (!isVisible() || !canBeHit() || getTintColor().getAlpha() <= HitAlphaThreshold)
+    if (!SpriteFrame::takesHits(*this))
         return false;
     CImageTexture* texture = atlasFrame.getDrawableTexture();
     if (!texture)
@@ -334,7 +330,7 @@ bool SpriteNode::hitTest(const core::vector2df& point)
         return true;
     const u32 pixelX = u32(frame.rect.UpperLeftCorner.X * frame.textureWidth + x);
     const u32 pixelY = u32(frame.rect.UpperLeftCorner.Y * frame.textureHeight + y);
-    return image->getPixel(pixelX, pixelY).getAlpha() > HitAlphaThreshold;
+    return image->getPixel(pixelX, pixelY).getAlpha() > SpriteFrame::HitAlphaThreshold;
 }
 
 // ---- Copying, saving and loading --------------------------------------------------------
