@@ -144,7 +144,8 @@ struct ParticleScene {
     RenderList items;
 };
 
-// The floor: copies of the scene's particles, moved and drawn by hand.
+// The floor: copies of the scene's particles, moved by the same step as the
+// engine's and drawn by hand.
 struct PlainParticles {
     explicit PlainParticles(const ParticleScene& from) : material(from.nodes[0]->getMaterial())
     {
@@ -171,7 +172,6 @@ struct PlainParticles {
 
     void frame(NullVideoDriver* driver)
     {
-        const f32 s = f32(FrameMs) * 0.001f;
         const f32* sines = getDegreeSines();
         driver->beginScene(true, true, video::SColor(0), SExposedVideoData(), nullptr);
         QuadBatch* batch = driver->getQuadBatch();
@@ -185,23 +185,7 @@ struct PlainParticles {
         for (size_t n = 0; n < systems.size(); ++n) {
             const core::vector2df origin = origins[n];
             for (SParticle& p : systems[n]) {
-                p.age += FrameMs;
-                p.velocityX += s * p.accelerationX;
-                p.velocityY += s * p.accelerationY;
-                p.positionX += s * p.velocityX;
-                p.positionY += s * p.velocityY;
-                p.angularVelocity += s * p.angularAcceleration;
-                p.angle += s * p.angularVelocity;
-                for (u32 c = 0; c < 4; ++c)
-                    p.color[c] += s * p.colorSpeed[c];
-                if (p.growInLeft > 0.f && p.growInTime > 0.f) {
-                    p.scale = (1.f - p.growInLeft / p.growInTime) * p.startScale;
-                    p.growInLeft -= f32(FrameMs);
-                    if (p.growInLeft <= 0.f)
-                        p.scale = p.startScale;
-                } else {
-                    p.scale += s * p.scaleSpeed;
-                }
+                advanceParticle(p, FrameMs);
                 const f32 w = 16.f * p.scale * 0.5f;
                 const f32 h = 16.f * p.scale * 0.5f;
                 const s32 whole = s32(p.angle) % 360;

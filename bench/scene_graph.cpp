@@ -230,12 +230,8 @@ public:
     }
     void render(RenderList& list) override
     {
-        if (!isVisible())
+        if (!prepareRender())
             return;
-        if (isTransformDirty())
-            updateAbsoluteTransform();
-        if (isColorDirty())
-            updateAbsoluteColor();
         list.push_back(RenderItem{this, texture, getAbsoluteTransform()[14]});
         BaseNode::render(list);
     }

@@ -681,23 +681,44 @@ void BM_SDLRenderer(benchmark::State& state)
 // ---------------------------------------------------------------------------
 // SFML: one vertex array of quads
 
-void BM_SFMLVertexArray(benchmark::State& state)
+// Opens the screen-sized window without vertical sync; false, with the
+// benchmark skipped, when SFML could not open it.
+bool openSfmlWindow(benchmark::State& state, sf::RenderWindow& window, const char* title)
 {
-    sf::ContextSettings settings(0, 0, 0);
-    sf::RenderWindow window(sf::VideoMode(ScreenWidth, ScreenHeight), "SFML sprites", sf::Style::Titlebar,
-                            settings);
+    window.create(sf::VideoMode(ScreenWidth, ScreenHeight), title, sf::Style::Titlebar, sf::ContextSettings(0, 0, 0));
     if (!window.isOpen()) {
         state.SkipWithError("SFML could not open a window");
-        return;
+        return false;
     }
     window.setVerticalSyncEnabled(false);
+    return true;
+}
 
-    const std::vector<u8> bytes = toRgbaBytes(makeSpritePixels());
+// Loads square ARGB pixels, size pixels a side, into the texture.
+void loadSfmlTexture(sf::Texture& texture, const std::vector<u32>& pixels, int size, bool smooth)
+{
+    const std::vector<u8> bytes = toRgbaBytes(pixels);
     sf::Image image;
-    image.create(SpriteSize, SpriteSize, bytes.data());
-    sf::Texture texture;
+    image.create(size, size, bytes.data());
     texture.loadFromImage(image);
-    texture.setSmooth(false);
+    texture.setSmooth(smooth);
+}
+
+// Takes the window's pending events, as a game's loop does every frame.
+void drainSfmlEvents(sf::RenderWindow& window)
+{
+    sf::Event event;
+    while (window.pollEvent(event)) {
+    }
+}
+
+void BM_SFMLVertexArray(benchmark::State& state)
+{
+    sf::RenderWindow window;
+    if (!openSfmlWindow(state, window, "SFML sprites"))
+        return;
+    sf::Texture texture;
+    loadSfmlTexture(texture, makeSpritePixels(), SpriteSize, false);
 
     std::vector<Sprite> sprites = makeSprites();
     sf::VertexArray quads(sf::Quads, SpriteCount * 4);
@@ -710,9 +731,7 @@ void BM_SFMLVertexArray(benchmark::State& state)
     }
     const sf::RenderStates states(sf::BlendAlpha, sf::Transform::Identity, &texture, nullptr);
     const auto frame = [&]() {
-        sf::Event event;
-        while (window.pollEvent(event)) {
-        }
+        drainSfmlEvents(window);
         moveSprites(sprites);
         for (int i = 0; i < SpriteCount; ++i) {
             const Sprite& s = sprites[size_t(i)];
@@ -731,20 +750,11 @@ void BM_SFMLVertexArray(benchmark::State& state)
 // SFML's sprites, drawn one by one as SFML's games draw them.
 void BM_SFMLSprites(benchmark::State& state)
 {
-    sf::ContextSettings settings(0, 0, 0);
-    sf::RenderWindow window(sf::VideoMode(ScreenWidth, ScreenHeight), "SFML sprite objects", sf::Style::Titlebar,
-                            settings);
-    if (!window.isOpen()) {
-        state.SkipWithError("SFML could not open a window");
+    sf::RenderWindow window;
+    if (!openSfmlWindow(state, window, "SFML sprite objects"))
         return;
-    }
-    window.setVerticalSyncEnabled(false);
-    const std::vector<u8> bytes = toRgbaBytes(makeAtlasPixels());
-    sf::Image image;
-    image.create(AtlasSize, AtlasSize, bytes.data());
     sf::Texture texture;
-    texture.loadFromImage(image);
-    texture.setSmooth(true);
+    loadSfmlTexture(texture, makeAtlasPixels(), AtlasSize, true);
 
     std::vector<Sprite> sprites = makeSprites();
     std::vector<sf::Sprite> shapes(sprites.size());
@@ -754,9 +764,7 @@ void BM_SFMLSprites(benchmark::State& state)
         shapes[i].setTextureRect(sf::IntRect((k % 2) * SpriteSize, (k / 2) * SpriteSize, SpriteSize, SpriteSize));
     }
     const auto frame = [&]() {
-        sf::Event event;
-        while (window.pollEvent(event)) {
-        }
+        drainSfmlEvents(window);
         moveSprites(sprites);
         window.clear(sf::Color(20, 30, 40));
         for (size_t i = 0; i < shapes.size(); ++i) {

@@ -74,6 +74,31 @@ struct SParticle {
 
 static_assert(sizeof(SParticle) == 96, "a particle record is 24 words");
 
+// Moves a particle on by elapsedMs: it ages, moves, turns and fades, and
+// grows in from nothing to its start scale or, once grown in, grows at its
+// speed. Whether it outlived its lifetime is the caller's test.
+inline void advanceParticle(SParticle& p, u32 elapsedMs)
+{
+    const f32 s = f32(elapsedMs) * 0.001f;
+    p.age += elapsedMs;
+    p.velocityX += s * p.accelerationX;
+    p.velocityY += s * p.accelerationY;
+    p.positionX += s * p.velocityX;
+    p.positionY += s * p.velocityY;
+    p.angularVelocity += s * p.angularAcceleration;
+    p.angle += s * p.angularVelocity;
+    for (u32 c = 0; c < 4; ++c)
+        p.color[c] += s * p.colorSpeed[c];
+    if (p.growInLeft > 0.f && p.growInTime > 0.f) {
+        p.scale = (1.f - p.growInLeft / p.growInTime) * p.startScale;
+        p.growInLeft -= f32(elapsedMs);
+        if (p.growInLeft <= 0.f)
+            p.scale = p.startScale;
+    } else {
+        p.scale += s * p.scaleSpeed;
+    }
+}
+
 // A pool of particle records with a fixed capacity, allocated once.
 class ParticleArray {
 public:

@@ -11,6 +11,7 @@
 #include "engine/scene/ControlNode.h"
 
 #include "engine/core/Properties.h"
+#include "engine/scene/ControlKeys.h"
 #include "engine/scene/NodeProperties.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -40,11 +41,6 @@ NameId controlStateFallback(NameId state)
 }
 
 namespace {
-
-const u32 ArrowLeft = 37;
-const u32 ArrowUp = 38;
-const u32 ArrowRight = 39;
-const u32 ArrowDown = 40;
 
 // Posts a notification to the control itself, to climb from it to its scene.
 void postToSelf(ControlNode* control, CEvent* event)
@@ -529,17 +525,17 @@ bool ControlNode::onKeyDown(CEventInputKeyDown* event)
     if (!from)
         return false;
     NameId target;
-    switch (u32(event->getVirtualKey())) {
-    case ArrowLeft:
+    switch (event->getVirtualKey()) {
+    case KeyLeft:
         target = from->navLeftObjectName;
         break;
-    case ArrowUp:
+    case KeyUp:
         target = from->navUpObjectName;
         break;
-    case ArrowRight:
+    case KeyRight:
         target = from->navRightObjectName;
         break;
-    case ArrowDown:
+    case KeyDown:
         target = from->navDownObjectName;
         break;
     default:

@@ -8,6 +8,7 @@
 
 #include "engine/core/Timer.h"
 #include "engine/device/EngineDevice.h"
+#include "engine/scene/ControlKeys.h"
 #include "engine/scene/ControlParts.h"
 #include "engine/scene/NodeProperties.h"
 #include "engine/scene/SceneManager.h"
@@ -16,16 +17,6 @@
 namespace engine {
 
 namespace {
-
-const s32 KeyBackspace = 8;
-const s32 KeyEnter = 13;
-const s32 KeyEnd = 35;
-const s32 KeyHome = 36;
-const s32 KeyLeft = 37;
-const s32 KeyUp = 38;
-const s32 KeyRight = 39;
-const s32 KeyDown = 40;
-const s32 KeyDelete = 46;
 
 // Saved lengths are compared with this one: the limit that fields of the
 // content leave out.

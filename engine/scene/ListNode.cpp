@@ -12,6 +12,7 @@
 #include "engine/core/Unicode.h"
 #include "engine/resources/AtlasTexture.h"
 #include "engine/scene/CheckBoxNode.h"
+#include "engine/scene/ControlKeys.h"
 #include "engine/scene/ControlParts.h"
 #include "engine/scene/NodeProperties.h"
 #include "engine/scene/SliderNode.h"
@@ -23,11 +24,6 @@
 namespace engine {
 
 namespace {
-
-const s32 KeyLeft = 37;
-const s32 KeyUp = 38;
-const s32 KeyRight = 39;
-const s32 KeyDown = 40;
 
 // Limits for what a scene file may ask: a list holds at most this many
 // items, and makes at most this many elements.

@@ -10,7 +10,6 @@
 #include "engine/resources/ContentPropertyData.h"
 #include "engine/resources/ImageTexture.h"
 #include "engine/scene/NodeProperties.h"
-#include "engine/scene/SpriteNode.h"
 #include "engine/video/ITexture.h"
 #include "engine/video/IVideoDriver.h"
 
@@ -18,8 +17,6 @@ namespace engine {
 
 namespace {
 
-// A tint this transparent cannot be hit.
-const u32 HitAlphaThreshold = 20;
 const core::vector2df DefaultDelta(10.f, 10.f);
 
 struct NineGridKeys {
@@ -46,19 +43,14 @@ bool isDefaultDelta(const core::vector2df& delta)
 NineGridSpriteNode::NineGridSpriteNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
     : NodeClass(contentId, parent, sceneManager), topLeftDelta(DefaultDelta), bottomRightDelta(DefaultDelta)
 {
-    initSpriteMaterial(material);
     for (SQuad& quad : quads) {
-        quad.material = &material;
+        quad.material = &atlasFrame.material;
         for (S2DVertex& vertex : quad.vertices)
             vertex.position.Z = 0.f;
     }
 }
 
-NineGridSpriteNode::~NineGridSpriteNode()
-{
-    for (MaterialLayer& layer : material.layers)
-        layer.texture = nullptr;
-}
+NineGridSpriteNode::~NineGridSpriteNode() = default;
 
 const PropertyTable& NineGridSpriteNode::getClassPropertyTable()
 {
@@ -74,24 +66,15 @@ const PropertyTable& NineGridSpriteNode::getClassPropertyTable()
 
 void NineGridSpriteNode::setAtlasTexture(CAtlasTexture* frame)
 {
-    atlasTexture = RefPtr<CAtlasTexture>::share(frame);
-    frameTexture = frame ? frame->getImageTexture() : nullptr;
-    // The material never names the texture of a frame it no longer holds.
-    if (material.layerCount >= 1)
-        material.layers[0].texture = frameTexture;
-}
-
-CImageTexture* NineGridSpriteNode::getDrawableTexture() const
-{
-    return frameTexture && frameTexture->getTexture() ? frameTexture : nullptr;
+    atlasFrame.set(frame);
 }
 
 void NineGridSpriteNode::updateQuads()
 {
-    CImageTexture* texture = getDrawableTexture();
+    CImageTexture* texture = atlasFrame.getDrawableTexture();
     if (!texture)
         return;
-    const core::rectf& rect = atlasTexture->getTextureRect();
+    const core::rectf& rect = atlasFrame.atlasTexture->getTextureRect();
     const f32 textureWidth = f32(texture->getTexture()->getSize().Width);
     const f32 textureHeight = f32(texture->getTexture()->getSize().Height);
     const f32 w = getBounds().X;
@@ -118,10 +101,7 @@ void NineGridSpriteNode::updateQuads()
             const u32 cx[4] = {column, column + 1, column + 1, column};
             const u32 cy[4] = {row, row, row + 1, row + 1};
             for (u32 k = 0; k < 4; ++k) {
-                const f32 x = xs[cx[k]];
-                const f32 y = ys[cy[k]];
-                v[k].position.X = x * m[0] + y * m[4] + m[12];
-                v[k].position.Y = x * m[1] + y * m[5] + m[13];
+                placeVertex(v[k], m, xs[cx[k]], ys[cy[k]]);
                 v[k].position.Z = 0.f;
                 v[k].texCoord.X = us[cx[k]];
                 v[k].texCoord.Y = vs[cy[k]];
@@ -137,10 +117,7 @@ void NineGridSpriteNode::render(RenderList& renderList)
 {
     if (!prepareRender())
         return;
-    if (CImageTexture* texture = getDrawableTexture()) {
-        if (getAbsoluteColor().getAlpha() != 0)
-            renderList.push_back(RenderItem{this, texture, getAbsoluteTransform()[14]});
-    }
+    atlasFrame.addRenderItem(this, renderList);
     collectChildren(renderList);
 }
 
@@ -156,7 +133,7 @@ void NineGridSpriteNode::draw(IVideoDriver* driver, const core::rect<s32>* clip)
 
 bool NineGridSpriteNode::hitTest(const core::vector2df& point)
 {
-    return isVisible() && canBeHit() && getTintColor().getAlpha() > HitAlphaThreshold && isPointInside(point);
+    return SpriteFrame::takesHits(*this) && isPointInside(point);
 }
 
 // ---- Copying, saving and loading --------------------------------------------------------
@@ -180,8 +157,8 @@ void NineGridSpriteNode::saveProperties(Properties* properties)
         return;
     BaseNode::saveProperties(properties);
     const NineGridKeys& key = keys();
-    if (atlasTexture)
-        addAtlasTexture(*properties, key.atlasTexture, atlasTexture.get());
+    if (atlasFrame.get())
+        addAtlasTexture(*properties, key.atlasTexture, atlasFrame.get());
     if (!isDefaultDelta(topLeftDelta))
         properties->addVector2d(key.topLeftDelta, topLeftDelta);
     if (!isDefaultDelta(bottomRightDelta))

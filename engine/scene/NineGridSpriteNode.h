@@ -16,6 +16,7 @@
 // "NineGridSpriteNode", type id 4.
 
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/SpriteFrame.h"
 #include "engine/video/QuadBatch.h"
 
 namespace engine {
@@ -45,7 +46,7 @@ public:
 
     // Holds the frame (null: none); the quads follow at the next draw.
     void setAtlasTexture(CAtlasTexture* frame);
-    CAtlasTexture* getAtlasTexture() const { return atlasTexture.get(); }
+    CAtlasTexture* getAtlasTexture() const { return atlasFrame.get(); }
     void setTopLeftDelta(const core::vector2df& delta) { topLeftDelta = delta; }
     void setBottomRightDelta(const core::vector2df& delta) { bottomRightDelta = delta; }
     const core::vector2df& getTopLeftDelta() const { return topLeftDelta; }
@@ -55,14 +56,10 @@ public:
     // frame whose texture exists.
     void updateQuads();
     const SQuad& getQuad(u32 index) const { return quads[index]; }
-    const SMaterial& getMaterial() const { return material; }
+    const SMaterial& getMaterial() const { return atlasFrame.material; }
 
 private:
-    CImageTexture* getDrawableTexture() const;
-
-    RefPtr<CAtlasTexture> atlasTexture;
-    CImageTexture* frameTexture = nullptr;
-    SMaterial material;
+    SpriteFrame atlasFrame;
     SQuad quads[QUAD_COUNT];
     core::vector2df topLeftDelta;
     core::vector2df bottomRightDelta;

@@ -263,8 +263,6 @@ bool ParticleSystemNode::update(u32 elapsedMs)
 
 void ParticleSystemNode::moveParticles(u32 elapsedMs)
 {
-    const f32 s = f32(elapsedMs) * 0.001f;
-    const f32 elapsed = f32(elapsedMs);
     SParticle* records = particles.getRecords();
     u32 count = particles.getCount();
     for (u32 i = 0; i < count;) {
@@ -275,23 +273,7 @@ void ParticleSystemNode::moveParticles(u32 elapsedMs)
             --count;
             continue;
         }
-        p.age += elapsedMs;
-        p.velocityX += s * p.accelerationX;
-        p.velocityY += s * p.accelerationY;
-        p.positionX += s * p.velocityX;
-        p.positionY += s * p.velocityY;
-        p.angularVelocity += s * p.angularAcceleration;
-        p.angle += s * p.angularVelocity;
-        for (u32 c = 0; c < 4; ++c)
-            p.color[c] += s * p.colorSpeed[c];
-        if (p.growInLeft > 0.f && p.growInTime > 0.f) {
-            p.scale = (1.f - p.growInLeft / p.growInTime) * p.startScale;
-            p.growInLeft -= elapsed;
-            if (p.growInLeft <= 0.f)
-                p.scale = p.startScale;
-        } else {
-            p.scale += s * p.scaleSpeed;
-        }
+        advanceParticle(p, elapsedMs);
         ++i;
     }
     particles.truncate(count);

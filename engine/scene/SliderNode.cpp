@@ -6,6 +6,7 @@
 
 #include "engine/scene/SliderNode.h"
 
+#include "engine/scene/ControlKeys.h"
 #include "engine/scene/ControlParts.h"
 #include "engine/scene/NodeProperties.h"
 
@@ -14,13 +15,6 @@
 namespace engine {
 
 namespace {
-
-const s32 KeyEnd = 35;
-const s32 KeyHome = 36;
-const s32 KeyLeft = 37;
-const s32 KeyUp = 38;
-const s32 KeyRight = 39;
-const s32 KeyDown = 40;
 
 // A page-sized knob is never shorter than this, in pixels.
 const f32 MinimumPageKnob = 25.f;

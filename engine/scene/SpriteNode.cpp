@@ -20,10 +20,6 @@ namespace engine {
 
 namespace {
 
-// Pixels whose alpha is at most this much are not part of the picture for
-// hit tests, and a tint this transparent cannot be hit at all.
-const u32 HitAlphaThreshold = 20;
-
 struct SpriteKeys {
     const core::stringc imageStretchX{"ImageStretchX"};
     const core::stringc imageStretchY{"ImageStretchY"};
@@ -135,17 +131,12 @@ void initSpriteMaterial(SMaterial& material)
 SpriteNode::SpriteNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
     : NodeClass(contentId, parent, sceneManager)
 {
-    initSpriteMaterial(material);
-    quad.material = &material;
+    quad.material = &atlasFrame.material;
     for (S2DVertex& vertex : quad.vertices)
         vertex.position.Z = 1.f;
 }
 
-SpriteNode::~SpriteNode()
-{
-    for (MaterialLayer& layer : material.layers)
-        layer.texture = nullptr;
-}
+SpriteNode::~SpriteNode() = default;
 
 const PropertyTable& SpriteNode::getClassPropertyTable()
 {
@@ -166,10 +157,7 @@ const PropertyTable& SpriteNode::getClassPropertyTable()
 
 void SpriteNode::setAtlasTexture(CAtlasTexture* frame)
 {
-    atlasTexture = RefPtr<CAtlasTexture>::share(frame);
-    frameTexture = frame ? frame->getImageTexture() : nullptr;
-    // The material never names the texture of a frame it no longer holds.
-    material.layers[0].texture = frameTexture;
+    atlasFrame.set(frame);
     if (frame)
         updateQuad();
 }
@@ -195,29 +183,24 @@ void SpriteNode::setImageStretchY(s32 mode)
 void SpriteNode::setWrapType(s32 wrap)
 {
     if (isWrapType(wrap))
-        material.layers[0].textureWrap = u8(wrap);
+        atlasFrame.material.layers[0].textureWrap = u8(wrap);
 }
 
 void SpriteNode::setBlendType(s32 blend)
 {
     blendType = u32(blend) > 1 ? 0 : blend;
-    material.materialType =
+    atlasFrame.material.materialType =
         blendType == 1 ? EMT_TRANSPARENT_ALPHA_CHANNEL_VERTEX_ALPHA_ADD : EMT_TRANSPARENT_ALPHA_CHANNEL_VERTEX_ALPHA;
 }
 
 // ---- The quad ---------------------------------------------------------------------
 
-CImageTexture* SpriteNode::getDrawableTexture() const
-{
-    return frameTexture && frameTexture->getTexture() ? frameTexture : nullptr;
-}
-
 void SpriteNode::updateQuad()
 {
-    CImageTexture* texture = getDrawableTexture();
+    CImageTexture* texture = atlasFrame.getDrawableTexture();
     if (!texture)
         return;
-    const FrameMeasures frame = measureFrame(*atlasTexture, *texture->getTexture());
+    const FrameMeasures frame = measureFrame(*atlasFrame.atlasTexture, *texture->getTexture());
     const core::rectf& rect = frame.rect;
     const f32 w = frame.width;
     const f32 h = frame.height;
@@ -226,7 +209,7 @@ void SpriteNode::updateQuad()
     QuadAxis y{frame.offset.Y - imagePivotPoint.Y, 0.f, rect.UpperLeftCorner.Y, rect.LowerRightCorner.Y};
     x.high = x.low + w;
     y.high = y.low + h;
-    const bool repeat = material.layers[0].textureWrap == ETC_REPEAT;
+    const bool repeat = atlasFrame.material.layers[0].textureWrap == ETC_REPEAT;
     core::vector3df bounds = getBounds();
     const bool fitWidth = stretchAxis(imageStretchX, bounds.X, w, frame.margin.X, repeat, x);
     const bool fitHeight = stretchAxis(imageStretchY, bounds.Y, h, frame.margin.Y, repeat, y);
@@ -249,8 +232,7 @@ void SpriteNode::updateQuad()
     const f32 vs[4] = {vTop, vTop, vBottom, vBottom};
     for (u32 i = 0; i < 4; ++i) {
         S2DVertex& vertex = quad.vertices[i];
-        vertex.position.X = cornersX[i] * m[0] + cornersY[i] * m[4] + m[12];
-        vertex.position.Y = cornersX[i] * m[1] + cornersY[i] * m[5] + m[13];
+        placeVertex(vertex, m, cornersX[i], cornersY[i]);
         vertex.texCoord.X = us[i];
         vertex.texCoord.Y = vs[i];
     }
@@ -276,10 +258,7 @@ void SpriteNode::render(RenderList& renderList)
 {
     if (!prepareRender())
         return;
-    if (CImageTexture* texture = getDrawableTexture()) {
-        if (getAbsoluteColor().getAlpha() != 0)
-            renderList.push_back(RenderItem{this, texture, getAbsoluteTransform()[14]});
-    }
+    atlasFrame.addRenderItem(this, renderList);
     collectChildren(renderList);
 }
 
@@ -302,7 +281,7 @@ void SpriteNode::draw(IVideoDriver* driver, const core::rect<s32>* clip)
         enableClipPlanes(driver, f32(clip->UpperLeftCorner.X), f32(clip->UpperLeftCorner.Y),
                          f32(clip->LowerRightCorner.X), f32(clip->LowerRightCorner.Y));
     }
-    driver->setMaterial(material);
+    driver->setMaterial(atlasFrame.material);
     driver->drawVertexPrimitiveList(quad.vertices, 4, nullptr, 2, EVT_2D, EIT_16BIT, EPT_TRIANGLE_FAN);
     if (clip)
         disableClipPlanes(driver);
@@ -310,9 +289,9 @@ void SpriteNode::draw(IVideoDriver* driver, const core::rect<s32>* clip)
 
 bool SpriteNode::hitTest(const core::vector2df& point)
 {
-    if (!isVisible() || !canBeHit() || getTintColor().getAlpha() <= HitAlphaThreshold)
+    if (!SpriteFrame::takesHits(*this))
         return false;
-    CImageTexture* texture = getDrawableTexture();
+    CImageTexture* texture = atlasFrame.getDrawableTexture();
     if (!texture)
         return false;
     // A node scaled to nothing covers no point.
@@ -322,7 +301,7 @@ bool SpriteNode::hitTest(const core::vector2df& point)
     core::vector3df local(point.X, point.Y, 0.f);
     inverse.transformVect(local);
 
-    const FrameMeasures frame = measureFrame(*atlasTexture, *texture->getTexture());
+    const FrameMeasures frame = measureFrame(*atlasFrame.atlasTexture, *texture->getTexture());
     const core::vector2df& offset = frame.offset;
     const f32 w = frame.width;
     const f32 h = frame.height;
@@ -351,7 +330,7 @@ bool SpriteNode::hitTest(const core::vector2df& point)
         return true;
     const u32 pixelX = u32(frame.rect.UpperLeftCorner.X * frame.textureWidth + x);
     const u32 pixelY = u32(frame.rect.UpperLeftCorner.Y * frame.textureHeight + y);
-    return image->getPixel(pixelX, pixelY).getAlpha() > HitAlphaThreshold;
+    return image->getPixel(pixelX, pixelY).getAlpha() > SpriteFrame::HitAlphaThreshold;
 }
 
 // ---- Copying, saving and loading --------------------------------------------------------
@@ -364,7 +343,7 @@ void SpriteNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
         return;
     imageStretchX = sprite->imageStretchX;
     imageStretchY = sprite->imageStretchY;
-    material.layers[0].textureWrap = sprite->material.layers[0].textureWrap;
+    atlasFrame.material.layers[0].textureWrap = sprite->atlasFrame.material.layers[0].textureWrap;
     flipX = sprite->flipX;
     flipY = sprite->flipY;
     imagePivotPoint = sprite->imagePivotPoint;
@@ -393,8 +372,8 @@ void SpriteNode::saveProperties(Properties* properties)
         properties->addBool(key.flipY, true);
     if (blendType != 0)
         properties->addInt(key.blendType, blendType);
-    if (atlasTexture)
-        addAtlasTexture(*properties, key.atlasTexture, atlasTexture.get());
+    if (atlasFrame.get())
+        addAtlasTexture(*properties, key.atlasTexture, atlasFrame.get());
 }
 
 void SpriteNode::loadProperties(Properties* properties)

@@ -23,6 +23,7 @@
 // The frame is held with a reference. Class name "SpriteNode", type id 3.
 
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/SpriteFrame.h"
 #include "engine/video/QuadBatch.h"
 
 namespace engine {
@@ -67,7 +68,7 @@ public:
     // Holds the frame (null: none); a frame rebuilds the quad, null keeps
     // the last one.
     void setAtlasTexture(CAtlasTexture* frame);
-    CAtlasTexture* getAtlasTexture() const { return atlasTexture.get(); }
+    CAtlasTexture* getAtlasTexture() const { return atlasFrame.get(); }
     // Marks the transform dirty, so that the next render pass moves the quad.
     void setImagePivotPoint(const core::vector2df& pivot);
     const core::vector2df& getImagePivotPoint() const { return imagePivotPoint; }
@@ -77,7 +78,7 @@ public:
     s32 getImageStretchY() const { return imageStretchY; }
     // 0 to 4; other values are ignored.
     void setWrapType(s32 wrap);
-    s32 getWrapType() const { return material.layers[0].textureWrap; }
+    s32 getWrapType() const { return atlasFrame.material.layers[0].textureWrap; }
     void setFlipX(bool flip) { flipX = flip; }
     void setFlipY(bool flip) { flipY = flip; }
     bool isFlipX() const { return flipX; }
@@ -91,16 +92,10 @@ public:
     void updateQuad();
 
     const SQuad& getQuad() const { return quad; }
-    const SMaterial& getMaterial() const { return material; }
+    const SMaterial& getMaterial() const { return atlasFrame.material; }
 
 private:
-    // The frame's texture item when it holds a driver texture, else null.
-    CImageTexture* getDrawableTexture() const;
-
-    RefPtr<CAtlasTexture> atlasTexture;
-    // The frame's texture item, kept beside the frame it belongs to.
-    CImageTexture* frameTexture = nullptr;
-    SMaterial material;
+    SpriteFrame atlasFrame;
     s32 blendType = 0;
     SQuad quad;
     core::vector2df imagePivotPoint;

@@ -17,6 +17,7 @@
 #include "engine/resources/ImageTexture.h"
 #include "engine/scene/ClipPlanes.h"
 #include "engine/scene/NodeProperties.h"
+#include "engine/scene/SpriteFrame.h"
 #include "engine/video/ITexture.h"
 #include "engine/video/IVideoDriver.h"
 
@@ -398,8 +399,7 @@ void TextNode::placeQuads(const core::matrix4& m)
         placed = local;
         for (u32 v = 0; v < 4; ++v) {
             const core::vector3df& p = local.vertices[v].position;
-            placed.vertices[v].position.X = p.X * m[0] + p.Y * m[4] + m[12];
-            placed.vertices[v].position.Y = p.X * m[1] + p.Y * m[5] + m[13];
+            placeVertex(placed.vertices[v], m, p.X, p.Y);
         }
     }
     placedTransform = m;

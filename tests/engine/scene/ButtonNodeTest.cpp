@@ -32,21 +32,13 @@ const std::string Templates = "<SceneNode Type=\"TemplateCollectionNode\">"
                               "<string Name=\"Name\" Value=\"Text\" /></Properties></SceneNode></SceneNode>" +
                               labelled("Labelled") + labelled("Other") + "</SceneNode>";
 
-RefPtr<RecordingScene> showScene(Stage& stage)
-{
-    RefPtr<RecordingScene> scene = makeRecording<SceneNode>("Scene");
-    EXPECT_TRUE(stage.manager->setScene(scene.get()));
-    stage.tick();
-    return scene;
-}
-
 } // namespace
 
 TEST(ButtonNode, ShowsItsTextAndImageInTheNodesOfItsTemplate)
 {
     Stage stage;
     stage.useTemplates(Templates);
-    RefPtr<RecordingScene> scene = showScene(stage);
+    RefPtr<RecordingScene> scene = stage.showScene();
     RefPtr<CAtlasTexture> frame(new CAtlasTexture(ContentId()));
     RefPtr<ButtonNode> button(new ButtonNode(noContent(), nullptr, nullptr));
     button->setText(L"%Ok%");
@@ -90,7 +82,7 @@ TEST(ButtonNode, TranslatesItsTextAgainWhenTheLanguageChanges)
     dictionary->setText("ButtonTestAnswer", L"Yes");
     Stage stage;
     stage.useTemplates(Templates);
-    RefPtr<RecordingScene> scene = showScene(stage);
+    RefPtr<RecordingScene> scene = stage.showScene();
     RefPtr<ButtonNode> labelled(new ButtonNode(noContent(), scene.get(), nullptr));
     labelled->setTemplateName(NameId("Labelled"));
     labelled->setText(L"%ButtonTestAnswer%!");
@@ -109,7 +101,7 @@ TEST(ButtonNode, TranslatesItsTextAgainWhenTheLanguageChanges)
 TEST(CheckBoxNode, APressTogglesTheFlagAndCompletesThroughTheCheckState)
 {
     Stage stage;
-    RefPtr<RecordingScene> scene = showScene(stage);
+    RefPtr<RecordingScene> scene = stage.showScene();
     RefPtr<CheckBoxNode> box(new CheckBoxNode(noContent(), scene.get(), nullptr));
     RefPtr<RecordingNode> look = makeRecorder("Look", box.get());
     addTimedState(look.get(), "Press", 100);
@@ -178,7 +170,7 @@ TEST(CheckBoxNode, ShowsTheFlagsThroughItsOwnStates)
 TEST(BackButtonNode, TakesTheCurrentSceneBackWhenItsPressCompletes)
 {
     Stage stage;
-    RefPtr<RecordingScene> first = showScene(stage);
+    RefPtr<RecordingScene> first = stage.showScene();
     RefPtr<BackButtonNode> stay(new BackButtonNode(noContent(), first.get(), nullptr));
     stay->press();
     stage.tick();

@@ -137,6 +137,14 @@ public:
     }
     // One update: the manager's tick delivers what was posted.
     void tick() { device->update(1); }
+    // A new recording scene named "Scene", shown and ticked in.
+    engine::RefPtr<RecordingScene> showScene()
+    {
+        engine::RefPtr<RecordingScene> scene = makeRecording<engine::SceneNode>("Scene");
+        EXPECT_TRUE(manager->setScene(scene.get())) << "the scene is shown";
+        tick();
+        return scene;
+    }
 
     bool mouse(engine::u32 type, engine::s32 x, engine::s32 y)
     {

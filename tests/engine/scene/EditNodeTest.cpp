@@ -33,9 +33,7 @@ struct EditStage {
     EditStage()
     {
         stage.useTemplates(Templates);
-        scene = makeRecording<SceneNode>("Scene");
-        stage.manager->setScene(scene.get());
-        stage.tick();
+        scene = stage.showScene();
     }
     // A new field in the scene, styled, with its text set.
     RefPtr<EditNode> add(const wchar_t* text = L"", const char* mask = "", s32 maxLength = -1)

@@ -37,9 +37,7 @@ struct ListStage {
     ListStage()
     {
         stage.useTemplates(Templates);
-        scene = makeRecording<SceneNode>("Scene");
-        stage.manager->setScene(scene.get());
-        stage.tick();
+        scene = stage.showScene();
     }
     // A list of items "0" to "count - 1" in the scene, width x height.
     RefPtr<ListNode> add(s32 count, bool circular, s32 orientation = 0, f32 width = 100.f, f32 height = 80.f)

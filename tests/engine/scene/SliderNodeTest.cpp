@@ -34,9 +34,7 @@ struct SliderStage {
     SliderStage()
     {
         stage.useTemplates(Templates);
-        scene = makeRecording<SceneNode>("Scene");
-        stage.manager->setScene(scene.get());
-        stage.tick();
+        scene = stage.showScene();
     }
     RefPtr<SliderNode> add(const char* look = "Across", s32 knobType = 0, f32 page = 0.f)
     {
