@@ -214,3 +214,98 @@ TEST(GBaseSceneNode, CountsItsTimeOnlyWhileCurrentAndTakesTheWindowsLayout)
     game.advance(90);
     EXPECT_LT(menu->getSceneTime(), frozen) << "coming back starts the time again";
 }
+
+namespace {
+
+// A scene of any type id that keeps the states it is given, to see which
+// state a scene going back to it asks for.
+class RecordingScene : public GBaseSceneNode {
+public:
+    explicit RecordingScene(u32 kind) : GBaseSceneNode(gameContentId(), nullptr, nullptr), kind(kind) {}
+    u32 getTypeId() const override { return kind; }
+    bool isKindOf(u32 typeId) const override { return typeId == kind || GBaseSceneNode::isKindOf(typeId); }
+    void setState(NameId state, StateFallback fallback = nullptr) override
+    {
+        states.push_back(state);
+        GBaseSceneNode::setState(state, fallback);
+    }
+
+    // The states of scene changes among them ("Nav...", "NoTrans...").
+    std::vector<std::string> transitions() const
+    {
+        std::vector<std::string> found;
+        for (NameId state : states) {
+            const std::string name = state.getString().c_str();
+            if (name.rfind("Nav", 0) == 0 || name.rfind("NoTrans", 0) == 0)
+                found.push_back(name);
+        }
+        return found;
+    }
+
+    std::vector<NameId> states;
+
+private:
+    u32 kind;
+};
+
+} // namespace
+
+TEST(GBaseSceneNode, EachFrontEndSceneGoesBackOnItsButtonsAndKeysWithItsReturnState)
+{
+    struct Case {
+        const wchar_t* file;
+        u32 below;          // the type of the scene it opens over
+        const char* button; // pressed, else the key
+        s32 key;
+        const char* returnState;
+    };
+    const u32 other = GCI_BASE_SCENE;
+    const Case cases[] = {
+        {L"scenes/GameCreditsScene.vscn", other, "BackButton", 0, "NavBackToSlide"},
+        {L"scenes/GameCreditsScene.vscn", other, nullptr, 27, "NavBackToSlide"},
+        {L"scenes/GameCreditsScene.vscn", other, nullptr, 13, "NavBackToSlide"},
+        {L"scenes/AchievementsScene.vscn", other, "BackButton", 0, "NavBackToSlide"},
+        {L"scenes/AchievementsScene.vscn", other, nullptr, 27, "NavBackToSlide"},
+        {L"scenes/AchievementsScene.vscn", other, nullptr, 13, "NavBackToSlide"},
+        {L"scenes/OptionsScene.vscn", other, "BackButton", 0, "NavBackTo"},
+        {L"scenes/OptionsScene.vscn", other, nullptr, 27, "NavBackTo"},
+        {L"scenes/OptionsScene.vscn", other, nullptr, 13, "NavBackTo"},
+        {L"scenes/OptionsScene.vscn", GCI_MAIN_MENU_SCENE, "BackButton", 0, "NavBackToSlide"},
+        {L"scenes/OptionsScene.vscn", GCI_MAIN_MENU_SCENE, nullptr, 27, "NavBackToSlide"},
+        {L"scenes/QuitConfirmationScene.vscn", other, "NoButton", 0, "NoTransTo"},
+        {L"scenes/QuitConfirmationScene.vscn", other, nullptr, 27, "NoTransTo"},
+        {L"scenes/WindowModeWarningScene.vscn", other, "YesButton", 0, "NavBackTo"},
+        {L"scenes/WindowModeWarningScene.vscn", other, nullptr, 27, "NavBackTo"},
+        {L"scenes/AchievementUnlockedScene.vscn", other, "OkButton", 0, "NavBackTo"},
+        {L"scenes/AchievementUnlockedScene.vscn", other, nullptr, 13, "NavBackTo"},
+        {L"scenes/HelpScene.vscn", other, "CloseButton", 0, "NavBackTo"},
+        {L"scenes/HelpScene.vscn", other, nullptr, 27, "NavBackTo"},
+        {L"scenes/InGameMenuScene.vscn", other, "ResumeButton", 0, "NavBackTo"},
+        {L"scenes/InGameMenuScene.vscn", other, nullptr, 13, "NavBackTo"},
+        {L"scenes/SelectPlayerScene.vscn", other, "OkButton", 0, "NavBackToSlide"},
+        {L"scenes/SelectPlayerScene.vscn", other, nullptr, 27, "NavBackToSlide"},
+        {L"scenes/SelectPlayerScene.vscn", other, nullptr, 13, "NavBackToSlide"},
+        {L"scenes/SelectPlayerInputNameScene.vscn", other, "CancelButton", 0, "NavBackTo"},
+        {L"scenes/SelectPlayerInputNameScene.vscn", other, nullptr, 27, "NavBackTo"},
+    };
+    GameHarness game([](ProfileStore& store) { addActivePlayer(store, L"Ann"); });
+    ASSERT_TRUE(game.started);
+    ASSERT_TRUE(openMainMenu(game));
+    for (const Case& c : cases) {
+        const std::string what = core::stringc(c.file).c_str() + std::string(" ") +
+                                 (c.button ? c.button : std::to_string(c.key).c_str());
+        RefPtr<RecordingScene> below(new RecordingScene(c.below));
+        ASSERT_TRUE(game.current()->navigateTo(below.get(), false)) << what;
+        game.advance(600);
+        SceneNode* scene = openOver(game, c.file);
+        ASSERT_TRUE(scene && game.current() == scene) << what;
+        below->states.clear();
+        if (c.button)
+            pressButton(game, c.button);
+        else
+            game.key(c.key);
+        game.advance(600);
+        EXPECT_EQ(game.current(), below.get()) << what;
+        EXPECT_EQ(below->transitions(), std::vector<std::string>{c.returnState}) << what;
+    }
+}
