@@ -254,58 +254,43 @@ TEST(GBaseSceneNode, EachFrontEndSceneGoesBackOnItsButtonsAndKeysWithItsReturnSt
 {
     struct Case {
         const wchar_t* file;
-        u32 below;          // the type of the scene it opens over
-        const char* button; // pressed, else the key
-        s32 key;
+        u32 below; // the type of the scene it opens over
         const char* returnState;
+        std::vector<std::string> ways; // "Escape", "Enter" or a button pressed
     };
     const u32 other = GCI_BASE_SCENE;
     const Case cases[] = {
-        {L"scenes/GameCreditsScene.vscn", other, "BackButton", 0, "NavBackToSlide"},
-        {L"scenes/GameCreditsScene.vscn", other, nullptr, 27, "NavBackToSlide"},
-        {L"scenes/GameCreditsScene.vscn", other, nullptr, 13, "NavBackToSlide"},
-        {L"scenes/AchievementsScene.vscn", other, "BackButton", 0, "NavBackToSlide"},
-        {L"scenes/AchievementsScene.vscn", other, nullptr, 27, "NavBackToSlide"},
-        {L"scenes/AchievementsScene.vscn", other, nullptr, 13, "NavBackToSlide"},
-        {L"scenes/OptionsScene.vscn", other, "BackButton", 0, "NavBackTo"},
-        {L"scenes/OptionsScene.vscn", other, nullptr, 27, "NavBackTo"},
-        {L"scenes/OptionsScene.vscn", other, nullptr, 13, "NavBackTo"},
-        {L"scenes/OptionsScene.vscn", GCI_MAIN_MENU_SCENE, "BackButton", 0, "NavBackToSlide"},
-        {L"scenes/OptionsScene.vscn", GCI_MAIN_MENU_SCENE, nullptr, 27, "NavBackToSlide"},
-        {L"scenes/QuitConfirmationScene.vscn", other, "NoButton", 0, "NoTransTo"},
-        {L"scenes/QuitConfirmationScene.vscn", other, nullptr, 27, "NoTransTo"},
-        {L"scenes/WindowModeWarningScene.vscn", other, "YesButton", 0, "NavBackTo"},
-        {L"scenes/WindowModeWarningScene.vscn", other, nullptr, 27, "NavBackTo"},
-        {L"scenes/AchievementUnlockedScene.vscn", other, "OkButton", 0, "NavBackTo"},
-        {L"scenes/AchievementUnlockedScene.vscn", other, nullptr, 13, "NavBackTo"},
-        {L"scenes/HelpScene.vscn", other, "CloseButton", 0, "NavBackTo"},
-        {L"scenes/HelpScene.vscn", other, nullptr, 27, "NavBackTo"},
-        {L"scenes/InGameMenuScene.vscn", other, "ResumeButton", 0, "NavBackTo"},
-        {L"scenes/InGameMenuScene.vscn", other, nullptr, 13, "NavBackTo"},
-        {L"scenes/SelectPlayerScene.vscn", other, "OkButton", 0, "NavBackToSlide"},
-        {L"scenes/SelectPlayerScene.vscn", other, nullptr, 27, "NavBackToSlide"},
-        {L"scenes/SelectPlayerScene.vscn", other, nullptr, 13, "NavBackToSlide"},
-        {L"scenes/SelectPlayerInputNameScene.vscn", other, "CancelButton", 0, "NavBackTo"},
-        {L"scenes/SelectPlayerInputNameScene.vscn", other, nullptr, 27, "NavBackTo"},
+        {L"scenes/GameCreditsScene.vscn", other, "NavBackToSlide", {"BackButton", "Escape", "Enter"}},
+        {L"scenes/AchievementsScene.vscn", other, "NavBackToSlide", {"BackButton", "Escape", "Enter"}},
+        {L"scenes/OptionsScene.vscn", other, "NavBackTo", {"BackButton", "Escape", "Enter"}},
+        {L"scenes/OptionsScene.vscn", GCI_MAIN_MENU_SCENE, "NavBackToSlide", {"BackButton", "Escape", "Enter"}},
+        {L"scenes/QuitConfirmationScene.vscn", other, "NoTransTo", {"NoButton", "Escape"}},
+        {L"scenes/WindowModeWarningScene.vscn", other, "NavBackTo", {"YesButton", "Escape"}},
+        {L"scenes/AchievementUnlockedScene.vscn", other, "NavBackTo", {"OkButton", "Escape", "Enter"}},
+        {L"scenes/HelpScene.vscn", other, "NavBackTo", {"CloseButton", "Escape", "Enter"}},
+        {L"scenes/InGameMenuScene.vscn", other, "NavBackTo", {"ResumeButton", "Escape", "Enter"}},
+        {L"scenes/SelectPlayerScene.vscn", other, "NavBackToSlide", {"OkButton", "Escape", "Enter"}},
+        {L"scenes/SelectPlayerInputNameScene.vscn", other, "NavBackTo", {"CancelButton", "Escape"}},
     };
     GameHarness game([](ProfileStore& store) { addActivePlayer(store, L"Ann"); });
     ASSERT_TRUE(game.started);
     ASSERT_TRUE(openMainMenu(game));
     for (const Case& c : cases) {
-        const std::string what = core::stringc(c.file).c_str() + std::string(" ") +
-                                 (c.button ? c.button : std::to_string(c.key).c_str());
-        RefPtr<RecordingScene> below(new RecordingScene(c.below));
-        ASSERT_TRUE(game.current()->navigateTo(below.get(), false)) << what;
-        game.advance(600);
-        SceneNode* scene = openOver(game, c.file);
-        ASSERT_TRUE(scene && game.current() == scene) << what;
-        below->states.clear();
-        if (c.button)
-            pressButton(game, c.button);
-        else
-            game.key(c.key);
-        game.advance(600);
-        EXPECT_EQ(game.current(), below.get()) << what;
-        EXPECT_EQ(below->transitions(), std::vector<std::string>{c.returnState}) << what;
+        for (const std::string& way : c.ways) {
+            const std::string what = core::stringc(c.file).c_str() + (" " + way);
+            RefPtr<RecordingScene> below(new RecordingScene(c.below));
+            ASSERT_TRUE(game.current()->navigateTo(below.get(), false)) << what;
+            game.advance(600);
+            SceneNode* scene = openOver(game, c.file);
+            ASSERT_TRUE(scene && game.current() == scene) << what;
+            below->states.clear();
+            if (way == "Escape" || way == "Enter")
+                game.key(way == "Escape" ? 27 : 13);
+            else
+                pressButton(game, way.c_str());
+            game.advance(600);
+            EXPECT_EQ(game.current(), below.get()) << what;
+            EXPECT_EQ(below->transitions(), std::vector<std::string>{c.returnState}) << what;
+        }
     }
 }
