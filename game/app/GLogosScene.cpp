@@ -122,8 +122,11 @@ bool GLogosScene::onSceneChanged(CEventSceneSwitchFinished* event)
 
 // ---- The queue of logos and the cross-fade -----------------------------------------
 
-void GLogosScene::copyLayerTwoToLayerOne()
+void GLogosScene::moveShownLogoToLayerOne()
 {
+    if (!layer1 || !image1 || !background1)
+        return;
+    layer1->setState(names().swap);
     image1->setAtlasTexture(image2->getAtlasTexture());
     background1->setFillColor(background2->getFillColor());
     const core::vector3df& at = image2->getPosition();
@@ -141,10 +144,7 @@ bool GLogosScene::showNextLogo()
     LogoEntry entry;
     if (!queue || !queue->takeNextLogo(entry)) {
         if (image2 && background2) {
-            if (image1 && background1) {
-                layer1->setState(n.swap);
-                copyLayerTwoToLayerOne();
-            }
+            moveShownLogoToLayerOne();
             image2->setAtlasTexture(nullptr);
             background2->setFillColor(video::SColor(0x00FFFFFF));
         }
@@ -166,10 +166,7 @@ bool GLogosScene::showNextLogo()
     skippable = entry.skippable;
 
     if (image2 && background2) {
-        if (layer1 && image1 && background1) {
-            layer1->setState(n.swap);
-            copyLayerTwoToLayerOne();
-        }
+        moveShownLogoToLayerOne();
         layer2->setState(image2->getAtlasTexture() ? n.swap : n.swap0);
         image2->setAtlasTexture(texture.get());
         image2->setPosition(core::vector3df(place.position.X, place.position.Y, image2->getPosition().Z));
