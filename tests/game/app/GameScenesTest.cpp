@@ -272,7 +272,7 @@ TEST(GBaseSceneNode, EachFrontEndSceneGoesBackOnItsButtonsAndKeysWithItsReturnSt
         {L"scenes/SelectPlayerScene.vscn", other, "NavBackToSlide", {"OkButton", "Escape", "Enter"}},
         {L"scenes/SelectPlayerInputNameScene.vscn", other, "NavBackTo", {"CancelButton", "Escape"}},
     };
-    GameHarness game([](ProfileStore& store) { addActivePlayer(store, L"Ann"); });
+    GameHarness game(&addAnn);
     ASSERT_TRUE(game.started);
     ASSERT_TRUE(openMainMenu(game));
     for (const Case& c : cases) {
