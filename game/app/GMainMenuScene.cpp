@@ -174,8 +174,7 @@ bool GMainMenuScene::onMessageBoxResult(CEventMessageBoxResult* event)
 
 void GMainMenuScene::openPlayerSelection(bool afterSwitch)
 {
-    GGameApplication* application = getGameApplication();
-    EngineDevice* device = application ? application->getDevice() : nullptr;
+    EngineDevice* device = gameDevice();
     ProfileStore* profiles = device ? device->getProfileStore() : nullptr;
     if (afterSwitch && profiles && !profiles->isCrcValid()) {
         // The notice about damaged profiles.
