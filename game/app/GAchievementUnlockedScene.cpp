@@ -19,11 +19,11 @@ GAchievementUnlockedScene::GAchievementUnlockedScene(const ContentId& contentId,
 void GAchievementUnlockedScene::onLoaded()
 {
     GBaseSceneNode::onLoaded();
-    static const NameId sceneName("Scene"), imageName("AchImage"), nameName("AchName"), descName("AchDesc");
-    BaseNode* scene = findChild(sceneName, 1);
-    image = scene ? nodeCast<SpriteNode>(scene->findChild(imageName, 1)) : nullptr;
-    nameText = scene ? nodeCast<TextNode>(scene->findChild(nameName, 1)) : nullptr;
-    descriptionText = scene ? nodeCast<TextNode>(scene->findChild(descName, 1)) : nullptr;
+    static const NameId imageName("AchImage"), nameName("AchName"), descName("AchDesc");
+    BaseNode* scene = findInnerScene();
+    image = findChildAs<SpriteNode>(scene, imageName);
+    nameText = findChildAs<TextNode>(scene, nameName);
+    descriptionText = findChildAs<TextNode>(scene, descName);
 }
 
 void GAchievementUnlockedScene::setAchievement(u32 index)
@@ -52,10 +52,7 @@ bool GAchievementUnlockedScene::onNodePressed(CEventNodePressed* event)
 {
     GBaseSceneNode::onNodePressed(event);
     static const NameId okButton("OkButton");
-    if (!event->getControl() || event->getControl()->getName() != okButton)
-        return false;
-    navigateBack(0, sceneStates().navBackFrom, sceneStates().navBackTo);
-    return true;
+    return goBackOnPress(event, okButton);
 }
 
 } // namespace game

@@ -25,7 +25,6 @@ namespace game {
 namespace {
 
 struct AchievementNames {
-    const NameId scene{"Scene"};
     const NameId tabScene{"TabScene"};
     const NameId list{"AchievementsList"};
     const NameId earnedText{"EarnedText"};
@@ -94,22 +93,16 @@ void GAchievementsScene::onLoaded()
 {
     GBaseSceneNode::onLoaded();
     const AchievementNames& n = names();
-    BaseNode* scene = findChild(n.scene, 1);
-    if (!scene)
-        return;
-    BaseNode* tabScene = scene->findChild(n.tabScene, 1);
-    for (u32 page = 0; tabScene && page < 3; ++page) {
-        BaseNode* tab = tabScene->findChild(n.tabs[page], 1);
-        lists[page] = tab ? nodeCast<ListNode>(tab->findChild(n.list, 1)) : nullptr;
-    }
-    earnedText = nodeCast<TextNode>(scene->findChild(n.earnedText, 1));
-    cell = scene->findChild(n.cell, 1);
-    if (cell) {
-        cellName = nodeCast<TextNode>(cell->findChild(n.name, 1));
-        cellDescription = nodeCast<TextNode>(cell->findChild(n.description, 1));
-        cellProgress = nodeCast<TextNode>(cell->findChild(n.progress, 1));
-        cellImage = nodeCast<SpriteNode>(cell->findChild(n.image, 1));
-    }
+    BaseNode* scene = findInnerScene();
+    BaseNode* tabScene = findChildAs(scene, n.tabScene);
+    for (u32 page = 0; page < 3; ++page)
+        lists[page] = findChildAs<ListNode>(findChildAs(tabScene, n.tabs[page]), n.list);
+    earnedText = findChildAs<TextNode>(scene, n.earnedText);
+    cell = findChildAs(scene, n.cell);
+    cellName = findChildAs<TextNode>(cell, n.name);
+    cellDescription = findChildAs<TextNode>(cell, n.description);
+    cellProgress = findChildAs<TextNode>(cell, n.progress);
+    cellImage = findChildAs<SpriteNode>(cell, n.image);
 }
 
 // ---- Filling the three lists ---------------------------------------------------------------
@@ -276,21 +269,12 @@ void GAchievementsScene::goBack()
 bool GAchievementsScene::onNodePressed(CEventNodePressed* event)
 {
     GBaseSceneNode::onNodePressed(event);
-    if (!event->getControl() || event->getControl()->getName() != names().backButton)
-        return false;
-    goBack();
-    return true;
+    return goBackOnPress(event, names().backButton);
 }
 
 bool GAchievementsScene::onKeyUp(CEventInputKeyUp* event)
 {
-    if (GBaseSceneNode::onKeyUp(event))
-        return true;
-    const s32 key = event->getVirtualKey();
-    if (key != KEY_ESCAPE && key != KEY_ENTER)
-        return false;
-    goBack();
-    return true;
+    return GBaseSceneNode::onKeyUp(event) || goBackOnKey(event, true);
 }
 
 } // namespace game

@@ -51,7 +51,7 @@ private:
     void fillLists();
     void showCell(ListNode* list, s32 item);
     void hideCell();
-    void goBack();
+    void goBack() override;
     bool isOneOfTheLists(const BaseNode* node) const;
 
     ListNode* lists[3] = {nullptr, nullptr, nullptr};

@@ -1,8 +1,8 @@
 // GBaseSceneNode
 //   - identity and copying
-//   - event map and default handlers
+//   - event map and default handlers, the named children
 //   - update face and held contents
-//   - navigation: back keys and the loading scene
+//   - navigation: going back, back keys and buttons, the loading scene
 //   - aspect-ratio states
 
 #include "game/app/GBaseSceneNode.h"
@@ -219,6 +219,17 @@ void GBaseSceneNode::playSound(NameId cue)
         sound->playCue(cue, false, 0);
 }
 
+NameId GBaseSceneNode::pressedName(const CEventNodePressed* event)
+{
+    return event->getControl() ? event->getControl()->getName() : NameId();
+}
+
+BaseNode* GBaseSceneNode::findInnerScene() const
+{
+    static const NameId scene("Scene");
+    return findChild(scene, 1);
+}
+
 // ---- Update face and held contents ------------------------------------------------
 
 bool GBaseSceneNode::update(u32 elapsedMs)
@@ -242,12 +253,28 @@ bool GBaseSceneNode::onKeyUp(CEventInputKeyUp* event)
 {
     if (SceneNode::onKeyUp(event))
         return true;
-    if (!backKeys)
-        return false;
-    const s32 key = event->getVirtualKey();
-    if (key != KEY_ESCAPE && key != KEY_ENTER)
-        return false;
+    return backKeys && goBackOnKey(event, true);
+}
+
+void GBaseSceneNode::goBack()
+{
     navigateBack(0, sceneStates().navBackFrom, sceneStates().navBackTo);
+}
+
+bool GBaseSceneNode::goBackOnKey(const CEventInputKeyUp* event, bool withEnter)
+{
+    const s32 key = event->getVirtualKey();
+    if (key != KEY_ESCAPE && !(withEnter && key == KEY_ENTER))
+        return false;
+    goBack();
+    return true;
+}
+
+bool GBaseSceneNode::goBackOnPress(const CEventNodePressed* event, NameId button)
+{
+    if (!event->getControl() || event->getControl()->getName() != button)
+        return false;
+    goBack();
     return true;
 }
 

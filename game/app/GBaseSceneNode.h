@@ -13,7 +13,10 @@
 //   activation, the window's end and a new video driver;
 // - the click and hover sounds of buttons and list items ("ButtonClick",
 //   "ButtonOver");
-// - going back with Escape or Enter, for scenes that turn back keys on;
+// - going back (goBack): with Escape or Enter for scenes that turn back
+//   keys on, and through goBackOnKey and goBackOnPress for the scenes that
+//   close on keys and buttons of their own;
+// - the lookup of named children (findChildAs, findInnerScene);
 // - going on to another screen through the loading scene
 //   (goThroughIntroScene, with the modes of LoadingSteps.h);
 // - a layout state for the screen's aspect ratio ("Ratio_4/3", "Ratio_3/2",
@@ -52,6 +55,14 @@ struct GameSceneStateNames {
     NameId noTransTo{"NoTransTo"};
 };
 const GameSceneStateNames& gameSceneStates();
+
+// The node of that name below parent (depth as BaseNode::findChild, 1 the
+// direct children) as a Node, or null; parent may be null.
+template <class Node = BaseNode>
+Node* findChildAs(const BaseNode* parent, NameId name, s32 depth = 1)
+{
+    return nodeCast<Node>(parent ? parent->findChild(name, depth) : nullptr);
+}
 
 class GBaseSceneNode : public NodeClass<GBaseSceneNode, SceneNode>, public IUpdatable {
 public:
@@ -111,6 +122,9 @@ public:
     MessageBoxNode* showMessageBoxOnTop(NameId templateName, const core::array<core::stringw>& buttons,
                                         const core::stringw& title, const core::stringw& body);
 
+    // The direct child "Scene" that holds what the scene file shows, or null.
+    BaseNode* findInnerScene() const;
+
     u32 getSceneTime() const { return sceneTime; }
     bool hasBackKeys() const { return backKeys; }
 
@@ -132,6 +146,17 @@ protected:
     // Whether the event's entering or leaving scene is this one.
     bool isEntering(const CEventSceneChange* event) const { return event && event->getEntering() == this; }
     bool isLeaving(const CEventSceneChange* event) const { return event && event->getLeaving() == this; }
+    // The name of the pressed control; none when the event has no control.
+    static NameId pressedName(const CEventNodePressed* event);
+
+    // Back one scene, "NavBackFrom" on this scene and "NavBackTo" on the one
+    // below; scenes that leave in their own way override it.
+    virtual void goBack();
+    // goBack when the key is Escape, or Enter as well when withEnter; whether
+    // it went back.
+    bool goBackOnKey(const CEventInputKeyUp* event, bool withEnter);
+    // goBack when the pressed control is named button; whether it went back.
+    bool goBackOnPress(const CEventNodePressed* event, NameId button);
 
     bool backKeys = false;
 

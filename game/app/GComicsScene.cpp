@@ -21,7 +21,6 @@ namespace game {
 namespace {
 
 struct ComicsNames {
-    const NameId scene{"Scene"};
     const NameId skipButton{"SkipButton"};
     const NameId anim{"Anim"};
     const NameId hide{"Hide"};
@@ -85,7 +84,7 @@ void GComicsScene::onLoaded()
 
 void GComicsScene::keepAvatar()
 {
-    BaseNode* scene = findChild(names().scene, 1);
+    BaseNode* scene = findInnerScene();
     Parameters* player = activePlayer();
     if (!scene || !player)
         return;
@@ -124,7 +123,7 @@ bool GComicsScene::onSceneChanged(CEventSceneSwitchFinished* event)
     GBaseSceneNode::onSceneChanged(event);
     if (!isEntering(event))
         return false;
-    if (BaseNode* scene = findChild(names().scene, 1))
+    if (BaseNode* scene = findInnerScene())
         scene->setState(names().anim);
     return true;
 }
@@ -155,7 +154,7 @@ bool GComicsScene::onKeyUp(CEventInputKeyUp* event)
 bool GComicsScene::onNodePressed(CEventNodePressed* event)
 {
     GBaseSceneNode::onNodePressed(event);
-    if (!event->getControl() || event->getControl()->getName() != names().skipButton)
+    if (pressedName(event) != names().skipButton)
         return false;
     goOn();
     return true;

@@ -22,21 +22,12 @@ bool GCreditsScene::onNodePressed(CEventNodePressed* event)
 {
     GBaseSceneNode::onNodePressed(event);
     static const NameId backButton("BackButton");
-    if (!event->getControl() || event->getControl()->getName() != backButton)
-        return false;
-    goBack();
-    return true;
+    return goBackOnPress(event, backButton);
 }
 
 bool GCreditsScene::onKeyUp(CEventInputKeyUp* event)
 {
-    if (GBaseSceneNode::onKeyUp(event))
-        return true;
-    const s32 key = event->getVirtualKey();
-    if (key != KEY_ESCAPE && key != KEY_ENTER)
-        return false;
-    goBack();
-    return true;
+    return GBaseSceneNode::onKeyUp(event) || goBackOnKey(event, true);
 }
 
 } // namespace game

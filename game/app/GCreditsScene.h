@@ -20,7 +20,7 @@ public:
     bool onKeyUp(CEventInputKeyUp* event) override;
 
 private:
-    void goBack();
+    void goBack() override;
 };
 
 } // namespace game

@@ -14,7 +14,6 @@ namespace game {
 namespace {
 
 struct DialogNames {
-    const NameId scene{"Scene"};
     const NameId infoText{"InfoText"};
     const NameId yesButton{"YesButton"};
     const NameId noButton{"NoButton"};
@@ -28,17 +27,12 @@ const DialogNames& names()
 
 // The text node "InfoText" inside the direct child "Scene", which must be a
 // scene node for the quit confirmation and may be any node for the notice.
-TextNode* findInfoText(BaseNode* dialog, bool sceneChildOnly)
+TextNode* findInfoText(const GBaseSceneNode* dialog, bool sceneChildOnly)
 {
-    BaseNode* scene = dialog->findChild(names().scene, 1);
-    if (!scene || (sceneChildOnly && !scene->isKindOf(ENT_SCENE_NODE)))
+    BaseNode* scene = dialog->findInnerScene();
+    if (scene && sceneChildOnly && !scene->isKindOf(ENT_SCENE_NODE))
         return nullptr;
-    return nodeCast<TextNode>(scene->findChild(names().infoText, 1));
-}
-
-NameId pressedName(CEventNodePressed* event)
-{
-    return event->getControl() ? event->getControl()->getName() : NameId();
+    return findChildAs<TextNode>(scene, names().infoText);
 }
 
 } // namespace
@@ -73,33 +67,22 @@ void GQuitConfirmationScene::goBack()
 
 bool GQuitConfirmationScene::onNodePressed(CEventNodePressed* event)
 {
-    if (GBaseSceneNode::onNodePressed(event))
+    if (GBaseSceneNode::onNodePressed(event) || goBackOnPress(event, names().noButton))
         return true;
-    const NameId pressed = pressedName(event);
-    if (pressed == names().noButton) {
-        goBack();
-        return true;
-    }
-    if (pressed == names().yesButton) {
-        // The device's end runs the application's shutdown, which saves a
-        // running level.
-        if (GGameApplication* application = getGameApplication())
-            application->quit(0);
-        else if (EngineDevice* device = getDevice())
-            device->closeDevice();
-        return true;
-    }
-    return false;
+    if (pressedName(event) != names().yesButton)
+        return false;
+    // The device's end runs the application's shutdown, which saves a
+    // running level.
+    if (GGameApplication* application = getGameApplication())
+        application->quit(0);
+    else if (EngineDevice* device = getDevice())
+        device->closeDevice();
+    return true;
 }
 
 bool GQuitConfirmationScene::onKeyUp(CEventInputKeyUp* event)
 {
-    if (GBaseSceneNode::onKeyUp(event))
-        return true;
-    if (event->getVirtualKey() != KEY_ESCAPE)
-        return false;
-    goBack();
-    return true;
+    return GBaseSceneNode::onKeyUp(event) || goBackOnKey(event, false);
 }
 
 // ---- The notice ---------------------------------------------------------------------
@@ -135,22 +118,12 @@ void GWindowModeWarningScene::goBack()
 
 bool GWindowModeWarningScene::onNodePressed(CEventNodePressed* event)
 {
-    if (GBaseSceneNode::onNodePressed(event))
-        return true;
-    if (pressedName(event) != names().yesButton)
-        return false;
-    goBack();
-    return true;
+    return GBaseSceneNode::onNodePressed(event) || goBackOnPress(event, names().yesButton);
 }
 
 bool GWindowModeWarningScene::onKeyUp(CEventInputKeyUp* event)
 {
-    if (GBaseSceneNode::onKeyUp(event))
-        return true;
-    if (event->getVirtualKey() != KEY_ESCAPE)
-        return false;
-    goBack();
-    return true;
+    return GBaseSceneNode::onKeyUp(event) || goBackOnKey(event, false);
 }
 
 } // namespace game

@@ -40,7 +40,7 @@ public:
     TextNode* getInfoText() const { return infoText; }
 
 private:
-    void goBack();
+    void goBack() override;
 
     TextNode* infoText = nullptr;
 };
@@ -62,7 +62,7 @@ public:
     TextNode* getInfoText() const { return infoText; }
 
 private:
-    void goBack();
+    void goBack() override;
 
     TextNode* infoText = nullptr;
 };

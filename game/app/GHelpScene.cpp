@@ -14,13 +14,11 @@ GHelpScene::GHelpScene(const ContentId& contentId, BaseNode* parent, SceneManage
 void GHelpScene::onLoaded()
 {
     GBaseSceneNode::onLoaded();
-    static const NameId sceneName("Scene"), tabsName("TabScene"), backName("BackButton"), nextName("NextButton");
-    BaseNode* scene = findChild(sceneName, 1);
-    if (!scene)
-        return;
-    pages = nodeCast<TabSceneNode>(scene->findChild(tabsName, 1));
-    previousButton = nodeCast<ButtonNode>(scene->findChild(backName, 1));
-    nextButton = nodeCast<ButtonNode>(scene->findChild(nextName, 1));
+    static const NameId tabsName("TabScene"), backName("BackButton"), nextName("NextButton");
+    BaseNode* scene = findInnerScene();
+    pages = findChildAs<TabSceneNode>(scene, tabsName);
+    previousButton = findChildAs<ButtonNode>(scene, backName);
+    nextButton = findChildAs<ButtonNode>(scene, nextName);
 }
 
 bool GHelpScene::onSceneChanging(CEventSceneSwitchStarted* event)
@@ -37,11 +35,9 @@ bool GHelpScene::onNodePressed(CEventNodePressed* event)
 {
     GBaseSceneNode::onNodePressed(event);
     static const NameId closeName("CloseButton");
-    ControlNode* pressed = event->getControl();
-    if (pressed && pressed->getName() == closeName) {
-        navigateBack(0, sceneStates().navBackFrom, sceneStates().navBackTo);
+    if (goBackOnPress(event, closeName))
         return true;
-    }
+    ControlNode* pressed = event->getControl();
     if (!pages)
         return false;
     const s32 page = pages->getActiveTabIndex();

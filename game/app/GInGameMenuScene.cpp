@@ -63,12 +63,10 @@ void GInGameMenuScene::leaveLevel()
 bool GInGameMenuScene::onNodePressed(CEventNodePressed* event)
 {
     GBaseSceneNode::onNodePressed(event);
-    if (!event->getControl())
-        return false;
     const MenuNames& n = names();
-    const NameId pressed = event->getControl()->getName();
+    const NameId pressed = pressedName(event);
     if (pressed == n.resume) {
-        navigateBack(0, sceneStates().navBackFrom, sceneStates().navBackTo);
+        goBack();
     } else if (pressed == n.restart) {
         leaveLevel();
         navigateBack(1, sceneStates().navBackFrom, sceneStates().navBackTo);

@@ -26,7 +26,6 @@ namespace game {
 namespace {
 
 struct LogosNames {
-    const NameId scene{"Scene"};
     const NameId logo1{"Logo1"};
     const NameId logo2{"Logo2"};
     const NameId bg{"Bg"};
@@ -73,13 +72,13 @@ void GLogosScene::onLoaded()
 {
     GBaseSceneNode::onLoaded();
     const LogosNames& n = names();
-    BaseNode* scene = findChild(n.scene, 1);
-    layer1 = scene ? scene->findChild(n.logo1, 1) : nullptr;
-    layer2 = scene ? scene->findChild(n.logo2, 1) : nullptr;
-    background1 = layer1 ? nodeCast<GRectangleNode>(layer1->findChild(n.bg, 1)) : nullptr;
-    background2 = layer2 ? nodeCast<GRectangleNode>(layer2->findChild(n.bg, 1)) : nullptr;
-    image1 = layer1 ? nodeCast<SpriteNode>(layer1->findChild(n.logo, 1)) : nullptr;
-    image2 = layer2 ? nodeCast<SpriteNode>(layer2->findChild(n.logo, 1)) : nullptr;
+    BaseNode* scene = findInnerScene();
+    layer1 = findChildAs(scene, n.logo1);
+    layer2 = findChildAs(scene, n.logo2);
+    background1 = findChildAs<GRectangleNode>(layer1, n.bg);
+    background2 = findChildAs<GRectangleNode>(layer2, n.bg);
+    image1 = findChildAs<SpriteNode>(layer1, n.logo);
+    image2 = findChildAs<SpriteNode>(layer2, n.logo);
     if (EngineDevice* device = gameDevice())
         device->runWhileInactive = true;
 }
@@ -123,8 +122,11 @@ bool GLogosScene::onSceneChanged(CEventSceneSwitchFinished* event)
 
 // ---- The queue of logos and the cross-fade -----------------------------------------
 
-void GLogosScene::copyLayerTwoToLayerOne()
+void GLogosScene::moveShownLogoToLayerOne()
 {
+    if (!layer1 || !image1 || !background1)
+        return;
+    layer1->setState(names().swap);
     image1->setAtlasTexture(image2->getAtlasTexture());
     background1->setFillColor(background2->getFillColor());
     const core::vector3df& at = image2->getPosition();
@@ -142,10 +144,7 @@ bool GLogosScene::showNextLogo()
     LogoEntry entry;
     if (!queue || !queue->takeNextLogo(entry)) {
         if (image2 && background2) {
-            if (image1 && background1) {
-                layer1->setState(n.swap);
-                copyLayerTwoToLayerOne();
-            }
+            moveShownLogoToLayerOne();
             image2->setAtlasTexture(nullptr);
             background2->setFillColor(video::SColor(0x00FFFFFF));
         }
@@ -167,10 +166,7 @@ bool GLogosScene::showNextLogo()
     skippable = entry.skippable;
 
     if (image2 && background2) {
-        if (layer1 && image1 && background1) {
-            layer1->setState(n.swap);
-            copyLayerTwoToLayerOne();
-        }
+        moveShownLogoToLayerOne();
         layer2->setState(image2->getAtlasTexture() ? n.swap : n.swap0);
         image2->setAtlasTexture(texture.get());
         image2->setPosition(core::vector3df(place.position.X, place.position.Y, image2->getPosition().Z));

@@ -68,7 +68,9 @@ public:
     bool isFinished() const { return finished; }
 
 private:
-    void copyLayerTwoToLayerOne();
+    // The second layer's logo is copied to the first, which fades it out
+    // ("Swap"); nothing without the first layer's children.
+    void moveShownLogoToLayerOne();
 
     bool skippable = false;
     s32 remaining = 0;

@@ -44,10 +44,6 @@ struct MenuNames {
     const NameId creditsButton{"CreditsButton"};
     const NameId optionsButton{"OptionsButton"};
     const NameId achievementsButton{"AchievementsButton"};
-    const NameId noTransTo{"NoTransTo"};
-    const NameId navFromSlide{"NavFromSlide"};
-    const NameId navToSlide{"NavToSlide"};
-    const NameId navBackToSlide{"NavBackToSlide"};
     const NameId hide{"Hide"};
     const NameId appear{"Appear"};
     const NameId disappear{"Disappear"};
@@ -93,13 +89,13 @@ void GMainMenuScene::onLoaded()
     const MenuNames& n = names();
     BaseNode* bgScene = findChild(n.bgScene, 1);
     speechBubble = findChild(n.bubble, 1);
-    welcomeText = speechBubble ? nodeCast<TextNode>(speechBubble->findChild(n.welcomeText, 1)) : nullptr;
+    welcomeText = findChildAs<TextNode>(speechBubble, n.welcomeText);
     buttons = findChild(n.buttons, 1);
-    activeBackground = bgScene ? bgScene->findChild(n.activeBg, 1) : nullptr;
-    backButton = activeBackground ? nodeCast<ControlNode>(activeBackground->findChild(n.backButton, 1)) : nullptr;
-    clipNode = activeBackground ? activeBackground->findChild(n.clipNode, 1) : nullptr;
-    line = bgScene ? bgScene->findChild(n.line, 3) : nullptr;
-    logo = bgScene ? bgScene->findChild(n.logo, 2) : nullptr;
+    activeBackground = findChildAs(bgScene, n.activeBg);
+    backButton = findChildAs<ControlNode>(activeBackground, n.backButton);
+    clipNode = findChildAs(activeBackground, n.clipNode);
+    line = findChildAs(bgScene, n.line, 3);
+    logo = findChildAs(bgScene, n.logo, 2);
 }
 
 // ---- Entering ---------------------------------------------------------------------
@@ -178,8 +174,7 @@ bool GMainMenuScene::onMessageBoxResult(CEventMessageBoxResult* event)
 
 void GMainMenuScene::openPlayerSelection(bool afterSwitch)
 {
-    GGameApplication* application = getGameApplication();
-    EngineDevice* device = application ? application->getDevice() : nullptr;
+    EngineDevice* device = gameDevice();
     ProfileStore* profiles = device ? device->getProfileStore() : nullptr;
     if (afterSwitch && profiles && !profiles->isCrcValid()) {
         // The notice about damaged profiles.
@@ -202,15 +197,12 @@ SceneNode* GMainMenuScene::open(const wchar_t* file, NameId leaveState, NameId e
 bool GMainMenuScene::onNodePressed(CEventNodePressed* event)
 {
     GBaseSceneNode::onNodePressed(event);
-    ControlNode* control = event->getControl();
-    if (!control)
-        return false;
     const MenuNames& n = names();
-    const NameId pressed = control->getName();
+    const NameId pressed = pressedName(event);
     if (pressed == n.quitButton) {
-        open(QuitConfirmationSceneFile, n.noTransTo, sceneStates().navTo);
+        open(QuitConfirmationSceneFile, gameSceneStates().noTransTo, sceneStates().navTo);
     } else if (pressed == n.changePlayerButton) {
-        open(SelectPlayerSceneFile, n.navFromSlide, sceneStates().navTo);
+        open(SelectPlayerSceneFile, gameSceneStates().navFromSlide, sceneStates().navTo);
     } else if (pressed == n.newGameButton) {
         if (SoundManager* sound = gameSound()) {
             sound->stopCue(SoundCues::MainMenuAmbient, 0);
@@ -223,11 +215,11 @@ bool GMainMenuScene::onNodePressed(CEventNodePressed* event)
         else
             goThroughIntroScene(ELM_MAP, core::stringw(), 0);
     } else if (pressed == n.creditsButton) {
-        open(L"scenes/CreditsScene.vscn", n.navFromSlide, sceneStates().navTo);
+        open(L"scenes/CreditsScene.vscn", gameSceneStates().navFromSlide, sceneStates().navTo);
     } else if (pressed == n.optionsButton) {
-        open(L"scenes/OptionsScene.vscn", n.navFromSlide, n.navToSlide);
+        open(L"scenes/OptionsScene.vscn", gameSceneStates().navFromSlide, gameSceneStates().navToSlide);
     } else if (pressed == n.achievementsButton) {
-        open(L"scenes/AchievementsScene.vscn", n.navFromSlide, sceneStates().navTo);
+        open(L"scenes/AchievementsScene.vscn", gameSceneStates().navFromSlide, sceneStates().navTo);
     } else if (pressed == n.backButton) {
         showMenu();
     } else {
@@ -240,7 +232,7 @@ bool GMainMenuScene::onKeyUp(CEventInputKeyUp* event)
 {
     if (event->getVirtualKey() != KEY_ESCAPE)
         return false;
-    open(QuitConfirmationSceneFile, names().noTransTo, sceneStates().navTo);
+    open(QuitConfirmationSceneFile, gameSceneStates().noTransTo, sceneStates().navTo);
     return true;
 }
 
@@ -275,7 +267,7 @@ void GMainMenuScene::showMenu()
     const MenuNames& n = names();
     if (buttons) {
         buttons->setVisible(true);
-        buttons->setState(n.navBackToSlide);
+        buttons->setState(gameSceneStates().navBackToSlide);
     }
     if (line)
         line->setState(n.appear);
@@ -283,7 +275,7 @@ void GMainMenuScene::showMenu()
         logo->setState(n.appear);
     if (speechBubble) {
         speechBubble->setVisible(true);
-        speechBubble->setState(n.navBackToSlide);
+        speechBubble->setState(gameSceneStates().navBackToSlide);
     }
     if (activeBackground)
         activeBackground->setState(n.disappear);

@@ -22,7 +22,6 @@ namespace game {
 namespace {
 
 struct OptionsNames {
-    const NameId scene{"Scene"};
     const NameId soundSlider{"SoundSlider"};
     const NameId musicSlider{"MusicSlider"};
     const NameId muteSound{"MuteSoundButton"};
@@ -61,16 +60,14 @@ void GOptionsScene::onLoaded()
 {
     GBaseSceneNode::onLoaded();
     const OptionsNames& n = names();
-    BaseNode* scene = findChild(n.scene, 1);
-    if (!scene)
-        return;
-    soundSlider = nodeCast<SliderNode>(scene->findChild(n.soundSlider, 1));
-    musicSlider = nodeCast<SliderNode>(scene->findChild(n.musicSlider, 1));
-    soundSwitch = nodeCast<ButtonNode>(scene->findChild(n.muteSound, 1));
-    musicSwitch = nodeCast<ButtonNode>(scene->findChild(n.muteMusic, 1));
-    fullScreenSwitch = nodeCast<ButtonNode>(scene->findChild(n.fullScreen, 1));
-    cursorSwitch = nodeCast<ButtonNode>(scene->findChild(n.cursor, 1));
-    tutorialSwitch = nodeCast<ButtonNode>(scene->findChild(n.tutorial, 1));
+    BaseNode* scene = findInnerScene();
+    soundSlider = findChildAs<SliderNode>(scene, n.soundSlider);
+    musicSlider = findChildAs<SliderNode>(scene, n.musicSlider);
+    soundSwitch = findChildAs<ButtonNode>(scene, n.muteSound);
+    musicSwitch = findChildAs<ButtonNode>(scene, n.muteMusic);
+    fullScreenSwitch = findChildAs<ButtonNode>(scene, n.fullScreen);
+    cursorSwitch = findChildAs<ButtonNode>(scene, n.cursor);
+    tutorialSwitch = findChildAs<ButtonNode>(scene, n.tutorial);
 }
 
 // ---- The switches' look ------------------------------------------------------------------
@@ -126,14 +123,12 @@ bool GOptionsScene::toggle(ButtonNode* button, const char* value)
 bool GOptionsScene::onNodePressed(CEventNodePressed* event)
 {
     GBaseSceneNode::onNodePressed(event);
+    if (goBackOnPress(event, names().back))
+        return true;
     ControlNode* pressed = event->getControl();
     if (!pressed)
         return false;
     GGameApplication* application = getGameApplication();
-    if (pressed->getName() == names().back) {
-        goBack();
-        return true;
-    }
     if (pressed == soundSwitch) {
         const bool on = toggle(soundSwitch, "SoundOn");
         if (application)
@@ -189,13 +184,7 @@ bool GOptionsScene::onValueChanged(CEventValueChanged* event)
 
 bool GOptionsScene::onKeyUp(CEventInputKeyUp* event)
 {
-    if (GBaseSceneNode::onKeyUp(event))
-        return true;
-    const s32 key = event->getVirtualKey();
-    if (key != KEY_ESCAPE && key != KEY_ENTER)
-        return false;
-    goBack();
-    return true;
+    return GBaseSceneNode::onKeyUp(event) || goBackOnKey(event, true);
 }
 
 void GOptionsScene::goBack()

@@ -44,7 +44,7 @@ public:
     static void showSwitch(ButtonNode* button, bool on);
 
 private:
-    void goBack();
+    void goBack() override;
     // The new state of a switch, shown and stored under the profile value.
     bool toggle(ButtonNode* button, const char* value);
 

@@ -23,7 +23,6 @@ namespace game {
 namespace {
 
 struct PlayerNames {
-    const NameId scene{"Scene"};
     const NameId playersList{"PlayersList"};
     const NameId playerPicture{"PlayerPicture"};
     const NameId okButton{"OkButton"};
@@ -67,21 +66,10 @@ u32 profileCount()
     return store ? store->getProfileCount() : 0;
 }
 
-void saveProfiles()
-{
-    if (ProfileStore* store = profileStore())
-        store->saveUserProfiles();
-}
-
 void enable(ControlNode* control, bool on)
 {
     if (control)
         control->setEnabled(on);
-}
-
-NameId pressedName(CEventNodePressed* event)
-{
-    return event->getControl() ? event->getControl()->getName() : NameId();
 }
 
 } // namespace
@@ -97,9 +85,9 @@ void GSelectPlayerScene::onLoaded()
 {
     GBaseSceneNode::onLoaded();
     const PlayerNames& n = names();
-    BaseNode* scene = findChild(n.scene, 1);
-    playersList = scene ? nodeCast<ListNode>(scene->findChild(n.playersList, 1)) : nullptr;
-    picture = scene ? nodeCast<SpriteNode>(scene->findChild(n.playerPicture, 1)) : nullptr;
+    BaseNode* scene = findInnerScene();
+    playersList = findChildAs<ListNode>(scene, n.playersList);
+    picture = findChildAs<SpriteNode>(scene, n.playerPicture);
     okButton = nodeCast<ControlNode>(findChild(n.okButton));
     newPlayerButton = nodeCast<ControlNode>(findChild(n.newPlayerButton));
     deleteButton = nodeCast<ControlNode>(findChild(n.deletePlayerButton));
@@ -288,19 +276,16 @@ void GSelectPlayerInputNameScene::onLoaded()
     GBaseSceneNode::onLoaded();
     const PlayerNames& n = names();
     pictureButtons.clear();
-    BaseNode* scene = findChild(n.scene, 1);
-    if (!scene)
-        return;
-    nameEdit = nodeCast<EditNode>(scene->findChild(n.nameEdit, 1));
-    okButton = nodeCast<ControlNode>(scene->findChild(n.okButton, 1));
-    tabs = nodeCast<TabSceneNode>(scene->findChild(n.tabScene, 1));
+    BaseNode* scene = findInnerScene();
+    nameEdit = findChildAs<EditNode>(scene, n.nameEdit);
+    okButton = findChildAs<ControlNode>(scene, n.okButton);
+    tabs = findChildAs<TabSceneNode>(scene, n.tabScene);
     if (!tabs)
         return;
     tabs->setActiveTab(1, true);
     const std::pair<NameId, NameId> groups[] = {{n.tab1, n.manButtons}, {n.tab2, n.womanButtons}};
     for (const auto& [page, group] : groups) {
-        BaseNode* tab = tabs->findChild(page, 1);
-        BaseNode* buttons = tab ? tab->findChild(group, 1) : nullptr;
+        BaseNode* buttons = findChildAs(findChildAs(tabs, page), group);
         for (u32 i = 0; buttons && i < buttons->getChildCount(); ++i) {
             // Only check boxes can be chosen.
             if (CheckBoxNode* box = nodeCast<CheckBoxNode>(buttons->getChild(i))) {
@@ -381,14 +366,9 @@ bool GSelectPlayerInputNameScene::onNodePressed(CEventNodePressed* event)
 
 bool GSelectPlayerInputNameScene::onKeyUp(CEventInputKeyUp* event)
 {
-    if (GBaseSceneNode::onKeyUp(event))
+    if (GBaseSceneNode::onKeyUp(event) || goBackOnKey(event, false))
         return true;
-    const s32 key = event->getVirtualKey();
-    if (key == KEY_ESCAPE) {
-        goBack();
-        return true;
-    }
-    if (key == KEY_ENTER) {
+    if (event->getVirtualKey() == KEY_ENTER) {
         if (okButton && okButton->isEnabled())
             create();
         return true;
@@ -451,11 +431,6 @@ void GSelectPlayerInputNameScene::create()
     }
     store->saveUserProfiles();
     goBack();
-}
-
-void GSelectPlayerInputNameScene::goBack()
-{
-    navigateBack(0, sceneStates().navBackFrom, sceneStates().navBackTo);
 }
 
 } // namespace game

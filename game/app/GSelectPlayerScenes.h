@@ -97,7 +97,6 @@ private:
     void pick(CheckBoxNode* pressed);
     void refresh();
     void create();
-    void goBack();
     s32 activePage() const;
 
     EditNode* nameEdit = nullptr;

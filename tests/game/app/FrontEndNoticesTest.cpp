@@ -13,15 +13,6 @@
 
 using namespace gametest;
 
-namespace {
-
-void addAnn(ProfileStore& store)
-{
-    addActivePlayer(store, L"Ann");
-}
-
-} // namespace
-
 TEST(GCreditsScene, GoesBackOnItsButtonEscapeOrEnter)
 {
     GameHarness game(&addAnn);

@@ -16,11 +16,6 @@ using namespace gametest;
 
 namespace {
 
-void addAnn(ProfileStore& store)
-{
-    addActivePlayer(store, L"Ann");
-}
-
 std::string infoTextOf(SceneNode* dialog)
 {
     TextNode* text = nodeCast<TextNode>(path(dialog, {"Scene", "InfoText"}));

@@ -19,11 +19,6 @@ using namespace gametest;
 
 namespace {
 
-void addAnn(ProfileStore& store)
-{
-    addActivePlayer(store, L"Ann");
-}
-
 ControlNode* control(SceneNode* scene, const char* name)
 {
     return nodeCast<ControlNode>(path(scene, {"Scene", name}));

@@ -32,11 +32,6 @@ LevelBelow openOverALevel(GameHarness& game)
     return scenes;
 }
 
-void addAnn(ProfileStore& store)
-{
-    addActivePlayer(store, L"Ann");
-}
-
 } // namespace
 
 TEST(GInGameMenuScene, ResumeEscapeAndEnterGoBackToTheLevel)

@@ -214,3 +214,83 @@ TEST(GBaseSceneNode, CountsItsTimeOnlyWhileCurrentAndTakesTheWindowsLayout)
     game.advance(90);
     EXPECT_LT(menu->getSceneTime(), frozen) << "coming back starts the time again";
 }
+
+namespace {
+
+// A scene of any type id that keeps the states it is given, to see which
+// state a scene going back to it asks for.
+class RecordingScene : public GBaseSceneNode {
+public:
+    explicit RecordingScene(u32 kind) : GBaseSceneNode(gameContentId(), nullptr, nullptr), kind(kind) {}
+    u32 getTypeId() const override { return kind; }
+    bool isKindOf(u32 typeId) const override { return typeId == kind || GBaseSceneNode::isKindOf(typeId); }
+    void setState(NameId state, StateFallback fallback = nullptr) override
+    {
+        states.push_back(state);
+        GBaseSceneNode::setState(state, fallback);
+    }
+
+    // The states of scene changes among them ("Nav...", "NoTrans...").
+    std::vector<std::string> transitions() const
+    {
+        std::vector<std::string> found;
+        for (NameId state : states) {
+            const std::string name = state.getString().c_str();
+            if (name.rfind("Nav", 0) == 0 || name.rfind("NoTrans", 0) == 0)
+                found.push_back(name);
+        }
+        return found;
+    }
+
+    std::vector<NameId> states;
+
+private:
+    u32 kind;
+};
+
+} // namespace
+
+TEST(GBaseSceneNode, EachFrontEndSceneGoesBackOnItsButtonsAndKeysWithItsReturnState)
+{
+    struct Case {
+        const wchar_t* file;
+        u32 below; // the type of the scene it opens over
+        const char* returnState;
+        std::vector<std::string> ways; // "Escape", "Enter" or a button pressed
+    };
+    const u32 other = GCI_BASE_SCENE;
+    const Case cases[] = {
+        {L"scenes/GameCreditsScene.vscn", other, "NavBackToSlide", {"BackButton", "Escape", "Enter"}},
+        {L"scenes/AchievementsScene.vscn", other, "NavBackToSlide", {"BackButton", "Escape", "Enter"}},
+        {L"scenes/OptionsScene.vscn", other, "NavBackTo", {"BackButton", "Escape", "Enter"}},
+        {L"scenes/OptionsScene.vscn", GCI_MAIN_MENU_SCENE, "NavBackToSlide", {"BackButton", "Escape", "Enter"}},
+        {L"scenes/QuitConfirmationScene.vscn", other, "NoTransTo", {"NoButton", "Escape"}},
+        {L"scenes/WindowModeWarningScene.vscn", other, "NavBackTo", {"YesButton", "Escape"}},
+        {L"scenes/AchievementUnlockedScene.vscn", other, "NavBackTo", {"OkButton", "Escape", "Enter"}},
+        {L"scenes/HelpScene.vscn", other, "NavBackTo", {"CloseButton", "Escape", "Enter"}},
+        {L"scenes/InGameMenuScene.vscn", other, "NavBackTo", {"ResumeButton", "Escape", "Enter"}},
+        {L"scenes/SelectPlayerScene.vscn", other, "NavBackToSlide", {"OkButton", "Escape", "Enter"}},
+        {L"scenes/SelectPlayerInputNameScene.vscn", other, "NavBackTo", {"CancelButton", "Escape"}},
+    };
+    GameHarness game(&addAnn);
+    ASSERT_TRUE(game.started);
+    ASSERT_TRUE(openMainMenu(game));
+    for (const Case& c : cases) {
+        for (const std::string& way : c.ways) {
+            const std::string what = core::stringc(c.file).c_str() + (" " + way);
+            RefPtr<RecordingScene> below(new RecordingScene(c.below));
+            ASSERT_TRUE(game.current()->navigateTo(below.get(), false)) << what;
+            game.advance(600);
+            SceneNode* scene = openOver(game, c.file);
+            ASSERT_TRUE(scene && game.current() == scene) << what;
+            below->states.clear();
+            if (way == "Escape" || way == "Enter")
+                game.key(way == "Escape" ? 27 : 13);
+            else
+                pressButton(game, way.c_str());
+            game.advance(600);
+            EXPECT_EQ(game.current(), below.get()) << what;
+            EXPECT_EQ(below->transitions(), std::vector<std::string>{c.returnState}) << what;
+        }
+    }
+}

@@ -225,4 +225,10 @@ inline void addActivePlayer(ProfileStore& store, const wchar_t* name)
     store.setActiveProfile(store.getProfileCount() - 1);
 }
 
+// The player most front-end tests start with: "Ann", active.
+inline void addAnn(ProfileStore& store)
+{
+    addActivePlayer(store, L"Ann");
+}
+
 } // namespace gametest
