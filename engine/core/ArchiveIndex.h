@@ -1,11 +1,13 @@
 #pragma once
 // Helpers the archive readers share: little-endian fields and reads at an
 // absolute position, exact name order, a sort by name, a hash index for
-// lookups, and the case-blind comparison of extensions.
+// lookups, the case-blind comparison of extensions, and the readers' common
+// base.
 // Names compare code unit by code unit as unsigned values, zero characters
 // included; a name that is a prefix of another sorts first. Sorting is
 // stable, so of two entries with the same name the first stored comes first.
 
+#include "engine/core/IFileArchive.h"
 #include "engine/core/IReadFile.h"
 
 #include <algorithm>
@@ -135,6 +137,62 @@ private:
     std::vector<u32> slots; // entry index + 1; 0 marks a free slot
     std::vector<u32> hashes; // of each entry's name
     u32 mask = 0;
+};
+
+// What the archive readers share: the archive file (grabbed for the
+// reader's lifetime), its name and type, the entries in lookup order with
+// their name index, and the lookups by index and by name. Entry is the
+// kind's entry record, Name the field that names are looked up in.
+template <class Entry, core::stringw Entry::*Name>
+class ArchiveReader : public IFileArchive {
+public:
+    ~ArchiveReader() override
+    {
+        if (file)
+            file->drop();
+    }
+    ArchiveReader(const ArchiveReader&) = delete;
+    ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+    const core::stringw& getArchiveName() const override { return archiveName; }
+    const core::stringw& getArchiveType() const override { return archiveType; }
+    u32 getFileCount() const override { return static_cast<u32>(entries.size()); }
+    using IFileArchive::openFile;
+    IReadFile* openFile(const core::stringw& name) override
+    {
+        const s32 found = findFile(name);
+        return found < 0 ? nullptr : openFile(static_cast<u32>(found));
+    }
+    s32 findFile(const core::stringw& name) override { return index.find(entries, Name, name); }
+    const void* getEntry(u32 position) const override { return entryAt(position); }
+
+    // False when the file is no archive of the kind, or one so damaged that
+    // not one entry could be kept from it.
+    bool isUsable() const { return intact || !entries.empty(); }
+
+protected:
+    // Grabs the file (may be null) and takes its name, with "/" separators.
+    ArchiveReader(IReadFile* archiveFile, const core::stringw& type) : file(archiveFile), archiveType(type)
+    {
+        if (!file)
+            return;
+        file->grab();
+        archiveName = file->getFileName();
+        archiveName.replace(L'\\', L'/');
+    }
+    // A reader without a file.
+    ArchiveReader(const core::stringw& name, const core::stringw& type) : archiveType(type), archiveName(name) {}
+
+    // Null when the position is not below the count.
+    const Entry* entryAt(u32 position) const { return position < entries.size() ? &entries[position] : nullptr; }
+
+    IReadFile* file = nullptr;
+    std::vector<Entry> entries;
+    NameIndex index;
+    // The whole directory was read and every entry kept.
+    bool intact = false;
+    core::stringw archiveType;
+    core::stringw archiveName;
 };
 
 } // namespace engine

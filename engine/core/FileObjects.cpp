@@ -127,8 +127,28 @@ const core::stringw& WriteFile::getFileName() const { return fileName; }
 // ---------------------------------------------------------------------------
 // MemoryFile
 
+template <class Copy>
+s32 MemoryFileBase::transfer(const void* buffer, u32 count, Copy copy)
+{
+    const s64 amount = std::min<s64>(count, s64(size) - position);
+    if (amount <= 0 || !buffer)
+        return 0;
+    copy(static_cast<u32>(amount));
+    position += static_cast<s32>(amount);
+    return static_cast<s32>(amount);
+}
+
+bool MemoryFileBase::seek(s32 offset, bool relative)
+{
+    const s64 target = seekTarget(position, offset, relative, size);
+    if (target < 0)
+        return false;
+    position = static_cast<s32>(target);
+    return true;
+}
+
 MemoryFile::MemoryFile(void* buffer, s32 bufferSize, const core::stringw& name, bool ownsBuffer)
-    : data(static_cast<u8*>(buffer)), size(buffer && bufferSize > 0 ? bufferSize : 0), fileName(name),
+    : MemoryFileBase(name, buffer && bufferSize > 0 ? bufferSize : 0), data(static_cast<u8*>(buffer)),
       deleteWhenDone(ownsBuffer)
 {
 }
@@ -141,38 +161,13 @@ MemoryFile::~MemoryFile()
 
 s32 MemoryFile::read(void* buffer, u32 count)
 {
-    const s64 amount = std::min<s64>(count, s64(size) - position);
-    if (amount <= 0 || !buffer)
-        return 0;
-    std::memcpy(buffer, data + position, static_cast<size_t>(amount));
-    position += static_cast<s32>(amount);
-    return static_cast<s32>(amount);
+    return transfer(buffer, count, [&](u32 amount) { std::memcpy(buffer, data + position, amount); });
 }
 
 s32 MemoryFile::write(const void* buffer, u32 count)
 {
-    const s64 amount = std::min<s64>(count, s64(size) - position);
-    if (amount <= 0 || !buffer)
-        return 0;
-    std::memcpy(data + position, buffer, static_cast<size_t>(amount));
-    position += static_cast<s32>(amount);
-    return static_cast<s32>(amount);
+    return transfer(buffer, count, [&](u32 amount) { std::memcpy(data + position, buffer, amount); });
 }
-
-bool MemoryFile::seek(s32 offset, bool relative)
-{
-    const s64 target = seekTarget(position, offset, relative, size);
-    if (target < 0)
-        return false;
-    position = static_cast<s32>(target);
-    return true;
-}
-
-s32 MemoryFile::getSize() const { return size; }
-
-s32 MemoryFile::getPos() const { return position; }
-
-const core::stringw& MemoryFile::getFileName() const { return fileName; }
 
 // ---------------------------------------------------------------------------
 // LimitReadFile
@@ -234,7 +229,7 @@ const core::stringw& LimitReadFile::getFileName() const { return fileName; }
 // ChunkedMemoryFile
 
 ChunkedMemoryFile::ChunkedMemoryFile(const core::stringw& name, s32 chunkBytes)
-    : chunkSize(chunkBytes), fileName(name)
+    : MemoryFileBase(name, 0), chunkSize(chunkBytes)
 {
     if (chunkSize <= 0)
         logError(core::stringw(L"Invalid chunk size for virtualFile ") + name);
@@ -272,27 +267,14 @@ bool ChunkedMemoryFile::addChunks(size_t count)
     return true;
 }
 
-void ChunkedMemoryFile::copyOut(u8* target, s32 from, u32 count) const
+template <class Visit>
+void ChunkedMemoryFile::forEachPiece(s32 from, u32 count, Visit visit) const
 {
     while (count > 0) {
         const size_t index = static_cast<size_t>(from / chunkSize);
         const s32 offset = from % chunkSize;
         const u32 part = std::min<u32>(count, static_cast<u32>(chunkSize - offset));
-        std::memcpy(target, chunks[index] + offset, part);
-        target += part;
-        from += static_cast<s32>(part);
-        count -= part;
-    }
-}
-
-void ChunkedMemoryFile::copyIn(const u8* source, s32 from, u32 count)
-{
-    while (count > 0) {
-        const size_t index = static_cast<size_t>(from / chunkSize);
-        const s32 offset = from % chunkSize;
-        const u32 part = std::min<u32>(count, static_cast<u32>(chunkSize - offset));
-        std::memcpy(chunks[index] + offset, source, part);
-        source += part;
+        visit(chunks[index] + offset, part);
         from += static_cast<s32>(part);
         count -= part;
     }
@@ -312,7 +294,11 @@ s32 ChunkedMemoryFile::write(const void* buffer, u32 count)
         logError(core::stringw(L"Not enough memory for write data in virtualFile ") + fileName);
         return 0;
     }
-    copyIn(static_cast<const u8*>(buffer), position, count);
+    const u8* source = static_cast<const u8*>(buffer);
+    forEachPiece(position, count, [&](u8* bytes, u32 length) {
+        std::memcpy(bytes, source, length);
+        source += length;
+    });
     position = static_cast<s32>(end);
     if (position > size)
         size = position;
@@ -321,28 +307,14 @@ s32 ChunkedMemoryFile::write(const void* buffer, u32 count)
 
 s32 ChunkedMemoryFile::read(void* buffer, u32 count)
 {
-    const s64 amount = std::min<s64>(count, s64(size) - position);
-    if (amount <= 0 || !buffer)
-        return 0;
-    copyOut(static_cast<u8*>(buffer), position, static_cast<u32>(amount));
-    position += static_cast<s32>(amount);
-    return static_cast<s32>(amount);
+    return transfer(buffer, count, [&](u32 amount) {
+        u8* target = static_cast<u8*>(buffer);
+        forEachPiece(position, amount, [&](const u8* bytes, u32 length) {
+            std::memcpy(target, bytes, length);
+            target += length;
+        });
+    });
 }
-
-bool ChunkedMemoryFile::seek(s32 offset, bool relative)
-{
-    const s64 target = seekTarget(position, offset, relative, size);
-    if (target < 0)
-        return false;
-    position = static_cast<s32>(target);
-    return true;
-}
-
-s32 ChunkedMemoryFile::getSize() const { return size; }
-
-s32 ChunkedMemoryFile::getPos() const { return position; }
-
-const core::stringw& ChunkedMemoryFile::getFileName() const { return fileName; }
 
 // ---------------------------------------------------------------------------
 // Creation

@@ -77,10 +77,32 @@ private:
     s32 fileSize = 0;
 };
 
+// What the in-memory files share: a name, a size and a position that seeks
+// keep within [0, size] (a seek outside fails and leaves the position).
+class MemoryFileBase : public IReadFile, public IWriteFile {
+public:
+    bool seek(s32 position, bool relative = false) override;
+    s32 getSize() const override { return size; }
+    s32 getPos() const override { return position; }
+    const core::stringw& getFileName() const override { return fileName; }
+
+protected:
+    MemoryFileBase(const core::stringw& name, s32 initialSize) : fileName(name), size(initialSize) {}
+    // Hands copy the number of bytes from the position on that count asks
+    // for and the file holds, moves the position past them and answers the
+    // number; 0, and no copy, for a null buffer or none left.
+    template <class Copy>
+    s32 transfer(const void* buffer, u32 count, Copy copy);
+
+    core::stringw fileName;
+    s32 size;
+    s32 position = 0;
+};
+
 // A file over a caller's buffer of a fixed size. With delete-when-done the
 // file owns the buffer and frees it with array delete (allocate it as
 // new u8[] or new char[]). A null buffer or a negative size is an empty file.
-class MemoryFile : public IReadFile, public IWriteFile {
+class MemoryFile : public MemoryFileBase {
 public:
     MemoryFile(void* buffer, s32 size, const core::stringw& name, bool deleteWhenDone);
     ~MemoryFile() override;
@@ -89,17 +111,9 @@ public:
 
     s32 read(void* buffer, u32 count) override;
     s32 write(const void* buffer, u32 count) override;
-    // The target must lie in [0, size]; otherwise false and the position stays.
-    bool seek(s32 position, bool relative = false) override;
-    s32 getSize() const override;
-    s32 getPos() const override;
-    const core::stringw& getFileName() const override;
 
 private:
     u8* data;
-    s32 size;
-    s32 position = 0;
-    core::stringw fileName;
     bool deleteWhenDone;
 };
 
@@ -130,7 +144,7 @@ private:
 // A growing in-memory file. Writing past the end adds chunks of chunkSize
 // bytes; the size is the highest position ever written. The chunk that holds
 // the end position always exists.
-class ChunkedMemoryFile : public IReadFile, public IWriteFile {
+class ChunkedMemoryFile : public MemoryFileBase {
 public:
     ChunkedMemoryFile(const core::stringw& name, s32 chunkSize);
     ~ChunkedMemoryFile() override;
@@ -140,24 +154,18 @@ public:
     s32 read(void* buffer, u32 count) override;
     // Writes all of count or, when memory for it cannot be had, nothing (0).
     s32 write(const void* buffer, u32 count) override;
-    // The target must lie in [0, size]; otherwise false and the position stays.
-    bool seek(s32 position, bool relative = false) override;
-    s32 getSize() const override;
-    s32 getPos() const override;
-    const core::stringw& getFileName() const override;
 
     u32 getChunkCount() const { return static_cast<u32>(chunks.size()); }
 
 private:
     bool addChunks(size_t count);
-    void copyOut(u8* target, s32 from, u32 count) const;
-    void copyIn(const u8* source, s32 from, u32 count);
+    // Calls visit(bytes, length) for each chunk's piece of the count bytes
+    // from position from, in order; the chunks must exist.
+    template <class Visit>
+    void forEachPiece(s32 from, u32 count, Visit visit) const;
 
     std::vector<u8*> chunks;
     s32 chunkSize;
-    s32 size = 0;
-    s32 position = 0;
-    core::stringw fileName;
 };
 
 // Opens a disk file for reading; null when the name is empty or the file

@@ -400,16 +400,20 @@ ChunkedMemoryFile* ProfileStore::loadFile(const core::stringw& path, bool plain)
     return readScrambled(file.get(), plain);
 }
 
-bool ProfileStore::loadUserProfiles()
+bool ProfileStore::loadUserProfiles() { return loadDocument(true); }
+
+bool ProfileStore::loadGlobalProfile() { return loadDocument(false); }
+
+bool ProfileStore::loadDocument(bool userFile)
 {
-    const core::stringw path = getUserFilePath();
+    const core::stringw path = userFile ? getUserFilePath() : getGlobalFilePath();
     if (path.empty())
         return false;
     RefPtr<ChunkedMemoryFile> text(loadFile(path, false));
     if (!text)
         return false;
     const bool checksumFailed = !key.empty() && !crcValid;
-    if (checksumFailed) {
+    if (checksumFailed && userFile) {
         // Perhaps a file written without a key: take it as plain text.
         text.reset(loadFile(path, true));
         if (!text)
@@ -418,34 +422,15 @@ bool ProfileStore::loadUserProfiles()
     RefPtr<XmlReader> reader(createReader(text.get()));
     if (!reader)
         return false;
-    const bool whole = readUserDocument(reader.get());
+    // The global document is read whatever the checksum says: the values
+    // that survived are kept.
+    const bool whole = userFile ? readUserDocument(reader.get()) : readGlobalDocument(reader.get());
     reader.reset();
     text.reset();
-    if (!whole)
-        keepDamagedFile(path, checksumFailed ? L"its checksum does not match" : L"it is no readable profile document");
-    return true;
-}
-
-bool ProfileStore::loadGlobalProfile()
-{
-    const core::stringw path = getGlobalFilePath();
-    if (path.empty())
-        return false;
-    RefPtr<ChunkedMemoryFile> text(loadFile(path, false));
-    if (!text)
-        return false;
-    const bool checksumFailed = !key.empty() && !crcValid;
-    RefPtr<XmlReader> reader(createReader(text.get()));
-    if (!reader)
-        return false;
-    // Read whatever the checksum says: the values that survived are kept.
-    const bool whole = readGlobalDocument(reader.get());
-    reader.reset();
-    text.reset();
-    if (checksumFailed)
+    if (checksumFailed && !userFile)
         keepDamagedFile(path, L"its checksum does not match");
     else if (!whole)
-        keepDamagedFile(path, L"it is no readable profile document");
+        keepDamagedFile(path, checksumFailed ? L"its checksum does not match" : L"it is no readable profile document");
     return true;
 }
 

@@ -163,6 +163,9 @@ public:
 
 private:
     ChunkedMemoryFile* loadFile(const core::stringw& path, bool plain);
+    // Reads the user document, or the global one; false when its file is
+    // missing or cannot be read at all.
+    bool loadDocument(bool userFile);
     bool saveFile(bool userFile);
     // Writes the memory file to path through a temporary file and a backup.
     bool writeFileSafely(const core::stringw& path, IReadFile* text);

@@ -124,6 +124,23 @@ void skipElement(XmlReader* reader)
     }
 }
 
+// A new value of the kind holding value, for the typed add and set.
+template <class Kind, class T>
+RefPtr<CPropertyData> makeValue(const T& value)
+{
+    RefPtr<CPropertyData> made;
+    Kind::create(made, value);
+    return made;
+}
+
+// The value held when it is of the kind, else the kind's zero.
+template <class Kind>
+typename Kind::ValueType valueOf(const RefPtr<CPropertyData>& value)
+{
+    const Kind* held = propertyDataAs<Kind>(value);
+    return held ? held->value : typename Kind::ValueType();
+}
+
 } // namespace
 
 //
@@ -343,113 +360,65 @@ bool Properties::writeXml(XmlWriter* writer, bool writeHeader, const core::strin
 // Typed operations
 //
 
-void Properties::addInt(const core::stringc& name, s32 value)
-{
-    RefPtr<CPropertyData> v;
-    add(name, CPropertyDataInt::create(v, value));
-}
+void Properties::addInt(const core::stringc& name, s32 value) { add(name, makeValue<CPropertyDataInt>(value)); }
 
-void Properties::addBool(const core::stringc& name, bool value)
-{
-    RefPtr<CPropertyData> v;
-    add(name, CPropertyDataBool::create(v, value));
-}
+void Properties::addBool(const core::stringc& name, bool value) { add(name, makeValue<CPropertyDataBool>(value)); }
 
-void Properties::addFloat(const core::stringc& name, f32 value)
-{
-    RefPtr<CPropertyData> v;
-    add(name, CPropertyDataFloat::create(v, value));
-}
+void Properties::addFloat(const core::stringc& name, f32 value) { add(name, makeValue<CPropertyDataFloat>(value)); }
 
-void Properties::addColor(const core::stringc& name, u32 color)
-{
-    RefPtr<CPropertyData> v;
-    add(name, CPropertyDataColor::create(v, color));
-}
+void Properties::addColor(const core::stringc& name, u32 color) { add(name, makeValue<CPropertyDataColor>(color)); }
 
 void Properties::addString(const core::stringc& name, const core::stringc& value)
 {
-    RefPtr<CPropertyData> v;
-    add(name, CPropertyDataString::create(v, value));
+    add(name, makeValue<CPropertyDataString>(value));
 }
 
 void Properties::addStringW(const core::stringc& name, const core::stringw& value)
 {
-    RefPtr<CPropertyData> v;
-    add(name, CPropertyDataStringW::create(v, value));
+    add(name, makeValue<CPropertyDataStringW>(value));
 }
 
 void Properties::addVector2d(const core::stringc& name, const core::vector2df& value)
 {
-    RefPtr<CPropertyData> v;
-    add(name, CPropertyDataVector2d::create(v, value));
+    add(name, makeValue<CPropertyDataVector2d>(value));
 }
 
 void Properties::addVector3d(const core::stringc& name, const core::vector3df& value)
 {
-    RefPtr<CPropertyData> v;
-    add(name, CPropertyDataVector3d::create(v, value));
+    add(name, makeValue<CPropertyDataVector3d>(value));
 }
 
 void Properties::addStringWArray(const core::stringc& name, const core::array<core::stringw>& strings)
 {
-    RefPtr<CPropertyData> v;
-    add(name, CPropertyDataStringWArray::create(v, strings));
+    add(name, makeValue<CPropertyDataStringWArray>(strings));
 }
 
 void Properties::addProperties(const core::stringc& name, Properties* properties)
 {
-    RefPtr<CPropertyData> v;
-    add(name, CPropertyDataProperties::create(v, properties));
+    add(name, makeValue<CPropertyDataProperties>(properties));
 }
 
-void Properties::setInt(const core::stringc& name, s32 value)
-{
-    RefPtr<CPropertyData> v;
-    set(name, CPropertyDataInt::create(v, value));
-}
+void Properties::setInt(const core::stringc& name, s32 value) { set(name, makeValue<CPropertyDataInt>(value)); }
 
-void Properties::setBool(const core::stringc& name, bool value)
-{
-    RefPtr<CPropertyData> v;
-    set(name, CPropertyDataBool::create(v, value));
-}
+void Properties::setBool(const core::stringc& name, bool value) { set(name, makeValue<CPropertyDataBool>(value)); }
 
-void Properties::setFloat(const core::stringc& name, f32 value)
-{
-    RefPtr<CPropertyData> v;
-    set(name, CPropertyDataFloat::create(v, value));
-}
+void Properties::setFloat(const core::stringc& name, f32 value) { set(name, makeValue<CPropertyDataFloat>(value)); }
 
 void Properties::setString(const core::stringc& name, const core::stringc& value)
 {
-    RefPtr<CPropertyData> v;
-    set(name, CPropertyDataString::create(v, value));
+    set(name, makeValue<CPropertyDataString>(value));
 }
 
 void Properties::setStringW(const core::stringc& name, const core::stringw& value)
 {
-    RefPtr<CPropertyData> v;
-    set(name, CPropertyDataStringW::create(v, value));
+    set(name, makeValue<CPropertyDataStringW>(value));
 }
 
-s32 Properties::getInt(const core::stringc& name) const
-{
-    const CPropertyDataInt* v = propertyDataAs<CPropertyDataInt>(get(name));
-    return v ? v->value : 0;
-}
+s32 Properties::getInt(const core::stringc& name) const { return valueOf<CPropertyDataInt>(get(name)); }
 
-bool Properties::getBool(const core::stringc& name) const
-{
-    const CPropertyDataBool* v = propertyDataAs<CPropertyDataBool>(get(name));
-    return v ? v->value : false;
-}
+bool Properties::getBool(const core::stringc& name) const { return valueOf<CPropertyDataBool>(get(name)); }
 
-f32 Properties::getFloat(const core::stringc& name) const
-{
-    const CPropertyDataFloat* v = propertyDataAs<CPropertyDataFloat>(get(name));
-    return v ? v->value : 0.f;
-}
+f32 Properties::getFloat(const core::stringc& name) const { return valueOf<CPropertyDataFloat>(get(name)); }
 
 core::stringc Properties::getString(const core::stringc& name) const { return propertyDataToStringc(get(name)); }
 

@@ -88,6 +88,41 @@ bool startsWithFloat(const char* p)
     return *p == '.' && isDecimalDigit(static_cast<unsigned char>(p[1]));
 }
 
+// The number-list parsers of both text widths under one name each, so that a
+// kind reads its 8-bit and its wide text with one body.
+void parseNumbers(const char* text, core::vector2df& value) { value = parseVector2d(text); }
+void parseNumbers(const wchar_t* text, core::vector2df& value) { value = parseVector2dW(text); }
+void parseNumbers(const char* text, core::vector3df& value) { value = parseVector3d(text); }
+void parseNumbers(const wchar_t* text, core::vector3df& value) { value = parseVector3dW(text); }
+void parseNumbers(const char* text, f32 (&numbers)[4]) { parseFloats4(text, numbers); }
+void parseNumbers(const wchar_t* text, f32 (&numbers)[4]) { parseFloats4W(text, numbers); }
+
+template <class Char>
+void parseNumbers(const Char* text, video::SColorf& value)
+{
+    f32 n[4];
+    parseNumbers(text, n);
+    value = video::SColorf(n[0], n[1], n[2], n[3]);
+}
+
+template <class Char>
+void parseNumbers(const Char* text, core::rectf& value)
+{
+    f32 n[4];
+    parseNumbers(text, n);
+    value = core::rectf(n[0], n[1], n[2], n[3]);
+}
+
+// Sets a number-list kind from text; a non-empty text without a single
+// digit is logged as unreadable, the value being what the parser made of it.
+template <class Kind, class String>
+void readNumberList(Kind& kind, const String& text, const wchar_t* fallback)
+{
+    parseNumbers(text.c_str(), kind.value);
+    if (!text.empty() && !hasDecimalDigit(text))
+        reportUnreadable(kind, text, fallback);
+}
+
 // from + trunc(step), kept inside the s32 range.
 s32 addTruncated(s32 from, f32 step)
 {
@@ -294,23 +329,9 @@ core::stringc CPropertyDataColorf::toString() const { return floats4ToString(val
 
 core::stringw CPropertyDataColorf::toStringW() const { return floats4ToStringW(value.r, value.g, value.b, value.a); }
 
-void CPropertyDataColorf::fromString(const core::stringc& text)
-{
-    f32 n[4];
-    parseFloats4(text.c_str(), n);
-    value = video::SColorf(n[0], n[1], n[2], n[3]);
-    if (!text.empty() && !hasDecimalDigit(text))
-        reportUnreadable(*this, text, L"0;0;0;0");
-}
+void CPropertyDataColorf::fromString(const core::stringc& text) { readNumberList(*this, text, L"0;0;0;0"); }
 
-void CPropertyDataColorf::fromStringW(const core::stringw& text)
-{
-    f32 n[4];
-    parseFloats4W(text.c_str(), n);
-    value = video::SColorf(n[0], n[1], n[2], n[3]);
-    if (!text.empty() && !hasDecimalDigit(text))
-        reportUnreadable(*this, text, L"0;0;0;0");
-}
+void CPropertyDataColorf::fromStringW(const core::stringw& text) { readNumberList(*this, text, L"0;0;0;0"); }
 
 bool CPropertyDataColorf::sameValue(const CPropertyDataColorf& other) const
 {
@@ -334,19 +355,9 @@ core::stringc CPropertyDataVector2d::toString() const { return vector2dToString(
 
 core::stringw CPropertyDataVector2d::toStringW() const { return vector2dToStringW(value); }
 
-void CPropertyDataVector2d::fromString(const core::stringc& text)
-{
-    value = parseVector2d(text.c_str());
-    if (!text.empty() && !hasDecimalDigit(text))
-        reportUnreadable(*this, text, L"0;0");
-}
+void CPropertyDataVector2d::fromString(const core::stringc& text) { readNumberList(*this, text, L"0;0"); }
 
-void CPropertyDataVector2d::fromStringW(const core::stringw& text)
-{
-    value = parseVector2dW(text.c_str());
-    if (!text.empty() && !hasDecimalDigit(text))
-        reportUnreadable(*this, text, L"0;0");
-}
+void CPropertyDataVector2d::fromStringW(const core::stringw& text) { readNumberList(*this, text, L"0;0"); }
 
 bool CPropertyDataVector2d::sameValue(const CPropertyDataVector2d& other) const
 {
@@ -375,19 +386,9 @@ core::stringc CPropertyDataVector3d::toString() const { return vector3dToString(
 
 core::stringw CPropertyDataVector3d::toStringW() const { return vector3dToStringW(value); }
 
-void CPropertyDataVector3d::fromString(const core::stringc& text)
-{
-    value = parseVector3d(text.c_str());
-    if (!text.empty() && !hasDecimalDigit(text))
-        reportUnreadable(*this, text, L"0;0;0");
-}
+void CPropertyDataVector3d::fromString(const core::stringc& text) { readNumberList(*this, text, L"0;0;0"); }
 
-void CPropertyDataVector3d::fromStringW(const core::stringw& text)
-{
-    value = parseVector3dW(text.c_str());
-    if (!text.empty() && !hasDecimalDigit(text))
-        reportUnreadable(*this, text, L"0;0;0");
-}
+void CPropertyDataVector3d::fromStringW(const core::stringw& text) { readNumberList(*this, text, L"0;0;0"); }
 
 bool CPropertyDataVector3d::sameValue(const CPropertyDataVector3d& other) const
 {
@@ -425,23 +426,9 @@ core::stringc CPropertyDataRect::toString() const
 
 core::stringw CPropertyDataRect::toStringW() const { return widen(toString()); }
 
-void CPropertyDataRect::fromString(const core::stringc& text)
-{
-    f32 n[4];
-    parseFloats4(text.c_str(), n);
-    value = core::rectf(n[0], n[1], n[2], n[3]);
-    if (!text.empty() && !hasDecimalDigit(text))
-        reportUnreadable(*this, text, L"0;0;0;0");
-}
+void CPropertyDataRect::fromString(const core::stringc& text) { readNumberList(*this, text, L"0;0;0;0"); }
 
-void CPropertyDataRect::fromStringW(const core::stringw& text)
-{
-    f32 n[4];
-    parseFloats4W(text.c_str(), n);
-    value = core::rectf(n[0], n[1], n[2], n[3]);
-    if (!text.empty() && !hasDecimalDigit(text))
-        reportUnreadable(*this, text, L"0;0;0;0");
-}
+void CPropertyDataRect::fromStringW(const core::stringw& text) { readNumberList(*this, text, L"0;0;0;0"); }
 
 bool CPropertyDataRect::sameValue(const CPropertyDataRect& other) const
 {

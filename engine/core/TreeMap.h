@@ -321,25 +321,21 @@ private:
             replacement->parent = parent;
     }
 
-    void rotateLeft(Node* node)
-    {
-        Node* pivot = node->right;
-        node->right = pivot->left;
-        if (pivot->left)
-            pivot->left->parent = node;
-        replaceInParent(node, pivot);
-        pivot->left = node;
-        node->parent = pivot;
-    }
+    // The two child links of a node as template arguments, so that one body
+    // serves a case and its mirror image.
+    using Link = Node* Node::*;
 
-    void rotateRight(Node* node)
+    // Lifts node's Up child into node's place, node becoming its Down child:
+    // a left rotation for Up = right, a right one for Up = left.
+    template <Link Up, Link Down>
+    void rotate(Node* node)
     {
-        Node* pivot = node->left;
-        node->left = pivot->right;
-        if (pivot->right)
-            pivot->right->parent = node;
+        Node* pivot = node->*Up;
+        node->*Up = pivot->*Down;
+        if (pivot->*Down)
+            (pivot->*Down)->parent = node;
         replaceInParent(node, pivot);
-        pivot->right = node;
+        pivot->*Down = node;
         node->parent = pivot;
     }
 
@@ -350,43 +346,35 @@ private:
         while (node->parent && node->parent->red) {
             Node* parent = node->parent;
             Node* grandparent = parent->parent; // exists: a red node is never the root
-            if (parent == grandparent->left) {
-                Node* uncle = grandparent->right;
-                if (uncle && uncle->red) {
-                    parent->red = false;
-                    uncle->red = false;
-                    grandparent->red = true;
-                    node = grandparent;
-                    continue;
-                }
-                if (node == parent->right) {
-                    rotateLeft(parent);
-                    node = parent;
-                    parent = node->parent;
-                }
-                parent->red = false;
-                grandparent->red = true;
-                rotateRight(grandparent);
-            } else {
-                Node* uncle = grandparent->left;
-                if (uncle && uncle->red) {
-                    parent->red = false;
-                    uncle->red = false;
-                    grandparent->red = true;
-                    node = grandparent;
-                    continue;
-                }
-                if (node == parent->left) {
-                    rotateRight(parent);
-                    node = parent;
-                    parent = node->parent;
-                }
-                parent->red = false;
-                grandparent->red = true;
-                rotateLeft(grandparent);
-            }
+            node = parent == grandparent->left ? insertStep<&Node::left, &Node::right>(node)
+                                               : insertStep<&Node::right, &Node::left>(node);
         }
         rootNode->red = false;
+    }
+
+    // One step of insertFixUp for a red node under a red parent that is its
+    // grandparent's Near child; answers the node to go on from.
+    template <Link Near, Link Far>
+    Node* insertStep(Node* node)
+    {
+        Node* parent = node->parent;
+        Node* grandparent = parent->parent;
+        Node* uncle = grandparent->*Far;
+        if (uncle && uncle->red) {
+            parent->red = false;
+            uncle->red = false;
+            grandparent->red = true;
+            return grandparent;
+        }
+        if (node == parent->*Far) {
+            rotate<Far, Near>(parent);
+            node = parent;
+            parent = node->parent;
+        }
+        parent->red = false;
+        grandparent->red = true;
+        rotate<Near, Far>(grandparent);
+        return node;
     }
 
     // Takes z out of the tree and rebalances; z itself is left to the caller.
@@ -429,60 +417,43 @@ private:
     void deleteFixUp(Node* x, Node* xParent)
     {
         while (x != rootNode && isBlack(x)) {
-            if (x == xParent->left) {
-                Node* w = xParent->right;
-                if (w->red) {
-                    w->red = false;
-                    xParent->red = true;
-                    rotateLeft(xParent);
-                    w = xParent->right;
-                }
-                if (isBlack(w->left) && isBlack(w->right)) {
-                    w->red = true;
-                    x = xParent;
-                    xParent = x->parent;
-                } else {
-                    if (isBlack(w->right)) {
-                        w->left->red = false;
-                        w->red = true;
-                        rotateRight(w);
-                        w = xParent->right;
-                    }
-                    w->red = xParent->red;
-                    xParent->red = false;
-                    w->right->red = false;
-                    rotateLeft(xParent);
-                    x = rootNode;
-                }
-            } else {
-                Node* w = xParent->left;
-                if (w->red) {
-                    w->red = false;
-                    xParent->red = true;
-                    rotateRight(xParent);
-                    w = xParent->left;
-                }
-                if (isBlack(w->left) && isBlack(w->right)) {
-                    w->red = true;
-                    x = xParent;
-                    xParent = x->parent;
-                } else {
-                    if (isBlack(w->left)) {
-                        w->right->red = false;
-                        w->red = true;
-                        rotateLeft(w);
-                        w = xParent->left;
-                    }
-                    w->red = xParent->red;
-                    xParent->red = false;
-                    w->left->red = false;
-                    rotateRight(xParent);
-                    x = rootNode;
-                }
-            }
+            if (x == xParent->left)
+                deleteStep<&Node::left, &Node::right>(x, xParent);
+            else
+                deleteStep<&Node::right, &Node::left>(x, xParent);
         }
         if (x)
             x->red = false;
+    }
+
+    // One step of deleteFixUp for an x that is xParent's Near child.
+    template <Link Near, Link Far>
+    void deleteStep(Node*& x, Node*& xParent)
+    {
+        Node* w = xParent->*Far;
+        if (w->red) {
+            w->red = false;
+            xParent->red = true;
+            rotate<Far, Near>(xParent);
+            w = xParent->*Far;
+        }
+        if (isBlack(w->left) && isBlack(w->right)) {
+            w->red = true;
+            x = xParent;
+            xParent = x->parent;
+            return;
+        }
+        if (isBlack(w->*Far)) {
+            (w->*Near)->red = false;
+            w->red = true;
+            rotate<Near, Far>(w);
+            w = xParent->*Far;
+        }
+        w->red = xParent->red;
+        xParent->red = false;
+        (w->*Far)->red = false;
+        rotate<Far, Near>(xParent);
+        x = rootNode;
     }
 
     // Copies the shape and colours of a subtree.

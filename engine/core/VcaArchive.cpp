@@ -111,23 +111,14 @@ private:
 // Reader
 
 VcaArchiveReader::VcaArchiveReader(IReadFile* archiveFile, const char* archiveKey)
-    : key(archiveKey ? archiveKey : ""), file(archiveFile), archiveType(L"vca")
+    : ArchiveReader(archiveFile, L"vca"), key(archiveKey ? archiveKey : "")
 {
     if (!file)
         return;
-    file->grab();
-    archiveName = file->getFileName();
-    archiveName.replace(L'\\', L'/');
     archiveSize = file->getSize();
     readDirectory();
     sortByName(entries, &VcaEntry::name);
     index.build(entries, &VcaEntry::name);
-}
-
-VcaArchiveReader::~VcaArchiveReader()
-{
-    if (file)
-        file->drop();
 }
 
 void VcaArchiveReader::unscramble(u8* bytes, u32 count, u32 fileOffset) const
@@ -191,22 +182,6 @@ void VcaArchiveReader::readDirectory()
     }
 }
 
-bool VcaArchiveReader::isUsable() const { return intact || !entries.empty(); }
-
-const core::stringw& VcaArchiveReader::getArchiveName() const { return archiveName; }
-
-const core::stringw& VcaArchiveReader::getArchiveType() const { return archiveType; }
-
-u32 VcaArchiveReader::getFileCount() const { return static_cast<u32>(entries.size()); }
-
-s32 VcaArchiveReader::findFile(const core::stringw& name) { return index.find(entries, &VcaEntry::name, name); }
-
-IReadFile* VcaArchiveReader::openFile(const core::stringw& name)
-{
-    const s32 index = findFile(name);
-    return index < 0 ? nullptr : openFile(static_cast<u32>(index));
-}
-
 IReadFile* VcaArchiveReader::openFile(u32 index)
 {
     if (index >= entries.size() || entries[index].dataSize == 0)
@@ -217,13 +192,6 @@ IReadFile* VcaArchiveReader::openFile(u32 index)
         return nullptr;
     unscramble(data.get(), entry.dataSize, entry.dataOffset);
     return new MemoryFile(data.release(), static_cast<s32>(entry.dataSize), entry.name, true);
-}
-
-const void* VcaArchiveReader::getEntry(u32 index) const { return getVcaEntry(index); }
-
-const VcaEntry* VcaArchiveReader::getVcaEntry(u32 index) const
-{
-    return index < entries.size() ? &entries[index] : nullptr;
 }
 
 // ---------------------------------------------------------------------------

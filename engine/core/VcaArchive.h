@@ -47,41 +47,23 @@ struct VcaEntry {
     u32 dataSize = 0;
 };
 
-class VcaArchiveReader : public IFileArchive {
+class VcaArchiveReader : public ArchiveReader<VcaEntry, &VcaEntry::name> {
 public:
     // file stands at position 0; key may be null.
     VcaArchiveReader(IReadFile* file, const char* key);
-    ~VcaArchiveReader() override;
-    VcaArchiveReader(const VcaArchiveReader&) = delete;
-    VcaArchiveReader& operator=(const VcaArchiveReader&) = delete;
 
-    const core::stringw& getArchiveName() const override;
-    const core::stringw& getArchiveType() const override;
-    u32 getFileCount() const override;
+    using ArchiveReader::openFile;
     IReadFile* openFile(u32 index) override;
-    IReadFile* openFile(const core::stringw& name) override;
-    s32 findFile(const core::stringw& name) override;
-    const void* getEntry(u32 index) const override;
 
-    const VcaEntry* getVcaEntry(u32 index) const;
-    // False when the file is no engine archive, or one so damaged that not
-    // one entry could be kept from it.
-    bool isUsable() const;
+    const VcaEntry* getVcaEntry(u32 index) const { return entryAt(index); }
 
 private:
     void readDirectory();
     // Unscrambles bytes that were stored at the given file offset (>= 16).
     void unscramble(u8* bytes, u32 count, u32 fileOffset) const;
 
-    std::vector<VcaEntry> entries;
-    NameIndex index;
     core::stringc key;
-    IReadFile* file;
     s32 archiveSize = 0;
-    // The whole directory was read and every entry kept.
-    bool intact = false;
-    core::stringw archiveType;
-    core::stringw archiveName;
 };
 
 class VcaArchiveLoader : public IArchiveLoader {

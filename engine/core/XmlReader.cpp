@@ -583,6 +583,25 @@ struct SpanFacts {
     bool ampersand;
 };
 
+#if defined(__SSE2__)
+// Stores the sixteen 16-bit units of first and second, in that order, as
+// sixteen wchar_t at w.
+inline void storeUnits(wchar_t* w, __m128i first, __m128i second)
+{
+    __m128i* const out = reinterpret_cast<__m128i*>(w);
+    if constexpr (kWide16) {
+        _mm_storeu_si128(out, first);
+        _mm_storeu_si128(out + 1, second);
+    } else {
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(out, _mm_unpacklo_epi16(first, zero));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(first, zero));
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(second, zero));
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(second, zero));
+    }
+}
+#endif
+
 // Widens length units at b into w, a block of kBlock units at a time: the
 // last block may read past the span (the text is followed by kTextSlack zero
 // bytes) and write past its end (WideText::prepare leaves the room).
@@ -598,18 +617,7 @@ inline SpanFacts widenUnits(const unsigned char* b, size_t length, wchar_t* w)
         const unsigned inSpan = length - i >= kBlock ? 0xFFFFu : (1u << (length - i)) - 1;
         high |= static_cast<unsigned>(_mm_movemask_epi8(v)) & inSpan;
         amp |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ampersand))) & inSpan;
-        const __m128i low = _mm_unpacklo_epi8(v, zero);
-        const __m128i upper = _mm_unpackhi_epi8(v, zero);
-        __m128i* const out = reinterpret_cast<__m128i*>(w + i);
-        if constexpr (kWide16) {
-            _mm_storeu_si128(out, low);
-            _mm_storeu_si128(out + 1, upper);
-        } else {
-            _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
-            _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
-            _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(upper, zero));
-            _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(upper, zero));
-        }
+        storeUnits(w + i, _mm_unpacklo_epi8(v, zero), _mm_unpackhi_epi8(v, zero));
     }
     return SpanFacts{high != 0, amp != 0};
 #else
@@ -627,7 +635,6 @@ inline SpanFacts widenUnits(const unsigned char* b, size_t length, wchar_t* w)
 inline SpanFacts widenUnits(const char16_t* b, size_t length, wchar_t* w)
 {
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
     const __m128i ampersand = _mm_set1_epi16('&');
     unsigned amp = 0;
     for (size_t i = 0; i < length; i += kBlock) {
@@ -636,16 +643,7 @@ inline SpanFacts widenUnits(const char16_t* b, size_t length, wchar_t* w)
         const unsigned inSpan = length - i >= kBlock ? 0xFFFFu : (1u << (length - i)) - 1;
         const __m128i found = _mm_packs_epi16(_mm_cmpeq_epi16(v0, ampersand), _mm_cmpeq_epi16(v1, ampersand));
         amp |= static_cast<unsigned>(_mm_movemask_epi8(found)) & inSpan;
-        __m128i* const out = reinterpret_cast<__m128i*>(w + i);
-        if constexpr (kWide16) {
-            _mm_storeu_si128(out, v0);
-            _mm_storeu_si128(out + 1, v1);
-        } else {
-            _mm_storeu_si128(out, _mm_unpacklo_epi16(v0, zero));
-            _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(v0, zero));
-            _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(v1, zero));
-            _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(v1, zero));
-        }
+        storeUnits(w + i, v0, v1);
     }
     return SpanFacts{false, amp != 0};
 #else

@@ -279,13 +279,10 @@ private:
 // ---------------------------------------------------------------------------
 // Listing
 
-CVirtualFilesReaderZip::CVirtualFilesReaderZip(IReadFile* archiveFile) : file(archiveFile), archiveType(L"zip")
+CVirtualFilesReaderZip::CVirtualFilesReaderZip(IReadFile* archiveFile) : ArchiveReader(archiveFile, L"zip")
 {
     if (!file)
         return;
-    file->grab();
-    archiveName = file->getFileName();
-    archiveName.replace(L'\\', L'/');
     archiveSize = core::max_<s32>(file->getSize(), 0);
     switch (readCentralDirectory()) {
     case Directory::Read:
@@ -309,17 +306,9 @@ CVirtualFilesReaderZip::CVirtualFilesReaderZip(IReadFile* archiveFile) : file(ar
 }
 
 CVirtualFilesReaderZip::CVirtualFilesReaderZip(const core::stringw& name, const core::stringw& type)
-    : archiveType(type), archiveName(name)
+    : ArchiveReader(name, type)
 {
 }
-
-CVirtualFilesReaderZip::~CVirtualFilesReaderZip()
-{
-    if (file)
-        file->drop();
-}
-
-bool CVirtualFilesReaderZip::isUsable() const { return intact || !entries.empty(); }
 
 bool CVirtualFilesReaderZip::addEntry(ZipFileEntry& entry, const u8* name, u64 dataOffset)
 {
@@ -506,23 +495,6 @@ void CVirtualFilesReaderZip::walkLocalHeaders()
 // ---------------------------------------------------------------------------
 // Opening entries
 
-const core::stringw& CVirtualFilesReaderZip::getArchiveName() const { return archiveName; }
-
-const core::stringw& CVirtualFilesReaderZip::getArchiveType() const { return archiveType; }
-
-u32 CVirtualFilesReaderZip::getFileCount() const { return static_cast<u32>(entries.size()); }
-
-s32 CVirtualFilesReaderZip::findFile(const core::stringw& name)
-{
-    return index.find(entries, &ZipFileEntry::simpleName, name);
-}
-
-IReadFile* CVirtualFilesReaderZip::openFile(const core::stringw& name)
-{
-    const s32 index = findFile(name);
-    return index < 0 ? nullptr : openFile(static_cast<u32>(index));
-}
-
 IReadFile* CVirtualFilesReaderZip::openFile(u32 index)
 {
     if (index >= entries.size())
@@ -552,13 +524,6 @@ IReadFile* CVirtualFilesReaderZip::openFile(u32 index)
         logError(core::stringw(L"File has unsupported compression method: ") + entry.fullStoredName);
         return nullptr;
     }
-}
-
-const void* CVirtualFilesReaderZip::getEntry(u32 index) const { return getZipEntry(index); }
-
-const ZipFileEntry* CVirtualFilesReaderZip::getZipEntry(u32 index) const
-{
-    return index < entries.size() ? &entries[index] : nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -74,27 +74,16 @@ struct ZipFileEntry {
     u64 uncompressedSize = 0;
 };
 
-class CVirtualFilesReaderZip : public IFileArchive {
+class CVirtualFilesReaderZip : public ArchiveReader<ZipFileEntry, &ZipFileEntry::simpleName> {
 public:
     // Reads the entries of the file, which stands at position 0 and is
     // grabbed for the reader's lifetime.
     explicit CVirtualFilesReaderZip(IReadFile* file);
-    ~CVirtualFilesReaderZip() override;
-    CVirtualFilesReaderZip(const CVirtualFilesReaderZip&) = delete;
-    CVirtualFilesReaderZip& operator=(const CVirtualFilesReaderZip&) = delete;
 
-    const core::stringw& getArchiveName() const override;
-    const core::stringw& getArchiveType() const override;
-    u32 getFileCount() const override;
+    using ArchiveReader::openFile;
     IReadFile* openFile(u32 index) override;
-    IReadFile* openFile(const core::stringw& name) override;
-    s32 findFile(const core::stringw& name) override;
-    const void* getEntry(u32 index) const override;
 
-    const ZipFileEntry* getZipEntry(u32 index) const;
-    // False when the file is no zip archive, or one so damaged that not one
-    // entry could be kept from it.
-    bool isUsable() const;
+    const ZipFileEntry* getZipEntry(u32 index) const { return entryAt(index); }
 
 protected:
     // A reader without a file and without entries (the mounted folder).
@@ -108,14 +97,7 @@ private:
     // logged) when its data reaches past the end of the archive.
     bool addEntry(ZipFileEntry& entry, const u8* name, u64 dataOffset);
 
-    IReadFile* file = nullptr;
     s32 archiveSize = 0;
-    // The central directory was read whole and no entry had to be left out.
-    bool intact = false;
-    std::vector<ZipFileEntry> entries;
-    NameIndex index;
-    core::stringw archiveType;
-    core::stringw archiveName;
 };
 
 class ZipArchiveLoader : public IArchiveLoader {

@@ -103,10 +103,6 @@ core::stringw CPropertyDataAtlasTexture::toStringW() const
     return texture ? relativeName(texture.get(), texture->getContentId().manager) : unresolvedName;
 }
 
-core::stringc CPropertyDataAtlasTexture::toString() const { return narrow(toStringW()); }
-
-void CPropertyDataAtlasTexture::fromString(const core::stringc& text) { fromStringW(widen(text)); }
-
 void CPropertyDataAtlasTexture::fromStringW(const core::stringw& text)
 {
     if (text.empty())
@@ -192,10 +188,6 @@ void CPropertyDataFont::setFont(IContent* item) { FontKind::set(*this, item); }
 
 core::stringw CPropertyDataFont::toStringW() const { return FontKind::toText(*this); }
 
-core::stringc CPropertyDataFont::toString() const { return narrow(toStringW()); }
-
-void CPropertyDataFont::fromString(const core::stringc& text) { fromStringW(widen(text)); }
-
 void CPropertyDataFont::fromStringW(const core::stringw& text) { FontKind::fromText(*this, ECT_FONT, text); }
 
 bool CPropertyDataFont::sameValue(const CPropertyDataFont& other) const { return FontKind::same(*this, other); }
@@ -214,10 +206,6 @@ CPropertyDataSound::CPropertyDataSound(IContent* item) { setSound(item); }
 void CPropertyDataSound::setSound(IContent* item) { SoundKind::set(*this, item); }
 
 core::stringw CPropertyDataSound::toStringW() const { return SoundKind::toText(*this); }
-
-core::stringc CPropertyDataSound::toString() const { return narrow(toStringW()); }
-
-void CPropertyDataSound::fromString(const core::stringc& text) { fromStringW(widen(text)); }
 
 void CPropertyDataSound::fromStringW(const core::stringw& text) { SoundKind::fromText(*this, ECT_SOUND, text); }
 

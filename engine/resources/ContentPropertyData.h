@@ -26,6 +26,7 @@
 
 #include "engine/core/PropertyData.h"
 #include "engine/core/PropertyTable.h"
+#include "engine/core/Unicode.h"
 #include "engine/resources/AtlasTexture.h"
 
 namespace engine {
@@ -36,6 +37,20 @@ class ISoundSource;
 class Properties;
 class PropertyDataFactory;
 
+// What the content kinds share: the manager that names are loaded with,
+// the name kept while there is none, and the 8-bit text forms, which are the
+// wide ones narrowed and widened.
+template <class Kind, u32 TypeId>
+class ContentPropertyDataKind : public PropertyDataKind<Kind, TypeId> {
+public:
+    core::stringc toString() const override { return narrow(this->toStringW()); }
+    void fromString(const core::stringc& text) override { this->fromStringW(widen(text)); }
+
+    CContentManager* contentManager = nullptr;
+    // The name given while there was no manager to load it with.
+    core::stringw unresolvedName;
+};
+
 // Frames of a numbered series (CAtlasTexture): between two frames of the
 // same series the value steps through the frames in between, frame
 // a + trunc(t * (b - a)) at t, and takes the target's own frame at t >= 1.
@@ -44,7 +59,7 @@ class PropertyDataFactory;
 // cache, so that playback needs no lookups by name; a frame that the cache
 // lacks is looked up by its full name (not resolved), and a frame that
 // does not exist gives no texture.
-class CPropertyDataAtlasTexture : public PropertyDataKind<CPropertyDataAtlasTexture, EPDT_ATLAS_TEXTURE> {
+class CPropertyDataAtlasTexture : public ContentPropertyDataKind<CPropertyDataAtlasTexture, EPDT_ATLAS_TEXTURE> {
 public:
     static constexpr const wchar_t* TYPE_NAME = L"atlasTexture";
     static constexpr const wchar_t* CLASS_NAME = L"CPropertyDataAtlasTexture";
@@ -53,8 +68,6 @@ public:
     explicit CPropertyDataAtlasTexture(CAtlasTexture* frame);
 
     core::stringw toStringW() const override;
-    core::stringc toString() const override;
-    void fromString(const core::stringc& text) override;
     void fromStringW(const core::stringw& text) override;
     bool sameValue(const CPropertyDataAtlasTexture& other) const;
     bool interpolateTo(const CPropertyDataAtlasTexture& to, CPropertyDataAtlasTexture& out, f32 t) const;
@@ -69,13 +82,10 @@ public:
     // for a frame that could not be loaded.
     core::array<RefPtr<CAtlasTexture>> frameCache;
     RefPtr<CAtlasTexture> texture;
-    CContentManager* contentManager = nullptr;
-    // The name given while there was no manager to load it with.
-    core::stringw unresolvedName;
 };
 
 // A font ("font" item) by name.
-class CPropertyDataFont : public PropertyDataKind<CPropertyDataFont, EPDT_FONT> {
+class CPropertyDataFont : public ContentPropertyDataKind<CPropertyDataFont, EPDT_FONT> {
 public:
     static constexpr const wchar_t* TYPE_NAME = L"font";
     static constexpr const wchar_t* CLASS_NAME = L"CPropertyDataFont";
@@ -84,8 +94,6 @@ public:
     explicit CPropertyDataFont(IContent* font);
 
     core::stringw toStringW() const override;
-    core::stringc toString() const override;
-    void fromString(const core::stringc& text) override;
     void fromStringW(const core::stringw& text) override;
     bool sameValue(const CPropertyDataFont& other) const;
     bool interpolateTo(const CPropertyDataFont& to, CPropertyDataFont& out, f32 t) const;
@@ -102,13 +110,10 @@ public:
     }
 
     RefPtr<IContent> font;
-    CContentManager* contentManager = nullptr;
-    // The name given while there was no manager to load it with.
-    core::stringw unresolvedName;
 };
 
 // A sound ("isnd" item) by name.
-class CPropertyDataSound : public PropertyDataKind<CPropertyDataSound, EPDT_SOUND> {
+class CPropertyDataSound : public ContentPropertyDataKind<CPropertyDataSound, EPDT_SOUND> {
 public:
     static constexpr const wchar_t* TYPE_NAME = L"sound";
     static constexpr const wchar_t* CLASS_NAME = L"CPropertyDataSound";
@@ -117,8 +122,6 @@ public:
     explicit CPropertyDataSound(IContent* sound);
 
     core::stringw toStringW() const override;
-    core::stringc toString() const override;
-    void fromString(const core::stringc& text) override;
     void fromStringW(const core::stringw& text) override;
     bool sameValue(const CPropertyDataSound& other) const;
     bool interpolateTo(const CPropertyDataSound& to, CPropertyDataSound& out, f32 t) const;
@@ -135,9 +138,6 @@ public:
     }
 
     RefPtr<IContent> sound;
-    CContentManager* contentManager = nullptr;
-    // The name given while there was no manager to load it with.
-    core::stringw unresolvedName;
 };
 
 // Adds "atlasTexture", "font" and "sound" to the factory; their new values

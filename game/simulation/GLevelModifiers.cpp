@@ -8,47 +8,6 @@
 
 namespace game {
 
-void GModifierAccumulator::reset()
-{
-    materialDeliveryFactor = 1.f;
-    workerDeliveryFactor = 1.f;
-    materialPriceFactor = 1.f;
-    workerPriceFactor = 1.f;
-    workersCostReduction = 0.f;
-    buildTimeFactor = 1.f;
-    canReceiveMoneyLetters = false;
-    canBuildingsBreak = true;
-    pyramidIncomeBonus = 0.f;
-    stationIncomeBonus1 = 0.f;
-    stationIncomeBonus2 = 0.f;
-    aquaParkIncomeBonus = 0.f;
-    prIncomeBonus = 0.f;
-    buyNotForSalePriceBonus = 0.f;
-    buyPriceDiscount = 0.f;
-    ownedPriceBonus = 0.f;
-    incomeBonusAffectsSellPrice = false;
-    canInstantSell = false;
-    truckStationRemovesPollution = false;
-    rollerCoasterGuestsIncrease = 0.f;
-    alleyOfStarsSellPriceIncrease = 0.f;
-    reAgencyOnTheLevel = false;
-    casinoOnTheLevel = false;
-    jackpotBonus = 0.f;
-    weddingPalaceGuestsIncrease = 0.f;
-    ratingIncrease = 0.f;
-    onlyOurHotelsRating = false;
-    lowBallChance = 0.f;
-    guestsFactor = 1.f;
-    onlyOurHotelsGuests = false;
-    killMinusIncomeBonus = 0;
-    dailyIncomeDivider = 1.f;
-    additionalDecorationPercent = 0;
-    commercialIncomeMultiplier = 1.f;
-    selfIncomeBonus = 0.f;
-    selfGuestsMultiplier = 1.f;
-    bankAccountAddPercent = 0;
-}
-
 void GLevelModifier::read(XmlReader* reader) { value = reader->getAttributeValueAsFloat(L"Value", 0.f); }
 
 namespace {

@@ -30,49 +30,49 @@ namespace game {
 
 class GLevelConfiguration;
 
-// The level's rule block. Start values are those of reset().
+// The level's rule block: factors start at 1, sums at 0, switches off
+// except canBuildingsBreak.
 struct GModifierAccumulator {
-    f32 materialDeliveryFactor;        // "MaterialDeliveryTimeM", x
-    f32 workerDeliveryFactor;          // "WorkerDeliveryTimeM", x
-    f32 materialPriceFactor;           // "MaterialPriceM", x
-    f32 workerPriceFactor;             // "WorkerPriceM", x
-    f32 workersCostReduction;          // "WorkersCostA", +
-    f32 buildTimeFactor;               // "BuildTimeM", x
-    bool canReceiveMoneyLetters;       // "CanReceiveMoneyLetters", switch
-    bool canBuildingsBreak;            // "CanBuildingsBroke", switch
-    f32 pyramidIncomeBonus;            // "PyramidIncomeBonus", +
-    f32 stationIncomeBonus1;           // "StationIncomeBonus1", +
-    f32 stationIncomeBonus2;           // "StationIncomeBonus2", +
-    f32 aquaParkIncomeBonus;           // "AquaParkIncomeBonus", +
-    f32 prIncomeBonus;                 // "PRIncomeBonus", +
-    f32 buyNotForSalePriceBonus;       // "BuyNotForSaleBuildingPriceBonus", + (percent)
-    f32 buyPriceDiscount;              // "BuyBuildingPriceDiscount", + (percent)
-    f32 ownedPriceBonus;               // "OwnedBuildingPriceBonus", + (percent)
-    bool incomeBonusAffectsSellPrice;  // "IsIncomeBonusAffectsOnSellPrice", switch
-    bool canInstantSell;               // "CanInstantSell", switch
-    bool truckStationRemovesPollution; // "TruckStationRemovePollution", switch
-    f32 rollerCoasterGuestsIncrease;   // "RollerCoasterGuestsInc", +
-    f32 alleyOfStarsSellPriceIncrease; // "AlleyOfStarsSellPriceInc", +
-    bool reAgencyOnTheLevel;           // "REAgencyOnTheLevel", switch
-    bool casinoOnTheLevel;             // "CasinoOnTheLevel", switch (no rule reads it)
-    f32 jackpotBonus;                  // "JackpotBonus", + (percent)
-    f32 weddingPalaceGuestsIncrease;   // "WeddingPalaceGuestsInc", +
-    f32 ratingIncrease;                // "RatingInc", +
-    bool onlyOurHotelsRating;          // "OnlyOurHotelsRatingInc", switch
-    f32 lowBallChance;                 // "REAgencyLowBall", + (percent)
-    f32 guestsFactor;                  // "GuestsCountM", x
-    bool onlyOurHotelsGuests;          // "OnlyOurHotelsGeuestsCountM", switch
-    s32 killMinusIncomeBonus;          // "KillMinusIncomeBonus", + (truncated)
-    f32 dailyIncomeDivider;            // "DailyIncomeDivider", x
-    s32 additionalDecorationPercent;   // "AdditionalDecorationPercent", + (truncated; no rule reads it)
-    f32 commercialIncomeMultiplier;    // "CommercialIncomeMultiplier", x (no rule reads it)
-    f32 selfIncomeBonus;               // "SelfIncomeBonus", +
-    f32 selfGuestsMultiplier;          // "SelfGuestsMultiplier", x (no rule reads it)
-    s32 bankAccountAddPercent;         // "BankAccountAddPercent", + (truncated)
+    f32 materialDeliveryFactor = 1.f;          // "MaterialDeliveryTimeM", x
+    f32 workerDeliveryFactor = 1.f;            // "WorkerDeliveryTimeM", x
+    f32 materialPriceFactor = 1.f;             // "MaterialPriceM", x
+    f32 workerPriceFactor = 1.f;               // "WorkerPriceM", x
+    f32 workersCostReduction = 0.f;            // "WorkersCostA", +
+    f32 buildTimeFactor = 1.f;                 // "BuildTimeM", x
+    bool canReceiveMoneyLetters = false;       // "CanReceiveMoneyLetters", switch
+    bool canBuildingsBreak = true;             // "CanBuildingsBroke", switch
+    f32 pyramidIncomeBonus = 0.f;              // "PyramidIncomeBonus", +
+    f32 stationIncomeBonus1 = 0.f;             // "StationIncomeBonus1", +
+    f32 stationIncomeBonus2 = 0.f;             // "StationIncomeBonus2", +
+    f32 aquaParkIncomeBonus = 0.f;             // "AquaParkIncomeBonus", +
+    f32 prIncomeBonus = 0.f;                   // "PRIncomeBonus", +
+    f32 buyNotForSalePriceBonus = 0.f;         // "BuyNotForSaleBuildingPriceBonus", + (percent)
+    f32 buyPriceDiscount = 0.f;                // "BuyBuildingPriceDiscount", + (percent)
+    f32 ownedPriceBonus = 0.f;                 // "OwnedBuildingPriceBonus", + (percent)
+    bool incomeBonusAffectsSellPrice = false;  // "IsIncomeBonusAffectsOnSellPrice", switch
+    bool canInstantSell = false;               // "CanInstantSell", switch
+    bool truckStationRemovesPollution = false; // "TruckStationRemovePollution", switch
+    f32 rollerCoasterGuestsIncrease = 0.f;     // "RollerCoasterGuestsInc", +
+    f32 alleyOfStarsSellPriceIncrease = 0.f;   // "AlleyOfStarsSellPriceInc", +
+    bool reAgencyOnTheLevel = false;           // "REAgencyOnTheLevel", switch
+    bool casinoOnTheLevel = false;             // "CasinoOnTheLevel", switch (no rule reads it)
+    f32 jackpotBonus = 0.f;                    // "JackpotBonus", + (percent)
+    f32 weddingPalaceGuestsIncrease = 0.f;     // "WeddingPalaceGuestsInc", +
+    f32 ratingIncrease = 0.f;                  // "RatingInc", +
+    bool onlyOurHotelsRating = false;          // "OnlyOurHotelsRatingInc", switch
+    f32 lowBallChance = 0.f;                   // "REAgencyLowBall", + (percent)
+    f32 guestsFactor = 1.f;                    // "GuestsCountM", x
+    bool onlyOurHotelsGuests = false;          // "OnlyOurHotelsGeuestsCountM", switch
+    s32 killMinusIncomeBonus = 0;              // "KillMinusIncomeBonus", + (truncated)
+    f32 dailyIncomeDivider = 1.f;              // "DailyIncomeDivider", x
+    s32 additionalDecorationPercent = 0;       // "AdditionalDecorationPercent", + (truncated; no rule reads it)
+    f32 commercialIncomeMultiplier = 1.f;      // "CommercialIncomeMultiplier", x (no rule reads it)
+    f32 selfIncomeBonus = 0.f;                 // "SelfIncomeBonus", +
+    f32 selfGuestsMultiplier = 1.f;            // "SelfGuestsMultiplier", x (no rule reads it)
+    s32 bankAccountAddPercent = 0;             // "BankAccountAddPercent", + (truncated)
 
-    GModifierAccumulator() { reset(); }
-    // Factors 1, sums 0, switches off except canBuildingsBreak.
-    void reset();
+    // Back to the start values.
+    void reset() { *this = GModifierAccumulator(); }
 };
 
 // One modifier: a value and the field it changes. One class per kind.

@@ -315,22 +315,26 @@ TEST(CPropertyData, InterpolationBetweenDifferentKindsChangesNothing)
 
 TEST(CPropertyData, EasedInterpolationShapesNumbersAndVectors)
 {
-    // Curve 0 is linear; curve 1 is quadratic in.
-    RefPtr<CPropertyData> out = make(L"float");
-    EXPECT_TRUE(make(L"float", "0")->interpolateEased(*make(L"float", "10"), *out, 0.5f, 1, 0.f, 0.f))
-        << "floats ease";
-    EXPECT_EQ(text(out), "2.500000") << "quadratic in at half way";
-    RefPtr<CPropertyData> number = make(L"int");
-    make(L"int", "0")->interpolateEased(*make(L"int", "10"), *number, 0.5f, 1, 0.f, 0.f);
-    EXPECT_EQ(text(number), "2") << "ints ease and truncate";
-    RefPtr<CPropertyData> point = make(L"vector2d");
-    EXPECT_TRUE(make(L"vector2d", "0;0")->interpolateEased(*make(L"vector2d", "10;-20"), *point, 0.5f, 1, 0.f, 0.f))
-        << "vectors ease";
-    EXPECT_EQ(text(point), "2.500000;-5.000000") << "each component eased";
-    RefPtr<CPropertyData> color = make(L"color");
-    make(L"color", "00000000")->interpolateEased(*make(L"color", "000000FF"), *color, 0.5f, 1, 0.f, 0.f);
-    EXPECT_EQ(text(color), "0000007f") << "colours ignore the curve";
-
+    // Curve 1 is quadratic in: half way gives a quarter of the change.
+    struct EaseCase {
+        const wchar_t* typeName;
+        const char* from;
+        const char* to;
+        const char* expected;
+        const char* why;
+    };
+    const EaseCase cases[] = {
+        {L"float", "0", "10", "2.500000", "floats ease"},
+        {L"int", "0", "10", "2", "ints ease and truncate"},
+        {L"vector2d", "0;0", "10;-20", "2.500000;-5.000000", "vectors ease each component"},
+        {L"color", "00000000", "000000FF", "0000007f", "colours ignore the curve"},
+    };
+    for (const EaseCase& c : cases) {
+        RefPtr<CPropertyData> out = make(c.typeName);
+        EXPECT_TRUE(make(c.typeName, c.from)->interpolateEased(*make(c.typeName, c.to), *out, 0.5f, 1, 0.f, 0.f))
+            << c.why;
+        EXPECT_EQ(text(out), c.expected) << c.why;
+    }
 }
 
 TEST(CPropertyData, AnUnknownCurveInterpolatesAsWithoutACurveForEveryKind)
