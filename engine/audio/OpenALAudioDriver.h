@@ -36,7 +36,7 @@ class OpenALAudioDriver : public NullAudioDriver, public AudioThread {
 public:
     static const u32 MaxSources = 64;
     static const u32 MaxBuffers = 512;
-    static const u32 UpdateIntervalMs = 30;
+    static constexpr u32 UpdateIntervalMs = 30;
 
     OpenALAudioDriver(const AudioCreationParameters& params, VirtualFileSystem* fs, SoundDecoderRegistry* registry);
     ~OpenALAudioDriver() override;

@@ -497,8 +497,9 @@ TEST(SceneFilesContent, EveryScreenHasTheNodesStatesAndTemplatesTheCodeLooksUp)
             EXPECT_TRUE(isKindOf(classOf(node), lookup.kind))
                 << lookup.path << " is a " << classOf(node) << ", where the code keeps a " << lookup.kind;
             const auto engineClass = engineTypeIds().find(lookup.kind);
-            if (engineClass != engineTypeIds().end())
+            if (engineClass != engineTypeIds().end()) {
                 EXPECT_TRUE(node->isKindOf(engineClass->second)) << lookup.path << " is the engine's own " << lookup.kind;
+            }
             if (TabSceneNode* tabs = nodeCast<TabSceneNode>(node)) {
                 EXPECT_GT(tabs->getTabsCount(), 0) << lookup.path;
                 for (s32 i = 0; i < tabs->getTabsCount(); ++i)
