@@ -12,7 +12,6 @@
 #include "engine/resources/ImageTexture.h"
 #include "engine/scene/ClipPlanes.h"
 #include "engine/scene/NodeProperties.h"
-#include "engine/video/IImage.h"
 #include "engine/video/ITexture.h"
 #include "engine/video/IVideoDriver.h"
 
@@ -21,8 +20,9 @@ namespace engine {
 namespace {
 
 // Pixels whose alpha is at most this much are not part of the picture for
-// hit tests, and a tint this transparent cannot be hit at all.
-const u32 HitAlphaThreshold = 20;
+// hit tests (the image texture's hit mask holds the others), and a tint this
+// transparent cannot be hit at all.
+const u32 HitAlphaThreshold = HitMask::AlphaThreshold;
 
 struct SpriteKeys {
     const core::stringc imageStretchX{"ImageStretchX"};
@@ -346,12 +346,12 @@ bool SpriteNode::hitTest(const core::vector2df& point)
     // misses as well.
     if (!(x >= 0.f && y >= 0.f && x < w && y < h))
         return false;
-    const IImage* image = texture->getTexture()->getImage();
-    if (!image)
+    const HitMask* mask = texture->getHitMask();
+    if (!mask)
         return true;
     const u32 pixelX = u32(frame.rect.UpperLeftCorner.X * frame.textureWidth + x);
     const u32 pixelY = u32(frame.rect.UpperLeftCorner.Y * frame.textureHeight + y);
-    return image->getPixel(pixelX, pixelY).getAlpha() > HitAlphaThreshold;
+    return mask->isSet(pixelX, pixelY);
 }
 
 // ---- Copying, saving and loading --------------------------------------------------------
