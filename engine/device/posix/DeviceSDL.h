@@ -83,6 +83,8 @@ public:
 protected:
     bool prepareVideoDriver(EDriverType type, VideoDriverTarget& target) override;
     void videoDriverCreated(const VideoDriverTarget& target) override;
+    // The window's display mode's rate, else the first display's.
+    u32 getDisplayRefreshRate() const override;
 
 public:
     // What the window procedure does with one event of this device's window.
@@ -90,6 +92,8 @@ public:
     bool handleEvent(const SDL_Event& event);
 
 private:
+    // Sleeps what takeFramePause asks for after a frame step.
+    void pauseForFramePacing();
     bool createWindow();
     void destroyWindow();
     bool windowFitsDriver() const;

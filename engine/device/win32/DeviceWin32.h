@@ -68,6 +68,9 @@ public:
 protected:
     bool prepareVideoDriver(EDriverType type, VideoDriverTarget& target) override;
     void videoDriverCreated(const VideoDriverTarget& target) override;
+    // The desktop mode's frequency; 0 when Windows reports its default (0
+    // or 1).
+    u32 getDisplayRefreshRate() const override;
 
 public:
     // The window procedure's part (an LRESULT); answered is false when the
@@ -75,6 +78,9 @@ public:
     std::intptr_t handleMessage(u32 message, std::uintptr_t wParam, std::intptr_t lParam, bool& answered);
 
 private:
+    // Sleeps what takeFramePause asks for after a frame step, with the
+    // system timer at 1 ms while it paces (Sleep's default step is 15.6 ms).
+    void pauseForFramePacing();
     bool createWindow();
     void releaseVideoDriver();
     void readDisplayModes();
@@ -93,6 +99,7 @@ private:
     bool windowVisible = false;
     bool windowActive = false;
     bool resizePending = false;
+    bool fineTimer = false;
 
     OpenGLContext* glContext = nullptr;
     // The keyboard state at the last key down, which translates key ups.
