@@ -92,10 +92,13 @@ run() {
   pids+=($outer)
   if [ "$1" = 1 ]; then
     # Escape skips a logo once it shows; the loading screen ends the skipping.
+    # Pressed every 20 ms (each press also costs xdotool's start, 5-30 ms on
+    # a loaded machine), so that the wait for a press is small beside the
+    # game's own time.
     wait_log "Game screen alined"
     while ! grep -qF "Loading screen:" "$log"; do
       xdotool key Escape
-      sleep 0.05
+      sleep 0.02
     done
   fi
   wait_log "Main menu opened"

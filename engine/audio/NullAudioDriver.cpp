@@ -4,6 +4,8 @@
 #include "engine/core/IReadFile.h"
 #include "engine/core/VirtualFileSystem.h"
 
+#include <typeinfo>
+
 namespace engine {
 
 NullAudioDriver::NullAudioDriver(const AudioCreationParameters& params, VirtualFileSystem* fs,
@@ -37,6 +39,11 @@ ISoundSource* NullAudioDriver::createSound(const core::stringw& fileName, const 
 core::stringc NullAudioDriver::getName() const
 {
     return "Null audio device";
+}
+
+bool isNullAudioDriver(const IAudioDriver* driver)
+{
+    return driver && typeid(*driver) == typeid(NullAudioDriver);
 }
 
 } // namespace engine

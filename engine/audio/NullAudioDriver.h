@@ -39,4 +39,8 @@ protected:
     u32 streamingThreshold = DefaultStreamingThreshold;
 };
 
+// Whether the driver is the Null driver itself, which creates no sounds
+// (the drivers built on it create theirs).
+bool isNullAudioDriver(const IAudioDriver* driver);
+
 } // namespace engine

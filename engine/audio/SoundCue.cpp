@@ -7,6 +7,7 @@
 
 #include "engine/audio/IAudioDriver.h"
 #include "engine/audio/ISoundSource.h"
+#include "engine/audio/NullAudioDriver.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/RandomGenerator.h"
@@ -37,7 +38,7 @@ void SoundCue::addSound(ISoundSource* sound)
     sounds.push_back(sound);
 }
 
-void SoundCue::loadXml(XmlReader& reader, CContentManager* manager)
+u32 SoundCue::loadXml(XmlReader& reader, CContentManager* manager)
 {
     group = reader.getAttributeValueAsInt(L"GroupID", -1);
     volume = reader.getAttributeValueAsFloat(L"Vol", 1.0f);
@@ -55,12 +56,18 @@ void SoundCue::loadXml(XmlReader& reader, CContentManager* manager)
         driver->setStreamingThreshold(0xFFFFFFFFu);
 
     // An empty element ("<SoundCue ... />") has no sounds and ends here.
+    const bool silent = isNullAudioDriver(driver);
+    u32 leftOut = 0;
     if (!reader.isEmptyElement()) {
         while (reader.read()) {
             if (reader.getNodeType() == XmlNodeType::ElementEnd && reader.getNodeName() == L"SoundCue")
                 break;
             if (reader.getNodeType() != XmlNodeType::Element || reader.getNodeName() != L"Sound" || !manager)
                 continue;
+            if (silent) {
+                ++leftOut;
+                continue;
+            }
             IContent* item = manager->getContent(ECT_SOUND, reader.getAttributeValue(L"Filename"), true);
             if (auto* sound = dynamic_cast<ISoundSource*>(item))
                 sounds.push_back(sound);
@@ -71,6 +78,7 @@ void SoundCue::loadXml(XmlReader& reader, CContentManager* manager)
 
     if (driver && streaming != ESCS_THRESHOLD)
         driver->setStreamingThreshold(threshold);
+    return leftOut;
 }
 
 // ---- Playing an instance and picking its sound ------------------------------------

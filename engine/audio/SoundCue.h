@@ -55,8 +55,10 @@ public:
 
     // Reads the attributes of the current "SoundCue" element and its
     // "Sound" children up to its end; sounds are loaded as "isnd" content
-    // relative to the file being read.
-    void loadXml(XmlReader& reader, CContentManager* manager);
+    // relative to the file being read. On the Null audio driver, which
+    // creates no sounds, none is asked for: the result is the number of
+    // sounds left out so (0 on any other driver).
+    u32 loadXml(XmlReader& reader, CContentManager* manager);
 
     // On a prototype: a new playing instance, or null.
     SoundCue* play(s32 fadeInMs);

@@ -2,6 +2,7 @@
 
 #include "engine/audio/SoundCue.h"
 #include "engine/audio/SoundManager.h"
+#include "engine/core/Logger.h"
 #include "engine/core/XmlReader.h"
 
 namespace engine {
@@ -28,6 +29,7 @@ SoundPack::~SoundPack()
 
 void SoundPack::loadXml(XmlReader& reader)
 {
+    u32 leftOut = 0;
     while (reader.read()) {
         const XmlNodeType type = reader.getNodeType();
         if (type == XmlNodeType::ElementEnd && reader.getNodeName() == L"SoundPack")
@@ -35,9 +37,12 @@ void SoundPack::loadXml(XmlReader& reader)
         if (type != XmlNodeType::Element || reader.getNodeName() != L"SoundCue")
             continue;
         SoundCue* cue = new SoundCue(NameId(narrow(reader.getAttributeValue(L"Name"))));
-        cue->loadXml(reader, contentId.manager);
+        leftOut += cue->loadXml(reader, contentId.manager);
         cues.push_back(cue);
     }
+    if (leftOut > 0)
+        logWarning(core::stringw(L"No audio device: the ") + core::stringw(leftOut) + L" sounds of " +
+                   contentId.getName() + L" are not loaded");
 }
 
 void SoundPack::registerCues(SoundManager& manager)

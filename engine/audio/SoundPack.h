@@ -31,7 +31,9 @@ public:
 
     u32 getContentType() const override { return ECT_SOUND_PACK; }
 
-    // Reads up to the end of the input or the closing "SoundPack" tag.
+    // Reads up to the end of the input or the closing "SoundPack" tag. On
+    // the Null audio driver the cues come without their sounds, which one
+    // warning counts.
     void loadXml(XmlReader& reader);
     // addCue for every cue in file order; a name registered already keeps
     // its first cue.

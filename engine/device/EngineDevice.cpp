@@ -36,6 +36,8 @@
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/NullVideoDriver.h"
 
+#include <chrono>
+
 namespace engine {
 
 namespace {
@@ -289,6 +291,27 @@ void EngineDevice::postRender()
 {
     const RefPtr<CEvent> event(new CEventSystemFlowRender());
     postEvent(event.get());
+    ++framesRendered;
+}
+
+u64 EngineDevice::takeFramePause()
+{
+    if (framesRendered == framesPaced)
+        return 0;
+    framesPaced = framesRendered;
+    framePacer.setVSync(creationParameters.vsync && videoDriver && videoDriver->getDriverType() != EDT_NULL);
+    // Read while the pacer watches the swaps; once it paces, the rate it
+    // took stays.
+    if (!framePacer.isPacing())
+        framePacer.setRefreshRate(getDisplayRefreshRate());
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    const u64 pause = framePacer.frameDone(u64(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+    if (pause && !pacingLogged) {
+        pacingLogged = true;
+        logInfo(core::stringc("The swaps do not wait for the display: frames are paced to ") +
+                core::stringc(s32(framePacer.getRefreshRate())) + " Hz");
+    }
+    return pause;
 }
 
 // ---- Audio driver ----------------------------------------------------------

@@ -25,6 +25,7 @@
 
 #include "engine/audio/IAudioDriver.h"
 #include "engine/core/EventReceiver.h"
+#include "engine/device/FramePacer.h"
 #include "engine/core/TimerClock.h"
 #include "engine/video/DeviceCreationParameters.h"
 
@@ -162,6 +163,14 @@ protected:
     // The services hub's registry, which the audio drivers receive.
     SoundDecoderRegistry* getSoundDecoderRegistry() const;
 
+    // After a frame step: the microseconds to sleep before the next, so
+    // that frames keep to the display's refresh while VSync is asked for
+    // but the swaps do not wait for it (FramePacer); 0 when no frame was
+    // drawn since the last call, with VSync off or on the Null driver.
+    u64 takeFramePause();
+    // The refresh rate of the window's display in hertz, 0 when unknown.
+    virtual u32 getDisplayRefreshRate() const { return 0; }
+
     DeviceCreationParameters creationParameters;
     // "PublisherName", "TitleName", "TitleCaption" (wide texts).
     Properties* settings = nullptr;
@@ -211,6 +220,10 @@ private:
 
     core::array<ReceiverEntry> receivers;
     bool timerStopped = false;
+    FramePacer framePacer;
+    u32 framesRendered = 0;
+    u32 framesPaced = 0;
+    bool pacingLogged = false;
 };
 
 // The device singleton; the first call creates it with the default

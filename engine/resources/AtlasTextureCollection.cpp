@@ -1,6 +1,8 @@
 #include "engine/resources/AtlasTextureCollection.h"
 
+#include "engine/core/FilePaths.h"
 #include "engine/core/NumberParsing.h"
+#include "engine/core/VirtualFileSystem.h"
 #include "engine/core/XmlReader.h"
 #include "engine/core/XmlWriter.h"
 #include "engine/resources/AtlasTexture.h"
@@ -45,6 +47,24 @@ void CAtlasTextureCollection::clear()
     atlasTextures.clear();
     entries.clear();
     fileNames.clear();
+}
+
+core::array<core::stringw> CAtlasTextureCollection::listTextureFiles(VirtualFileSystem& files,
+                                                                    const core::stringw& collectionFile)
+{
+    core::array<core::stringw> names;
+    XmlReader* reader = files.createXMLReader(collectionFile);
+    if (!reader)
+        return names;
+    while (reader->read()) {
+        const XmlNodeType type = reader->getNodeType();
+        if (type == XmlNodeType::ElementEnd && reader->getNodeName() == RootName)
+            break;
+        if (type == XmlNodeType::Element && reader->getNodeName() == L"a")
+            names.push_back(joinRelativePath(collectionFile, reader->getAttributeValue(L"f")));
+    }
+    reader->drop();
+    return names;
 }
 
 void CAtlasTextureCollection::read(XmlReader* reader, u32)

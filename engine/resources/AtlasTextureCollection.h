@@ -24,6 +24,7 @@ namespace engine {
 
 class CAtlasTexture;
 class CImageTexture;
+class VirtualFileSystem;
 class XmlReader;
 class XmlWriter;
 
@@ -52,6 +53,9 @@ public:
     void write(XmlWriter* writer, u32 flags = 0) const;
 
     const core::array<core::stringw>& getFileNames() const { return fileNames; }
+    // The texture files a collection file lists, each joined to the
+    // collection's folder as a load resolves it; none when it cannot be read.
+    static core::array<core::stringw> listTextureFiles(VirtualFileSystem& files, const core::stringw& collectionFile);
     // Lent; an entry is null when its file could not be loaded.
     CImageTexture* getImageTexture(u32 index) const
     {

@@ -42,6 +42,9 @@ public:
     CImage& operator=(const CImage&) = delete;
 
     u32 getContentType() const override { return ContentType; }
+    // For a picture decoded ahead of its loading, which learns its id when
+    // the load takes it.
+    void setContentId(const ContentId& id) { contentId = id; }
 
     // The pixel as A8R8G8B8; 0 outside the image.
     video::SColor getPixel(u32 x, u32 y) const override;

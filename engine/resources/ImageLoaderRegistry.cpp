@@ -5,6 +5,7 @@
 #include "engine/core/IReadFile.h"
 #include "engine/core/IWriteFile.h"
 #include "engine/resources/Image.h"
+#include "engine/resources/ImageDecodeAhead.h"
 
 namespace engine {
 
@@ -29,6 +30,7 @@ ImageLoaderRegistry::ImageLoaderRegistry()
 
 ImageLoaderRegistry::~ImageLoaderRegistry()
 {
+    ahead.reset();
     for (u32 i = 0; i < loaders.size(); ++i)
         loaders[i]->drop();
     for (u32 i = 0; i < writers.size(); ++i)
@@ -46,6 +48,33 @@ core::stringw getLoweredExtension(const core::stringw& name)
 }
 
 CImage* ImageLoaderRegistry::loadImage(IReadFile* file, const ContentId& id) const
+{
+    if (!file)
+        return nullptr;
+    if (ahead) {
+        CImage* image = nullptr;
+        switch (ahead->take(file->getFileName(), id, image)) {
+        case ImageDecodeAhead::ETake::Decoded: return image;
+        case ImageDecodeAhead::ETake::Failed: return nullptr;
+        case ImageDecodeAhead::ETake::Unknown: break;
+        }
+    }
+    return decodeImage(file, id);
+}
+
+bool ImageLoaderRegistry::decodeAhead(VirtualFileSystem& files, const core::array<core::stringw>& names)
+{
+    if (!ahead)
+        ahead = std::make_unique<ImageDecodeAhead>(*this);
+    bool all = true;
+    for (u32 i = 0; i < names.size(); ++i)
+        all = ahead->queue(files, names[i]) && all;
+    return all;
+}
+
+void ImageLoaderRegistry::stopDecodingAhead() { ahead.reset(); }
+
+CImage* ImageLoaderRegistry::decodeImage(IReadFile* file, const ContentId& id) const
 {
     if (!file)
         return nullptr;

@@ -20,12 +20,16 @@
 #include "engine/core/EventReceiver.h"
 #include "engine/core/Types.h"
 
+#include <memory>
+
 namespace engine {
 
 class CImage;
 struct ContentId;
 class IReadFile;
 class IWriteFile;
+class ImageDecodeAhead;
+class VirtualFileSystem;
 
 class IImageLoader : public virtual ReferenceCounted {
 public:
@@ -54,8 +58,18 @@ public:
     ImageLoaderRegistry(const ImageLoaderRegistry&) = delete;
     ImageLoaderRegistry& operator=(const ImageLoaderRegistry&) = delete;
 
-    // Null for a null file or when no loader reads it.
+    // Null for a null file or when no loader reads it. A file decoded ahead
+    // (decodeAhead) gives its picture without being read again.
     CImage* loadImage(IReadFile* file, const ContentId& id) const;
+    // The loaders' part of loadImage, which never looks at the pictures
+    // decoded ahead.
+    CImage* decodeImage(IReadFile* file, const ContentId& id) const;
+    // Reads the files now and decodes them on a thread of their own, for
+    // the loads that ask for them later (ImageDecodeAhead); false when a
+    // file cannot be read (the others are queued).
+    bool decodeAhead(VirtualFileSystem& files, const core::array<core::stringw>& names);
+    // Waits for that thread and drops the pictures no load took.
+    void stopDecodingAhead();
     // quality null means 100. False when no writer takes the file's name or
     // the writer fails.
     bool writeImage(CImage* image, IWriteFile* file, const s32* quality) const;
@@ -66,6 +80,7 @@ public:
 private:
     core::array<IImageLoader*> loaders;
     core::array<IImageWriter*> writers;
+    std::unique_ptr<ImageDecodeAhead> ahead;
 };
 
 // The services hub's registry, made on first use and kept by the hub.

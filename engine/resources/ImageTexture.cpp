@@ -1,5 +1,6 @@
 #include "engine/resources/ImageTexture.h"
 
+#include "engine/video/IImage.h"
 #include "engine/video/ITexture.h"
 
 namespace engine {
@@ -9,6 +10,8 @@ CImageTexture::CImageTexture(const ContentId& id, ITexture* deviceTexture, const
 {
     if (texture)
         texture->grab();
+    if (keepsImage)
+        takeHitMask();
 }
 
 CImageTexture::~CImageTexture()
@@ -26,8 +29,19 @@ void CImageTexture::setTexture(ITexture* newTexture)
     if (texture)
         texture->drop();
     texture = newTexture;
-    if (texture && !keepsImage)
+    if (keepsImage)
+        takeHitMask();
+    else if (texture)
         texture->releaseImage();
+}
+
+void CImageTexture::takeHitMask()
+{
+    IImage* image = texture ? texture->getImage() : nullptr;
+    if (!image)
+        return;
+    hitMask = std::make_unique<HitMask>(*image);
+    texture->releaseImage();
 }
 
 } // namespace engine

@@ -5,6 +5,7 @@
 // initSpriteMaterial) names that texture on its first layer and never the
 // texture of a frame no longer held.
 
+#include "engine/resources/HitMask.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/video/QuadBatch.h"
 
@@ -14,8 +15,9 @@ class CAtlasTexture;
 
 struct SpriteFrame {
     // Pixels whose alpha is at most this much are not part of the picture
-    // for hit tests, and a tint this transparent cannot be hit at all.
-    static constexpr u32 HitAlphaThreshold = 20;
+    // for hit tests (the image texture's hit mask holds the others), and a
+    // tint this transparent cannot be hit at all.
+    static constexpr u32 HitAlphaThreshold = HitMask::AlphaThreshold;
 
     SpriteFrame();
     ~SpriteFrame();

@@ -12,7 +12,6 @@
 #include "engine/resources/ImageTexture.h"
 #include "engine/scene/ClipPlanes.h"
 #include "engine/scene/NodeProperties.h"
-#include "engine/video/IImage.h"
 #include "engine/video/ITexture.h"
 #include "engine/video/IVideoDriver.h"
 
@@ -325,12 +324,12 @@ bool SpriteNode::hitTest(const core::vector2df& point)
     // misses as well.
     if (!(x >= 0.f && y >= 0.f && x < w && y < h))
         return false;
-    const IImage* image = texture->getTexture()->getImage();
-    if (!image)
+    const HitMask* mask = texture->getHitMask();
+    if (!mask)
         return true;
     const u32 pixelX = u32(frame.rect.UpperLeftCorner.X * frame.textureWidth + x);
     const u32 pixelY = u32(frame.rect.UpperLeftCorner.Y * frame.textureHeight + y);
-    return image->getPixel(pixelX, pixelY).getAlpha() > SpriteFrame::HitAlphaThreshold;
+    return mask->isSet(pixelX, pixelY);
 }
 
 // ---- Copying, saving and loading --------------------------------------------------------

@@ -17,8 +17,9 @@
 // The quad is kept ready in absolute coordinates and rebuilt when the
 // frame, a stretch mode or the absolute transform changes; flips and the
 // wrap mode's repeat test take effect at the next rebuild. Hit tests are
-// pixel-exact against the frame's alpha while its texture keeps its image,
-// and take the whole frame otherwise.
+// pixel-exact against the hit mask of the frame's image texture (alpha above 20;
+// a tint that transparent is never hit either), and take
+// the whole frame when the item has no mask.
 //
 // The frame is held with a reference. Class name "SpriteNode", type id 3.
 

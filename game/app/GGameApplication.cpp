@@ -14,6 +14,7 @@
 
 #include "game/app/DeveloperKeys.h"
 #include "game/app/GAchievementsProgress.h"
+#include "game/app/GIntroScene.h"
 #include "game/app/GameClasses.h"
 #include "game/app/GameContent.h"
 #include "game/app/GameSettings.h"
@@ -45,8 +46,10 @@
 #include "engine/device/DeviceHeadless.h"
 #include "engine/device/EngineDevice.h"
 #include "engine/device/VideoModeList.h"
+#include "engine/resources/AtlasTextureCollection.h"
 #include "engine/resources/ContentManager.h"
 #include "engine/resources/Image.h"
+#include "engine/resources/ImageLoaderRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -227,6 +230,7 @@ bool GGameApplication::init()
         return false;
     createManagers();
     mountContent();
+    decodeFirstAtlasesAhead();
     if (IAudioDriver* audio = device->getAudioDriver())
         audio->setStreamingThreshold(0x40000);
     configureSoundGroups();
@@ -316,6 +320,22 @@ void GGameApplication::mountContent()
     if (files->existFile(core::stringw(L"assets.vca"), true))
         archiveInUse = files->addFileArchive(core::stringw(L"assets.vca"), getArchiveKey()) != nullptr;
     logInfo(archiveInUse ? "Content: assets folder and engine archive" : "Content: assets folder");
+}
+
+void GGameApplication::decodeFirstAtlasesAhead()
+{
+    // The loading screen's first run uploads these pages; decoding them
+    // takes most of its steps' time, which the logos' showing can cover.
+    VirtualFileSystem* files = device->getFileSystem();
+    if (!files || !GIntroScene::isFirstStart())
+        return;
+    core::array<core::stringw> pages;
+    for (const wchar_t* atlas : {L"atlases/Common.xml", L"atlases/MainMenu.xml"}) {
+        const core::array<core::stringw> listed = CAtlasTextureCollection::listTextureFiles(*files, atlas);
+        for (u32 i = 0; i < listed.size(); ++i)
+            pages.push_back(listed[i]);
+    }
+    getImageLoaderRegistry()->decodeAhead(*files, pages);
 }
 
 void GGameApplication::configureSoundGroups()

@@ -141,6 +141,9 @@ private:
     bool startDrivers();
     void createManagers();
     void mountContent();
+    // Starts decoding the pages of the atlases the loading screen's first run
+    // loads (ImageLoaderRegistry::decodeAhead).
+    void decodeFirstAtlasesAhead();
     void configureSoundGroups();
     void setCursorFromProfile(Parameters* profile);
     void takeScreenshot();

@@ -25,6 +25,7 @@
 #include "engine/core/ProfileStore.h"
 #include "engine/device/EngineDevice.h"
 #include "engine/resources/AtlasTextureCollection.h"
+#include "engine/resources/ImageLoaderRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/IVideoDriver.h"
@@ -327,6 +328,8 @@ void GIntroScene::loadCollections(const wchar_t* templates, SceneManager* manage
 void GIntroScene::openScene(const wchar_t* file)
 {
     stopUpdatingWhileInactive();
+    // Whatever was decoded ahead for these steps and not taken goes now.
+    getImageLoaderRegistry()->stopDecodingAhead();
     logInfo(core::stringw(L"Loading screen done, opening ") + file);
     if (navigateToFile(file, (flags & 0xFF) == 1, sceneStates().navFrom, sceneStates().navTo))
         return;

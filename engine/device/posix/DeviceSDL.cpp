@@ -33,9 +33,11 @@
 
 #include <Keycodes.h>
 
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -221,9 +223,27 @@ bool DeviceSDL::isVideoAvailable()
 
 // ---- Construction and destruction --------------------------------------------
 
+namespace {
+
+// Loading decodes pictures of several megabytes, uploads them and frees
+// them. glibc raises its mapping threshold each time it frees such a mapped
+// block, so that the next ones come from the heap and stay resident after
+// their free; a fixed threshold maps every block from 256 KB up and gives
+// it back to the system when it is freed.
+void returnLargeBlocksWhenFreed()
+{
+    static bool done = false;
+    if (!done)
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    done = true;
+}
+
+} // namespace
+
 DeviceSDL::DeviceSDL(const DeviceCreationParameters& params, const TimerClockFunctions& clock)
     : WindowedDevice(params, clock)
 {
+    returnLargeBlocksWhenFreed();
     // A close request must be answerable before anything quits. (SDL's own
     // capture while buttons are held stays on: it takes effect while SDL
     // reads the press from the window system, before the device sees it,
@@ -488,7 +508,24 @@ bool DeviceSDL::run()
         else if (minUpdateInterval != 0)
             sleep(1, false);
     }
+    pauseForFramePacing();
     return true;
+}
+
+void DeviceSDL::pauseForFramePacing()
+{
+    if (const u64 pause = takeFramePause())
+        std::this_thread::sleep_for(std::chrono::microseconds(pause));
+}
+
+u32 DeviceSDL::getDisplayRefreshRate() const
+{
+    SDL_DisplayMode mode;
+    if (window && SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0)
+        return u32(mode.refresh_rate);
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+        return u32(mode.refresh_rate);
+    return 0;
 }
 
 void DeviceSDL::checkResize()

@@ -76,6 +76,8 @@ public:
 protected:
     bool prepareVideoDriver(EDriverType type, VideoDriverTarget& target) override;
     void restoreFullscreenWindow() override { applyWindowMode(); }
+    // The window's display mode's rate, else the first display's.
+    u32 getDisplayRefreshRate() const override;
 
 public:
     // What the window procedure does with one event of this device's window.
@@ -83,6 +85,8 @@ public:
     bool handleEvent(const SDL_Event& event);
 
 private:
+    // Sleeps what takeFramePause asks for after a frame step.
+    void pauseForFramePacing();
     bool createWindow();
     void destroyWindow();
     bool windowFitsDriver() const;

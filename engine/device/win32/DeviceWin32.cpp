@@ -28,6 +28,7 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include <mmsystem.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -105,6 +106,8 @@ DeviceWin32::DeviceWin32(const DeviceCreationParameters& params, const TimerCloc
 
 DeviceWin32::~DeviceWin32()
 {
+    if (fineTimer)
+        timeEndPeriod(1);
     HWND window = static_cast<HWND>(hwnd);
     removeWindow(window);
     if (creationParameters.fullscreen)
@@ -412,7 +415,27 @@ bool DeviceWin32::run()
             sleep(20, false);
         }
     }
+    pauseForFramePacing();
     return true;
+}
+
+void DeviceWin32::pauseForFramePacing()
+{
+    const u64 pause = takeFramePause();
+    if (pause < 1000)
+        return;
+    if (!fineTimer)
+        fineTimer = timeBeginPeriod(1) == TIMERR_NOERROR;
+    Sleep(DWORD(pause / 1000));
+}
+
+u32 DeviceWin32::getDisplayRefreshRate() const
+{
+    DEVMODEW mode = {};
+    mode.dmSize = sizeof(mode);
+    if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode) || mode.dmDisplayFrequency <= 1)
+        return 0;
+    return u32(mode.dmDisplayFrequency);
 }
 
 void DeviceWin32::checkResize()

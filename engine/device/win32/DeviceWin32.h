@@ -62,6 +62,9 @@ protected:
     bool prepareVideoDriver(EDriverType type, VideoDriverTarget& target) override;
     void videoDriverCreated(const VideoDriverTarget& target) override;
     void restoreFullscreenWindow() override { applyWindowRect(); }
+    // The desktop mode's frequency; 0 when Windows reports its default (0
+    // or 1).
+    u32 getDisplayRefreshRate() const override;
 
 public:
     // The window procedure's part (an LRESULT); answered is false when the
@@ -69,6 +72,9 @@ public:
     std::intptr_t handleMessage(u32 message, std::uintptr_t wParam, std::intptr_t lParam, bool& answered);
 
 private:
+    // Sleeps what takeFramePause asks for after a frame step, with the
+    // system timer at 1 ms while it paces (Sleep's default step is 15.6 ms).
+    void pauseForFramePacing();
     bool createWindow();
     void readDisplayModes();
     bool switchToFullScreen(s32 width, s32 height, u32 bits);
@@ -83,6 +89,8 @@ private:
     CEvent* makeKeyEvent(bool down, std::uintptr_t wParam, std::intptr_t lParam, const u8* keyState) const;
 
     void* hwnd = nullptr;
+    // The system timer is at 1 ms while frames are paced.
+    bool fineTimer = false;
     // The keyboard state at the last key down, which translates key ups.
     u8 keyState[256] = {};
 };

@@ -148,3 +148,29 @@ TEST_F(SoundPackTest, TheSoundProcessorFollowsTheDriverAndReleasesCachedSoundsWi
     EXPECT_TRUE(again);
     EXPECT_EQ(next->created.size(), 1u) << "the sound is loaded anew through the new driver";
 }
+
+TEST(SoundPack, OnTheNullDriverLoadsItsCuesWithoutSoundsAndWarnsOnce)
+{
+    RefPtr<NullAudioDriver> silent(new NullAudioDriver(AudioCreationParameters(), nullptr, nullptr));
+    RefPtr<MemoryFileSystem> files(new MemoryFileSystem);
+    RefPtr<CContentProcessorsManager> processors(new CContentProcessorsManager(nullptr, silent.get(), files.get(), nullptr));
+    addAudioContentProcessors(*processors);
+    RefPtr<CContentManager> content(new CContentManager(nullptr, files.get(), processors.get()));
+    files->addFile("sounds/click.wav", "sound");
+    files->addFile("sounds/SoundPack.xml",
+                   "<SoundPack>\n"
+                   "  <SoundCue Name=\"ButtonClick\" GroupID=\"0\"><Sound Filename=\"click.wav\"/></SoundCue>\n"
+                   "  <SoundCue Name=\"Music\" GroupID=\"1\" Loop=\"true\">\n"
+                   "    <Sound Filename=\"click.wav\"/><Sound Filename=\"missing.ogg\"/>\n"
+                   "  </SoundCue>\n"
+                   "</SoundPack>\n");
+    LogCapture capture;
+    RefPtr<SoundPack> pack(
+        dynamic_cast<SoundPack*>(content->getContent(ECT_SOUND_PACK, L"sounds/SoundPack.xml", false)));
+    ASSERT_TRUE(pack);
+    ASSERT_EQ(pack->getCueCount(), 2u) << "the cues are there, so that playing them is a silent no-op";
+    EXPECT_EQ(pack->getCue(1)->getGroup(), 1);
+    EXPECT_EQ(pack->getCue(1)->getSoundCount(), 0u);
+    EXPECT_EQ(capture.text(), "WRN: No audio device: the 3 sounds of sounds/SoundPack.xml are not loaded\r\n")
+        << "one warning for the pack, no error for each sound";
+}

@@ -373,8 +373,35 @@ TEST(SpriteNode, HitTestsReadTheFramesAlphaWhereTheTextureKeepsItsImage)
     sprite->setScale(point3(1.f, 1.f, 1.f));
     renderOnce(sprite.get());
 
-    item->getTexture()->releaseImage();
-    EXPECT_TRUE(sprite->hitTest(core::vector2df(102.5f, 104.f))) << "without the image the whole frame hits";
+    EXPECT_EQ(item->getTexture()->getImage(), nullptr) << "the item keeps the mask, not the decoded image";
+
+    // Turned and scaled: each pixel's centre, taken through the node's
+    // transform, still reads that pixel.
+    sprite->setRotation(point3(0.f, 0.f, 30.f));
+    sprite->setScale(point3(2.f, 3.f, 1.f));
+    renderOnce(sprite.get());
+    const struct {
+        u32 column;
+        bool hit;
+    } columns[] = {{0, true}, {2, false}, {3, true}, {7, true}};
+    for (const auto& c : columns) {
+        core::vector3df at(f32(c.column) + 0.5f, 4.5f, 0.f);
+        sprite->getAbsoluteTransform().transformVect(at);
+        EXPECT_EQ(sprite->hitTest(core::vector2df(at.X, at.Y)), c.hit) << "turned and scaled: column " << c.column;
+    }
+    sprite->setRotation(point3(0.f, 0.f, 0.f));
+    sprite->setScale(point3(1.f, 1.f, 1.f));
+    renderOnce(sprite.get());
+
+    // A texture that kept no image gives its item no mask.
+    RefPtr<MemoryTexture> bare(new MemoryTexture(picture.get()));
+    bare->releaseImage();
+    RefPtr<CImageTexture> unmasked(new CImageTexture(ContentId(), bare.get(), L"picture", false));
+    ASSERT_EQ(unmasked->getHitMask(), nullptr);
+    RefPtr<CAtlasTexture> unmaskedFrame = makeFrame(unmasked.get(), core::rectf(0.5f, 0.f, 1.f, 1.f));
+    sprite->setAtlasTexture(unmaskedFrame.get());
+    renderOnce(sprite.get());
+    EXPECT_TRUE(sprite->hitTest(core::vector2df(102.5f, 104.f))) << "without a mask the whole frame hits";
     EXPECT_FALSE(sprite->hitTest(core::vector2df(108.5f, 104.f)));
 }
 
