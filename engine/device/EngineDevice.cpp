@@ -129,6 +129,11 @@ bool EngineDevice::createVideoDriver()
         withTimer->setTimer(timer);
     videoDriver = driver;
     videoDriverCreated(target);
+    // The display's rate is read once a driver is made on its window (the
+    // query can cost a system call; Windows asks the display driver), not
+    // each frame; once the pacer paces, the rate it took stays.
+    if (!framePacer.isPacing())
+        framePacer.setRefreshRate(getDisplayRefreshRate());
     announceVideoDriver();
     return true;
 }
@@ -300,10 +305,6 @@ u64 EngineDevice::takeFramePause()
         return 0;
     framesPaced = framesRendered;
     framePacer.setVSync(creationParameters.vsync && videoDriver && videoDriver->getDriverType() != EDT_NULL);
-    // Read while the pacer watches the swaps; once it paces, the rate it
-    // took stays.
-    if (!framePacer.isPacing())
-        framePacer.setRefreshRate(getDisplayRefreshRate());
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     const u64 pause = framePacer.frameDone(u64(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
     if (pause && !pacingLogged) {
