@@ -11,7 +11,7 @@ namespace enginefuzz {
 struct EmptyContent {
     EmptyContent()
         : files(new engine::VirtualFileSystem),
-          processors(new engine::CContentProcessorsManager(nullptr, nullptr, files.get(), nullptr)),
+          processors(new engine::CContentProcessorsManager(nullptr, files.get(), nullptr)),
           manager(new engine::CContentManager(nullptr, files.get(), processors.get()))
     {
     }

@@ -18,6 +18,7 @@
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/EngineClasses.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/scene/SceneNodeProcessor.h"
 
 #include "fuzz/FuzzSupport.h"
 
@@ -110,8 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
 
     RefPtr<InputFileSystem> files(new InputFileSystem(std::string(reinterpret_cast<const char*>(data), size)));
-    RefPtr<CContentProcessorsManager> processors(
-        new CContentProcessorsManager(nullptr, nullptr, files.get(), factory));
+    RefPtr<CContentProcessorsManager> processors(new CContentProcessorsManager(nullptr, files.get(), factory));
+    addSceneContentProcessors(*processors);
     RefPtr<CContentManager> content(new CContentManager(nullptr, files.get(), processors.get()));
 
     RefPtr<BaseNode> root(content->getSceneNode(L"scene.vscn"));

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     enginefuzz::silenceErrorLogs();
     static NoFiles* files = new NoFiles;
     static NullAudioDriver* driver = new NullAudioDriver(AudioCreationParameters(), files, nullptr);
-    RefPtr<CContentProcessorsManager> processors(new CContentProcessorsManager(nullptr, driver, files, nullptr));
-    addAudioContentProcessors(*processors);
+    RefPtr<CContentProcessorsManager> processors(new CContentProcessorsManager(nullptr, files, nullptr));
+    addAudioContentProcessors(*processors, driver);
     RefPtr<CContentManager> content(new CContentManager(nullptr, files, processors.get()));
 
     enginefuzz::InputFile input(data, size, L"sounds/SoundPack.xml");

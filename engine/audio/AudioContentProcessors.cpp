@@ -67,9 +67,9 @@ IContent* CSoundPackProcessor::load(CContentManager* manager, IReadFile* file, c
     return pack;
 }
 
-void addAudioContentProcessors(CContentProcessorsManager& manager)
+void addAudioContentProcessors(CContentProcessorsManager& manager, IAudioDriver* driver)
 {
-    IContentProcessor* processors[] = {new CSoundProcessor(manager.getAudioDriver()),
+    IContentProcessor* processors[] = {new CSoundProcessor(driver),
                                        new CSoundPackProcessor(manager.getFileSystem())};
     for (IContentProcessor* processor : processors) {
         manager.addProcessor(processor);

@@ -10,7 +10,8 @@
 // addAudioContentProcessors is the audio library's registration list: the
 // processors manager of the resources library knows nothing of audio, so
 // whoever makes a manager and links audio (the device) adds them after the
-// standard ones.
+// standard ones, over its current audio driver; the sound processor follows
+// the device's driver from then on.
 
 #include "engine/resources/IContentProcessor.h"
 
@@ -53,6 +54,7 @@ private:
     VirtualFileSystem* fileSystem;
 };
 
-void addAudioContentProcessors(CContentProcessorsManager& manager);
+// driver may be null: sounds do not load until a driver is announced.
+void addAudioContentProcessors(CContentProcessorsManager& manager, IAudioDriver* driver);
 
 } // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/audio/SoundCue.h"
 
+#include "engine/audio/AudioContentProcessors.h"
 #include "engine/audio/IAudioDriver.h"
 #include "engine/audio/ISoundSource.h"
 #include "engine/audio/NullAudioDriver.h"
@@ -47,7 +48,9 @@ u32 SoundCue::loadXml(XmlReader& reader, CContentManager* manager)
     // The cue's "StreamingType" overrides the driver's threshold while its
     // own sounds load.
     CContentProcessorsManager* processors = manager ? manager->getProcessorsManager() : nullptr;
-    IAudioDriver* driver = processors ? processors->getAudioDriver() : nullptr;
+    IContentProcessor* found = processors ? processors->findProcessor(ECT_SOUND) : nullptr;
+    CSoundProcessor* soundProcessor = dynamic_cast<CSoundProcessor*>(found);
+    IAudioDriver* driver = soundProcessor ? soundProcessor->getAudioDriver() : nullptr;
     const u32 threshold = driver ? driver->getStreamingThreshold() : 0;
     const s32 streaming = driver ? reader.getAttributeValueAsInt(L"StreamingType", ESCS_THRESHOLD) : ESCS_THRESHOLD;
     if (driver && streaming == ESCS_ALWAYS)

@@ -1,7 +1,5 @@
 #include "engine/core/EngineServices.h"
 
-#include "engine/audio/decoders/SoundDecoderRegistry.h"
-
 #include "engine/core/Dictionary.h"
 #include "engine/core/NamedObjectRegistry.h"
 #include "engine/core/NodeFactory.h"
@@ -76,14 +74,15 @@ void EngineServices::addLibraryServices(LibraryServicesList list)
 // of built-in entries: the property-data factory first, then the sound
 // decoder registry, the dictionary, the named-object registry and the image
 // loader registry, all before the node factory; the particle emitter
-// factory between the node factory and the random generator. The two
-// members of the resources library are adopted from it (its registration
-// list, or their first use) and dropped in their places of the order. Then
-// the libraries' registration lists run, in the order they were added.
+// factory between the node factory and the random generator. The members
+// of the libraries above the core are adopted from them (their
+// registration lists, or their first use) and dropped in their places of
+// the order. Then the libraries' registration lists run, in the order they
+// were added.
 EngineServices::EngineServices()
 {
     propertyDataFactory = new PropertyDataFactory;
-    soundDecoders = new SoundDecoderRegistry;
+    // The sound decoder registry comes from the decoders' library (adoptSoundDecoderRegistry).
     dictionary = new Dictionary;
     namedObjects = new NamedObjectRegistry;
     // The image loader registry comes from the resources library (adoptImageLoaderRegistry).
@@ -101,7 +100,8 @@ EngineServices::~EngineServices()
     if (instance == this)
         instance = nullptr;
     dropMember(propertyDataFactory);
-    dropMember(soundDecoders);
+    soundDecoders = nullptr;
+    dropMember(soundDecodersHeld);
     dropMember(dictionary);
     dropMember(namedObjects);
     imageLoaders = nullptr;

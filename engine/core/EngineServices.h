@@ -11,8 +11,11 @@
 // keeps it alive. The image loader registry and the particle emitter
 // factory come from the resources library, which hands them over through
 // its registration list or on their first use (see
-// adoptImageLoaderRegistry); until then their getters give null. Main thread only, without a lock: the device asks for the hub
-// first, during start-up. Member constructors must not ask for the hub.
+// adoptImageLoaderRegistry), and the sound decoder registry from the sound
+// decoders' library through its registration list; until then their
+// getters give null, and a program that links no decoders has none. Main
+// thread only, without a lock: the device asks for the hub first, during
+// start-up. Member constructors must not ask for the hub.
 //
 // Libraries above the core add to the hub what they bring (their property
 // value kinds, for one) through one registration list each. Every program
@@ -22,10 +25,6 @@
 // its own members are made. So a program gets the kinds of every library
 // it links wherever the hub is made, with or without a device. A list
 // works on the hub it is given and must not ask for getInstance.
-//
-// The sound decoders form a library beneath the core (engine/audio/decoders)
-// so that the hub can make their registry without the core depending on the
-// audio library.
 
 #include "engine/core/ReferenceCounted.h"
 
@@ -71,7 +70,8 @@ public:
 
     // The image loader registry and the particle emitter factory are made
     // by the resources library, which links core (getImageLoaderRegistry
-    // and getParticleEmitterFactory there make them on first use): the hub
+    // and getParticleEmitterFactory there make them on first use), the
+    // sound decoder registry by the decoders' registration list: the hub
     // takes over the caller's reference and drops it with the others. A
     // member that is in place already stays (the one handed over is
     // dropped).
@@ -84,6 +84,11 @@ public:
     void adoptParticleEmitterFactory(Factory* factory)
     {
         adopt(particleEmitterFactory, particleEmitterFactoryHeld, factory);
+    }
+    template <class Registry>
+    void adoptSoundDecoderRegistry(Registry* registry)
+    {
+        adopt(soundDecoders, soundDecodersHeld, registry);
     }
 
 private:
@@ -115,6 +120,7 @@ private:
     ReferenceCounted* particleEmitterFactoryHeld = nullptr;
     RandomGenerator* randomGenerator = nullptr;
     SoundDecoderRegistry* soundDecoders = nullptr;
+    ReferenceCounted* soundDecodersHeld = nullptr;
 
     static EngineServices* instance;
 };

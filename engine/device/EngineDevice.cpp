@@ -33,6 +33,7 @@
 #include "engine/device/VideoModeList.h"
 #include "engine/scene/EngineClasses.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNodeProcessor.h"
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/NullVideoDriver.h"
 
@@ -471,11 +472,13 @@ void EngineDevice::releaseProfileStore()
 
 void EngineDevice::createContentProcessorsManager()
 {
-    contentProcessorsManager = new CContentProcessorsManager(videoDriver, audioDriver, fileSystem,
-                                                             EngineServices::getInstance()->getNodeFactory());
-    // The resources library knows nothing of audio: the sound and sound pack
-    // processors come from the audio library's own list.
-    addAudioContentProcessors(*contentProcessorsManager);
+    contentProcessorsManager =
+        new CContentProcessorsManager(videoDriver, fileSystem, EngineServices::getInstance()->getNodeFactory());
+    // The resources library knows nothing of scenes or audio: the scene node
+    // processor and the sound and sound pack processors come from those
+    // libraries' own lists.
+    addSceneContentProcessors(*contentProcessorsManager);
+    addAudioContentProcessors(*contentProcessorsManager, audioDriver);
     addEventReceiver(contentProcessorsManager, -1);
 }
 
@@ -511,6 +514,14 @@ void EngineDevice::refreshCursorPosition()
         cursorControl->updatePosition();
 }
 
+bool EngineDevice::getCursorPosition(core::vector2d<s32>& position) const
+{
+    if (!cursorControl)
+        return false;
+    position = cursorControl->getPosition();
+    return true;
+}
+
 CContentManager* EngineDevice::createContentManager()
 {
     return new CContentManager(videoDriver, fileSystem, contentProcessorsManager);
@@ -519,7 +530,7 @@ CContentManager* EngineDevice::createContentManager()
 SceneManager* EngineDevice::createSceneManager()
 {
     SceneManager* manager = new SceneManager(ContentId(), nullptr, nullptr);
-    manager->setDevice(this);
+    manager->setHost(this);
     return manager;
 }
 

@@ -22,11 +22,16 @@
 // events (type 17, at most one per minimum interval; lag beyond maxLag is
 // dropped, a backlog is caught up in fixed steps) followed by one render
 // event (type 18). Defaults: minimum update interval 5 ms, update step 15 ms.
+//
+// The device is the scene host (ISceneHost) of the scene managers it makes:
+// their scenes' timer managers are its receivers, and they read its cursor,
+// sound manager and clock.
 
 #include "engine/audio/IAudioDriver.h"
 #include "engine/core/EventReceiver.h"
 #include "engine/device/FramePacer.h"
 #include "engine/core/TimerClock.h"
+#include "engine/scene/SceneHost.h"
 #include "engine/video/DeviceCreationParameters.h"
 
 namespace engine {
@@ -47,7 +52,7 @@ class VideoModeList;
 class VirtualFileSystem;
 struct VideoDriverTarget;
 
-class EngineDevice : public EventReceiver {
+class EngineDevice : public EventReceiver, public ISceneHost {
 public:
     ~EngineDevice() override;
 
@@ -67,12 +72,14 @@ public:
     virtual void closeDevice();
     // False for a null receiver or one already in the list (its priority is
     // not changed).
-    virtual bool addEventReceiver(EventReceiver* receiver, s32 priority);
+    bool addEventReceiver(EventReceiver* receiver, s32 priority) override;
     // Removes the first entry of the receiver; the others keep their order.
-    virtual void removeEventReceiver(EventReceiver* receiver);
+    void removeEventReceiver(EventReceiver* receiver) override;
     virtual CContentManager* createContentManager();
     virtual SceneManager* createSceneManager();
-    virtual TimerManager* createTimerManager();
+    TimerManager* createTimerManager() override;
+    // The cursor control's position; false without one.
+    bool getCursorPosition(core::vector2d<s32>& position) const override;
     virtual void setWindowCaption(const core::stringw& caption);
     virtual bool isWindowActive();
     virtual bool isWindowMinimized();
@@ -95,13 +102,13 @@ public:
     const DeviceCreationParameters& getCreationParameters() const { return creationParameters; }
     Properties* getSettings() const { return settings; }
     VirtualFileSystem* getFileSystem() const { return fileSystem; }
-    Timer* getTimer() const { return timer; }
+    Timer* getTimer() const override { return timer; }
     CursorControl* getCursorControl() const { return cursorControl; }
     SystemServices* getSystemServices() const { return systemServices; }
     CContentProcessorsManager* getContentProcessorsManager() const { return contentProcessorsManager; }
     VideoModeList* getVideoModeList() const { return videoModeList; }
     IVideoDriver* getVideoDriver() const { return videoDriver; }
-    SoundManager* getSoundManager() const { return soundManager; }
+    SoundManager* getSoundManager() const override { return soundManager; }
     IAudioDriver* getAudioDriver() const { return audioDriver; }
     ProfileStore* getProfileStore() const { return profileStore; }
 

@@ -1,6 +1,5 @@
 #include "engine/resources/ContentProcessorsManager.h"
 
-#include "engine/audio/IAudioDriver.h"
 #include "engine/core/NodeFactory.h"
 #include "engine/core/VirtualFileSystem.h"
 #include "engine/resources/HeldServices.h"
@@ -9,13 +8,12 @@
 
 namespace engine {
 
-CContentProcessorsManager::CContentProcessorsManager(IVideoDriver* video, IAudioDriver* audio,
-                                                     VirtualFileSystem* files, NodeFactory* factory)
-    : videoDriver(video), audioDriver(audio), fileSystem(files), nodeFactory(factory)
+CContentProcessorsManager::CContentProcessorsManager(IVideoDriver* video, VirtualFileSystem* files,
+                                                     NodeFactory* factory)
+    : videoDriver(video), fileSystem(files), nodeFactory(factory)
 {
     eventMask |= EEC_DEVICE;
     grabIfAny(videoDriver);
-    grabIfAny(audioDriver);
     grabIfAny(fileSystem);
     grabIfAny(nodeFactory);
     addStandardContentProcessors(*this);
@@ -27,7 +25,6 @@ CContentProcessorsManager::~CContentProcessorsManager()
         processors[i]->drop();
     processors.clear();
     dropField(videoDriver);
-    dropField(audioDriver);
     dropField(fileSystem);
     dropField(nodeFactory);
 }
@@ -36,9 +33,7 @@ const EventMap& CContentProcessorsManager::getEventMap()
 {
     static const EventMap map = EventMap::derivedFrom(EventReceiver::getEventMap())
                                     .on<&CContentProcessorsManager::onVideoDriverReleased>()
-                                    .on<&CContentProcessorsManager::onVideoDriverCreated>()
-                                    .on<&CContentProcessorsManager::onAudioDriverReleased>()
-                                    .on<&CContentProcessorsManager::onAudioDriverCreated>();
+                                    .on<&CContentProcessorsManager::onVideoDriverCreated>();
     return map;
 }
 
@@ -79,20 +74,6 @@ bool CContentProcessorsManager::onVideoDriverReleased(CEventDeviceVideoDriverRel
 bool CContentProcessorsManager::onVideoDriverCreated(CEventDeviceVideoDriverCreated* event)
 {
     replaceField(videoDriver, event->getDriver());
-    return false;
-}
-
-// The audio driver is followed like the video driver, so that a replaced
-// driver is not kept alive here after the device let it go.
-bool CContentProcessorsManager::onAudioDriverReleased(CEventDeviceAudioDriverReleasing* event)
-{
-    dropField(audioDriver);
-    return false;
-}
-
-bool CContentProcessorsManager::onAudioDriverCreated(CEventDeviceAudioDriverCreated* event)
-{
-    replaceField(audioDriver, event->getDriver());
     return false;
 }
 

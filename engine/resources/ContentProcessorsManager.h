@@ -2,27 +2,29 @@
 // CContentProcessorsManager: the registry of content processors, one per
 // content type, through which the content manager loads and saves content.
 //
-// The device makes it once at start-up, over the drivers current at that
-// moment (the null drivers), the file system and the node factory, and
+// The device makes it once at start-up, over the video driver current at
+// that moment (the null driver), the file system and the node factory, and
 // registers it as an event receiver at priority -1, so that it hears every
 // device event before the content manager. It follows the device's current
-// video and audio drivers through the driver events, and passes each device
-// event to every processor whose event mask takes it, so that a processor
-// holds the new driver before the content manager relays the same event to
-// it with the cached items of its type.
+// video driver through the driver events, and passes each device event to
+// every processor whose event mask takes it, so that a processor holds the
+// new driver before the content manager relays the same event to it with
+// the cached items of its type.
 //
-// Ownership: the video and audio drivers, the file system, the node factory
-// and every processor are grabbed (each may be null) and dropped by the
-// destructor; a driver is let go on the device's releasing event and the new
-// one grabbed on its created event. The constructor fills the registry with
-// the engine's standard processors (addStandardContentProcessors).
+// Ownership: the video driver, the file system, the node factory and every
+// processor are grabbed (each may be null) and dropped by the destructor;
+// the driver is let go on the device's releasing event and the new one
+// grabbed on its created event. The constructor fills the registry with the
+// standard processors of this library (addStandardContentProcessors); the
+// libraries above it that bring content of their own (scene, audio) have
+// lists of their own, which whoever makes a manager and links them calls
+// after it.
 
 #include "engine/core/DeviceEvents.h"
 #include "engine/core/EventReceiver.h"
 
 namespace engine {
 
-class IAudioDriver;
 class IContentProcessor;
 class IVideoDriver;
 class NodeFactory;
@@ -30,8 +32,7 @@ class VirtualFileSystem;
 
 class CContentProcessorsManager : public EventReceiver {
 public:
-    CContentProcessorsManager(IVideoDriver* videoDriver, IAudioDriver* audioDriver, VirtualFileSystem* fileSystem,
-                              NodeFactory* nodeFactory);
+    CContentProcessorsManager(IVideoDriver* videoDriver, VirtualFileSystem* fileSystem, NodeFactory* nodeFactory);
     ~CContentProcessorsManager() override;
     CContentProcessorsManager(const CContentProcessorsManager&) = delete;
     CContentProcessorsManager& operator=(const CContentProcessorsManager&) = delete;
@@ -49,30 +50,26 @@ public:
 
     virtual bool onVideoDriverReleased(CEventDeviceVideoDriverReleasing* event);
     virtual bool onVideoDriverCreated(CEventDeviceVideoDriverCreated* event);
-    virtual bool onAudioDriverReleased(CEventDeviceAudioDriverReleasing* event);
-    virtual bool onAudioDriverCreated(CEventDeviceAudioDriverCreated* event);
 
     IVideoDriver* getVideoDriver() const { return videoDriver; }
-    IAudioDriver* getAudioDriver() const { return audioDriver; }
     VirtualFileSystem* getFileSystem() const { return fileSystem; }
     NodeFactory* getNodeFactory() const { return nodeFactory; }
     u32 getProcessorCount() const { return processors.size(); }
     IContentProcessor* getProcessor(u32 index) const { return index < processors.size() ? processors[index] : nullptr; }
 
-    // Events 10 to 13 -> the driver handlers.
+    // Events 10 and 11 -> the driver handlers.
     static const EventMap& getEventMap();
 
 private:
     IVideoDriver* videoDriver;
-    IAudioDriver* audioDriver;
     VirtualFileSystem* fileSystem;
     NodeFactory* nodeFactory;
     core::array<IContentProcessor*> processors;
 };
 
-// The engine's registration list: adds one processor per standard content
-// type to the manager, in a fixed order, handing each to addProcessor and
-// dropping the list's own reference.
+// The library's registration list: adds one processor per content type of
+// this library to the manager, in a fixed order, handing each to
+// addProcessor and dropping the list's own reference.
 void addStandardContentProcessors(CContentProcessorsManager& manager);
 
 } // namespace engine

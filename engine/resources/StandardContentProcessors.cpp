@@ -1,17 +1,16 @@
-// The engine's content processors, one per standard content type, in their
-// fixed order: image textures, atlas textures, atlas collections, images,
-// scene nodes, fonts, particle collections, particle emitters, sounds,
-// sound packs. Each is made over the services of the manager, handed to
-// addProcessor and released here, so that the manager holds the only
-// reference. The sound processors are added by the audio library's own
-// list, which the device calls right after this one.
+// The content processors of the resources library, one per content type,
+// in their fixed order: image textures, atlas textures, atlas collections,
+// images, fonts, particle collections, particle emitters. Each is made over
+// the services of the manager, handed to addProcessor and released here, so
+// that the manager holds the only reference. The scene node processor and
+// the sound processors are added by the scene and audio libraries' own
+// lists, which the device calls right after this one.
 
 #include "engine/resources/ContentProcessorsManager.h"
 
 #include "engine/resources/ContentProcessors.h"
 #include "engine/resources/IContentProcessor.h"
 #include "engine/resources/ParticleContentProcessors.h"
-#include "engine/scene/SceneNodeProcessor.h"
 
 namespace engine {
 
@@ -32,7 +31,6 @@ void addStandardContentProcessors(CContentProcessorsManager& manager)
     add(manager, new CAtlasTextureProcessor(manager.getVideoDriver()));
     add(manager, new CAtlasTextureCollectionProcessor(manager.getFileSystem()));
     add(manager, new CImageProcessor);
-    add(manager, createSceneNodeProcessor(manager));
     add(manager, new CFontProcessor(manager.getFileSystem(), manager.getVideoDriver()));
     add(manager, new CParticleCollectionProcessor(manager.getFileSystem()));
     add(manager, new CParticleEmitterProcessor(manager.getFileSystem()));

@@ -7,10 +7,10 @@
 #include "engine/scene/EditNode.h"
 
 #include "engine/core/Timer.h"
-#include "engine/device/EngineDevice.h"
 #include "engine/scene/ControlKeys.h"
 #include "engine/scene/ControlParts.h"
 #include "engine/scene/NodeProperties.h"
+#include "engine/scene/SceneHost.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TextNode.h"
 
@@ -116,8 +116,8 @@ TextNode* EditNode::getTextNode() const
 bool EditNode::readClock(u32& now) const
 {
     SceneManager* manager = getSceneManager();
-    EngineDevice* device = manager ? manager->getDevice() : nullptr;
-    Timer* timer = device ? device->getTimer() : nullptr;
+    ISceneHost* host = manager ? manager->getHost() : nullptr;
+    Timer* timer = host ? host->getTimer() : nullptr;
     if (!timer)
         return false;
     now = timer->getRealTime();

@@ -82,7 +82,7 @@ public:
     BaseNode* getCursorNode() const { return cursorNode.get(); }
 
 private:
-    // The device's real time, and whether there is a device clock to read.
+    // The scene host's real time, and whether it has a clock to read.
     bool readClock(u32& now) const;
     // Characters of a line of the text node.
     s32 lineLength(s32 line) const;

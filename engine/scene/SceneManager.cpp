@@ -13,10 +13,9 @@
 #include "engine/core/DeviceEvents.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Unicode.h"
-#include "engine/device/CursorControl.h"
-#include "engine/device/EngineDevice.h"
 #include "engine/scene/ControlEvents.h"
 #include "engine/scene/MessageBoxNode.h"
+#include "engine/scene/SceneHost.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/IVideoDriver.h"
@@ -85,7 +84,7 @@ SceneManager::~SceneManager()
     if (templateCollection)
         templateCollection->drop();
     templateCollection = nullptr;
-    EngineDevice* owner = sceneTimers.empty() ? nullptr : getDevice();
+    ISceneHost* owner = sceneTimers.empty() ? nullptr : getHost();
     for (TreeMap<const BaseNode*, TimerManager*>::Iterator it = sceneTimers.getIterator(); !it.atEnd(); ++it) {
         if (isDirectChild(it.getKey()))
             static_cast<SceneNode*>(const_cast<BaseNode*>(it.getKey()))->setTimerManager(nullptr);
@@ -117,12 +116,17 @@ void SceneManager::setTemplateCollection(TemplateCollectionNode* collection)
     routeToScenes(EEP_DOWN_THEN_SELF, changed.get());
 }
 
-EngineDevice* SceneManager::getDevice() const
+ISceneHost* SceneManager::getHost() const
 {
-    if (device)
-        return device;
+    return ownHost ? ownHost.get() : findHost();
+}
+
+ISceneHost* SceneManager::findHost() const
+{
+    if (host)
+        return host;
     SceneManager* outer = getSceneManager();
-    return outer && outer != this ? outer->getDevice() : nullptr;
+    return outer && outer != this ? outer->findHost() : nullptr;
 }
 
 bool SceneManager::isDirectChild(const BaseNode* node) const
@@ -149,19 +153,26 @@ void SceneManager::attachTimerManager(SceneNode* scene)
         scene->setVisible(true);
         return;
     }
-    EngineDevice* owner = getDevice();
-    TimerManager* timers = owner ? owner->createTimerManager() : nullptr;
+    ISceneHost* owner = getHost();
+    if (!owner) {
+        // No device runs this manager: it runs its scenes' timer managers
+        // itself, at its own tick.
+        ownHost.reset(new SceneHost);
+        owner = ownHost.get();
+    }
+    TimerManager* timers = owner->createTimerManager();
     scene->setTimerManager(timers);
     if (!timers) {
-        logError(core::stringw(L"Scene manager without a device: scene \"") + widen(scene->getName().getString()) +
-                 L"\" gets no timer manager, so its animations do not run");
+        logError(core::stringw(L"Scene manager: the host gives scene \"") + widen(scene->getName().getString()) +
+                 L"\" no timer manager, so its animations do not run");
         return;
     }
     owner->addEventReceiver(timers, SceneTimerPriority);
     sceneTimers.insert(scene, timers);
-    // The timer managers must leave this device's receivers again, also
-    // after this manager has left the tree that led to the device.
-    device = owner;
+    // The timer managers must leave this host's receivers again, also
+    // after this manager has left the tree that led to the host.
+    if (owner != ownHost.get())
+        host = owner;
 }
 
 void SceneManager::releaseTimerManager(BaseNode* scene)
@@ -171,7 +182,7 @@ void SceneManager::releaseTimerManager(BaseNode* scene)
         return;
     TimerManager* timers = it.getValue();
     sceneTimers.remove(it);
-    if (EngineDevice* owner = getDevice())
+    if (ISceneHost* owner = getHost())
         owner->removeEventReceiver(timers);
     // The scene may have left the tree some other way: it is only touched
     // while it is still one of the children.
@@ -413,11 +424,10 @@ MessageBoxNode* SceneManager::showMessageBox(SceneNode* owner, NameId templateNa
 
 void SceneManager::postMouseMoveAtCursor(SceneNode* scene)
 {
-    EngineDevice* owner = getDevice();
-    CursorControl* cursor = owner ? owner->getCursorControl() : nullptr;
-    if (!cursor)
+    ISceneHost* owner = getHost();
+    core::vector2d<s32> at;
+    if (!owner || !owner->getCursorPosition(at))
         return;
-    const core::vector2d<s32>& at = cursor->getPosition();
     RefPtr<CEvent> move(new CEventInputMouseMove(at.X, at.Y));
     postEvent(scene, EEP_DOWN_THEN_SELF, move.get());
 }
@@ -475,6 +485,8 @@ bool SceneManager::update(u32 elapsedMs)
     RefPtr<SceneManager> self = RefPtr<SceneManager>::share(this);
     deliverPostedEvents();
     releaseScenes();
+    if (ownHost)
+        ownHost->update(elapsedMs);
     return true;
 }
 

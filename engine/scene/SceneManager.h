@@ -9,9 +9,9 @@
 //   with the scenes before it, their timer managers paused;
 // - opens modal message boxes over a scene and tells the scene which button
 //   closed one (event 46);
-// - gives every scene it attaches a TimerManager of its own, made by the
-//   device and registered with it at priority 1000, on which the scene's
-//   animations run;
+// - gives every scene it attaches a TimerManager of its own, made by its
+//   host (the device) and registered with it at priority 1000, on which the
+//   scene's animations and timers run;
 // - routes input only to the scene on top, once its change has completed;
 // - owns the queue of events that nodes post to each other, delivered at
 //   its next tick;
@@ -21,7 +21,7 @@
 //   one item for itself at its own depth and draws its scenes in a nested
 //   pass when that item is drawn.
 // Scenes leave the tree only at the tick after they were released, and
-// their timer managers leave the device's receivers at the same moment.
+// their timer managers leave the host's receivers at the same moment.
 //
 // postEvent queues at the back; while the tick delivers the queue, at the
 // front, so that an event posted by a handler arrives next, before the
@@ -30,10 +30,12 @@
 // delivered, so that a receiver closed meanwhile is still a live object
 // when its event arrives.
 //
-// The device is the one that made the manager (EngineDevice::
-// createSceneManager); a manager made otherwise uses the device of the
-// manager it stands in. Without a device the scenes get no timer managers
-// (logged), and their animations do not run. Scenes, the current
+// The host (ISceneHost) is the device that made the manager (EngineDevice::
+// createSceneManager) or the one given to setHost; a manager made otherwise
+// uses the host of the manager it stands in. A manager that finds no host
+// when it attaches its first scene makes a SceneHost of its own and keeps
+// it: its scenes' timer managers then run at the manager's own tick, after
+// the posted events and the released scenes. Scenes, the current
 // scene and the stack entries are not counted: the children list holds the
 // scenes. The template collection is counted, as is each scene's timer
 // manager (sceneTimers). Operations that cannot be done (a scene that is
@@ -45,10 +47,13 @@
 #include "engine/core/TimerManager.h"
 #include "engine/scene/BaseNode.h"
 
+#include <memory>
+
 namespace engine {
 
-class EngineDevice;
+class ISceneHost;
 class MessageBoxNode;
+class SceneHost;
 class TemplateCollectionNode;
 
 class SceneManager : public NodeClass<SceneManager, BaseNode>, public IUpdatable {
@@ -82,8 +87,11 @@ public:
     TimerManager* getTimerManager() const { return timerManager; }
     void setTemplateCollection(TemplateCollectionNode* collection);
     TemplateCollectionNode* getTemplateCollection() const { return templateCollection; }
-    void setDevice(EngineDevice* owner) { device = owner; }
-    EngineDevice* getDevice() const;
+    // The host is not owned; it outlives the manager.
+    void setHost(ISceneHost* owner) { host = owner; }
+    // The manager's own host when it made one, else the given host or the
+    // one of the manager it stands in; null when there is none yet.
+    ISceneHost* getHost() const;
 
     // Replaces every scene by this one (none for null); -1 means "NavTo".
     bool setScene(SceneNode* scene, NameId enterState = NameId());
@@ -129,7 +137,7 @@ private:
 
     void deliverPostedEvents();
     void releaseScenes();
-    // A timer manager of the scene's own, made by the device and registered
+    // A timer manager of the scene's own, made by the host and registered
     // at priority 1000 (the one it has already when it was attached before).
     void attachTimerManager(SceneNode* scene);
     void releaseTimerManager(BaseNode* scene);
@@ -144,6 +152,8 @@ private:
     bool isOnChain(const SceneNode* from, const SceneNode* to) const;
     bool isDirectChild(const BaseNode* node) const;
     void postMouseMoveAtCursor(SceneNode* scene);
+    // The given host, or the one of the manager this one stands in.
+    ISceneHost* findHost() const;
 
     TemplateCollectionNode* templateCollection = nullptr;
     TimerManager* timerManager = nullptr;
@@ -156,7 +166,8 @@ private:
     u32 renderState = 4;
     core::list<PostedEvent> eventQueue;
     bool delivering = false;
-    EngineDevice* device = nullptr;
+    ISceneHost* host = nullptr;
+    std::unique_ptr<SceneHost> ownHost;
 };
 
 } // namespace engine

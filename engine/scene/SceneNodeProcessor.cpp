@@ -115,9 +115,11 @@ bool CSceneNodeProcessor::save(CContentManager* manager, IContent* item, IWriteF
     return true;
 }
 
-IContentProcessor* createSceneNodeProcessor(CContentProcessorsManager& manager)
+void addSceneContentProcessors(CContentProcessorsManager& manager)
 {
-    return new CSceneNodeProcessor(manager.getFileSystem(), manager.getNodeFactory());
+    IContentProcessor* processor = new CSceneNodeProcessor(manager.getFileSystem(), manager.getNodeFactory());
+    manager.addProcessor(processor);
+    processor->drop();
 }
 
 } // namespace engine

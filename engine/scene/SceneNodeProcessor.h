@@ -43,8 +43,11 @@ private:
     core::array<s32> loading;
 };
 
-// The processor over the manager's file system and node factory, for the
-// engine's standard processor list.
-IContentProcessor* createSceneNodeProcessor(CContentProcessorsManager& manager);
+// The scene library's registration list: adds the scene node processor,
+// over the manager's file system and node factory, to the manager. The
+// processors manager of the resources library knows nothing of scenes, so
+// whoever makes a manager and links the scene library (the device) calls
+// it after the standard list.
+void addSceneContentProcessors(CContentProcessorsManager& manager);
 
 } // namespace engine

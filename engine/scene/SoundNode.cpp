@@ -7,8 +7,8 @@
 
 #include "engine/audio/SoundCue.h"
 #include "engine/audio/SoundManager.h"
-#include "engine/device/EngineDevice.h"
 #include "engine/scene/NodeProperties.h"
+#include "engine/scene/SceneHost.h"
 #include "engine/scene/SceneManager.h"
 
 namespace engine {
@@ -110,8 +110,8 @@ void SoundNode::ensureSound()
     }
     if (soundCueName.getId() == -1 || instance)
         return;
-    EngineDevice* device = manager->getDevice();
-    SoundManager* sounds = device ? device->getSoundManager() : nullptr;
+    ISceneHost* host = manager->getHost();
+    SoundManager* sounds = host ? host->getSoundManager() : nullptr;
     if (sounds)
         instance = RefPtr<SoundCue>::share(sounds->playCue(soundCueName, false, 0));
 }

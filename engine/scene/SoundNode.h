@@ -1,5 +1,5 @@
 #pragma once
-// SoundNode: an invisible node that plays a cue of the device's sound
+// SoundNode: an invisible node that plays a cue of the scene host's sound
 // manager while it is part of a shown scene. The cue starts lazily, at the
 // first render pass (or property change) in which the node is visible,
 // attached to a scene manager and Play is true; a cue name the sound

@@ -10,6 +10,7 @@
 #include "engine/resources/AtlasTextureCollection.h"
 #include "engine/resources/ContentManager.h"
 #include "engine/resources/ContentProcessorsManager.h"
+#include "engine/scene/SceneNodeProcessor.h"
 #include "tests/engine/resources/TextureTestSupport.h"
 
 namespace enginetest {
@@ -17,9 +18,10 @@ namespace enginetest {
 struct ContentOnDisk {
     explicit ContentOnDisk(engine::NodeFactory* nodes = nullptr)
         : files(new engine::VirtualFileSystem()), driver(new TextureMakingDriver()),
-          processors(new engine::CContentProcessorsManager(driver.get(), nullptr, files.get(), nodes)),
+          processors(new engine::CContentProcessorsManager(driver.get(), files.get(), nodes)),
           content(new engine::CContentManager(driver.get(), files.get(), processors.get()))
     {
+        engine::addSceneContentProcessors(*processors);
         EXPECT_TRUE(files->addFileArchive(engine::fromUtf8(contentFolder().data(), contentFolder().size()), nullptr));
     }
     ~ContentOnDisk()

@@ -57,8 +57,8 @@ TEST(SoundPackContent, DefinesEveryCueOfTheGamesTableInItsGroup)
     RefPtr<VirtualFileSystem> files(new VirtualFileSystem());
     ASSERT_TRUE(files->addFileArchive(fromUtf8(contentFolder().data(), contentFolder().size()), nullptr));
     RefPtr<DecodingDriver> driver(new DecodingDriver());
-    RefPtr<CContentProcessorsManager> processors(new CContentProcessorsManager(nullptr, driver.get(), files.get(), nullptr));
-    addAudioContentProcessors(*processors);
+    RefPtr<CContentProcessorsManager> processors(new CContentProcessorsManager(nullptr, files.get(), nullptr));
+    addAudioContentProcessors(*processors, driver.get());
     RefPtr<CContentManager> content(new CContentManager(nullptr, files.get(), processors.get()));
     LogCapture log;
     RefPtr<SoundPack> pack(static_cast<SoundPack*>(content->getContent(ECT_SOUND_PACK, L"sounds/SoundPack.xml", true)));

@@ -8,13 +8,13 @@
 // extension lower-cased), then to every decoder whose content test accepts
 // it, so a WAV file named "music.ogg" still decodes.
 //
-// The services hub creates the one registry and holds its reference until
-// process exit; the audio drivers grab it while they live. Each table entry
-// holds one reference. createSoundStream hands the caller a new stream.
+// The library's registration list makes the one registry and hands it to
+// the services hub, which holds its reference until process exit; the audio
+// drivers grab it while they live. Each table entry holds one reference.
+// createSoundStream hands the caller a new stream.
 //
-// The decoders of this folder form a library of their own beneath the
-// engine's core (the hub creates the registry), so they use the core's
-// headers only: no logging, no services.
+// The decoders of this folder form a library of their own above the
+// engine's core and beneath the audio library; only it links the codecs.
 
 #include "engine/core/NameId.h"
 #include "engine/core/ReferenceCounted.h"

@@ -59,6 +59,14 @@ TEST(SoundDecoderRegistry, TheServicesHubMakesItWithTheWavAndOggDecodersAndTheWa
     ASSERT_EQ(registry->getWriterCount(), 1u);
     EXPECT_TRUE(registry->getWriter(0)->isExtension("sounds/out.wav")) << "the WAV writer takes names with .wav";
     EXPECT_FALSE(registry->getWriter(0)->isExtension("sounds/out.ogg"));
+
+    RefPtr<SoundDecoderRegistry> kept = RefPtr<SoundDecoderRegistry>::share(registry);
+    EngineServices::destroyInstance();
+    EXPECT_EQ(kept->getReferenceCount(), 1) << "the hub dropped its reference when it was destroyed";
+    SoundDecoderRegistry* rebuilt = EngineServices::getInstance()->getSoundDecoderRegistry();
+    ASSERT_NE(rebuilt, nullptr) << "a new hub gets a registry from the decoders' library again";
+    EXPECT_NE(rebuilt, kept.get()) << "a registry of its own";
+    EXPECT_EQ(rebuilt->getDecoderCount(), 2u);
 }
 
 TEST(SoundDecoderRegistry, SoxWavFilesDecodeToTheSamplesSoxReports)

@@ -32,9 +32,9 @@ class SoundPackTest : public testing::Test {
 protected:
     SoundPackTest()
         : driver(new ScriptedDriver), files(new MemoryFileSystem),
-          processors(new CContentProcessorsManager(nullptr, driver.get(), files.get(), nullptr))
+          processors(new CContentProcessorsManager(nullptr, files.get(), nullptr))
     {
-        addAudioContentProcessors(*processors);
+        addAudioContentProcessors(*processors, driver.get());
         content.reset(new CContentManager(nullptr, files.get(), processors.get()));
         for (const char* name : {"sounds/click.wav", "sounds/music/menu.ogg", "sounds/music/menu2.ogg", "sounds/big.ogg"})
             files->addFile(name, "sound");
@@ -153,8 +153,8 @@ TEST(SoundPack, OnTheNullDriverLoadsItsCuesWithoutSoundsAndWarnsOnce)
 {
     RefPtr<NullAudioDriver> silent(new NullAudioDriver(AudioCreationParameters(), nullptr, nullptr));
     RefPtr<MemoryFileSystem> files(new MemoryFileSystem);
-    RefPtr<CContentProcessorsManager> processors(new CContentProcessorsManager(nullptr, silent.get(), files.get(), nullptr));
-    addAudioContentProcessors(*processors);
+    RefPtr<CContentProcessorsManager> processors(new CContentProcessorsManager(nullptr, files.get(), nullptr));
+    addAudioContentProcessors(*processors, silent.get());
     RefPtr<CContentManager> content(new CContentManager(nullptr, files.get(), processors.get()));
     files->addFile("sounds/click.wav", "sound");
     files->addFile("sounds/SoundPack.xml",

@@ -1,6 +1,5 @@
 #include "engine/core/EngineServices.h"
 
-#include "engine/audio/decoders/SoundDecoderRegistry.h"
 #include "engine/core/NodeFactory.h"
 #include "engine/core/RandomGenerator.h"
 
@@ -19,9 +18,8 @@ TEST(EngineServices, BuildsOnceAndOwnsItsMembers)
     EXPECT_EQ(hub->getRandomGenerator()->getReferenceCount(), 1) << "the hub holds the only reference to its generator";
     ASSERT_NE(hub->getNodeFactory(), nullptr) << "the hub creates the node factory";
     EXPECT_EQ(hub->getNodeFactory()->getReferenceCount(), 1) << "the hub holds the only reference to its factory";
-    ASSERT_NE(hub->getSoundDecoderRegistry(), nullptr) << "the hub creates the sound decoder registry";
-    EXPECT_EQ(hub->getSoundDecoderRegistry()->getReferenceCount(), 1) << "and holds the only reference to it";
-    EXPECT_EQ(hub->getSoundDecoderRegistry()->getDecoderCount(), 2u) << "the registry fills its own table";
+    EXPECT_EQ(hub->getSoundDecoderRegistry(), nullptr)
+        << "a program of the core alone has no sound decoders: their library hands the hub its registry";
 }
 
 TEST(EngineServices, DestructionDropsMembersAndOutsideHoldersKeepThemAlive)
@@ -29,14 +27,12 @@ TEST(EngineServices, DestructionDropsMembersAndOutsideHoldersKeepThemAlive)
     EngineServices* hub = EngineServices::getInstance();
     RefPtr<RandomGenerator> kept = RefPtr<RandomGenerator>::share(hub->getRandomGenerator());
     RefPtr<NodeFactory> keptFactory = RefPtr<NodeFactory>::share(hub->getNodeFactory());
-    RefPtr<SoundDecoderRegistry> keptDecoders = RefPtr<SoundDecoderRegistry>::share(hub->getSoundDecoderRegistry());
     kept->next();
 
     EngineServices::destroyInstance();
     EXPECT_EQ(EngineServices::getExistingInstance(), nullptr) << "destruction clears the static pointer";
     EXPECT_EQ(kept->getReferenceCount(), 1) << "the hub dropped its reference to the generator";
     EXPECT_EQ(keptFactory->getReferenceCount(), 1) << "the hub dropped its reference to the factory";
-    EXPECT_EQ(keptDecoders->getReferenceCount(), 1) << "the hub dropped its reference to the decoder registry";
     kept->next(); // still alive for its holder
     EngineServices::destroyInstance(); // a second call finds nothing to do
 

@@ -18,7 +18,7 @@ constexpr u32 kThird = makeContentType("tthr");
 
 RefPtr<CContentProcessorsManager> makeManager()
 {
-    return RefPtr<CContentProcessorsManager>(new CContentProcessorsManager(nullptr, nullptr, nullptr, nullptr));
+    return RefPtr<CContentProcessorsManager>(new CContentProcessorsManager(nullptr, nullptr, nullptr));
 }
 
 // A processor that overrides only what it must.
@@ -83,7 +83,6 @@ TEST(CContentProcessorsManager, PassesDeviceEventsToProcessorsThatTakeThem)
         << "every processor whose mask takes the event hears it, in the order of adding";
     EXPECT_TRUE(deaf->driverEvents.empty()) << "a processor whose mask misses the category hears nothing";
     EXPECT_EQ(manager->getVideoDriver(), nullptr) << "the manager keeps the driver the event carries";
-    EXPECT_EQ(manager->getAudioDriver(), nullptr);
 }
 
 TEST(IContentProcessor, BaseMapsTheDriverEventsAndAnswersNeutrally)
@@ -114,7 +113,7 @@ TEST(CContentProcessorsManager, BothManagersHoldTheirVideoDriverUntilItsReleasin
     const Held cases[] = {
         {"processors manager",
          [](IVideoDriver* d) {
-             return RefPtr<EventReceiver>(new CContentProcessorsManager(d, nullptr, nullptr, nullptr));
+             return RefPtr<EventReceiver>(new CContentProcessorsManager(d, nullptr, nullptr));
          },
          [](EventReceiver* r) { return static_cast<CContentProcessorsManager*>(r)->getVideoDriver(); }},
         {"content manager",

@@ -38,7 +38,7 @@ public:
 class ReferenceProcessors : public CContentProcessorsManager {
 public:
     ReferenceProcessors()
-        : CContentProcessorsManager(nullptr, nullptr, nullptr, nullptr), frames(new FrameProcessor()),
+        : CContentProcessorsManager(nullptr, nullptr, nullptr), frames(new FrameProcessor()),
           fonts(new TestProcessor(ECT_FONT, ECFL_SHARED)), sounds(new TestProcessor(ECT_SOUND, ECFL_SHARED))
     {
     }

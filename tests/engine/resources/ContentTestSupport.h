@@ -197,7 +197,7 @@ private:
 // ("imag") whatever the engine registers for it.
 class TestProcessorsManager : public engine::CContentProcessorsManager {
 public:
-    TestProcessorsManager() : CContentProcessorsManager(nullptr, nullptr, nullptr, nullptr) {}
+    TestProcessorsManager() : CContentProcessorsManager(nullptr, nullptr, nullptr) {}
     ~TestProcessorsManager() override
     {
         for (TestProcessor* processor : testProcessors)

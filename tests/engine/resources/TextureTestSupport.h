@@ -102,7 +102,7 @@ inline std::string pngBytes(engine::u32 width, engine::u32 height, engine::u32 c
 struct ContentSetup {
     explicit ContentSetup(engine::EDriverType type = engine::EDT_OPENGL, bool powerOfTwo = false)
         : files(new MemoryFileSystem), driver(new TextureMakingDriver(type, powerOfTwo)),
-          processors(new engine::CContentProcessorsManager(driver.get(), nullptr, files.get(), nullptr)),
+          processors(new engine::CContentProcessorsManager(driver.get(), files.get(), nullptr)),
           manager(new engine::CContentManager(driver.get(), files.get(), processors.get()))
     {
     }

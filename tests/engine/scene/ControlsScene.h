@@ -65,7 +65,8 @@ public:
     {
         if (!files)
             files.reset(new engine::VirtualFileSystem());
-        processors.reset(new engine::CContentProcessorsManager(driver, nullptr, files.get(), &engineFactory()));
+        processors.reset(new engine::CContentProcessorsManager(driver, files.get(), &engineFactory()));
+        engine::addSceneContentProcessors(*processors);
         content.reset(new engine::CContentManager(driver, files.get(), processors.get()));
         folder = files->addFileArchive(
             engine::core::stringw(ENGINE_TEST_DATA_DIR "/scene/") + engine::core::stringw(folderName), nullptr);

@@ -112,9 +112,10 @@ public:
 struct DrawingContent {
     DrawingContent()
         : files(new MemoryFileSystem()), driver(new TextureMakingDriver()),
-          processors(new engine::CContentProcessorsManager(driver.get(), nullptr, files.get(), &engineFactory())),
+          processors(new engine::CContentProcessorsManager(driver.get(), files.get(), &engineFactory())),
           manager(new engine::CContentManager(driver.get(), files.get(), processors.get()))
     {
+        engine::addSceneContentProcessors(*processors);
         engine::registerContentPropertyTypes(engine::getPropertyDataFactory());
     }
     ~DrawingContent() { manager->clearCache(); }

@@ -229,7 +229,7 @@ TEST_F(NodesOnOpenGLTest, TextsDrawAlignedJustifiedScaledKernedAndClipped)
     RefPtr<MemoryFileSystem> files(new MemoryFileSystem());
     files->addFile("fonts/pixel.png", pixelPagePng());
     files->addFile("fonts/pixel.vfnt", pixelFont());
-    RefPtr<CContentProcessorsManager> processors(new CContentProcessorsManager(driver, nullptr, files.get(), nullptr));
+    RefPtr<CContentProcessorsManager> processors(new CContentProcessorsManager(driver, files.get(), nullptr));
     RefPtr<CContentManager> manager(new CContentManager(driver, files.get(), processors.get()));
     RefPtr<IContent> loaded(manager->getContent(ECT_FONT, L"fonts/pixel.vfnt", false));
     BitmapFont* font = dynamic_cast<BitmapFont*>(loaded.get());

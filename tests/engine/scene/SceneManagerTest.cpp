@@ -245,7 +245,7 @@ TEST(SceneManager, EventsClimbingPastTheTopCountAsHandledAndNestedManagersKeepTh
     EXPECT_TRUE(scene->deliver(EEP_SELF_THEN_UP, climbing.get()));
 
     RefPtr<SceneManager> nested(new SceneManager(noContent(), scene.get(), nullptr));
-    EXPECT_EQ(nested->getDevice(), stage.device.get()) << "a manager inside another uses its device";
+    EXPECT_EQ(nested->getHost(), stage.device.get()) << "a manager inside another uses its device";
     RefPtr<RecordingScene> inner = makeScene("Inner", {});
     ASSERT_TRUE(nested->setScene(inner.get()));
     inner->forget();

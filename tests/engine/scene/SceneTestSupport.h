@@ -17,6 +17,7 @@
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/EngineClasses.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNodeProcessor.h"
 #include "engine/scene/SceneNode.h"
 
 #include "engine/resources/ContentTestSupport.h"
@@ -205,9 +206,10 @@ class SceneFiles {
 public:
     SceneFiles()
         : fileSystem(new MemoryFileSystem()),
-          processors(new engine::CContentProcessorsManager(nullptr, nullptr, fileSystem.get(), &engineFactory())),
+          processors(new engine::CContentProcessorsManager(nullptr, fileSystem.get(), &engineFactory())),
           content(new engine::CContentManager(nullptr, fileSystem.get(), processors.get()))
     {
+        engine::addSceneContentProcessors(*processors);
     }
 
     void add(const std::string& name, const std::string& text) { fileSystem->addFile(name, text); }

@@ -47,7 +47,7 @@ TEST_F(ContentOnOpenGLTest, AnAtlasTextureFromAPngDrawsItsPixelsAndTheScreenshot
 {
     RefPtr<enginetest::MemoryFileSystem> files(new enginetest::MemoryFileSystem);
     files->addFile("images/two.png", twoColourPng());
-    RefPtr<CContentProcessorsManager> processors(new CContentProcessorsManager(driver, nullptr, files.get(), nullptr));
+    RefPtr<CContentProcessorsManager> processors(new CContentProcessorsManager(driver, files.get(), nullptr));
     RefPtr<CContentManager> manager(new CContentManager(driver, files.get(), processors.get()));
 
     RefPtr<CAtlasTexture> atlas(manager->getAtlasTexture(L"images/two.png", false));

@@ -19,6 +19,7 @@
 #include "engine/resources/ParticleCollection.h"
 #include "engine/scene/EngineClasses.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/scene/SceneNodeProcessor.h"
 #include "engine/video/ITexture.h"
 #include "engine/video/QuadBatch.h"
 
@@ -141,7 +142,8 @@ TEST_F(ParticlesOnOpenGLTest, ASceneAtAFixedTimeLooksAsItsReferencePicture)
     files->addFile("scenes/images/dot.png", dotPng());
     files->addFile("scenes/ParticleCollection.xml", Collection);
     files->addFile("scenes/Particles.vscn", Scene);
-    RefPtr<CContentProcessorsManager> processors(new CContentProcessorsManager(driver, nullptr, files.get(), nullptr));
+    RefPtr<CContentProcessorsManager> processors(new CContentProcessorsManager(driver, files.get(), nullptr));
+    addSceneContentProcessors(*processors);
     RefPtr<CContentManager> content(new CContentManager(driver, files.get(), processors.get()));
     RefPtr<IContent> collection(content->getContent(ECT_PARTICLE_COLLECTION, L"scenes/ParticleCollection.xml", false));
     ASSERT_TRUE(dynamic_cast<ParticleCollection*>(collection.get()));

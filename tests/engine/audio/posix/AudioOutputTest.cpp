@@ -41,8 +41,8 @@ public:
         // sound.
         files.reset(new MemoryFileSystem);
         files->addFile("tone.wav", wav);
-        processors.reset(new CContentProcessorsManager(nullptr, driver.get(), files.get(), nullptr));
-        addAudioContentProcessors(*processors);
+        processors.reset(new CContentProcessorsManager(nullptr, files.get(), nullptr));
+        addAudioContentProcessors(*processors, driver.get());
         content.reset(new CContentManager(nullptr, files.get(), processors.get()));
         RefPtr<IContent> sound(content->getContent(ECT_SOUND, L"tone.wav", false));
         cue->addSound(dynamic_cast<ISoundSource*>(sound.get()));
