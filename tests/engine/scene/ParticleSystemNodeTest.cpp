@@ -56,6 +56,7 @@ protected:
     {
         enginetest::engineFactory();
         enginetest::restartRandomGenerator();
+        addSceneContentProcessors(*setup.processors);
         setup.files->addFile("fx/dot.png", enginetest::pngBytes(8, 4));
         dot = RefPtr<CAtlasTexture>(setup.manager->getAtlasTexture(L"fx/dot.png", false));
         ASSERT_TRUE(dot);
