@@ -28,8 +28,8 @@
 #include "engine/resources/Image.h"
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/NullVideoDriver.h"
-#include "engine/video/OpenGLContext.h"
-#include "engine/video/posix/OpenGLContextSDL.h"
+#include "engine/video/opengl/OpenGLContext.h"
+#include "engine/video/opengl/posix/OpenGLContextSDL.h"
 
 #include <Keycodes.h>
 

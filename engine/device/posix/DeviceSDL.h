@@ -32,7 +32,7 @@
 
 #include "engine/device/IFramePresenter.h"
 #include "engine/device/WindowedDevice.h"
-#include "engine/video/posix/OpenGLContextSDL.h"
+#include "engine/video/opengl/posix/OpenGLContextSDL.h"
 
 #include <SDL.h>
 

@@ -23,7 +23,7 @@
 #include "engine/resources/Image.h"
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/NullVideoDriver.h"
-#include "engine/video/OpenGLContext.h"
+#include "engine/video/opengl/OpenGLContext.h"
 
 #include <windows.h>
 #include <windowsx.h>

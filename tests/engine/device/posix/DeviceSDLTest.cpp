@@ -12,7 +12,7 @@
 #include "engine/video/ColorFormat.h"
 #include "engine/resources/Image.h"
 #include "engine/video/IVideoDriver.h"
-#include "engine/video/OpenGLContext.h"
+#include "engine/video/opengl/OpenGLContext.h"
 #include "support/LogCapture.h"
 
 #include <GL/gl.h>
