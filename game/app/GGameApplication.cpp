@@ -286,11 +286,8 @@ bool GGameApplication::startDrivers()
     AudioCreationParameters audio;
     audio.driverType = 1;
     audio.threaded = true;
-    if (!device->setAudioDriverType(audio)) {
-        audio.driverType = 0;
-        if (!device->setAudioDriverType(audio))
-            return failStartUp(L"No audio driver could be started.");
-    }
+    if (!device->startAudioDriver(audio))
+        return failStartUp(L"No audio driver could be started.");
     return true;
 }
 
