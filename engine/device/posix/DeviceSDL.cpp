@@ -3,7 +3,7 @@
 //   - construction and destruction
 //   - window and display modes
 //   - video driver
-//   - creation parameters and audio
+//   - creation parameters
 //   - main loop (run) and pacing
 //   - events (the window procedure)
 //   - window operations: caption, state, gamma, URLs, software frames
@@ -441,7 +441,7 @@ bool DeviceSDL::prepareVideoDriver(EDriverType type, VideoDriverTarget& target)
     return true;
 }
 
-// ---- Creation parameters and audio ----------------------------------------------
+// ---- Creation parameters --------------------------------------------------------
 
 bool DeviceSDL::setCreationParameters(const DeviceCreationParameters& params)
 {
@@ -458,11 +458,6 @@ bool DeviceSDL::setCreationParameters(const DeviceCreationParameters& params)
     if (window && !externalWindow)
         SDL_RaiseWindow(window);
     return created;
-}
-
-bool DeviceSDL::setAudioDriverType(const AudioCreationParameters& params)
-{
-    return replaceAudioDriver(params);
 }
 
 // ---- Main loop (run) and pacing ---------------------------------------------------

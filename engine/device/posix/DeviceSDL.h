@@ -45,7 +45,6 @@ public:
     ~DeviceSDL() override;
 
     bool setCreationParameters(const DeviceCreationParameters& params) override;
-    bool setAudioDriverType(const AudioCreationParameters& params) override;
     // One event, or one frame step followed by a pause. False once the
     // window was destroyed or a quit event came.
     bool run() override;

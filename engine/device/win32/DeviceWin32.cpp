@@ -360,11 +360,6 @@ bool DeviceWin32::setCreationParameters(const DeviceCreationParameters& params)
     return created;
 }
 
-bool DeviceWin32::setAudioDriverType(const AudioCreationParameters& params)
-{
-    return replaceAudioDriver(params);
-}
-
 // ---- Main loop ---------------------------------------------------------------
 
 bool DeviceWin32::run()
