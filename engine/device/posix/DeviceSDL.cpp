@@ -11,6 +11,7 @@
 #include "engine/device/posix/DeviceSDL.h"
 
 #include "engine/core/DeviceEvents.h"
+#include "engine/core/KeyCodes.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Properties.h"
 #include "engine/core/SystemServices.h"
@@ -30,8 +31,6 @@
 #include "engine/video/NullVideoDriver.h"
 #include "engine/video/opengl/OpenGLContext.h"
 #include "engine/video/opengl/posix/OpenGLContextSDL.h"
-
-#include <Keycodes.h>
 
 #include <malloc.h>
 #include <spawn.h>

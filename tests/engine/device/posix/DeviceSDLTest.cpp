@@ -3,6 +3,7 @@
 #include "../DeviceTestSupport.h"
 #include "PosixTestSupport.h"
 #include "engine/core/DeviceEvents.h"
+#include "engine/core/KeyCodes.h"
 #include "engine/core/ProfileStore.h"
 #include "engine/core/Unicode.h"
 #include "engine/core/VirtualFileSystem.h"
@@ -16,7 +17,6 @@
 #include "support/LogCapture.h"
 
 #include <GL/gl.h>
-#include <Keycodes.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
