@@ -7,12 +7,12 @@
 
 #include "engine/resources/Image.h"
 #include "engine/scene/BaseNode.h"
-#include "engine/video/COpenGLDriver.h"
+#include "engine/video/opengl/COpenGLDriver.h"
 #include "engine/video/ITexture.h"
-#include "engine/video/OpenGLContext.h"
-#include "engine/video/OpenGLDriverFactory.h"
+#include "engine/video/opengl/OpenGLContext.h"
+#include "engine/video/opengl/OpenGLDriverFactory.h"
 #include "engine/video/QuadBatch.h"
-#include "engine/video/posix/OpenGLContextSDL.h"
+#include "engine/video/opengl/posix/OpenGLContextSDL.h"
 
 #include "bench/FrameBenchSupport.h"
 

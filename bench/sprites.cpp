@@ -47,7 +47,7 @@
 #include "engine/device/VideoDriverTable.h"
 #include "engine/video/IMaterialTexture.h"
 #include "engine/video/IVideoDriver.h"
-#include "engine/video/OpenGLContext.h"
+#include "engine/video/opengl/OpenGLContext.h"
 
 #include <d3d9.h>
 #include <windows.h>

@@ -225,6 +225,7 @@ public:
     }
     // The UTF-16 unit the key gives, 0 when it gives none.
     u16 getCharacter() const { return character; }
+    // One of the engine's key codes (KeyCodes.h).
     s32 getVirtualKey() const { return virtualKey; }
     bool isShiftDown() const { return shift; }
     bool isCtrlDown() const { return ctrl; }

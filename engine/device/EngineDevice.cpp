@@ -14,8 +14,6 @@
 #include "engine/resources/Image.h"
 
 #include "engine/audio/AudioContentProcessors.h"
-#include "engine/audio/NullAudioDriver.h"
-#include "engine/audio/OpenALAudioDriver.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/core/DeviceEvents.h"
 #include "engine/core/EngineServices.h"
@@ -27,6 +25,7 @@
 #include "engine/core/TimerManager.h"
 #include "engine/core/VirtualFileSystem.h"
 #include "engine/core/Version.h"
+#include "engine/device/AudioDriverTable.h"
 #include "engine/device/CursorControl.h"
 #include "engine/device/PlatformDevice.h"
 #include "engine/device/VideoDriverTable.h"
@@ -320,29 +319,19 @@ u64 EngineDevice::takeFramePause()
 
 bool EngineDevice::createAudioDriver()
 {
+    const AudioDriverEntry* entry = findAudioDriver(creationParameters.audioDriverType);
+    if (!entry) {
+        logError("Unable to create audio driver of unknown type.");
+        return false;
+    }
     AudioCreationParameters params;
     params.driverType = creationParameters.audioDriverType;
     params.threaded = creationParameters.audioThreaded;
-
-    IAudioDriver* driver = nullptr;
-    switch (params.driverType) {
-    case EADT_NULL:
-        driver = new NullAudioDriver(params, fileSystem, getSoundDecoderRegistry());
-        break;
-    case EADT_OPENAL:
-        driver = createOpenALAudioDriver(params, fileSystem, getSoundDecoderRegistry());
-        if (!driver)
-            logError("Could not create OpenAL Audio Driver.");
-        break;
-    case EADT_QT:
-        logError("Qt Audio Driver was not compiled into this dll. Try another one.");
-        break;
-    default:
-        logError("Unable to create audio driver of unknown type.");
-        break;
-    }
-    if (!driver)
+    IAudioDriver* driver = entry->isBuilt() ? entry->create(params, fileSystem, getSoundDecoderRegistry()) : nullptr;
+    if (!driver) {
+        logError(entry->failure);
         return false;
+    }
 
     audioDriver = driver;
     Logger::getLogger()->log(core::stringc("Using audio: ") + driver->getName(), ELL_INFORMATION);
@@ -363,6 +352,26 @@ bool EngineDevice::replaceAudioDriver(const AudioCreationParameters& params)
         dropField(audioDriver);
     }
     return createAudioDriver();
+}
+
+bool EngineDevice::startAudioDriver(const AudioCreationParameters& params)
+{
+    if (setAudioDriverType(params))
+        return true;
+    u32 count = 0;
+    const AudioDriverEntry* table = getAudioDriverTable(count);
+    u32 first = 0;
+    while (first < count && u32(table[first].type) != params.driverType)
+        ++first;
+    for (u32 i = first + 1; i < count; ++i) {
+        if (!table[i].isBuilt())
+            continue;
+        AudioCreationParameters fallback(params);
+        fallback.driverType = table[i].type;
+        if (setAudioDriverType(fallback))
+            return true;
+    }
+    return false;
 }
 
 SoundDecoderRegistry* EngineDevice::getSoundDecoderRegistry() const

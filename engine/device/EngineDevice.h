@@ -67,6 +67,11 @@ public:
     bool startVideoDriver(const DeviceCreationParameters& params);
     // Replaces the audio driver by one of the given type.
     virtual bool setAudioDriverType(const AudioCreationParameters& params);
+    // setAudioDriverType; when the parameters' audio driver cannot be made,
+    // the drivers after it in the table of audio drivers that this build
+    // has are tried in turn (the Null driver last), until one starts. False
+    // when none did (as for a type the engine does not know).
+    bool startAudioDriver(const AudioCreationParameters& params);
     // One pass of the main loop; false once the device has been closed.
     virtual bool run();
     virtual void closeDevice();
@@ -138,8 +143,10 @@ protected:
     // the frame step starts from the timer's current time.
     void createSubsystems();
 
-    // Creates the audio driver of creationParameters' audio type; on success
-    // logs its name, announces it (event 13) and registers it at priority 1.
+    // Creates the audio driver of creationParameters' audio type from the
+    // table of audio drivers (AudioDriverTable.h), or logs the table's
+    // error; on success logs its name, announces it (event 13) and
+    // registers it at priority 1.
     bool createAudioDriver();
     // Stores the audio parameters, announces the release of the current
     // driver (event 12), unregisters and drops it, then createAudioDriver.

@@ -1,7 +1,7 @@
 #include "engine/device/VideoDriverTable.h"
 
 #include "engine/video/NullVideoDriver.h"
-#include "engine/video/OpenGLDriverFactory.h"
+#include "engine/video/opengl/OpenGLDriverFactory.h"
 #include "engine/video/d3d/D3DDriverFactory.h"
 
 namespace engine {

@@ -17,6 +17,8 @@ class OpenGLContext;
 
 class WindowedDevice : public EngineDevice {
 public:
+    // Replaces the audio driver; the window and video driver stay.
+    bool setAudioDriverType(const AudioCreationParameters& params) override { return replaceAudioDriver(params); }
     bool isWindowActive() override { return windowActive; }
 
     bool isWindowVisible() const { return windowVisible; }

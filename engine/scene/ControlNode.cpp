@@ -10,8 +10,8 @@
 
 #include "engine/scene/ControlNode.h"
 
+#include "engine/core/KeyCodes.h"
 #include "engine/core/Properties.h"
-#include "engine/scene/ControlKeys.h"
 #include "engine/scene/NodeProperties.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -526,16 +526,16 @@ bool ControlNode::onKeyDown(CEventInputKeyDown* event)
         return false;
     NameId target;
     switch (event->getVirtualKey()) {
-    case KeyLeft:
+    case KEY_LEFT:
         target = from->navLeftObjectName;
         break;
-    case KeyUp:
+    case KEY_UP:
         target = from->navUpObjectName;
         break;
-    case KeyRight:
+    case KEY_RIGHT:
         target = from->navRightObjectName;
         break;
-    case KeyDown:
+    case KEY_DOWN:
         target = from->navDownObjectName;
         break;
     default:

@@ -6,8 +6,8 @@
 
 #include "engine/scene/EditNode.h"
 
+#include "engine/core/KeyCodes.h"
 #include "engine/core/Timer.h"
-#include "engine/scene/ControlKeys.h"
 #include "engine/scene/ControlParts.h"
 #include "engine/scene/NodeProperties.h"
 #include "engine/scene/SceneHost.h"
@@ -237,7 +237,7 @@ bool EditNode::onKeyDown(CEventInputKeyDown* event)
     const s32 column = caretColumn;
     const bool full = maxTextLength != -1 && s32(text.size()) >= maxTextLength;
     switch (event->getVirtualKey()) {
-    case KeyBackspace:
+    case KEY_BACK:
         if (line == 0 && column == -1)
             return true;
         if (column >= 0) {
@@ -249,7 +249,7 @@ bool EditNode::onKeyDown(CEventInputKeyDown* event)
         shown->removeChar(line, column);
         textChanged();
         return true;
-    case KeyEnter:
+    case KEY_RETURN:
         if (full || !(maskFlags == -1 || (maskFlags & EIM_LINE_BREAKS) || accepts(L'\n')))
             return true;
         shown->insertChar(L'\n', line, column + 1);
@@ -257,13 +257,13 @@ bool EditNode::onKeyDown(CEventInputKeyDown* event)
         caretColumn = -1;
         textChanged();
         return true;
-    case KeyEnd:
+    case KEY_END:
         caretColumn = lineLength(line) - 1;
         break;
-    case KeyHome:
+    case KEY_HOME:
         caretColumn = -1;
         break;
-    case KeyLeft:
+    case KEY_LEFT:
         caretColumn = column - 1;
         if (caretColumn < 0) {
             caretColumn = -1;
@@ -273,7 +273,7 @@ bool EditNode::onKeyDown(CEventInputKeyDown* event)
             }
         }
         break;
-    case KeyUp: {
+    case KEY_UP: {
         if (line == 0)
             return ControlNode::onKeyDown(event);
         caretLine = line - 1;
@@ -282,7 +282,7 @@ bool EditNode::onKeyDown(CEventInputKeyDown* event)
             caretColumn = last;
         break;
     }
-    case KeyRight: {
+    case KEY_RIGHT: {
         const s32 n = lineLength(line);
         caretColumn = column + 1;
         if (caretColumn >= n) {
@@ -294,7 +294,7 @@ bool EditNode::onKeyDown(CEventInputKeyDown* event)
         }
         break;
     }
-    case KeyDown: {
+    case KEY_DOWN: {
         if (u32(line + 1) >= shown->getLineCount())
             return ControlNode::onKeyDown(event);
         caretLine = line + 1;
@@ -303,7 +303,7 @@ bool EditNode::onKeyDown(CEventInputKeyDown* event)
             caretColumn = last;
         break;
     }
-    case KeyDelete:
+    case KEY_DELETE:
         shown->removeChar(line, column + 1);
         textChanged();
         return true;

@@ -8,11 +8,11 @@
 
 #include "engine/scene/ListNode.h"
 
+#include "engine/core/KeyCodes.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Unicode.h"
 #include "engine/resources/AtlasTexture.h"
 #include "engine/scene/CheckBoxNode.h"
-#include "engine/scene/ControlKeys.h"
 #include "engine/scene/ControlParts.h"
 #include "engine/scene/NodeProperties.h"
 #include "engine/scene/SliderNode.h"
@@ -603,16 +603,16 @@ bool ListNode::onKeyDown(CEventInputKeyDown* event)
     s32 step = 0;
     switch (orientation) {
     case ELO_COLUMN:
-        step = key == KeyUp ? -1 : key == KeyDown ? 1 : 0;
+        step = key == KEY_UP ? -1 : key == KEY_DOWN ? 1 : 0;
         break;
     case ELO_ROW:
-        step = key == KeyLeft ? -1 : key == KeyRight ? 1 : 0;
+        step = key == KEY_LEFT ? -1 : key == KEY_RIGHT ? 1 : 0;
         break;
     case ELO_GRID_BY_COLUMNS:
-        step = key == KeyLeft ? -rows : key == KeyRight ? rows : key == KeyUp ? -1 : key == KeyDown ? 1 : 0;
+        step = key == KEY_LEFT ? -rows : key == KEY_RIGHT ? rows : key == KEY_UP ? -1 : key == KEY_DOWN ? 1 : 0;
         break;
     default:
-        step = key == KeyLeft ? -1 : key == KeyRight ? 1 : key == KeyUp ? -columns : key == KeyDown ? columns : 0;
+        step = key == KEY_LEFT ? -1 : key == KEY_RIGHT ? 1 : key == KEY_UP ? -columns : key == KEY_DOWN ? columns : 0;
         break;
     }
     if (step != 0) {

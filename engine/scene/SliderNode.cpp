@@ -6,7 +6,7 @@
 
 #include "engine/scene/SliderNode.h"
 
-#include "engine/scene/ControlKeys.h"
+#include "engine/core/KeyCodes.h"
 #include "engine/scene/ControlParts.h"
 #include "engine/scene/NodeProperties.h"
 
@@ -245,21 +245,21 @@ bool SliderNode::onKeyDown(CEventInputKeyDown* event)
     const f32 before = range.value;
     const s32 key = event->getVirtualKey();
     bool handled = false;
-    if (key == KeyHome || key == KeyEnd) {
-        setValue(key == KeyHome ? range.minValue : range.maxValue);
+    if (key == KEY_HOME || key == KEY_END) {
+        setValue(key == KEY_HOME ? range.minValue : range.maxValue);
         handled = true;
     } else if (slidingArea) {
         // Each arrow of the slider's axis moves towards one bound; at that
         // bound the key is left to the focus navigation.
         const bool horizontal = isHorizontal();
         f32 step = 0.f;
-        if (horizontal && key == KeyLeft)
+        if (horizontal && key == KEY_LEFT)
             step = -deltaValue;
-        else if (horizontal && key == KeyRight)
+        else if (horizontal && key == KEY_RIGHT)
             step = deltaValue;
-        else if (!horizontal && key == KeyUp)
+        else if (!horizontal && key == KEY_UP)
             step = deltaValue;
-        else if (!horizontal && key == KeyDown)
+        else if (!horizontal && key == KEY_DOWN)
             step = -deltaValue;
         const bool atBound = step < 0.f ? range.value <= range.minValue : range.value >= range.maxValue;
         if (step != 0.f && !atBound) {

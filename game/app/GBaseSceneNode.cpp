@@ -264,7 +264,7 @@ void GBaseSceneNode::goBack()
 bool GBaseSceneNode::goBackOnKey(const CEventInputKeyUp* event, bool withEnter)
 {
     const s32 key = event->getVirtualKey();
-    if (key != KEY_ESCAPE && !(withEnter && key == KEY_ENTER))
+    if (key != KEY_ESCAPE && !(withEnter && key == KEY_RETURN))
         return false;
     goBack();
     return true;

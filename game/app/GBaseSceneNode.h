@@ -30,6 +30,7 @@
 #include "game/simulation/GameClassIds.h"
 
 #include "engine/core/DeviceEvents.h"
+#include "engine/core/KeyCodes.h"
 #include "engine/core/TimerManager.h"
 #include "engine/scene/ControlEvents.h"
 #include "engine/scene/SceneNode.h"
@@ -127,9 +128,6 @@ public:
 
     u32 getSceneTime() const { return sceneTime; }
     bool hasBackKeys() const { return backKeys; }
-
-    static constexpr s32 KEY_ENTER = 13;
-    static constexpr s32 KEY_ESCAPE = 27;
 
 protected:
     // The application's device, its sound manager and the active player's

@@ -144,7 +144,7 @@ bool GComicsScene::onKeyUp(CEventInputKeyUp* event)
     const s32 key = event->getVirtualKey();
     if (key == KEY_ESCAPE)
         goOn();
-    else if (key == KEY_ENTER)
+    else if (key == KEY_RETURN)
         showSkipButton();
     else
         return false;

@@ -34,6 +34,7 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Dictionary.h"
 #include "engine/core/EngineServices.h"
+#include "engine/core/KeyCodes.h"
 #include "engine/core/Logger.h"
 #include "engine/core/NodeFactory.h"
 #include "engine/core/ProfileStore.h"
@@ -61,13 +62,6 @@ namespace game {
 namespace {
 
 GGameApplication* applicationInstance = nullptr;
-
-// Virtual keys of the keys the application acts upon.
-const s32 KeyEnter = 13;
-const s32 KeyF3 = 114;
-const s32 KeyK = 75;
-const s32 KeyR = 82;
-const s32 KeyS = 83;
 
 // Update time after which content that only the cache holds is let go.
 const s32 PurgeIntervalMs = 5000;
@@ -286,11 +280,8 @@ bool GGameApplication::startDrivers()
     AudioCreationParameters audio;
     audio.driverType = 1;
     audio.threaded = true;
-    if (!device->setAudioDriverType(audio)) {
-        audio.driverType = 0;
-        if (!device->setAudioDriverType(audio))
-            return failStartUp(L"No audio driver could be started.");
-    }
+    if (!device->startAudioDriver(audio))
+        return failStartUp(L"No audio driver could be started.");
     return true;
 }
 
@@ -556,14 +547,14 @@ bool GGameApplication::onKeyDown(CEventInputKeyDown* event)
         enableDeveloperMode();
     }
     const s32 key = event->getVirtualKey();
-    if (event->isAltDown() && key == KeyEnter)
+    if (event->isAltDown() && key == KEY_RETURN)
         setFullScreen(!creationParameters.fullscreen);
     if (developerMode && event->isCtrlDown() && event->isShiftDown()) {
-        if (key == KeyS)
+        if (key == KEY_KEY_S)
             takeScreenshot();
-        else if (key == KeyK)
+        else if (key == KEY_KEY_K)
             clearColor = clearColor == 0 ? 0xFFFFFFFF : 0;
-        else if (key == KeyR)
+        else if (key == KEY_KEY_R)
             reloadConfigurations();
     }
     return false;
@@ -571,7 +562,7 @@ bool GGameApplication::onKeyDown(CEventInputKeyDown* event)
 
 bool GGameApplication::onKeyUp(CEventInputKeyUp* event)
 {
-    if (!developerMode || event->getVirtualKey() != KeyF3)
+    if (!developerMode || event->getVirtualKey() != KEY_F3)
         return false;
     switchDictionary();
     return true;

@@ -182,7 +182,7 @@ bool GSelectPlayerScene::onKeyUp(CEventInputKeyUp* event)
         navigateBack(0, sceneStates().navBackFrom, gameSceneStates().navBackToSlide);
         return true;
     }
-    if (key == KEY_ENTER) {
+    if (key == KEY_RETURN) {
         choose();
         return true;
     }
@@ -368,7 +368,7 @@ bool GSelectPlayerInputNameScene::onKeyUp(CEventInputKeyUp* event)
 {
     if (GBaseSceneNode::onKeyUp(event) || goBackOnKey(event, false))
         return true;
-    if (event->getVirtualKey() == KEY_ENTER) {
+    if (event->getVirtualKey() == KEY_RETURN) {
         if (okButton && okButton->isEnabled())
             create();
         return true;

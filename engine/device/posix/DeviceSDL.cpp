@@ -3,7 +3,7 @@
 //   - construction and destruction
 //   - window and display modes
 //   - video driver
-//   - creation parameters and audio
+//   - creation parameters
 //   - main loop (run) and pacing
 //   - events (the window procedure)
 //   - window operations: caption, state, gamma, URLs, software frames
@@ -11,6 +11,7 @@
 #include "engine/device/posix/DeviceSDL.h"
 
 #include "engine/core/DeviceEvents.h"
+#include "engine/core/KeyCodes.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Properties.h"
 #include "engine/core/SystemServices.h"
@@ -28,10 +29,8 @@
 #include "engine/resources/Image.h"
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/NullVideoDriver.h"
-#include "engine/video/OpenGLContext.h"
-#include "engine/video/posix/OpenGLContextSDL.h"
-
-#include <Keycodes.h>
+#include "engine/video/opengl/OpenGLContext.h"
+#include "engine/video/opengl/posix/OpenGLContextSDL.h"
 
 #include <malloc.h>
 #include <spawn.h>
@@ -441,7 +440,7 @@ bool DeviceSDL::prepareVideoDriver(EDriverType type, VideoDriverTarget& target)
     return true;
 }
 
-// ---- Creation parameters and audio ----------------------------------------------
+// ---- Creation parameters --------------------------------------------------------
 
 bool DeviceSDL::setCreationParameters(const DeviceCreationParameters& params)
 {
@@ -458,11 +457,6 @@ bool DeviceSDL::setCreationParameters(const DeviceCreationParameters& params)
     if (window && !externalWindow)
         SDL_RaiseWindow(window);
     return created;
-}
-
-bool DeviceSDL::setAudioDriverType(const AudioCreationParameters& params)
-{
-    return replaceAudioDriver(params);
 }
 
 // ---- Main loop (run) and pacing ---------------------------------------------------

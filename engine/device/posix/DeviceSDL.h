@@ -32,7 +32,7 @@
 
 #include "engine/device/IFramePresenter.h"
 #include "engine/device/WindowedDevice.h"
-#include "engine/video/posix/OpenGLContextSDL.h"
+#include "engine/video/opengl/posix/OpenGLContextSDL.h"
 
 #include <SDL.h>
 
@@ -45,7 +45,6 @@ public:
     ~DeviceSDL() override;
 
     bool setCreationParameters(const DeviceCreationParameters& params) override;
-    bool setAudioDriverType(const AudioCreationParameters& params) override;
     // One event, or one frame step followed by a pause. False once the
     // window was destroyed or a quit event came.
     bool run() override;

@@ -1,6 +1,6 @@
 #include "engine/device/posix/VirtualKeysSDL.h"
 
-#include <Keycodes.h>
+#include "engine/core/KeyCodes.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #pragma once
-// Key numbers for SDL's keys. Key events carry the virtual-key numbers of
-// the engine's key table (Irrlicht's EKEY_CODE, which are the Windows
-// virtual keys), because the engine and the game compare them.
+// Key numbers for SDL's keys. Key events carry the engine's key codes
+// (KeyCodes.h: the Windows virtual keys), because the engine and the game
+// compare them.
 //
 // Letters and digits follow the keyboard layout (the key that types "z" is
 // KEY_KEY_Z on any Latin layout); every other key, and letters of layouts

@@ -23,7 +23,7 @@
 #include "engine/resources/Image.h"
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/NullVideoDriver.h"
-#include "engine/video/OpenGLContext.h"
+#include "engine/video/opengl/OpenGLContext.h"
 
 #include <windows.h>
 #include <windowsx.h>
@@ -358,11 +358,6 @@ bool DeviceWin32::setCreationParameters(const DeviceCreationParameters& params)
         SetForegroundWindow(window);
     }
     return created;
-}
-
-bool DeviceWin32::setAudioDriverType(const AudioCreationParameters& params)
-{
-    return replaceAudioDriver(params);
 }
 
 // ---- Main loop ---------------------------------------------------------------

@@ -34,7 +34,6 @@ public:
     ~DeviceWin32() override;
 
     bool setCreationParameters(const DeviceCreationParameters& params) override;
-    bool setAudioDriverType(const AudioCreationParameters& params) override;
     // One message, or one frame step followed by a pause: 1 ms while active
     // (unless the minimum update interval is 0), 20 ms otherwise. A pass
     // waits for a message while the window is minimised. False once the

@@ -219,6 +219,50 @@ TEST(DeviceHeadless, RunMakesOneFrameStepPerCallUntilClosed)
     device->drop();
 }
 
+TEST(EngineDevice, StartAudioDriverFallsBackAlongTheTableOfAudioDrivers)
+{
+    // OpenAL opens no device in the device tests (and Wine has no OpenAL):
+    // every type the engine knows ends on the Null driver, the failures on
+    // the way logged in chain order; an unknown type gets no fallback.
+    DeviceHeadless* device;
+    {
+        LogCapture quiet;
+        device = new DeviceHeadless(DeviceCreationParameters(), ManualClock::functions());
+    }
+    const char* const usingNull = "INF: Using audio: Null audio device";
+    const struct {
+        u32 type;
+        bool started;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {EADT_OPENAL, true, {"ERR: Could not create OpenAL Audio Driver.", usingNull}},
+        {EADT_QT, true, {"ERR: Qt Audio Driver was not compiled into this dll. Try another one.", usingNull}},
+        {EADT_NULL, true, {usingNull}},
+        {42, false, {"ERR: Unable to create audio driver of unknown type."}},
+    };
+    for (const auto& c : cases) {
+        AudioCreationParameters params;
+        params.driverType = c.type;
+        params.threaded = true;
+        LogCapture capture;
+        EXPECT_EQ(device->startAudioDriver(params), c.started) << "type " << c.type;
+        const std::string& text = capture.text();
+        size_t at = 0;
+        for (const std::string& line : c.lines) {
+            at = text.find(line, at);
+            EXPECT_NE(at, std::string::npos) << "type " << c.type << " logs, in order: " << line << "\n" << text;
+        }
+        if (c.type == EADT_NULL) {
+            EXPECT_EQ(countOf(text, "ERR: "), 0u) << "the Null driver starts at once\n" << text;
+        }
+        EXPECT_EQ(device->getAudioDriver() != nullptr, c.started) << "type " << c.type;
+        EXPECT_EQ(device->getCreationParameters().audioDriverType, c.started ? u32(EADT_NULL) : c.type)
+            << "the type that started is stored";
+        EXPECT_TRUE(device->getCreationParameters().audioThreaded) << "a fallback keeps the threaded flag";
+    }
+    device->drop();
+}
+
 TEST(DeviceHeadless, SetAudioDriverTypeAnnouncesEveryChange)
 {
     std::vector<std::string> log;

@@ -16,7 +16,7 @@
 #include "engine/scene/ControlsScene.h"
 #include "engine/scene/ReferenceImage.h"
 #include "engine/scene/WidgetsSceneCheck.h"
-#include "tests/engine/video/OpenGLDriverFixture.h"
+#include "tests/engine/video/opengl/OpenGLDriverFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "engine/scene/ReferenceImage.h"
 #include "engine/scene/SceneTestSupport.h"
 #include "tests/engine/resources/ContentTestSupport.h"
-#include "tests/engine/video/OpenGLDriverFixture.h"
+#include "tests/engine/video/opengl/OpenGLDriverFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "../DeviceTestSupport.h"
 #include "PosixTestSupport.h"
 #include "engine/core/DeviceEvents.h"
+#include "engine/core/KeyCodes.h"
 #include "engine/core/ProfileStore.h"
 #include "engine/core/Unicode.h"
 #include "engine/core/VirtualFileSystem.h"
@@ -12,11 +13,10 @@
 #include "engine/video/ColorFormat.h"
 #include "engine/resources/Image.h"
 #include "engine/video/IVideoDriver.h"
-#include "engine/video/OpenGLContext.h"
+#include "engine/video/opengl/OpenGLContext.h"
 #include "support/LogCapture.h"
 
 #include <GL/gl.h>
-#include <Keycodes.h>
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -3,8 +3,8 @@
 #include "PosixTestSupport.h"
 #include "engine/device/VideoDriverTable.h"
 #include "engine/resources/Image.h"
-#include "engine/video/OpenGLContext.h"
-#include "engine/video/posix/OpenGLContextSDL.h"
+#include "engine/video/opengl/OpenGLContext.h"
+#include "engine/video/opengl/posix/OpenGLContextSDL.h"
 
 
 namespace enginetest {

@@ -1,6 +1,7 @@
 #include "engine/device/posix/VirtualKeysSDL.h"
 
-#include <Keycodes.h>
+#include "engine/core/KeyCodes.h"
+
 #include <gtest/gtest.h>
 
 using namespace engine;

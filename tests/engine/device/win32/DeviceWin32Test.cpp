@@ -12,7 +12,7 @@
 #include "engine/resources/ImageTexture.h"
 #include "engine/video/ITexture.h"
 #include "engine/video/IVideoDriver.h"
-#include "engine/video/OpenGLContext.h"
+#include "engine/video/opengl/OpenGLContext.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "D3DReadBack.h"
 #include "engine/device/VideoDriverTable.h"
 #include "engine/resources/Image.h"
-#include "engine/video/OpenGLContext.h"
+#include "engine/video/opengl/OpenGLContext.h"
 
 #include <windows.h>
 

@@ -3,11 +3,11 @@
 //   material switch and draw
 //   services face: constants by uniform name
 
-#include "engine/video/COpenGLSLMaterialRenderer.h"
+#include "engine/video/opengl/COpenGLSLMaterialRenderer.h"
 
 #include "engine/core/Logger.h"
-#include "engine/video/COpenGLDriver.h"
-#include "engine/video/COpenGLMaterialRenderer.h"
+#include "engine/video/opengl/COpenGLDriver.h"
+#include "engine/video/opengl/COpenGLMaterialRenderer.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "engine/video/COpenGLExtensionHandler.h"
+#include "engine/video/opengl/COpenGLExtensionHandler.h"
 
 #include "TestGLContext.h"
 #include "support/LogCapture.h"

@@ -4,9 +4,9 @@
 //   one renderer per material type
 //   registration
 
-#include "engine/video/COpenGLMaterialRenderer.h"
+#include "engine/video/opengl/COpenGLMaterialRenderer.h"
 
-#include "engine/video/COpenGLDriver.h"
+#include "engine/video/opengl/COpenGLDriver.h"
 #include "engine/video/IMaterialTexture.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 //   - multisample format through a temporary window
 //   - context creation and release
 
-#include "engine/video/OpenGLContext.h"
+#include "engine/video/opengl/OpenGLContext.h"
 
 #include "engine/core/Logger.h"
 

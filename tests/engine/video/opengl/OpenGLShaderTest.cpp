@@ -1,5 +1,5 @@
-#include "engine/video/COpenGLSLMaterialRenderer.h"
-#include "engine/video/COpenGLShaderMaterialRenderer.h"
+#include "engine/video/opengl/COpenGLSLMaterialRenderer.h"
+#include "engine/video/opengl/COpenGLShaderMaterialRenderer.h"
 
 #include "OpenGLDriverFixture.h"
 #include "support/LogCapture.h"

@@ -2,10 +2,10 @@
 //   - window formats and the format tries
 //   - the context
 
-#include "engine/video/posix/OpenGLContextSDL.h"
+#include "engine/video/opengl/posix/OpenGLContextSDL.h"
 
 #include "engine/core/Logger.h"
-#include "engine/video/OpenGLContext.h"
+#include "engine/video/opengl/OpenGLContext.h"
 
 #include <SDL.h>
 

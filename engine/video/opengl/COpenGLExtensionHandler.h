@@ -14,7 +14,7 @@
 // does not prove the extension: test its featureAvailable entry as well.
 
 #include "engine/core/Types.h"
-#include "engine/video/OpenGLExtensionNames.h"
+#include "engine/video/opengl/OpenGLExtensionNames.h"
 #include "engine/video/VideoTypes.h"
 
 #include <GL/gl.h>

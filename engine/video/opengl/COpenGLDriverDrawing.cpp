@@ -6,11 +6,11 @@
 //   2D images, rectangles, lines and pixels
 //   stencil shadows
 
-#include "engine/video/COpenGLDriver.h"
+#include "engine/video/opengl/COpenGLDriver.h"
 
 #include "engine/core/Logger.h"
-#include "engine/video/COpenGLMaterialRenderer.h"
-#include "engine/video/COpenGLTexture.h"
+#include "engine/video/opengl/COpenGLMaterialRenderer.h"
+#include "engine/video/opengl/COpenGLTexture.h"
 #include "engine/video/IMaterialTexture.h"
 #include "engine/video/QuadCutting.h"
 

@@ -21,7 +21,7 @@
 // to their callers; it keeps no list of them, and they must die before the
 // driver. The render-target texture and the bound textures are lent.
 
-#include "engine/video/COpenGLExtensionHandler.h"
+#include "engine/video/opengl/COpenGLExtensionHandler.h"
 #include "engine/video/IMaterialRenderer.h"
 #include "engine/video/NullVideoDriver.h"
 

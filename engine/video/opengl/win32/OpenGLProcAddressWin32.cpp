@@ -1,4 +1,4 @@
-#include "engine/video/OpenGLProcAddress.h"
+#include "engine/video/opengl/OpenGLProcAddress.h"
 
 #include <windows.h>
 

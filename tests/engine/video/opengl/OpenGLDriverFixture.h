@@ -11,8 +11,8 @@
 // with a material and read the back buffer before any swap, top row first.
 
 #include "engine/resources/Image.h"
-#include "engine/video/COpenGLDriver.h"
-#include "engine/video/OpenGLContext.h"
+#include "engine/video/opengl/COpenGLDriver.h"
+#include "engine/video/opengl/OpenGLContext.h"
 #include "engine/video/VertexTypes.h"
 
 #include "TestGLContext.h"

@@ -1,8 +1,8 @@
-#include "engine/video/COpenGLExtensionHandler.h"
+#include "engine/video/opengl/COpenGLExtensionHandler.h"
 
 #include "engine/core/Logger.h"
 #include "engine/core/NumberParsing.h"
-#include "engine/video/OpenGLProcAddress.h"
+#include "engine/video/opengl/OpenGLProcAddress.h"
 
 #include <cmath>
 #include <cstring>

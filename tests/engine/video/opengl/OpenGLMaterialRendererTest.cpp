@@ -1,7 +1,7 @@
-#include "engine/video/COpenGLMaterialRenderer.h"
+#include "engine/video/opengl/COpenGLMaterialRenderer.h"
 
 #include "engine/resources/ImageTexture.h"
-#include "engine/video/COpenGLTexture.h"
+#include "engine/video/opengl/COpenGLTexture.h"
 
 #include "OpenGLDriverFixture.h"
 

@@ -1,4 +1,4 @@
-#include "engine/video/COpenGLTexture.h"
+#include "engine/video/opengl/COpenGLTexture.h"
 
 #include "OpenGLDriverFixture.h"
 #include "support/LogCapture.h"

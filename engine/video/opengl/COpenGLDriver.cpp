@@ -7,16 +7,16 @@
 //   lights, fog and clip planes
 //   material renderer services and GPU programming services
 
-#include "engine/video/COpenGLDriver.h"
+#include "engine/video/opengl/COpenGLDriver.h"
 
 #include "engine/core/Logger.h"
-#include "engine/video/COpenGLMaterialRenderer.h"
-#include "engine/video/COpenGLSLMaterialRenderer.h"
-#include "engine/video/COpenGLShaderMaterialRenderer.h"
-#include "engine/video/COpenGLTexture.h"
+#include "engine/video/opengl/COpenGLMaterialRenderer.h"
+#include "engine/video/opengl/COpenGLSLMaterialRenderer.h"
+#include "engine/video/opengl/COpenGLShaderMaterialRenderer.h"
+#include "engine/video/opengl/COpenGLTexture.h"
 #include "engine/video/IImage.h"
-#include "engine/video/OpenGLContext.h"
-#include "engine/video/OpenGLDriverFactory.h"
+#include "engine/video/opengl/OpenGLContext.h"
+#include "engine/video/opengl/OpenGLDriverFactory.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,11 +2,11 @@
 //   creation and compilation
 //   material switch and draw
 
-#include "engine/video/COpenGLShaderMaterialRenderer.h"
+#include "engine/video/opengl/COpenGLShaderMaterialRenderer.h"
 
 #include "engine/core/Logger.h"
-#include "engine/video/COpenGLDriver.h"
-#include "engine/video/COpenGLMaterialRenderer.h"
+#include "engine/video/opengl/COpenGLDriver.h"
+#include "engine/video/opengl/COpenGLMaterialRenderer.h"
 
 #include <cstdio>
 #include <cstring>

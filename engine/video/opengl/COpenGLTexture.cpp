@@ -5,10 +5,10 @@
 //   COpenGLFBOTexture
 //   COpenGLFBODepthTexture
 
-#include "engine/video/COpenGLTexture.h"
+#include "engine/video/opengl/COpenGLTexture.h"
 
 #include "engine/core/Logger.h"
-#include "engine/video/COpenGLDriver.h"
+#include "engine/video/opengl/COpenGLDriver.h"
 #include "engine/video/IImage.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "engine/video/COpenGLDriver.h"
+#include "engine/video/opengl/COpenGLDriver.h"
 
 #include "engine/resources/Image.h"
 #include "engine/video/IMaterialTexture.h"
-#include "engine/video/OpenGLContext.h"
-#include "engine/video/OpenGLDriverFactory.h"
+#include "engine/video/opengl/OpenGLContext.h"
+#include "engine/video/opengl/OpenGLDriverFactory.h"
 #include "engine/video/QuadBatch.h"
 
 #include "TestGLContext.h"
