@@ -479,4 +479,33 @@ void CPropertyDataProperties::writeXml(XmlWriter* writer, const core::stringc& n
     writer->writeClosingTag(getTypeName().c_str());
 }
 
+void loadStoredProperties(const PropertyTable& table, PropertyObject* object, const Properties* properties)
+{
+    if (!object || !properties || properties->getCount() == 0)
+        return;
+    for (u32 i = 0; i < table.size(); ++i) {
+        const PropertyEntry& entry = table[i];
+        if (!entry.isStored())
+            continue;
+        const s32 index = properties->findIndex(entry.name);
+        if (index >= 0)
+            entry.setter(object, properties->getValueAt(index));
+    }
+}
+
+void saveStoredProperties(const PropertyTable& table, PropertyObject* object, Properties* properties)
+{
+    if (!object || !properties)
+        return;
+    for (u32 i = 0; i < table.size(); ++i) {
+        const PropertyEntry& entry = table[i];
+        if (!entry.isStored())
+            continue;
+        if (entry.storage != EPS_ALWAYS && entry.isDefault(object, entry.defaultValue))
+            continue;
+        RefPtr<CPropertyData> value;
+        properties->add(entry.name, entry.getter(value, object));
+    }
+}
+
 } // namespace engine
