@@ -25,7 +25,7 @@ void PropertyTable::copyStored(PropertyObject* target, PropertyObject* source) c
         const PropertyEntry& entry = entries[i];
         if (entry.setter != from.entries[i].setter || entry.getter != from.entries[i].getter)
             return;
-        if (entry.isStored())
+        if (entry.isStored() && !entry.copiedByClass)
             entry.copier(target, source);
     }
 }

@@ -50,7 +50,9 @@
 // An entry given a default is stored with its object: scene files load it
 // through its setter, saving writes it unless the object holds the default,
 // and copying an object passes it from getter to setter (typed, no value
-// made). savedAlways() after such an entry writes it even at its default.
+// made). savedAlways() after such an entry writes it even at its default,
+// loadedLast() loads it after all other entries, copiedByClass() leaves its
+// copying to the class.
 // Entries without a default are for code and animation only. The order of
 // the table is the order of loading, saving and copying:
 //
@@ -93,6 +95,10 @@ struct PropertyEntry {
     PropertyDefaultTest isDefault = nullptr;
     RefPtr<CPropertyData> defaultValue;
     EPropertyStorage storage = EPS_NONE;
+    // Loaded after every other entry of the table.
+    bool loadedLast = false;
+    // Left out of copyStored: the class copies it its own way.
+    bool copiedByClass = false;
 
     bool isStored() const { return storage != EPS_NONE; }
 };
@@ -573,6 +579,26 @@ public:
         return *this;
     }
     PropertyTable&& savedAlways() && { return std::move(savedAlways()); }
+
+    // The entry added last is loaded after all the others (its setter acts
+    // on what they set).
+    PropertyTable& loadedLast() &
+    {
+        if (!entries.empty())
+            entries.getLast().loadedLast = true;
+        return *this;
+    }
+    PropertyTable&& loadedLast() && { return std::move(loadedLast()); }
+
+    // The entry added last is copied by the class itself, not by
+    // copyStored (its setter would do more than a copy needs).
+    PropertyTable& copiedByClass() &
+    {
+        if (!entries.empty())
+            entries.getLast().copiedByClass = true;
+        return *this;
+    }
+    PropertyTable&& copiedByClass() && { return std::move(copiedByClass()); }
 
     // The index of the first entry of exactly that name, or -1.
     s32 find(const core::stringc& name) const
