@@ -203,7 +203,7 @@ f32 backInOut(f32 t, f32 b, f32 c)
 }
 
 // Indexed by curve number.
-const EasingFunction kCurves[EEC_COUNT] = {
+const EasingFunction kCurves[EEASE_COUNT] = {
     &linear,
     &quadIn, &quadOut, &quadInOut,
     &cubicIn, &cubicOut, &cubicInOut,
@@ -219,7 +219,7 @@ const EasingFunction kCurves[EEC_COUNT] = {
 
 } // namespace
 
-EasingFunction getEasingFunction(u32 index) { return index < EEC_COUNT ? kCurves[index] : nullptr; }
+EasingFunction getEasingFunction(u32 index) { return index < EEASE_COUNT ? kCurves[index] : nullptr; }
 
 f32 evaluateEasing(u32 index, f32 t, f32 b, f32 c)
 {

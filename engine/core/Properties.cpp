@@ -479,4 +479,50 @@ void CPropertyDataProperties::writeXml(XmlWriter* writer, const core::stringc& n
     writer->writeClosingTag(getTypeName().c_str());
 }
 
+namespace {
+
+void loadEntry(const PropertyEntry& entry, PropertyObject* object, const Properties* properties)
+{
+    const s32 index = properties->findIndex(entry.name);
+    if (index >= 0)
+        entry.setter(object, properties->getValueAt(index));
+}
+
+} // namespace
+
+void loadStoredProperties(const PropertyTable& table, PropertyObject* object, const Properties* properties)
+{
+    if (!object || !properties || properties->getCount() == 0)
+        return;
+    bool deferred = false;
+    for (u32 i = 0; i < table.size(); ++i) {
+        const PropertyEntry& entry = table[i];
+        if (!entry.isStored())
+            continue;
+        if (entry.loadedLast)
+            deferred = true;
+        else
+            loadEntry(entry, object, properties);
+    }
+    for (u32 i = 0; deferred && i < table.size(); ++i) {
+        if (table[i].isStored() && table[i].loadedLast)
+            loadEntry(table[i], object, properties);
+    }
+}
+
+void saveStoredProperties(const PropertyTable& table, PropertyObject* object, Properties* properties)
+{
+    if (!object || !properties)
+        return;
+    for (u32 i = 0; i < table.size(); ++i) {
+        const PropertyEntry& entry = table[i];
+        if (!entry.isStored())
+            continue;
+        if (entry.storage != EPS_ALWAYS && entry.isDefault(object, entry.defaultValue))
+            continue;
+        RefPtr<CPropertyData> value;
+        properties->add(entry.name, entry.getter(value, object));
+    }
+}
+
 } // namespace engine

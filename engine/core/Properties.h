@@ -137,6 +137,13 @@ private:
     TreeMap<s32, s32> nameIndex;
 };
 
+// The stored entries of table (those given a default), in table order:
+// load sets each that properties holds through its setter (the last item
+// of the name) and leaves the others; save appends each that is not at its
+// default, and those saved always.
+void loadStoredProperties(const PropertyTable& table, PropertyObject* object, const Properties* properties);
+void saveStoredProperties(const PropertyTable& table, PropertyObject* object, Properties* properties);
+
 // Sets member from the value stored under key, converted as the property
 // tables convert it (PropertyConversion: a value of another kind gives the
 // member's zero); false, leaving member as it is, when the key is absent.

@@ -46,6 +46,22 @@
 // causes is the business of the class's own setter. Getters make a new
 // value (count 1) and store it in out. Tables are built and read on the
 // main thread; they never change once built.
+//
+// An entry given a default is stored with its object: scene files load it
+// through its setter, saving writes it unless the object holds the default,
+// and copying an object passes it from getter to setter (typed, no value
+// made). savedAlways() after such an entry writes it even at its default,
+// loadedLast() loads it after all other entries, copiedByClass() leaves its
+// copying to the class.
+// Entries without a default are for code and animation only. The order of
+// the table is the order of loading, saving and copying:
+//
+//   .add<&BaseNode::setPosition, &BaseNode::position>("Position", core::vector3df())
+//   .add<&SoundNode::setPlay, &SoundNode::isPlay>("Play", false).savedAlways()
+//
+// What makes a value the default is PropertyDefault below: equality, with
+// floats and 2D vectors compared exactly and 3D vectors (placements) within
+// a millionth.
 
 #include "engine/core/PropertyData.h"
 
@@ -59,11 +75,32 @@ class PropertyTable;
 
 using PropertySetter = void (*)(PropertyObject* object, const RefPtr<CPropertyData>& value);
 using PropertyGetter = RefPtr<CPropertyData>& (*)(RefPtr<CPropertyData>& out, PropertyObject* object);
+// Passes the property of source to target, both of the entry's class.
+using PropertyCopier = void (*)(PropertyObject* target, PropertyObject* source);
+// Whether the object holds the default (a value made by the entry's getter's kind).
+using PropertyDefaultTest = bool (*)(PropertyObject* object, const RefPtr<CPropertyData>& defaultValue);
+
+// How an entry is stored with its object.
+enum EPropertyStorage : u8 {
+    EPS_NONE = 0,       // code and animation only
+    EPS_UNLESS_DEFAULT, // loaded, copied, saved when not at its default
+    EPS_ALWAYS,         // loaded, copied, always saved
+};
 
 struct PropertyEntry {
     core::stringc name;
     PropertySetter setter;
     PropertyGetter getter;
+    PropertyCopier copier = nullptr;
+    PropertyDefaultTest isDefault = nullptr;
+    RefPtr<CPropertyData> defaultValue;
+    EPropertyStorage storage = EPS_NONE;
+    // Loaded after every other entry of the table.
+    bool loadedLast = false;
+    // Left out of copyStored: the class copies it its own way.
+    bool copiedByClass = false;
+
+    bool isStored() const { return storage != EPS_NONE; }
 };
 
 // How a member of type T meets property values:
@@ -245,6 +282,30 @@ struct PropertyConversion<core::stringw> {
     }
 };
 
+// When a stored member is at its default and left out of a save.
+template <class T>
+struct PropertyDefault {
+    static bool same(const T& value, const T& defaultValue) { return value == defaultValue; }
+};
+
+template <>
+struct PropertyDefault<core::vector2df> {
+    static bool same(const core::vector2df& value, const core::vector2df& defaultValue)
+    {
+        return value.X == defaultValue.X && value.Y == defaultValue.Y;
+    }
+};
+
+template <>
+struct PropertyDefault<core::vector3df> {
+    static bool same(const core::vector3df& value, const core::vector3df& defaultValue)
+    {
+        const f32 tolerance = 0.000001f;
+        return core::equals(value.X, defaultValue.X, tolerance) && core::equals(value.Y, defaultValue.Y, tolerance) &&
+               core::equals(value.Z, defaultValue.Z, tolerance);
+    }
+};
+
 // The reflection root: the first base of every class that publishes
 // properties. Its own table is empty.
 class PropertyObject {
@@ -377,6 +438,40 @@ RefPtr<CPropertyData>& getThrough(RefPtr<CPropertyData>& out, PropertyObject* ob
         return PropertyConversion<Value>::toValue(out, (target->*Getter)());
 }
 
+template <auto Getter>
+typename ReadType<decltype(Getter)>::Type readThrough(typename MemberOf<decltype(Getter)>::Class* target)
+{
+    if constexpr (std::is_member_object_pointer<decltype(Getter)>::value)
+        return target->*Getter;
+    else
+        return (target->*Getter)();
+}
+
+template <auto Setter, auto Getter>
+void copyThrough(PropertyObject* target, PropertyObject* source)
+{
+    using Class = typename MemberOf<decltype(Setter)>::Class;
+    Class* to = target ? objectAs<Class>(target) : nullptr;
+    typename MemberOf<decltype(Getter)>::Class* from =
+        source ? objectAs<typename MemberOf<decltype(Getter)>::Class>(source) : nullptr;
+    if (!to || !from)
+        return;
+    if constexpr (std::is_member_object_pointer<decltype(Setter)>::value)
+        to->*Setter = readThrough<Getter>(from);
+    else
+        (to->*Setter)(readThrough<Getter>(from));
+}
+
+template <auto Getter>
+bool isDefaultThrough(PropertyObject* object, const RefPtr<CPropertyData>& defaultValue)
+{
+    using Value = typename ReadType<decltype(Getter)>::Type;
+    typename MemberOf<decltype(Getter)>::Class* target =
+        object ? objectAs<typename MemberOf<decltype(Getter)>::Class>(object) : nullptr;
+    return !target ||
+           PropertyDefault<Value>::same(readThrough<Getter>(target), PropertyConversion<Value>::fromValue(defaultValue));
+}
+
 } // namespace propertytabledetail
 
 class PropertyTable {
@@ -422,6 +517,19 @@ public:
     {
         return std::move(add<Field>(name));
     }
+    // A field stored with its object, defaultValue its value in a new one.
+    template <auto Field>
+    PropertyTable& add(const char* name, const typename propertytabledetail::ReadType<decltype(Field)>::Type& defaultValue) &
+    {
+        static_assert(std::is_member_object_pointer<decltype(Field)>::value,
+                      "a single member names a field; bind accessors as add<&Class::setX, &Class::getX>");
+        return add<Field, Field>(name, defaultValue);
+    }
+    template <auto Field>
+    PropertyTable&& add(const char* name, const typename propertytabledetail::ReadType<decltype(Field)>::Type& defaultValue) &&
+    {
+        return std::move(add<Field>(name, defaultValue));
+    }
 
     // A setter and a getter, each a member function or a field.
     template <auto Setter, auto Getter>
@@ -440,6 +548,57 @@ public:
     {
         return std::move(add<Setter, Getter>(name));
     }
+    // A setter and a getter of a property stored with its object,
+    // defaultValue its value in a new one.
+    template <auto Setter, auto Getter>
+    PropertyTable& add(const char* name,
+                       const typename propertytabledetail::ReadType<decltype(Getter)>::Type& defaultValue) &
+    {
+        using Value = typename propertytabledetail::ReadType<decltype(Getter)>::Type;
+        add<Setter, Getter>(name);
+        PropertyEntry& entry = entries.getLast();
+        entry.copier = &propertytabledetail::copyThrough<Setter, Getter>;
+        entry.isDefault = &propertytabledetail::isDefaultThrough<Getter>;
+        PropertyConversion<Value>::toValue(entry.defaultValue, defaultValue);
+        entry.storage = EPS_UNLESS_DEFAULT;
+        return *this;
+    }
+    template <auto Setter, auto Getter>
+    PropertyTable&& add(const char* name,
+                        const typename propertytabledetail::ReadType<decltype(Getter)>::Type& defaultValue) &&
+    {
+        return std::move(add<Setter, Getter>(name, defaultValue));
+    }
+
+    // The entry added last, stored with its object, is saved even at its
+    // default.
+    PropertyTable& savedAlways() &
+    {
+        if (!entries.empty() && entries.getLast().isStored())
+            entries.getLast().storage = EPS_ALWAYS;
+        return *this;
+    }
+    PropertyTable&& savedAlways() && { return std::move(savedAlways()); }
+
+    // The entry added last is loaded after all the others (its setter acts
+    // on what they set).
+    PropertyTable& loadedLast() &
+    {
+        if (!entries.empty())
+            entries.getLast().loadedLast = true;
+        return *this;
+    }
+    PropertyTable&& loadedLast() && { return std::move(loadedLast()); }
+
+    // The entry added last is copied by the class itself, not by
+    // copyStored (its setter would do more than a copy needs).
+    PropertyTable& copiedByClass() &
+    {
+        if (!entries.empty())
+            entries.getLast().copiedByClass = true;
+        return *this;
+    }
+    PropertyTable&& copiedByClass() && { return std::move(copiedByClass()); }
 
     // The index of the first entry of exactly that name, or -1.
     s32 find(const core::stringc& name) const
@@ -463,6 +622,11 @@ public:
 
     u32 size() const { return entries.size(); }
     const PropertyEntry& operator[](u32 index) const { return entries[index]; }
+
+    // Copies the stored properties of source to target in table order, as
+    // far as source's table has the same entries (the classes' common
+    // base); a table of another lineage copies nothing.
+    void copyStored(PropertyObject* target, PropertyObject* source) const;
 
 private:
     core::array<PropertyEntry> entries;

@@ -68,6 +68,13 @@ bool differs(const core::vector3df& a, const core::vector3df& b)
 const core::vector3df DefaultScale(1.f, 1.f, 1.f);
 const core::vector3df DefaultBounds(100.f, 100.f, 0.f);
 
+// A state list's own Properties hold the DefaultState.
+const core::stringc& defaultStateKey()
+{
+    static const core::stringc key("DefaultState");
+    return key;
+}
+
 void reportTooDeep(const core::stringw& what)
 {
     logError(core::stringw(L"Scene file nests nodes more than 256 levels deep; skipped: ") + what);
@@ -188,18 +195,19 @@ const core::stringw& BaseNode::getClassNameW() const
 
 const PropertyTable& BaseNode::getClassPropertyTable()
 {
-    static const PropertyTable table = PropertyTable::derivedFrom(PropertyObject::getClassPropertyTable())
-                                           .add<&BaseNode::name>("Name")
-                                           .add<&BaseNode::visible>("Visible")
-                                           .add<&BaseNode::setPosition, &BaseNode::position>("Position")
-                                           .add<&BaseNode::setRotation, &BaseNode::rotation>("Rotation")
-                                           .add<&BaseNode::setScale, &BaseNode::scale>("Scale")
-                                           .add<&BaseNode::setBounds, &BaseNode::bounds>("Bounds")
-                                           .add<&BaseNode::setPivotPoint, &BaseNode::pivotPoint>("PivotPoint")
-                                           .add<&BaseNode::setTintColor, &BaseNode::tintColor>("TintColor")
-                                           .add<&BaseNode::defaultState>("DefaultState")
-                                           .add<&BaseNode::childrenClipped>("ChildrenClipped")
-                                           .add<&BaseNode::hittable>("CanBeHit");
+    static const PropertyTable table =
+        PropertyTable::derivedFrom(PropertyObject::getClassPropertyTable())
+            .add<&BaseNode::name>("Name", NameId())
+            .add<&BaseNode::setPosition, &BaseNode::position>("Position", core::vector3df())
+            .add<&BaseNode::setRotation, &BaseNode::rotation>("Rotation", core::vector3df())
+            .add<&BaseNode::setScale, &BaseNode::scale>("Scale", DefaultScale)
+            .add<&BaseNode::setBounds, &BaseNode::bounds>("Bounds", DefaultBounds)
+            .add<&BaseNode::setPivotPoint, &BaseNode::pivotPoint>("PivotPoint", core::vector2df())
+            .add<&BaseNode::setTintColor, &BaseNode::tintColor>("TintColor", video::SColor(0xFFFFFFFF))
+            .add<&BaseNode::visible>("Visible", true)
+            .add<&BaseNode::defaultState>("DefaultState", NameId())
+            .add<&BaseNode::childrenClipped>("ChildrenClipped", false)
+            .add<&BaseNode::hittable>("CanBeHit", true);
     return table;
 }
 
@@ -813,95 +821,25 @@ bool BaseNode::hitTest(const core::vector2df& point)
 
 // ---- Properties, copying and cloning --------------------------------------------
 
-namespace {
-
-// The keys of the node's properties, made once.
-struct PropertyKeys {
-    const core::stringc name{"Name"};
-    const core::stringc position{"Position"};
-    const core::stringc rotation{"Rotation"};
-    const core::stringc scale{"Scale"};
-    const core::stringc bounds{"Bounds"};
-    const core::stringc pivotPoint{"PivotPoint"};
-    const core::stringc tintColor{"TintColor"};
-    const core::stringc visible{"Visible"};
-    const core::stringc defaultState{"DefaultState"};
-    const core::stringc canBeHit{"CanBeHit"};
-    const core::stringc childrenClipped{"ChildrenClipped"};
-};
-
-const PropertyKeys& keys()
-{
-    static const PropertyKeys names;
-    return names;
-}
-
-} // namespace
-
+// Every stored entry of the class's table; a class adds what its table
+// cannot say (a content name, a rebuild after loading) around these.
 void BaseNode::saveProperties(Properties* properties)
 {
-    if (!properties)
-        return;
-    const PropertyKeys& key = keys();
-    if (name.getId() != -1)
-        properties->addString(key.name, name.getString());
-    if (differs(position, core::vector3df()))
-        properties->addVector3d(key.position, position);
-    if (differs(rotation, core::vector3df()))
-        properties->addVector3d(key.rotation, rotation);
-    if (differs(scale, DefaultScale))
-        properties->addVector3d(key.scale, scale);
-    if (differs(bounds, DefaultBounds))
-        properties->addVector3d(key.bounds, bounds);
-    if (pivotPoint.X != 0.f || pivotPoint.Y != 0.f)
-        properties->addVector2d(key.pivotPoint, pivotPoint);
-    if (tintColor.color != 0xFFFFFFFF)
-        properties->addColor(key.tintColor, tintColor.color);
-    if (!visible)
-        properties->addBool(key.visible, false);
-    if (defaultState.getId() != -1)
-        properties->addString(key.defaultState, defaultState.getString());
-    if (childrenClipped)
-        properties->addBool(key.childrenClipped, true);
-    if (!hittable)
-        properties->addBool(key.canBeHit, false);
+    saveStoredProperties(getPropertyTable(), this, properties);
 }
 
 void BaseNode::loadProperties(Properties* properties)
 {
-    if (!properties)
-        return;
-    const PropertyKeys& key = keys();
-    loadPropertyValue(properties, key.name, name);
-    transformDirty |= loadPropertyValue(properties, key.position, position);
-    transformDirty |= loadPropertyValue(properties, key.rotation, rotation);
-    transformDirty |= loadPropertyValue(properties, key.scale, scale);
-    transformDirty |= loadPropertyValue(properties, key.bounds, bounds);
-    transformDirty |= loadPropertyValue(properties, key.pivotPoint, pivotPoint);
-    colorDirty |= loadPropertyValue(properties, key.tintColor, tintColor);
-    loadPropertyValue(properties, key.visible, visible);
-    loadPropertyValue(properties, key.defaultState, defaultState);
-    loadPropertyValue(properties, key.canBeHit, hittable);
-    loadPropertyValue(properties, key.childrenClipped, childrenClipped);
+    loadStoredProperties(getPropertyTable(), this, properties);
 }
 
 void BaseNode::copyFrom(BaseNode* source, SceneManager* manager)
 {
     if (!source || source == this)
         return;
-    name = source->name;
+    getPropertyTable().copyStored(this, source);
     absoluteTransform = source->absoluteTransform;
     absoluteIsIdentity = source->absoluteIsIdentity;
-    position = source->position;
-    rotation = source->rotation;
-    scale = source->scale;
-    bounds = source->bounds;
-    pivotPoint = source->pivotPoint;
-    tintColor = source->tintColor;
-    visible = source->visible;
-    hittable = source->hittable;
-    childrenClipped = source->childrenClipped;
-    defaultState = source->defaultState;
     copyChildrenAndStates(source, manager);
 }
 
@@ -995,7 +933,7 @@ void BaseNode::readStates(XmlReader* reader)
         if (reader->getNodeName() == L"Properties") {
             RefPtr<Properties> properties(new Properties(getContentManager()));
             properties->readXml(reader, true, sceneXmlNames().properties);
-            loadPropertyValue(properties.get(), keys().defaultState, defaultState);
+            loadPropertyValue(properties.get(), defaultStateKey(), defaultState);
             continue;
         }
         if (reader->getNodeName() != L"State")

@@ -6,7 +6,7 @@
 //   - visual state selection
 //   - mouse and keys
 //   - templates
-//   - properties and copying
+//   - copying
 
 #include "engine/scene/ControlNode.h"
 
@@ -69,16 +69,25 @@ const PropertyTable& ControlNode::getClassPropertyTable()
     static const PropertyTable table =
         PropertyTable::derivedFrom(BaseNode::getClassPropertyTable())
             .add<&ControlNode::defaultFocusObject>("DefaultFocusObject")
-            .add<&ControlNode::navLeftObjectName>("NavLeftObjectName")
-            .add<&ControlNode::navRightObjectName>("NavRightObjectName")
-            .add<&ControlNode::navDownObjectName>("NavDownObjectName")
-            .add<&ControlNode::navUpObjectName>("NavUpObjectName")
-            .add<&ControlNode::setTemplateName, &ControlNode::templateName>("TemplateName")
-            .add<&ControlNode::setEnabled, &ControlNode::enabled>("Enabled")
-            .add<&ControlNode::setPressMode, &ControlNode::pressMode>("PressMode")
-            .add<&ControlNode::wantFocus>("WantFocus")
-            .add<&ControlNode::isFocusOnHoverSet>("IsFocusOnHover")
-            .add<&ControlNode::hoverTrack>("HoverTrack");
+            // The same field as files name it.
+            .add<&ControlNode::defaultFocusObject>("DefaultFocusObjectName", NameId())
+            .add<&ControlNode::navLeftObjectName>("NavLeftObjectName", NameId())
+            .add<&ControlNode::navRightObjectName>("NavRightObjectName", NameId())
+            .add<&ControlNode::navDownObjectName>("NavDownObjectName", NameId())
+            .add<&ControlNode::navUpObjectName>("NavUpObjectName", NameId())
+            // Applied once the control holds everything else; a copy takes
+            // the source's template root instead.
+            .add<&ControlNode::setTemplateName, &ControlNode::templateName>("TemplateName", NameId())
+            .loadedLast()
+            .copiedByClass()
+            // A copy takes the flag without playing the visual state it selects.
+            .add<&ControlNode::setEnabled, &ControlNode::enabled>("Enabled", true)
+            .copiedByClass()
+            .add<&ControlNode::setPressMode, &ControlNode::pressMode>("PressMode", 0)
+            .add<&ControlNode::wantFocus>("WantFocus", true)
+            .add<&ControlNode::isFocusOnHoverSet>("IsFocusOnHover", false)
+            .savedAlways()
+            .add<&ControlNode::hoverTrack>("HoverTrack", true);
     return table;
 }
 
@@ -625,92 +634,7 @@ bool ControlNode::onLanguageChanged(CEventLanguageChanged* event)
     return false;
 }
 
-// ---- Properties and copying ----------------------------------------------------------
-
-namespace {
-
-struct ControlKeys {
-    const core::stringc defaultFocusObject{"DefaultFocusObjectName"};
-    const core::stringc navLeft{"NavLeftObjectName"};
-    const core::stringc navRight{"NavRightObjectName"};
-    const core::stringc navDown{"NavDownObjectName"};
-    const core::stringc navUp{"NavUpObjectName"};
-    const core::stringc templateName{"TemplateName"};
-    const core::stringc enabled{"Enabled"};
-    const core::stringc pressMode{"PressMode"};
-    const core::stringc wantFocus{"WantFocus"};
-    const core::stringc isFocusOnHover{"IsFocusOnHover"};
-    const core::stringc hoverTrack{"HoverTrack"};
-};
-
-const ControlKeys& controlKeys()
-{
-    static const ControlKeys keys;
-    return keys;
-}
-
-void saveName(Properties* properties, const core::stringc& key, NameId name)
-{
-    if (name.getId() != -1)
-        properties->addString(key, name.getString());
-}
-
-} // namespace
-
-void ControlNode::saveProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    BaseNode::saveProperties(properties);
-    const ControlKeys& key = controlKeys();
-    saveName(properties, key.defaultFocusObject, defaultFocusObject);
-    saveName(properties, key.navLeft, navLeftObjectName);
-    saveName(properties, key.navRight, navRightObjectName);
-    saveName(properties, key.navDown, navDownObjectName);
-    saveName(properties, key.navUp, navUpObjectName);
-    saveName(properties, key.templateName, templateName);
-    if (!enabled)
-        properties->addBool(key.enabled, false);
-    if (pressMode != 0)
-        properties->addInt(key.pressMode, pressMode);
-    if (!wantFocus)
-        properties->addBool(key.wantFocus, false);
-    properties->addBool(key.isFocusOnHover, isFocusOnHoverSet);
-    if (!hoverTrack)
-        properties->addBool(key.hoverTrack, false);
-}
-
-void ControlNode::loadProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    BaseNode::loadProperties(properties);
-    const ControlKeys& key = controlKeys();
-    loadPropertyValue(properties, key.defaultFocusObject, defaultFocusObject);
-    loadPropertyValue(properties, key.navLeft, navLeftObjectName);
-    loadPropertyValue(properties, key.navRight, navRightObjectName);
-    loadPropertyValue(properties, key.navDown, navDownObjectName);
-    loadPropertyValue(properties, key.navUp, navUpObjectName);
-    loadPropertyValue(properties, key.wantFocus, wantFocus);
-    loadPropertyValue(properties, key.isFocusOnHover, isFocusOnHoverSet);
-    loadPropertyValue(properties, key.hoverTrack, hoverTrack);
-    bool enable = true;
-    if (loadPropertyValue(properties, key.enabled, enable))
-        setEnabled(enable);
-    const s32 modeIndex = properties->findIndex(key.pressMode);
-    if (modeIndex >= 0) {
-        const RefPtr<CPropertyData> mode = properties->getValueAt(modeIndex);
-        if (const CPropertyDataInt* number = propertyDataAs<CPropertyDataInt>(mode))
-            setPressMode(number->value);
-        else
-            pressMode = 0;
-    }
-    NameId name;
-    if (loadPropertyValue(properties, key.templateName, name)) {
-        templateName = name;
-        applyTemplate();
-    }
-}
+// ---- Copying ----------------------------------------------------------------------------
 
 void ControlNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
 {
@@ -722,15 +646,6 @@ void ControlNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
     if (!control)
         return;
     enabled = control->enabled;
-    pressMode = control->pressMode;
-    wantFocus = control->wantFocus;
-    hoverTrack = control->hoverTrack;
-    isFocusOnHoverSet = control->isFocusOnHoverSet;
-    defaultFocusObject = control->defaultFocusObject;
-    navLeftObjectName = control->navLeftObjectName;
-    navRightObjectName = control->navRightObjectName;
-    navDownObjectName = control->navDownObjectName;
-    navUpObjectName = control->navUpObjectName;
     templateName = control->templateName;
     releaseTemplateRoot();
     if (control->templateRoot) {

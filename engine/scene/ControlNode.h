@@ -125,8 +125,6 @@ public:
     // ---- Receiver and serializer faces ------------------------------------
     // A disabled or invisible control keeps input events from its children.
     bool routeToChildren(u32 phase, CEvent* event) override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     static const PropertyTable& getClassPropertyTable();
     static const EventMap& getEventMap();

@@ -2,14 +2,12 @@
 //   - construction, identity and reflection
 //   - the frame and the quads
 //   - render, draw and hit test
-//   - copying, saving and loading
 
 #include "engine/scene/NineGridSpriteNode.h"
 
 #include "engine/resources/AtlasTexture.h"
 #include "engine/resources/ContentPropertyData.h"
 #include "engine/resources/ImageTexture.h"
-#include "engine/scene/NodeProperties.h"
 #include "engine/video/ITexture.h"
 #include "engine/video/IVideoDriver.h"
 
@@ -18,23 +16,6 @@ namespace engine {
 namespace {
 
 const core::vector2df DefaultDelta(10.f, 10.f);
-
-struct NineGridKeys {
-    const core::stringc atlasTexture{"AtlasTexture"};
-    const core::stringc topLeftDelta{"TopLeftDelta"};
-    const core::stringc bottomRightDelta{"BottomRightDelta"};
-};
-
-const NineGridKeys& keys()
-{
-    static const NineGridKeys names;
-    return names;
-}
-
-bool isDefaultDelta(const core::vector2df& delta)
-{
-    return delta.X == DefaultDelta.X && delta.Y == DefaultDelta.Y;
-}
 
 } // namespace
 
@@ -56,9 +37,9 @@ const PropertyTable& NineGridSpriteNode::getClassPropertyTable()
 {
     static const PropertyTable table =
         PropertyTable::derivedFrom(BaseNode::getClassPropertyTable())
-            .add<&NineGridSpriteNode::setAtlasTexture, &NineGridSpriteNode::getAtlasTexture>("AtlasTexture")
-            .add<&NineGridSpriteNode::topLeftDelta>("TopLeftDelta")
-            .add<&NineGridSpriteNode::bottomRightDelta>("BottomRightDelta");
+            .add<&NineGridSpriteNode::setAtlasTexture, &NineGridSpriteNode::getAtlasTexture>("AtlasTexture", nullptr)
+            .add<&NineGridSpriteNode::topLeftDelta>("TopLeftDelta", DefaultDelta)
+            .add<&NineGridSpriteNode::bottomRightDelta>("BottomRightDelta", DefaultDelta);
     return table;
 }
 
@@ -134,48 +115,6 @@ void NineGridSpriteNode::draw(IVideoDriver* driver, const core::rect<s32>* clip)
 bool NineGridSpriteNode::hitTest(const core::vector2df& point)
 {
     return SpriteFrame::takesHits(*this) && isPointInside(point);
-}
-
-// ---- Copying, saving and loading --------------------------------------------------------
-
-void NineGridSpriteNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
-{
-    if (!source || source == this)
-        return;
-    RefPtr<BaseNode> held = RefPtr<BaseNode>::share(source);
-    BaseNode::copyFrom(source, sceneManager);
-    if (NineGridSpriteNode* grid = nodeCast<NineGridSpriteNode>(source)) {
-        topLeftDelta = grid->topLeftDelta;
-        bottomRightDelta = grid->bottomRightDelta;
-        setAtlasTexture(grid->getAtlasTexture());
-    }
-}
-
-void NineGridSpriteNode::saveProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    BaseNode::saveProperties(properties);
-    const NineGridKeys& key = keys();
-    if (atlasFrame.get())
-        addAtlasTexture(*properties, key.atlasTexture, atlasFrame.get());
-    if (!isDefaultDelta(topLeftDelta))
-        properties->addVector2d(key.topLeftDelta, topLeftDelta);
-    if (!isDefaultDelta(bottomRightDelta))
-        properties->addVector2d(key.bottomRightDelta, bottomRightDelta);
-}
-
-void NineGridSpriteNode::loadProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    BaseNode::loadProperties(properties);
-    const NineGridKeys& key = keys();
-    loadPropertyValue(properties, key.topLeftDelta, topLeftDelta);
-    loadPropertyValue(properties, key.bottomRightDelta, bottomRightDelta);
-    CAtlasTexture* frame = nullptr;
-    if (loadPropertyValue(properties, key.atlasTexture, frame))
-        setAtlasTexture(frame);
 }
 
 } // namespace engine

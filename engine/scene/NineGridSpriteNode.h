@@ -38,9 +38,6 @@ public:
     // The nine quads to the quad batch (the clip rectangle is not used).
     void draw(IVideoDriver* driver, const core::rect<s32>* clip) override;
     bool hitTest(const core::vector2df& point) override;
-    void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     static const PropertyTable& getClassPropertyTable();
 

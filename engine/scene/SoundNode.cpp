@@ -1,13 +1,11 @@
 // SoundNode
 //   - construction, identity and reflection
 //   - the cue
-//   - properties and copying
 
 #include "engine/scene/SoundNode.h"
 
 #include "engine/audio/SoundCue.h"
 #include "engine/audio/SoundManager.h"
-#include "engine/scene/NodeProperties.h"
 #include "engine/scene/SceneHost.h"
 #include "engine/scene/SceneManager.h"
 
@@ -17,18 +15,6 @@ namespace {
 
 // SoundCue::getState of an instance whose sound plays.
 const s32 CueSounding = 2;
-
-struct SoundKeys {
-    const core::stringc soundCueName{"SoundCueName"};
-    const core::stringc play{"Play"};
-    const core::stringc fadeOutTime{"FadeOutTime"};
-};
-
-const SoundKeys& soundKeys()
-{
-    static const SoundKeys keys;
-    return keys;
-}
 
 } // namespace
 
@@ -48,9 +34,11 @@ const PropertyTable& SoundNode::getClassPropertyTable()
 {
     static const PropertyTable table =
         PropertyTable::derivedFrom(BaseNode::getClassPropertyTable())
-            .add<&SoundNode::setSoundCueNameText, &SoundNode::getSoundCueNameText>("SoundCueName")
-            .add<&SoundNode::setPlay, &SoundNode::play>("Play")
-            .add<&SoundNode::setFadeOutTime, &SoundNode::fadeOutTime>("FadeOutTime");
+            .add<&SoundNode::setSoundCueNameText, &SoundNode::getSoundCueNameText>("SoundCueName", core::stringc())
+            .add<&SoundNode::setFadeOutTime, &SoundNode::fadeOutTime>("FadeOutTime", 0)
+            // Last: playing starts the cue named above.
+            .add<&SoundNode::setPlay, &SoundNode::play>("Play", false)
+            .savedAlways();
     return table;
 }
 
@@ -122,51 +110,6 @@ void SoundNode::render(RenderList& renderList)
         return;
     ensureSound();
     collectChildren(renderList);
-}
-
-// ---- Properties and copying ------------------------------------------------------------
-
-void SoundNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
-{
-    if (!source || source == this)
-        return;
-    RefPtr<BaseNode> held = RefPtr<BaseNode>::share(source);
-    BaseNode::copyFrom(source, sceneManager);
-    if (SoundNode* sound = nodeCast<SoundNode>(source)) {
-        soundCueName = sound->soundCueName;
-        setFadeOutTime(sound->fadeOutTime);
-        setPlay(sound->play);
-    }
-}
-
-void SoundNode::saveProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    BaseNode::saveProperties(properties);
-    const SoundKeys& key = soundKeys();
-    if (soundCueName.getId() != -1)
-        properties->addString(key.soundCueName, soundCueName.getString());
-    if (fadeOutTime != 0)
-        properties->addInt(key.fadeOutTime, fadeOutTime);
-    properties->addBool(key.play, play);
-}
-
-void SoundNode::loadProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    BaseNode::loadProperties(properties);
-    const SoundKeys& key = soundKeys();
-    bool flag = false;
-    if (loadPropertyValue(properties, key.play, flag))
-        setPlay(flag);
-    core::stringc name;
-    if (loadPropertyValue(properties, key.soundCueName, name))
-        setSoundCueName(NameId(name));
-    s32 fade = 0;
-    if (loadPropertyValue(properties, key.fadeOutTime, fade))
-        setFadeOutTime(fade);
 }
 
 } // namespace engine

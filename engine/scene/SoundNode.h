@@ -31,9 +31,6 @@ public:
     // Starts (or keeps stopping) the cue, then renders the children; the
     // node draws nothing.
     void render(RenderList& renderList) override;
-    void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     static const PropertyTable& getClassPropertyTable();
 

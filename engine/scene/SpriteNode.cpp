@@ -3,7 +3,7 @@
 //   - frame, stretch, wrap, flips and blending
 //   - the quad
 //   - render, draw and hit test
-//   - copying, saving and loading
+//   - copying
 
 #include "engine/scene/SpriteNode.h"
 
@@ -11,30 +11,12 @@
 #include "engine/resources/ContentPropertyData.h"
 #include "engine/resources/ImageTexture.h"
 #include "engine/scene/ClipPlanes.h"
-#include "engine/scene/NodeProperties.h"
 #include "engine/video/ITexture.h"
 #include "engine/video/IVideoDriver.h"
 
 namespace engine {
 
 namespace {
-
-struct SpriteKeys {
-    const core::stringc imageStretchX{"ImageStretchX"};
-    const core::stringc imageStretchY{"ImageStretchY"};
-    const core::stringc imagePivotPoint{"ImagePivotPoint"};
-    const core::stringc wrapType{"WrapType"};
-    const core::stringc flipX{"FlipX"};
-    const core::stringc flipY{"FlipY"};
-    const core::stringc blendType{"BlendType"};
-    const core::stringc atlasTexture{"AtlasTexture"};
-};
-
-const SpriteKeys& keys()
-{
-    static const SpriteKeys names;
-    return names;
-}
 
 bool isWrapType(s32 wrap)
 {
@@ -141,14 +123,16 @@ const PropertyTable& SpriteNode::getClassPropertyTable()
 {
     static const PropertyTable table =
         PropertyTable::derivedFrom(BaseNode::getClassPropertyTable())
-            .add<&SpriteNode::setImageStretchX, &SpriteNode::getImageStretchX>("ImageStretchX")
-            .add<&SpriteNode::setImageStretchY, &SpriteNode::getImageStretchY>("ImageStretchY")
-            .add<&SpriteNode::setImagePivotPoint, &SpriteNode::getImagePivotPoint>("ImagePivotPoint")
-            .add<&SpriteNode::setWrapType, &SpriteNode::getWrapType>("WrapType")
-            .add<&SpriteNode::setFlipX, &SpriteNode::isFlipX>("FlipX")
-            .add<&SpriteNode::setFlipY, &SpriteNode::isFlipY>("FlipY")
-            .add<&SpriteNode::setBlendType, &SpriteNode::getBlendType>("BlendType")
-            .add<&SpriteNode::setAtlasTexture, &SpriteNode::getAtlasTexture>("AtlasTexture");
+            .add<&SpriteNode::setImageStretchX, &SpriteNode::getImageStretchX>("ImageStretchX", s32(EIS_NATURAL))
+            .add<&SpriteNode::setImageStretchY, &SpriteNode::getImageStretchY>("ImageStretchY", s32(EIS_NATURAL))
+            .add<&SpriteNode::setImagePivotPoint, &SpriteNode::getImagePivotPoint>("ImagePivotPoint",
+                                                                                  core::vector2df())
+            .add<&SpriteNode::setWrapType, &SpriteNode::getWrapType>("WrapType", s32(ETC_CLAMP))
+            .add<&SpriteNode::setFlipX, &SpriteNode::isFlipX>("FlipX", false)
+            .add<&SpriteNode::setFlipY, &SpriteNode::isFlipY>("FlipY", false)
+            .add<&SpriteNode::setBlendType, &SpriteNode::getBlendType>("BlendType", 0)
+            // Last: the frame rebuilds the quad with everything above in place.
+            .add<&SpriteNode::setAtlasTexture, &SpriteNode::getAtlasTexture>("AtlasTexture", nullptr);
     return table;
 }
 
@@ -332,77 +316,14 @@ bool SpriteNode::hitTest(const core::vector2df& point)
     return mask->isSet(pixelX, pixelY);
 }
 
-// ---- Copying, saving and loading --------------------------------------------------------
+// ---- Copying ----------------------------------------------------------------------------
 
 void SpriteNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
 {
     BaseNode::copyFrom(source, sceneManager);
     SpriteNode* sprite = nodeCast<SpriteNode>(source);
-    if (!sprite || sprite == this)
-        return;
-    imageStretchX = sprite->imageStretchX;
-    imageStretchY = sprite->imageStretchY;
-    atlasFrame.material.layers[0].textureWrap = sprite->atlasFrame.material.layers[0].textureWrap;
-    flipX = sprite->flipX;
-    flipY = sprite->flipY;
-    imagePivotPoint = sprite->imagePivotPoint;
-    setBlendType(sprite->blendType);
-    setAtlasTexture(sprite->getAtlasTexture());
-    updateQuad();
-}
-
-void SpriteNode::saveProperties(Properties* properties)
-{
-    BaseNode::saveProperties(properties);
-    if (!properties)
-        return;
-    const SpriteKeys& key = keys();
-    if (imageStretchX != EIS_NATURAL && imageStretchX != EIS_FIT_NODE)
-        properties->addInt(key.imageStretchX, imageStretchX);
-    if (imageStretchY != EIS_NATURAL && imageStretchY != EIS_FIT_NODE)
-        properties->addInt(key.imageStretchY, imageStretchY);
-    if (imagePivotPoint.X != 0.f || imagePivotPoint.Y != 0.f)
-        properties->addVector2d(key.imagePivotPoint, imagePivotPoint);
-    if (getWrapType() != ETC_CLAMP)
-        properties->addInt(key.wrapType, getWrapType());
-    if (flipX)
-        properties->addBool(key.flipX, true);
-    if (flipY)
-        properties->addBool(key.flipY, true);
-    if (blendType != 0)
-        properties->addInt(key.blendType, blendType);
-    if (atlasFrame.get())
-        addAtlasTexture(*properties, key.atlasTexture, atlasFrame.get());
-}
-
-void SpriteNode::loadProperties(Properties* properties)
-{
-    BaseNode::loadProperties(properties);
-    if (!properties)
-        return;
-    const SpriteKeys& key = keys();
-    if (loadPropertyValue(properties, key.imageStretchX, imageStretchX))
+    if (sprite && sprite != this)
         updateQuad();
-    if (loadPropertyValue(properties, key.imageStretchY, imageStretchY))
-        updateQuad();
-    loadPropertyValue(properties, key.imagePivotPoint, imagePivotPoint);
-    const s32 wrapIndex = properties->findIndex(key.wrapType);
-    if (wrapIndex >= 0) {
-        // An integer out of range leaves the wrap alone; another kind is 0.
-        const CPropertyDataInt* wrap = propertyDataAs<CPropertyDataInt>(properties->getValueAt(wrapIndex));
-        if (!wrap)
-            setWrapType(ETC_REPEAT);
-        else
-            setWrapType(wrap->value);
-    }
-    loadPropertyValue(properties, key.flipX, flipX);
-    loadPropertyValue(properties, key.flipY, flipY);
-    s32 blend = 0;
-    if (loadPropertyValue(properties, key.blendType, blend))
-        setBlendType(blend);
-    CAtlasTexture* frame = nullptr;
-    if (loadPropertyValue(properties, key.atlasTexture, frame))
-        setAtlasTexture(frame);
 }
 
 } // namespace engine

@@ -61,8 +61,6 @@ public:
     void updateAbsoluteTransform() override;
     void updateAbsoluteColor() override;
     void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     static const PropertyTable& getClassPropertyTable();
 

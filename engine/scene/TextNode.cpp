@@ -33,22 +33,6 @@ namespace {
 const wchar_t CR = L'\r';
 const wchar_t LF = L'\n';
 
-struct TextKeys {
-    const core::stringc kerning{"Kerning"};
-    const core::stringc fontScale{"FontScale"};
-    const core::stringc textHAlign{"TextHAlign"};
-    const core::stringc textVAlign{"TextVAlign"};
-    const core::stringc wordWrap{"WordWrap"};
-    const core::stringc font{"Font"};
-    const core::stringc text{"Text"};
-};
-
-const TextKeys& keys()
-{
-    static const TextKeys names;
-    return names;
-}
-
 f32 roundToUnit(f32 value)
 {
     return std::floor(value + 0.5f);
@@ -82,14 +66,16 @@ TextNode::~TextNode() = default;
 
 const PropertyTable& TextNode::getClassPropertyTable()
 {
-    static const PropertyTable table = PropertyTable::derivedFrom(BaseNode::getClassPropertyTable())
-                                           .add<&TextNode::setKerning, &TextNode::getKerning>("Kerning")
-                                           .add<&TextNode::setFontScale, &TextNode::getFontScale>("FontScale")
-                                           .add<&TextNode::setTextHAlign, &TextNode::getTextHAlign>("TextHAlign")
-                                           .add<&TextNode::setTextVAlign, &TextNode::getTextVAlign>("TextVAlign")
-                                           .add<&TextNode::setWordWrap, &TextNode::isWordWrap>("WordWrap")
-                                           .add<&TextNode::setText, &TextNode::getText>("Text")
-                                           .add<&TextNode::setFont, &TextNode::getFont>("Font");
+    // The font before the text: the text is laid out once, with its font.
+    static const PropertyTable table =
+        PropertyTable::derivedFrom(BaseNode::getClassPropertyTable())
+            .add<&TextNode::setKerning, &TextNode::getKerning>("Kerning", core::vector2df())
+            .add<&TextNode::setFontScale, &TextNode::getFontScale>("FontScale", 1.f)
+            .add<&TextNode::setTextHAlign, &TextNode::getTextHAlign>("TextHAlign", s32(ETA_LEFT))
+            .add<&TextNode::setTextVAlign, &TextNode::getTextVAlign>("TextVAlign", s32(ETVA_TOP))
+            .add<&TextNode::setWordWrap, &TextNode::isWordWrap>("WordWrap", false)
+            .add<&TextNode::setFont, &TextNode::getFont>("Font", nullptr)
+            .add<&TextNode::setText, &TextNode::getText>("Text", core::stringw());
     return table;
 }
 
@@ -588,71 +574,19 @@ void TextNode::removeChar(s32 line, s32 column)
 
 void TextNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
 {
-    BaseNode::copyFrom(source, sceneManager);
+    // The material first: the properties' setters lay the text out with it.
     TextNode* text = nodeCast<TextNode>(source);
-    if (!text || text == this)
-        return;
-    kerning = text->kerning;
-    fontScale = text->fontScale;
-    textHAlign = text->textHAlign;
-    textVAlign = text->textVAlign;
-    wordWrap = text->wordWrap;
-    material = text->material;
-    sourceText = text->sourceText;
-    displayText = text->displayText;
-    if (font.get() != text->font.get()) {
-        font = text->font;
+    if (text && text != this) {
+        material = text->material;
         pageMaterials.clear();
     }
-    rebuild();
-}
-
-void TextNode::saveProperties(Properties* properties)
-{
-    BaseNode::saveProperties(properties);
-    if (!properties)
-        return;
-    const TextKeys& key = keys();
-    if (kerning.X != 0.f || kerning.Y != 0.f)
-        properties->addVector2d(key.kerning, kerning);
-    if (fontScale != 1.f)
-        properties->addFloat(key.fontScale, fontScale);
-    if (textHAlign != ETA_LEFT)
-        properties->addInt(key.textHAlign, textHAlign);
-    if (textVAlign != ETVA_TOP)
-        properties->addInt(key.textVAlign, textVAlign);
-    if (wordWrap)
-        properties->addBool(key.wordWrap, true);
-    if (font) {
-        RefPtr<CPropertyData> value;
-        properties->add(key.font, CPropertyDataFont::create(value, font.get()));
+    BaseNode::copyFrom(source, sceneManager);
+    // The display text as the source shows it, even where the dictionary
+    // has changed since.
+    if (text && text != this && displayText != text->displayText) {
+        displayText = text->displayText;
+        rebuild();
     }
-    if (!sourceText.empty())
-        properties->addStringW(key.text, sourceText);
-}
-
-void TextNode::loadProperties(Properties* properties)
-{
-    BaseNode::loadProperties(properties);
-    if (!properties)
-        return;
-    const TextKeys& key = keys();
-    if (loadPropertyValue(properties, key.kerning, kerning))
-        rebuild();
-    if (loadPropertyValue(properties, key.fontScale, fontScale))
-        rebuild();
-    if (loadPropertyValue(properties, key.textHAlign, textHAlign))
-        layout();
-    if (loadPropertyValue(properties, key.textVAlign, textVAlign))
-        layout();
-    if (loadPropertyValue(properties, key.wordWrap, wordWrap))
-        rebuild();
-    BitmapFont* loadedFont = nullptr;
-    if (loadPropertyValue(properties, key.font, loadedFont))
-        setFont(loadedFont);
-    core::stringw text;
-    if (loadPropertyValue(properties, key.text, text))
-        setText(text);
 }
 
 } // namespace engine

@@ -66,8 +66,6 @@ public:
     void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
     // Translates the source text again; false, so that other nodes hear it.
     bool onLanguageChanged(CEventLanguageChanged* event) override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     static const PropertyTable& getClassPropertyTable();
 

@@ -1,26 +1,10 @@
 #include "game/gameplay/GRectangleNode.h"
 
-#include "engine/core/Properties.h"
-#include "engine/core/PropertyData.h"
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VertexTypes.h"
 
 namespace game {
-
-namespace {
-
-const char* const BorderColorKey = "BorderColor";
-const char* const FillColorKey = "FillColor";
-
-void loadColor(Properties* properties, const char* key, video::SColor& field)
-{
-    const s32 index = properties->findIndex(key);
-    if (index >= 0)
-        field = PropertyConversion<video::SColor>::fromValue(properties->getValueAt(index));
-}
-
-} // namespace
 
 GRectangleNode::GRectangleNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
     : NodeClass(contentId, parent, sceneManager)
@@ -37,8 +21,8 @@ GRectangleNode::GRectangleNode(const ContentId& contentId, BaseNode* parent, Sce
 const PropertyTable& GRectangleNode::getClassPropertyTable()
 {
     static const PropertyTable table = PropertyTable::derivedFrom(BaseNode::getClassPropertyTable())
-                                           .add<&GRectangleNode::borderColor>(BorderColorKey)
-                                           .add<&GRectangleNode::fillColor>(FillColorKey);
+                                           .add<&GRectangleNode::borderColor>("BorderColor", video::SColor(0))
+                                           .add<&GRectangleNode::fillColor>("FillColor", video::SColor(0));
     return table;
 }
 
@@ -88,35 +72,6 @@ void GRectangleNode::draw(IVideoDriver* driver, const core::rect<s32>* clip)
         driver->drawVertexPrimitiveList(outline, 5, lines, 4, EVT_2D, EIT_16BIT, EPT_LINES);
     }
     driver->setTransform(ETS_WORLD, core::IdentityMatrix);
-}
-
-void GRectangleNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
-{
-    BaseNode::copyFrom(source, sceneManager);
-    if (GRectangleNode* rectangle = nodeCast<GRectangleNode>(source)) {
-        borderColor = rectangle->borderColor;
-        fillColor = rectangle->fillColor;
-    }
-}
-
-void GRectangleNode::saveProperties(Properties* properties)
-{
-    BaseNode::saveProperties(properties);
-    if (!properties)
-        return;
-    if (borderColor.color != 0)
-        properties->addColor(BorderColorKey, borderColor.color);
-    if (fillColor.color != 0)
-        properties->addColor(FillColorKey, fillColor.color);
-}
-
-void GRectangleNode::loadProperties(Properties* properties)
-{
-    BaseNode::loadProperties(properties);
-    if (!properties)
-        return;
-    loadColor(properties, BorderColorKey, borderColor);
-    loadColor(properties, FillColorKey, fillColor);
 }
 
 } // namespace game

@@ -25,9 +25,6 @@ public:
 
     void render(RenderList& renderList) override;
     void draw(IVideoDriver* driver, const core::rect<s32>* clip) override;
-    void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     static const PropertyTable& getClassPropertyTable();
 

@@ -56,7 +56,7 @@ const f32 kPoints[5] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
 
 TEST(Easing, CurvesMatchIndependentlyComputedValues)
 {
-    ASSERT_EQ(sizeof(kCurveTable) / sizeof(kCurveTable[0]), size_t(EEC_COUNT)) << "the table covers all 31 curves";
+    ASSERT_EQ(sizeof(kCurveTable) / sizeof(kCurveTable[0]), size_t(EEASE_COUNT)) << "the table covers all 31 curves";
     for (const CurveValues& curve : kCurveTable) {
         const EasingFunction f = getEasingFunction(curve.index);
         ASSERT_NE(f, nullptr) << "curve " << curve.name << " exists";
@@ -73,9 +73,9 @@ TEST(Easing, EveryCurveStartsAtBeginAndEndsAtBeginPlusChange)
 {
     const f32 begins[] = {0.0f, -3.5f, 100.0f};
     const f32 changes[] = {1.0f, -7.25f, 640.0f};
-    for (u32 index = 0; index < EEC_COUNT; ++index) {
-        const bool explicitEnds = (index >= EEC_EXPO_IN && index <= EEC_EXPO_IN_OUT) ||
-                                  (index >= EEC_ELASTIC_IN && index <= EEC_ELASTIC_IN_OUT);
+    for (u32 index = 0; index < EEASE_COUNT; ++index) {
+        const bool explicitEnds = (index >= EEASE_EXPO_IN && index <= EEASE_EXPO_IN_OUT) ||
+                                  (index >= EEASE_ELASTIC_IN && index <= EEASE_ELASTIC_IN_OUT);
         for (f32 b : begins) {
             for (f32 c : changes) {
                 const f32 tolerance = 1e-6f * (std::fabs(b) + std::fabs(c));
@@ -109,15 +109,15 @@ TEST(Easing, BackCurvesOvershootAndProgressIsNotClamped)
     f32 highest = 0.0f;
     for (int i = 0; i <= 1000; ++i) {
         const f32 t = f32(i) / 1000.0f;
-        lowest = std::fmin(lowest, evaluateEasing(EEC_BACK_IN, t, 0.0f, 1.0f));
-        highest = std::fmax(highest, evaluateEasing(EEC_BACK_OUT, t, 0.0f, 1.0f));
+        lowest = std::fmin(lowest, evaluateEasing(EEASE_BACK_IN, t, 0.0f, 1.0f));
+        highest = std::fmax(highest, evaluateEasing(EEASE_BACK_OUT, t, 0.0f, 1.0f));
     }
     EXPECT_NEAR(lowest, -0.1f, 1e-3f) << "back in dips about a tenth of the change below b";
     EXPECT_NEAR(highest, 1.1f, 1e-3f) << "back out rises about a tenth of the change above b + c";
-    EXPECT_LT(evaluateEasing(EEC_BACK_IN, 0.1f, 0.0f, 1.0f), 0.0f) << "back in starts below b";
+    EXPECT_LT(evaluateEasing(EEASE_BACK_IN, 0.1f, 0.0f, 1.0f), 0.0f) << "back in starts below b";
 
     // Outside 0 to 1 the formulas run as written.
-    EXPECT_NEAR(evaluateEasing(EEC_LINEAR, 2.0f, 2.0f, 5.0f), 12.0f, 1e-5f) << "linear extrapolates past t = 1";
-    EXPECT_NEAR(evaluateEasing(EEC_QUAD_IN, -1.0f, 2.0f, 5.0f), 7.0f, 1e-5f) << "quadratic in is not clamped below 0";
-    EXPECT_NEAR(evaluateEasing(EEC_BOUNCE_OUT, 1.2f, 2.0f, 5.0f), 9.2f, 1e-4f) << "bounce out keeps its last arc past 1";
+    EXPECT_NEAR(evaluateEasing(EEASE_LINEAR, 2.0f, 2.0f, 5.0f), 12.0f, 1e-5f) << "linear extrapolates past t = 1";
+    EXPECT_NEAR(evaluateEasing(EEASE_QUAD_IN, -1.0f, 2.0f, 5.0f), 7.0f, 1e-5f) << "quadratic in is not clamped below 0";
+    EXPECT_NEAR(evaluateEasing(EEASE_BOUNCE_OUT, 1.2f, 2.0f, 5.0f), 9.2f, 1e-4f) << "bounce out keeps its last arc past 1";
 }

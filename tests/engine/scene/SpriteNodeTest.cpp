@@ -158,7 +158,7 @@ TEST(SpriteNode, StretchModesStretchTileFitAndCropEachAxis)
     }
 }
 
-TEST(SpriteNode, FittingTheNodeHoldsAtEveryRebuildAndIsNotSaved)
+TEST(SpriteNode, FittingTheNodeHoldsAtEveryRebuildAndIsSaved)
 {
     RefPtr<CAtlasTexture> frame = makeSolidFrame(24, 12);
     RefPtr<SpriteNode> sprite = makeSprite(frame.get());
@@ -172,7 +172,28 @@ TEST(SpriteNode, FittingTheNodeHoldsAtEveryRebuildAndIsNotSaved)
 
     RefPtr<Properties> saved(new Properties());
     sprite->saveProperties(saved.get());
-    EXPECT_LT(saved->findIndex("ImageStretchX"), 0) << "fitting is written as no stretch at all";
+    EXPECT_EQ(saved->getInt("ImageStretchX"), SpriteNode::EIS_FIT_NODE) << "fitting is written like every other mode";
+    RefPtr<SpriteNode> loaded = makeSprite();
+    loaded->loadProperties(saved.get());
+    EXPECT_EQ(loaded->getImageStretchX(), SpriteNode::EIS_FIT_NODE);
+    loaded->setAtlasTexture(makeSolidFrame(40, 12).get());
+    EXPECT_EQ(loaded->getBounds().X, 40.f) << "the loaded sprite fits a new frame too";
+}
+
+TEST(SpriteNode, LoadingAPlacementMarksTheTransformAsItsSetterDoes)
+{
+    RefPtr<SpriteNode> sprite = makeSprite(makeSolidFrame(4, 4).get());
+    for (const char* property : {"Position", "PivotPoint", "ImagePivotPoint"}) {
+        renderOnce(sprite.get());
+        ASSERT_FALSE(sprite->isTransformDirty());
+        RefPtr<Properties> file(new Properties());
+        if (std::string(property) == "Position")
+            file->addVector3d(property, point3(3.f, 4.f, 0.f));
+        else
+            file->addVector2d(property, core::vector2df(1.f, 2.f));
+        sprite->loadProperties(file.get());
+        EXPECT_TRUE(sprite->isTransformDirty()) << property << " read from a file moves the quad at the next render";
+    }
 }
 
 TEST(SpriteNode, FlipsMirrorTheTextureAtTheNextRebuildAfterCropping)

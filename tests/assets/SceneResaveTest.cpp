@@ -1,0 +1,219 @@
+// Every committed scene file, loaded with the engine's and the game's
+// classes and written back, gives the bytes recorded below: the default
+// content as the build copies it, and the scene files of tests/data. A
+// change to how nodes load or save their properties must leave every one
+// of them as it was; a file whose output changes on purpose gets its new
+// checksum here, with the reason in the commit.
+//
+// The checksum is FNV-1a (64 bits) of the whole saved file (its XML header
+// included). A node's states are written in the order of the name table,
+// so the figures hold for a test process that loads nothing before (ctest
+// runs each test on its own). A mismatch leaves the saved file beside the
+// test program as <folder>_<file>.resaved for a diff.
+
+#include "tests/assets/ContentFolder.h"
+
+#include "game/app/GameClasses.h"
+
+#include "engine/core/EngineServices.h"
+#include "engine/core/NodeFactory.h"
+#include "engine/core/VirtualFileSystem.h"
+#include "engine/resources/AtlasTextureCollection.h"
+#include "engine/resources/ContentManager.h"
+#include "engine/resources/ContentProcessorsManager.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/EngineClasses.h"
+#include "tests/engine/resources/TextureTestSupport.h"
+#include "tests/engine/scene/SceneTestSupport.h"
+
+#include "support/LogCapture.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+using namespace engine;
+using namespace enginetest;
+
+namespace {
+
+struct Resaved {
+    const char* file;
+    std::uint64_t checksum;
+};
+
+// The folders: the built content, then tests/data's scene folders. Each is
+// mounted on its own, as the game or the tests mount it.
+struct SceneFolder {
+    std::string root;
+    std::vector<Resaved> files; // names relative to root
+};
+
+std::vector<SceneFolder> folders()
+{
+    const std::string data = std::string(ENGINE_TEST_DATA_DIR);
+    return {
+        {contentFolder(),
+         {
+             {"scenes/AchievementUnlockedScene.vscn", 0xf81821fdae94a8d9ull},
+             {"scenes/AchievementsScene.vscn", 0xe436ba31f8b518d9ull},
+             {"scenes/Comics/episode1/ComicsScene.vscn", 0xf4691e74a300c189ull},
+             {"scenes/CreditsScene.vscn", 0x6faf6fb52a6035f8ull},
+             {"scenes/HelpScene.vscn", 0x72b5a47e5fed198bull},
+             {"scenes/InGameMenuScene.vscn", 0x3ca6f1226a04db75ull},
+             {"scenes/IntroScene.vscn", 0x70276f70f76ae626ull},
+             {"scenes/LogosScene.vscn", 0xbc3a9eee6b5d6839ull},
+             {"scenes/MainMenuScene.vscn", 0xb155e7444a89ca91ull},
+             {"scenes/OptionsScene.vscn", 0x1c157fe84c76e3f6ull},
+             {"scenes/QuitConfirmationScene.vscn", 0x69f84eafd06d6e90ull},
+             {"scenes/SelectPlayerInputNameScene.vscn", 0x769c255583736220ull},
+             {"scenes/SelectPlayerScene.vscn", 0x4152f0adb79dca20ull},
+             {"scenes/TemplateCollection.vscn", 0x1ccc28ae5081ea22ull},
+             {"scenes/WindowModeWarningScene.vscn", 0xe1913bca561cf35full},
+         }},
+        {data + "/game/app/assets",
+         {
+             {"scenes/AchievementUnlockedScene.vscn", 0xde55c435809e886cull},
+             {"scenes/AchievementsScene.vscn", 0x23c0bf139050e896ull},
+             {"scenes/Comics/episode1/ComicsScene.vscn", 0x912aba2c596fd112ull},
+             {"scenes/CreditsScene.vscn", 0xafdf12a9693b70efull},
+             {"scenes/DebugStatsScene.vscn", 0x4407384c9878648eull},
+             {"scenes/GameCreditsScene.vscn", 0x91ba65fb3a2c723dull},
+             {"scenes/HelpScene.vscn", 0x6475283c31045d7full},
+             {"scenes/InGameMenuScene.vscn", 0xf5659ab93c68dbe7ull},
+             {"scenes/IntroScene.vscn", 0x75ee216f4b0cd3a7ull},
+             {"scenes/LogosScene.vscn", 0xaab098b1e16a6c4cull},
+             {"scenes/MainMenuScene.vscn", 0xf207521b20d0730full},
+             {"scenes/OptionsScene.vscn", 0xfb60b52ddb896f07ull},
+             {"scenes/QuitConfirmationScene.vscn", 0xc7c5768072463722ull},
+             {"scenes/SelectPlayerInputNameScene.vscn", 0x8d90561ae6fdbdbbull},
+             {"scenes/SelectPlayerScene.vscn", 0x610c70cc4737332full},
+             {"scenes/TemplateCollection.vscn", 0x264359bd69d168dcull},
+             {"scenes/WindowModeWarningScene.vscn", 0xe6497f61a196e1a7ull},
+         }},
+        {data + "/scene", {{"hand_utf16.vscn", 0x38f3e388ceba18e8ull}, {"hand_utf8.vscn", 0x38f3e388ceba18e8ull}}},
+        {data + "/scene/controls", {{"ControlsScene.vscn", 0x2afba29a7cfcf3d6ull}, {"TemplateCollection.vscn", 0xe098cc7826ac0e57ull}}},
+        {data + "/scene/widgets", {{"TemplateCollection.vscn", 0x85bc8deb6b4d4c08ull}, {"WidgetsScene.vscn", 0x13ae5b20baefa5dbull}}},
+    };
+}
+
+// The files below root whose names end with ending, relative and sorted;
+// with topOnly, those of root itself.
+std::vector<std::string> filesEndingWith(const std::string& root, const std::string& ending, bool topOnly)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    const fs::path base = fs::u8path(root);
+    const auto take = [&](const fs::directory_entry& entry) {
+        const std::string name = fs::relative(entry.path(), base).generic_u8string();
+        if (entry.is_regular_file() && name.size() >= ending.size() &&
+            name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+            names.push_back(name);
+    };
+    if (topOnly) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(base))
+            take(entry);
+    } else {
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(base))
+            take(entry);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::uint64_t fnv1a(const std::string& bytes)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char byte : bytes) {
+        hash ^= static_cast<unsigned char>(byte);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+std::string hex(std::uint64_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof(text), "0x%016llxull", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// The services' node factory with every class the game registers (the
+// animation items are found there too).
+NodeFactory* gameFactory()
+{
+    NodeFactory* nodes = EngineServices::getInstance()->getNodeFactory();
+    registerEngineClasses(*nodes);
+    game::registerStartUpClasses(*nodes);
+    game::registerGameClasses(*nodes);
+    return nodes;
+}
+
+// One folder mounted with its atlas collections loaded, so that sprites
+// keep their pictures' names.
+struct MountedFolder {
+    explicit MountedFolder(const std::string& root)
+        : files(new VirtualFileSystem()), driver(new TextureMakingDriver()),
+          processors(new CContentProcessorsManager(driver.get(), nullptr, files.get(), gameFactory())),
+          content(new CContentManager(driver.get(), files.get(), processors.get()))
+    {
+        EXPECT_TRUE(files->addFileArchive(fromUtf8(root.data(), root.size()), nullptr)) << root << " mounts";
+        for (const std::string& name : filesEndingWith(root, ".xml", false)) {
+            if (name.compare(0, 8, "atlases/") != 0 && name.find("_atlas.xml") == std::string::npos)
+                continue;
+            atlases.emplace_back(static_cast<CAtlasTextureCollection*>(
+                content->getContent(ECT_ATLAS_TEXTURE_COLLECTION, fromUtf8(name.data(), name.size()), true)));
+        }
+    }
+    ~MountedFolder()
+    {
+        atlases.clear();
+        content->clearCache();
+    }
+
+    RefPtr<VirtualFileSystem> files;
+    RefPtr<TextureMakingDriver> driver;
+    RefPtr<CContentProcessorsManager> processors;
+    RefPtr<CContentManager> content;
+    std::vector<RefPtr<CAtlasTextureCollection>> atlases;
+};
+
+} // namespace
+
+TEST(SceneResave, EveryCommittedSceneFileSavesTheBytesRecordedForIt)
+{
+    const std::vector<SceneFolder> all = folders();
+    for (size_t at = 0; at < all.size(); ++at) {
+        const SceneFolder& folder = all[at];
+        SCOPED_TRACE(folder.root);
+        // Every scene file on disk has its figure, and every figure its file.
+        std::vector<std::string> recorded;
+        for (const Resaved& file : folder.files)
+            recorded.push_back(file.file);
+        std::sort(recorded.begin(), recorded.end());
+        const bool topOnly = folder.root == std::string(ENGINE_TEST_DATA_DIR) + "/scene";
+        EXPECT_EQ(filesEndingWith(folder.root, ".vscn", topOnly), recorded)
+            << "each scene file of the folder has a recorded checksum";
+
+        MountedFolder mounted(folder.root);
+        for (const Resaved& file : folder.files) {
+            LogCapture log;
+            RefPtr<BaseNode> root(mounted.content->getSceneNode(fromUtf8(file.file, std::strlen(file.file))));
+            const std::string saved = root ? sceneText(root.get()) : std::string();
+            log.text();
+            ASSERT_TRUE(root) << file.file << " loads";
+            const std::uint64_t checksum = fnv1a(saved);
+            if (checksum == file.checksum)
+                continue;
+            std::string copy = std::to_string(at) + "_" + file.file + ".resaved";
+            std::replace(copy.begin(), copy.end(), '/', '_');
+            std::ofstream(copy, std::ios::binary) << saved;
+            ADD_FAILURE() << file.file << " saves as " << hex(checksum) << " (" << saved.size()
+                          << " bytes, written to " << copy << "), where " << hex(file.checksum) << " is recorded";
+        }
+    }
+}
