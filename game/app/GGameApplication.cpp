@@ -13,22 +13,24 @@
 #include "game/app/GGameApplication.h"
 
 #include "game/app/DeveloperKeys.h"
-#include "game/app/GAchievementsProgress.h"
 #include "game/app/GIntroScene.h"
 #include "game/app/GameClasses.h"
-#include "game/app/GameContent.h"
 #include "game/app/GameSettings.h"
-#include "game/app/LogosConfiguration.h"
 #include "game/app/ScreenFit.h"
-#include "game/app/SoundCueNames.h"
 #include "game/app/SystemMessage.h"
+#include "game/meta/GAchievementsProgress.h"
 #include "game/meta/GLevelScores.h"
 #include "game/meta/GPlayStatistics.h"
 #include "game/meta/GUpgradesConfiguration.h"
 #include "game/simulation/GBuildingsConfiguration.h"
 #include "game/simulation/GComicsConfiguration.h"
 #include "game/simulation/GNumberFormat.h"
-#include "game/simulation/GameClassIds.h"
+#include "game/ui/GGameContentManager.h"
+#include "game/ui/GameClassIds.h"
+#include "game/ui/GameContent.h"
+#include "game/ui/GameSceneFiles.h"
+#include "game/ui/LogosConfiguration.h"
+#include "game/ui/SoundCueNames.h"
 
 #include "engine/audio/IAudioDriver.h"
 #include "engine/audio/SoundManager.h"
@@ -60,7 +62,6 @@ namespace game {
 
 namespace {
 
-GGameApplication* applicationInstance = nullptr;
 
 // Virtual keys of the keys the application acts upon.
 const s32 KeyEnter = 13;
@@ -76,10 +77,11 @@ const wchar_t* const DictionaryPaths[2] = {L"../assets/strings/Dictionary.xml",
                                            L"../assets_ru/strings/Dictionary.xml"};
 
 const wchar_t* const CursorImage = L"scenes/images/Cursor.png";
-const wchar_t* const LogosSceneFile = L"scenes/LogosScene.vscn";
-const wchar_t* const MainMenuSceneFile = L"scenes/MainMenuScene.vscn";
-const wchar_t* const QuitConfirmationSceneFile = L"scenes/QuitConfirmationScene.vscn";
-const wchar_t* const TemplateCollectionFile = L"scenes/TemplateCollection.vscn";
+const wchar_t* const LogosSceneFile = SceneFiles::Logos;
+const wchar_t* const MainMenuSceneFile = SceneFiles::MainMenu;
+const wchar_t* const QuitConfirmationSceneFile = SceneFiles::QuitConfirmation;
+const wchar_t* const TemplateCollectionFile = SceneFiles::Templates;
+const wchar_t* const IntroSceneFile = SceneFiles::Intro;
 
 RandomGenerator* randomGenerator()
 {
@@ -107,16 +109,6 @@ core::stringw floatText(f32 value)
 } // namespace
 
 // ---- Process-wide values -----------------------------------------------------
-
-GGameApplication* getGameApplication()
-{
-    return applicationInstance;
-}
-
-void setGameApplication(GGameApplication* application)
-{
-    applicationInstance = application;
-}
 
 void readThousandsDelimiter()
 {
@@ -158,6 +150,9 @@ GGameApplication::~GGameApplication()
     dropField(levelSceneManager);
     if (contentManager && device)
         device->removeEventReceiver(contentManager);
+    // Scenes that outlive the application find no game any more.
+    if (contentManager)
+        contentManager->setGameContext(nullptr);
     dropField(contentManager);
     // The last reference: the device shuts down with its drivers.
     dropField(device);
@@ -170,8 +165,6 @@ GGameApplication::~GGameApplication()
     playStatistics->shutdown();
     dropField(playStatistics);
     delete codeWord;
-    if (applicationInstance == this)
-        applicationInstance = nullptr;
 }
 
 const EventMap& GGameApplication::getEventMap()
@@ -197,8 +190,23 @@ void GGameApplication::holdResource(ReferenceCounted* content)
 
 Parameters* GGameApplication::getActiveProfile() const
 {
-    ProfileStore* store = device ? device->getProfileStore() : nullptr;
+    ProfileStore* store = getProfileStore();
     return store ? store->getActiveProfile() : nullptr;
+}
+
+ProfileStore* GGameApplication::getProfileStore() const
+{
+    return device ? device->getProfileStore() : nullptr;
+}
+
+VirtualFileSystem* GGameApplication::getFileSystem() const
+{
+    return device ? device->getFileSystem() : nullptr;
+}
+
+SoundManager* GGameApplication::getSoundManager() const
+{
+    return device ? device->getSoundManager() : nullptr;
 }
 
 // ---- Start-up ----------------------------------------------------------------
@@ -223,7 +231,6 @@ bool GGameApplication::init()
         dictionary()->setText("user_name", player->getName());
 
     registerStartUpClasses(*EngineServices::getInstance()->getNodeFactory());
-    setGameApplication(this);
     device->addEventReceiver(this, 0);
 
     if (!startDrivers())
@@ -296,7 +303,8 @@ bool GGameApplication::startDrivers()
 
 void GGameApplication::createManagers()
 {
-    contentManager = device->createContentManager();
+    contentManager = new GGameContentManager(device->getVideoDriver(), device->getFileSystem(),
+                                             device->getContentProcessorsManager(), this);
     device->addEventReceiver(contentManager, 1);
     for (TimerManager*& timers : timerManagers) {
         timers = device->createTimerManager();
@@ -474,6 +482,14 @@ bool GGameApplication::onVideoDriverCreated(CEventDeviceVideoDriverCreated* even
         device->setWindowCaption(device->getSettings()->getStringW("TitleCaption"));
     fitScreen();
     return false;
+}
+
+NameId GGameApplication::getAspectRatioStateName() const
+{
+    if (!device)
+        return game::getAspectRatioStateName(true, 0, 0);
+    const VideoMode& desktop = device->getVideoModeList()->getDesktopMode();
+    return game::getAspectRatioStateName(!creationParameters.fullscreen, desktop.width, desktop.height);
 }
 
 void GGameApplication::fitScreen()
@@ -668,6 +684,27 @@ bool GGameApplication::recoverToMainMenu(const core::stringw& missingFile)
     levelSceneManager->setScene(nullptr);
     mainSceneManager->setScene(menu.get(), navToFirst);
     return true;
+}
+
+bool GGameApplication::goThroughLoadingScreen(SceneNode* from, ELoadingMode mode, const core::stringw& path,
+                                             s32 flags)
+{
+    RefPtr<GIntroScene> intro = loadContentAs<GIntroScene>(contentManager, ECT_SCENE_NODE, IntroSceneFile);
+    if (!intro) {
+        recoverToMainMenu(IntroSceneFile);
+        return false;
+    }
+    intro->setGameContext(this);
+    intro->setTarget(mode, path, flags);
+    SceneManager* manager = from ? from->getSceneManager() : nullptr;
+    if (!manager)
+        return false;
+    if (mode == ELM_SCENE)
+        return from->navigateTo(intro.get(), (flags & 0xFF) == 1, sceneStates().navFrom, sceneStates().navTo);
+    if (levelSceneManager)
+        levelSceneManager->setTemplateCollection(nullptr);
+    static const NameId navToFirst("NavToFirst");
+    return manager->setScene(intro.get(), navToFirst);
 }
 
 core::stringw GGameApplication::takeFailureMessage()

@@ -1,4 +1,4 @@
-#include "game/gameplay/GRectangleNode.h"
+#include "game/nodes/GRectangleNode.h"
 
 #include "engine/core/Properties.h"
 #include "engine/core/PropertyData.h"
