@@ -1,7 +1,6 @@
 #include "game/app/GAchievementUnlockedScene.h"
 
-#include "game/app/GAchievementsProgress.h"
-#include "game/app/GGameApplication.h"
+#include "game/meta/GAchievementsProgress.h"
 
 #include "engine/resources/AtlasTexture.h"
 #include "engine/scene/SpriteNode.h"
@@ -28,8 +27,8 @@ void GAchievementUnlockedScene::onLoaded()
 
 void GAchievementUnlockedScene::setAchievement(u32 index)
 {
-    GGameApplication* application = getGameApplication();
-    GAchievementsProgress* progress = application ? application->getAchievementsProgress() : nullptr;
+    GGameContext* context = getGameContext();
+    GAchievementsProgress* progress = context ? context->getAchievementsProgress() : nullptr;
     if (!progress)
         return;
     if (image) {

@@ -6,7 +6,7 @@
 // left out when missing). "OkButton", Escape and Enter go back to the
 // level. Class name "GAchievementUnlockedScene", type id 2024.
 
-#include "game/app/GBaseSceneNode.h"
+#include "game/ui/GBaseSceneNode.h"
 
 namespace engine {
 class SpriteNode;

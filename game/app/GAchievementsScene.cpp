@@ -7,8 +7,7 @@
 
 #include "game/app/GAchievementsScene.h"
 
-#include "game/app/GAchievementsProgress.h"
-#include "game/app/GGameApplication.h"
+#include "game/meta/GAchievementsProgress.h"
 #include "game/simulation/GNumberFormat.h"
 
 #include "engine/core/Dictionary.h"
@@ -62,10 +61,10 @@ bool isEarned(const GAchievementsProgress& progress, u32 index)
     return progress.getValue(index) >= progress.getThreshold(index);
 }
 
-GAchievementsProgress* achievements()
+GAchievementsProgress* achievements(const GBaseSceneNode* scene)
 {
-    GGameApplication* application = getGameApplication();
-    return application ? application->getAchievementsProgress() : nullptr;
+    GGameContext* context = scene->getGameContext();
+    return context ? context->getAchievementsProgress() : nullptr;
 }
 
 CEventListItem* listEvent(CEvent* event)
@@ -109,7 +108,7 @@ void GAchievementsScene::onLoaded()
 
 void GAchievementsScene::fillLists()
 {
-    GAchievementsProgress* progress = achievements();
+    GAchievementsProgress* progress = achievements(this);
     if (!progress)
         return;
     const u32 count = GAchievementsProgress::COUNT;

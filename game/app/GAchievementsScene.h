@@ -11,7 +11,7 @@
 // both as money. "BackButton", Escape and Enter slide back to the menu.
 // Class name "GAchievementsScene", type id 2014.
 
-#include "game/app/GBaseSceneNode.h"
+#include "game/ui/GBaseSceneNode.h"
 
 namespace engine {
 class ListNode;

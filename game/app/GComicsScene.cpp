@@ -6,9 +6,8 @@
 
 #include "game/app/GComicsScene.h"
 
-#include "game/app/GGameApplication.h"
 #include "game/app/LoadingSteps.h"
-#include "game/app/SoundCueNames.h"
+#include "game/ui/SoundCueNames.h"
 
 #include "engine/audio/SoundManager.h"
 #include "engine/core/ProfileStore.h"
@@ -57,10 +56,8 @@ void sortAvatars(BaseNode* node, NameId kept, const NameId (&avatars)[AvatarCoun
     }
 }
 
-core::vector2d<s32> cursorPosition()
+core::vector2d<s32> cursorPosition(EngineDevice* device)
 {
-    GGameApplication* application = getGameApplication();
-    EngineDevice* device = application ? application->getDevice() : nullptr;
     CursorControl* cursor = device ? device->getCursorControl() : nullptr;
     return cursor ? cursor->getPosition() : core::vector2d<s32>(0, 0);
 }
@@ -111,7 +108,7 @@ bool GComicsScene::onSceneChanging(CEventSceneSwitchStarted* event)
         skipButton->setVisible(false);
         playOnSkipButton(names().hide);
         startDelay = START_DELAY_MS;
-        lastMouse = cursorPosition();
+        lastMouse = cursorPosition(gameDevice());
     }
     if (SoundManager* sound = gameSound())
         sound->playCue(SoundCues::ComicsMusic, true, 0);

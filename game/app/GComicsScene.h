@@ -17,7 +17,7 @@
 // A comic is never cached: every showing reads its file again. Class name
 // "GComicsScene", type id 2030.
 
-#include "game/app/GBaseSceneNode.h"
+#include "game/ui/GBaseSceneNode.h"
 
 namespace engine {
 class ButtonNode;

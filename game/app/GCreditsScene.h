@@ -4,7 +4,7 @@
 // slide the menu back in ("NavBackToSlide"). Class name "GCreditsScene",
 // type id 2015.
 
-#include "game/app/GBaseSceneNode.h"
+#include "game/ui/GBaseSceneNode.h"
 
 namespace game {
 

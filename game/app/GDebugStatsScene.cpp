@@ -1,7 +1,6 @@
 #include "game/app/GDebugStatsScene.h"
 
-#include "game/app/GGameApplication.h"
-#include "game/app/GameContent.h"
+#include "game/ui/GameContent.h"
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/NodeFactory.h"
@@ -46,9 +45,7 @@ bool GDebugStatsScene::onSceneChanging(CEventSceneSwitchStarted* event)
         statsText->setPivotPoint(core::vector2df(0.f, 0.f));
         statsText->setPosition(core::vector3df(0.f, 0.f, 0.f));
         statsText->setText(L"0");
-        GGameApplication* application = getGameApplication();
-        RefPtr<BitmapFont> font = loadContentAs<BitmapFont>(application ? application->getContentManager() : nullptr,
-                                                            ECT_FONT, L"fonts/arial16_nc.vfnt");
+        RefPtr<BitmapFont> font = loadContentAs<BitmapFont>(gameContent(), ECT_FONT, L"fonts/arial16_nc.vfnt");
         if (font)
             statsText->setFont(font.get());
     }
@@ -58,11 +55,11 @@ bool GDebugStatsScene::onSceneChanging(CEventSceneSwitchStarted* event)
 bool GDebugStatsScene::update(u32 elapsedMs)
 {
     GBaseSceneNode::update(elapsedMs);
-    GGameApplication* application = getGameApplication();
-    EngineDevice* device = application ? application->getDevice() : nullptr;
+    GGameContext* context = getGameContext();
+    EngineDevice* device = context ? context->getDevice() : nullptr;
     IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
     if (statsText && driver) {
-        formatDebugStats(driver->getFPS(), application->getLastStep(), driver->getPrimitiveCountDrawn(0), text);
+        formatDebugStats(driver->getFPS(), context->getLastStep(), driver->getPrimitiveCountDrawn(0), text);
         statsText->setText(text);
     }
     return true;

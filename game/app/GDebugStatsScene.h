@@ -8,7 +8,7 @@
 // last value. The text node is held with a reference. Class name
 // "GDebugStatsScene", type id 2001; registered by the start-up.
 
-#include "game/app/GBaseSceneNode.h"
+#include "game/ui/GBaseSceneNode.h"
 
 namespace engine {
 class TextNode;

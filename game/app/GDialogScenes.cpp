@@ -4,7 +4,6 @@
 
 #include "game/app/GDialogScenes.h"
 
-#include "game/app/GGameApplication.h"
 
 #include "engine/device/EngineDevice.h"
 #include "engine/scene/TextNode.h"
@@ -73,8 +72,8 @@ bool GQuitConfirmationScene::onNodePressed(CEventNodePressed* event)
         return false;
     // The device's end runs the application's shutdown, which saves a
     // running level.
-    if (GGameApplication* application = getGameApplication())
-        application->quit(0);
+    if (GGameContext* context = getGameContext())
+        context->quit(0);
     else if (EngineDevice* device = getDevice())
         device->closeDevice();
     return true;

@@ -18,7 +18,7 @@
 //
 // Both are registered by the start-up, before anything is loaded.
 
-#include "game/app/GBaseSceneNode.h"
+#include "game/ui/GBaseSceneNode.h"
 
 namespace engine {
 class TextNode;

@@ -13,22 +13,24 @@
 #include "game/app/GGameApplication.h"
 
 #include "game/app/DeveloperKeys.h"
-#include "game/app/GAchievementsProgress.h"
 #include "game/app/GIntroScene.h"
 #include "game/app/GameClasses.h"
-#include "game/app/GameContent.h"
 #include "game/app/GameSettings.h"
-#include "game/app/LogosConfiguration.h"
 #include "game/app/ScreenFit.h"
-#include "game/app/SoundCueNames.h"
 #include "game/app/SystemMessage.h"
+#include "game/meta/GAchievementsProgress.h"
 #include "game/meta/GLevelScores.h"
 #include "game/meta/GPlayStatistics.h"
 #include "game/meta/GUpgradesConfiguration.h"
 #include "game/simulation/GBuildingsConfiguration.h"
 #include "game/simulation/GComicsConfiguration.h"
 #include "game/simulation/GNumberFormat.h"
-#include "game/simulation/GameClassIds.h"
+#include "game/ui/GGameContentManager.h"
+#include "game/ui/GameClassIds.h"
+#include "game/ui/GameContent.h"
+#include "game/ui/GameSceneFiles.h"
+#include "game/ui/LogosConfiguration.h"
+#include "game/ui/SoundCueNames.h"
 
 #include "engine/audio/IAudioDriver.h"
 #include "engine/audio/SoundManager.h"
@@ -61,7 +63,6 @@ namespace game {
 
 namespace {
 
-GGameApplication* applicationInstance = nullptr;
 
 // Update time after which content that only the cache holds is let go.
 const s32 PurgeIntervalMs = 5000;
@@ -70,10 +71,11 @@ const wchar_t* const DictionaryPaths[2] = {L"../assets/strings/Dictionary.xml",
                                            L"../assets_ru/strings/Dictionary.xml"};
 
 const wchar_t* const CursorImage = L"scenes/images/Cursor.png";
-const wchar_t* const LogosSceneFile = L"scenes/LogosScene.vscn";
-const wchar_t* const MainMenuSceneFile = L"scenes/MainMenuScene.vscn";
-const wchar_t* const QuitConfirmationSceneFile = L"scenes/QuitConfirmationScene.vscn";
-const wchar_t* const TemplateCollectionFile = L"scenes/TemplateCollection.vscn";
+const wchar_t* const LogosSceneFile = SceneFiles::Logos;
+const wchar_t* const MainMenuSceneFile = SceneFiles::MainMenu;
+const wchar_t* const QuitConfirmationSceneFile = SceneFiles::QuitConfirmation;
+const wchar_t* const TemplateCollectionFile = SceneFiles::Templates;
+const wchar_t* const IntroSceneFile = SceneFiles::Intro;
 
 RandomGenerator* randomGenerator()
 {
@@ -101,16 +103,6 @@ core::stringw floatText(f32 value)
 } // namespace
 
 // ---- Process-wide values -----------------------------------------------------
-
-GGameApplication* getGameApplication()
-{
-    return applicationInstance;
-}
-
-void setGameApplication(GGameApplication* application)
-{
-    applicationInstance = application;
-}
 
 void readThousandsDelimiter()
 {
@@ -152,6 +144,9 @@ GGameApplication::~GGameApplication()
     dropField(levelSceneManager);
     if (contentManager && device)
         device->removeEventReceiver(contentManager);
+    // Scenes that outlive the application find no game any more.
+    if (contentManager)
+        contentManager->setGameContext(nullptr);
     dropField(contentManager);
     // The last reference: the device shuts down with its drivers.
     dropField(device);
@@ -164,8 +159,6 @@ GGameApplication::~GGameApplication()
     playStatistics->shutdown();
     dropField(playStatistics);
     delete codeWord;
-    if (applicationInstance == this)
-        applicationInstance = nullptr;
 }
 
 const EventMap& GGameApplication::getEventMap()
@@ -191,8 +184,23 @@ void GGameApplication::holdResource(ReferenceCounted* content)
 
 Parameters* GGameApplication::getActiveProfile() const
 {
-    ProfileStore* store = device ? device->getProfileStore() : nullptr;
+    ProfileStore* store = getProfileStore();
     return store ? store->getActiveProfile() : nullptr;
+}
+
+ProfileStore* GGameApplication::getProfileStore() const
+{
+    return device ? device->getProfileStore() : nullptr;
+}
+
+VirtualFileSystem* GGameApplication::getFileSystem() const
+{
+    return device ? device->getFileSystem() : nullptr;
+}
+
+SoundManager* GGameApplication::getSoundManager() const
+{
+    return device ? device->getSoundManager() : nullptr;
 }
 
 // ---- Start-up ----------------------------------------------------------------
@@ -217,7 +225,6 @@ bool GGameApplication::init()
         dictionary()->setText("user_name", player->getName());
 
     registerStartUpClasses(*EngineServices::getInstance()->getNodeFactory());
-    setGameApplication(this);
     device->addEventReceiver(this, 0);
 
     if (!startDrivers())
@@ -287,7 +294,8 @@ bool GGameApplication::startDrivers()
 
 void GGameApplication::createManagers()
 {
-    contentManager = device->createContentManager();
+    contentManager = new GGameContentManager(device->getVideoDriver(), device->getFileSystem(),
+                                             device->getContentProcessorsManager(), this);
     device->addEventReceiver(contentManager, 1);
     for (TimerManager*& timers : timerManagers) {
         timers = device->createTimerManager();
@@ -465,6 +473,14 @@ bool GGameApplication::onVideoDriverCreated(CEventDeviceVideoDriverCreated* even
         device->setWindowCaption(device->getSettings()->getStringW("TitleCaption"));
     fitScreen();
     return false;
+}
+
+NameId GGameApplication::getAspectRatioStateName() const
+{
+    if (!device)
+        return game::getAspectRatioStateName(true, 0, 0);
+    const VideoMode& desktop = device->getVideoModeList()->getDesktopMode();
+    return game::getAspectRatioStateName(!creationParameters.fullscreen, desktop.width, desktop.height);
 }
 
 void GGameApplication::fitScreen()
@@ -659,6 +675,27 @@ bool GGameApplication::recoverToMainMenu(const core::stringw& missingFile)
     levelSceneManager->setScene(nullptr);
     mainSceneManager->setScene(menu.get(), navToFirst);
     return true;
+}
+
+bool GGameApplication::goThroughLoadingScreen(SceneNode* from, ELoadingMode mode, const core::stringw& path,
+                                             s32 flags)
+{
+    RefPtr<GIntroScene> intro = loadContentAs<GIntroScene>(contentManager, ECT_SCENE_NODE, IntroSceneFile);
+    if (!intro) {
+        recoverToMainMenu(IntroSceneFile);
+        return false;
+    }
+    intro->setGameContext(this);
+    intro->setTarget(mode, path, flags);
+    SceneManager* manager = from ? from->getSceneManager() : nullptr;
+    if (!manager)
+        return false;
+    if (mode == ELM_SCENE)
+        return from->navigateTo(intro.get(), (flags & 0xFF) == 1, sceneStates().navFrom, sceneStates().navTo);
+    if (levelSceneManager)
+        levelSceneManager->setTemplateCollection(nullptr);
+    static const NameId navToFirst("NavToFirst");
+    return manager->setScene(intro.get(), navToFirst);
 }
 
 core::stringw GGameApplication::takeFailureMessage()

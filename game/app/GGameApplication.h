@@ -22,10 +22,13 @@
 //
 // Ownership: the application holds the device's reference (the one the
 // first getDevice made) and one reference to each manager, configuration
-// object and held content; accessors lend them. Every game scene reaches
-// it through getGameApplication. Main thread only.
+// object and held content; accessors lend them. It is the game context of
+// its scenes: its content manager (a GGameContentManager) knows it, and
+// every game scene the content manager makes reaches it through that.
+// Main thread only.
 
-#include "game/simulation/GameTypes.h"
+#include "game/ui/GGameContentManager.h"
+#include "game/ui/GGameContext.h"
 
 #include "engine/core/DeviceEvents.h"
 #include "engine/core/EventReceiver.h"
@@ -36,8 +39,11 @@ class CContentManager;
 class EngineDevice;
 class IImage;
 class Parameters;
+class ProfileStore;
 class SceneManager;
+class SoundManager;
 class TimerManager;
+class VirtualFileSystem;
 }
 
 namespace game {
@@ -51,7 +57,7 @@ class GPlayStatistics;
 class GUpgradesConfiguration;
 class LogosConfiguration;
 
-class GGameApplication : public EventReceiver {
+class GGameApplication : public EventReceiver, public GGameContext {
 public:
     GGameApplication();
     ~GGameApplication() override;
@@ -77,50 +83,58 @@ public:
     void fitScreen();
     // Makes the window full screen or a window again; a window is refused
     // on a desktop lower than 789 pixels. The player's choice is saved.
-    void setFullScreen(bool on);
+    void setFullScreen(bool on) override;
     // Sound group volumes and music from the active player's profile.
-    void applySoundSettings();
+    void applySoundSettings() override;
     // The active player's cursor and full-screen choice.
-    void applyPlayerSettings();
+    void applyPlayerSettings() override;
     // The system's cursor, or the game's ("scenes/images/Cursor.png", its
     // hot spot at 2, 2; the system's stays when the image is missing).
-    void applyCursor(bool systemCursor);
+    void applyCursor(bool systemCursor) override;
     // Keeps the content loaded for the whole run; null is ignored.
-    void holdResource(ReferenceCounted* content);
+    void holdResource(ReferenceCounted* content) override;
 
     // The scene file could not be had: back to the main menu, which shows
     // the message once it has opened. When the main menu itself cannot
     // open, the failure is logged and shown in a system message box and
     // the program ends with exit code 1. The answer says whether the menu
     // is on its way.
-    bool recoverToMainMenu(const core::stringw& missingFile);
+    bool recoverToMainMenu(const core::stringw& missingFile) override;
     // The text the main menu shows about a failed screen, taken once.
-    core::stringw takeFailureMessage();
+    core::stringw takeFailureMessage() override;
     // Ends the program with the given exit code (0 for a normal end).
-    void quit(s32 exitCode);
+    void quit(s32 exitCode) override;
     s32 getExitCode() const { return exitCode; }
     // Why the start-up failed, for the player ("" while it has not).
     const core::stringw& getStartUpFailure() const { return startUpFailure; }
 
-    EngineDevice* getDevice() const { return device; }
-    SceneManager* getMainSceneManager() const { return mainSceneManager; }
-    SceneManager* getLevelSceneManager() const { return levelSceneManager; }
-    CContentManager* getContentManager() const { return contentManager; }
-    TimerManager* getTimerManager(u32 index) const { return index < 2 ? timerManagers[index] : nullptr; }
-    LogosConfiguration* getLogosConfiguration() const { return logosConfiguration; }
-    GComicsConfiguration* getComicsConfiguration() const { return comicsConfiguration; }
-    GLevelScores* getLevelScores() const { return levelScores; }
-    GBuildingsConfiguration* getBuildingsConfiguration() const { return buildingsConfiguration; }
-    GUpgradesConfiguration* getUpgradesConfiguration() const { return upgradesConfiguration; }
-    GAchievementsProgress* getAchievementsProgress() const { return achievementsProgress; }
-    GPlayStatistics* getPlayStatistics() const { return playStatistics; }
+    EngineDevice* getDevice() const override { return device; }
+    SceneManager* getMainSceneManager() const override { return mainSceneManager; }
+    SceneManager* getLevelSceneManager() const override { return levelSceneManager; }
+    CContentManager* getContentManager() const override { return contentManager; }
+    TimerManager* getTimerManager(u32 index) const override { return index < 2 ? timerManagers[index] : nullptr; }
+    LogosConfiguration* getLogosConfiguration() const override { return logosConfiguration; }
+    GComicsConfiguration* getComicsConfiguration() const override { return comicsConfiguration; }
+    GLevelScores* getLevelScores() const override { return levelScores; }
+    GBuildingsConfiguration* getBuildingsConfiguration() const override { return buildingsConfiguration; }
+    GUpgradesConfiguration* getUpgradesConfiguration() const override { return upgradesConfiguration; }
+    GAchievementsProgress* getAchievementsProgress() const override { return achievementsProgress; }
+    GPlayStatistics* getPlayStatistics() const override { return playStatistics; }
     const DeviceCreationParameters& getCreationParameters() const { return creationParameters; }
     // The active player's profile, or null.
-    Parameters* getActiveProfile() const;
+    Parameters* getActiveProfile() const override;
+    ProfileStore* getProfileStore() const override;
+    VirtualFileSystem* getFileSystem() const override;
+    SoundManager* getSoundManager() const override;
+    NameId getAspectRatioStateName() const override;
+    // Loads the loading scene "scenes/IntroScene.vscn", gives it this
+    // context and the target, and opens it from the scene.
+    bool goThroughLoadingScreen(SceneNode* from, ELoadingMode mode, const core::stringw& path,
+                                s32 flags) override;
 
     const core::rect<s32>& getBar(u32 index) const { return bars[index < 2 ? index : 1]; }
     u32 getClearColor() const { return clearColor; }
-    s32 getLastStep() const { return lastStep; }
+    s32 getLastStep() const override { return lastStep; }
     s32 getTotalTime() const { return totalTime; }
     u32 getHeldResourceCount() const { return heldContents.size(); }
 
@@ -160,7 +174,7 @@ private:
     TimerManager* timerManagers[2] = {nullptr, nullptr};
     SceneManager* mainSceneManager = nullptr;
     SceneManager* levelSceneManager = nullptr;
-    CContentManager* contentManager = nullptr;
+    GGameContentManager* contentManager = nullptr;
     LogosConfiguration* logosConfiguration;
     GComicsConfiguration* comicsConfiguration;
     GLevelScores* levelScores;
@@ -181,11 +195,6 @@ private:
     core::stringw startUpFailure;
     s32 exitCode = 0;
 };
-
-// The application of the run; null before its start-up.
-GGameApplication* getGameApplication();
-// Tests and the entry point set it; the start-up sets it to itself.
-void setGameApplication(GGameApplication* application);
 
 // Sets the game's thousands delimiter (GNumberFormat.h) from the
 // dictionary's "%ThousandsDelimiter%": its first character, "," when the

@@ -5,7 +5,7 @@
 // after, each enabled only where there is one; "CloseButton", Escape and
 // Enter close it. Class name "GHelpScene", type id 2016.
 
-#include "game/app/GBaseSceneNode.h"
+#include "game/ui/GBaseSceneNode.h"
 
 namespace engine {
 class ButtonNode;

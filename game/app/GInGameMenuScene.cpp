@@ -1,6 +1,5 @@
 #include "game/app/GInGameMenuScene.h"
 
-#include "game/app/GGameApplication.h"
 #include "game/app/LoadingSteps.h"
 
 #include "engine/core/TimerManager.h"
@@ -27,7 +26,6 @@ const MenuNames& names()
 }
 
 // The timer manager that drives the level scene manager.
-const u32 LevelTimers = 1;
 
 } // namespace
 
@@ -51,12 +49,12 @@ bool GInGameMenuScene::onSceneChanged(CEventSceneSwitchFinished* event)
 
 void GInGameMenuScene::leaveLevel()
 {
-    GGameApplication* application = getGameApplication();
-    if (!application)
+    GGameContext* context = getGameContext();
+    if (!context)
         return;
-    if (SceneManager* level = application->getLevelSceneManager())
+    if (SceneManager* level = context->getLevelSceneManager())
         level->setScene(nullptr);
-    if (TimerManager* timers = application->getTimerManager(LevelTimers))
+    if (TimerManager* timers = context->getTimerManager(EGT_LEVEL))
         timers->setEnabled(true);
 }
 

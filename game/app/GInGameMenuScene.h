@@ -10,7 +10,7 @@
 // loading screen; "ExitGameButton" opens the quit confirmation. Escape and
 // Enter go back to the level. Class name "GInGameMenuScene", type id 2027.
 
-#include "game/app/GBaseSceneNode.h"
+#include "game/ui/GBaseSceneNode.h"
 
 namespace game {
 

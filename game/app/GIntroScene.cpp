@@ -7,15 +7,15 @@
 
 #include "game/app/GIntroScene.h"
 
-#include "game/app/GAchievementsProgress.h"
-#include "game/app/GGameApplication.h"
 #include "game/app/GameClasses.h"
-#include "game/app/GameContent.h"
+#include "game/meta/GAchievementsProgress.h"
 #include "game/meta/GLevelScores.h"
 #include "game/meta/GPlayStatistics.h"
 #include "game/meta/GUpgradesConfiguration.h"
 #include "game/simulation/GBuildingsConfiguration.h"
 #include "game/simulation/GComicsConfiguration.h"
+#include "game/ui/GameContent.h"
+#include "game/ui/GameSceneFiles.h"
 
 #include "engine/audio/SoundManager.h"
 #include "engine/audio/SoundPack.h"
@@ -48,29 +48,11 @@ const IntroNames& names()
     return table;
 }
 
-const wchar_t* const MainMenuSceneFile = L"scenes/MainMenuScene.vscn";
-const wchar_t* const MapSceneFile = L"scenes/MapNewScene.vscn";
-const wchar_t* const HeadquartersSceneFile = L"scenes/HeadquartersScene.vscn";
-const wchar_t* const GamePlaySceneFile = L"scenes/GamePlayScene.vscn";
+const wchar_t* const MainMenuSceneFile = SceneFiles::MainMenu;
+const wchar_t* const MapSceneFile = SceneFiles::Map;
+const wchar_t* const HeadquartersSceneFile = SceneFiles::Headquarters;
+const wchar_t* const GamePlaySceneFile = SceneFiles::GamePlay;
 const wchar_t* const ParticleCollectionFile = L"scenes/ParticleCollection.xml";
-
-EngineDevice* gameDevice()
-{
-    GGameApplication* application = getGameApplication();
-    return application ? application->getDevice() : nullptr;
-}
-
-CContentManager* gameContent()
-{
-    GGameApplication* application = getGameApplication();
-    return application ? application->getContentManager() : nullptr;
-}
-
-VirtualFileSystem* gameFiles()
-{
-    EngineDevice* device = gameDevice();
-    return device ? device->getFileSystem() : nullptr;
-}
 
 } // namespace
 
@@ -100,14 +82,6 @@ void GIntroScene::onLoaded()
     BaseNode* scene = findChild(names().scene, 1);
     progressBg = scene ? scene->findChild(names().progressBg, 1) : nullptr;
     progress = scene ? scene->findChild(names().progress, 1) : nullptr;
-    GGameApplication* application = getGameApplication();
-    if (Parameters* player = application ? application->getActiveProfile() : nullptr) {
-        const s32 level = player->getInt("LevelIndex");
-        levelFolder = game::getLevelFolder(level);
-        levelAtlas = game::getLevelAtlas(level);
-    }
-    if (EngineDevice* device = gameDevice())
-        device->runWhileInactive = true;
 }
 
 void GIntroScene::setTarget(s32 targetMode, const core::stringw& path, s32 targetFlags)
@@ -115,6 +89,13 @@ void GIntroScene::setTarget(s32 targetMode, const core::stringw& path, s32 targe
     mode = targetMode;
     nextScenePath = path;
     flags = static_cast<u8>(targetFlags);
+    if (Parameters* player = activePlayer()) {
+        const s32 level = player->getInt("LevelIndex");
+        levelFolder = game::getLevelFolder(level);
+        levelAtlas = game::getLevelAtlas(level);
+    }
+    if (EngineDevice* device = gameDevice())
+        device->runWhileInactive = true;
 }
 
 // ---- Entering: the table of the mode -----------------------------------------------
@@ -152,11 +133,10 @@ bool GIntroScene::onSceneChanged(CEventSceneSwitchFinished* event)
     waited = 0;
     // Every mode but 5 replaces the whole stack: nothing of the screen left
     // behind stays loaded.
-    GGameApplication* application = getGameApplication();
-    if (application) {
-        if (SceneManager* level = application->getLevelSceneManager())
+    if (GGameContext* context = getGameContext()) {
+        if (SceneManager* level = context->getLevelSceneManager())
             level->setScene(nullptr);
-        if (SceneManager* main = application->getMainSceneManager())
+        if (SceneManager* main = context->getMainSceneManager())
             main->setTemplateCollection(nullptr);
     }
     if (CContentManager* content = gameContent())
@@ -206,8 +186,8 @@ void GIntroScene::runStep(ELoadingStep step)
     case ELoadingStep::LoadCommonAtlas: loadAtlas(L"atlases/Common.xml", true); break;
     case ELoadingStep::LoadMainMenuAtlas: loadAtlas(L"atlases/MainMenu.xml"); break;
     case ELoadingStep::LoadCollections:
-        loadCollections(L"scenes/TemplateCollection.vscn",
-                        getGameApplication() ? getGameApplication()->getMainSceneManager() : nullptr);
+        loadCollections(SceneFiles::Templates,
+                        getGameContext() ? getGameContext()->getMainSceneManager() : nullptr);
         break;
     case ELoadingStep::OpenMainMenu: openScene(MainMenuSceneFile); break;
     case ELoadingStep::LoadGameConfigurations: loadGameConfigurations(); break;
@@ -228,8 +208,8 @@ void GIntroScene::runStep(ELoadingStep step)
     case ELoadingStep::LoadObjMenuAtlas: loadAtlas(L"atlases/ObjMenu.xml"); break;
     case ELoadingStep::LoadLevelAtlas: loadAtlas(levelAtlas.c_str()); break;
     case ELoadingStep::LoadLevelCollections:
-        loadCollections(L"levels/common/TemplateCollection.vscn",
-                        getGameApplication() ? getGameApplication()->getLevelSceneManager() : nullptr);
+        loadCollections(SceneFiles::LevelTemplates,
+                        getGameContext() ? getGameContext()->getLevelSceneManager() : nullptr);
         break;
     case ELoadingStep::LoadLevelScene: loadLevelScene(); break;
     case ELoadingStep::LoadGamePlayScene: loadGamePlayScene(); break;
@@ -271,8 +251,7 @@ void GIntroScene::registerGameClasses()
 
 void GIntroScene::loadSoundPack()
 {
-    EngineDevice* device = gameDevice();
-    SoundManager* sound = device ? device->getSoundManager() : nullptr;
+    SoundManager* sound = gameSound();
     RefPtr<SoundPack> pack = loadContentAs<SoundPack>(gameContent(), ECT_SOUND_PACK, L"sounds/SoundPack.xml");
     if (pack && sound)
         pack->registerCues(*sound);
@@ -280,12 +259,12 @@ void GIntroScene::loadSoundPack()
 
 void GIntroScene::loadComicsConfiguration()
 {
-    GGameApplication* application = getGameApplication();
-    if (!application)
+    GGameContext* context = getGameContext();
+    if (!context)
         return;
     readXmlFile(gameFiles(), L"scenes/ComicsConfiguration.xml",
-                [&](XmlReader* reader) { application->getComicsConfiguration()->load(reader); });
-    application->getPlayStatistics()->init();
+                [&](XmlReader* reader) { context->getComicsConfiguration()->load(reader); });
+    context->getPlayStatistics()->init();
 }
 
 void GIntroScene::loadAtlasCollection(const core::stringw& name, bool holdInApplication)
@@ -294,8 +273,8 @@ void GIntroScene::loadAtlasCollection(const core::stringw& name, bool holdInAppl
                                          : nullptr);
     if (!atlas)
         return;
-    if (holdInApplication && getGameApplication())
-        getGameApplication()->holdResource(atlas.get());
+    if (holdInApplication && getGameContext())
+        getGameContext()->holdResource(atlas.get());
     else
         holdResource(atlas.get());
 }
@@ -333,22 +312,22 @@ void GIntroScene::openScene(const wchar_t* file)
     logInfo(core::stringw(L"Loading screen done, opening ") + file);
     if (navigateToFile(file, (flags & 0xFF) == 1, sceneStates().navFrom, sceneStates().navTo))
         return;
-    if (GGameApplication* application = getGameApplication())
-        application->recoverToMainMenu(file);
+    if (GGameContext* context = getGameContext())
+        context->recoverToMainMenu(file);
 }
 
 void GIntroScene::loadGameConfigurations()
 {
-    GGameApplication* application = getGameApplication();
-    if (!application)
+    GGameContext* context = getGameContext();
+    if (!context)
         return;
     VirtualFileSystem* files = gameFiles();
     readXmlFile(files, L"levels/common/BuildingsConfiguration.xml",
-                [&](XmlReader* reader) { application->getBuildingsConfiguration()->load(reader); });
+                [&](XmlReader* reader) { context->getBuildingsConfiguration()->load(reader); });
     readXmlFile(files, L"levels/common/UpgradesConfiguration.xml",
-                [&](XmlReader* reader) { application->getUpgradesConfiguration()->load(reader); });
+                [&](XmlReader* reader) { context->getUpgradesConfiguration()->load(reader); });
     readXmlFile(files, L"levels/common/LevelScores.xml",
-                [&](XmlReader* reader) { application->getLevelScores()->load(reader); });
+                [&](XmlReader* reader) { context->getLevelScores()->load(reader); });
 }
 
 void GIntroScene::loadLevelScene()
@@ -383,8 +362,8 @@ void GIntroScene::startLevel()
         navigateTo(gamePlayScene.get(), false, sceneStates().navFrom, sceneStates().navTo);
         return;
     }
-    if (GGameApplication* application = getGameApplication())
-        application->recoverToMainMenu(!gamePlayScene ? core::stringw(GamePlaySceneFile)
+    if (GGameContext* context = getGameContext())
+        context->recoverToMainMenu(!gamePlayScene ? core::stringw(GamePlaySceneFile)
                                                       : levelFolder + L"LevelConfiguration.xml");
 }
 
@@ -411,8 +390,8 @@ void GIntroScene::openTargetScene()
     logInfo(core::stringw(L"Loading screen done, opening ") + nextScenePath);
     if (target && navigateTo(target.get(), (flags & 0xFF) == 1, sceneStates().navFrom, sceneStates().navTo))
         return;
-    if (GGameApplication* application = getGameApplication())
-        application->recoverToMainMenu(nextScenePath.empty() ? core::stringw(L"(no scene)") : nextScenePath);
+    if (GGameContext* context = getGameContext())
+        context->recoverToMainMenu(nextScenePath.empty() ? core::stringw(L"(no scene)") : nextScenePath);
 }
 
 } // namespace game

@@ -17,12 +17,12 @@
 // program ends (GGameApplication::recoverToMainMenu).
 //
 // The scene is never cached: every request of its file makes a new one,
-// whose onLoaded reads the active player's level. It keeps the loaded
+// which reads the active player's level when it is given its target. It keeps the loaded
 // level scene, gameplay screen and target scene with one reference each.
 // Class name "GIntroScene", type id 2003.
 
-#include "game/app/GBaseSceneNode.h"
 #include "game/app/LoadingSteps.h"
+#include "game/ui/GBaseSceneNode.h"
 
 namespace game {
 

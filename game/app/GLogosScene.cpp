@@ -7,10 +7,10 @@
 #include "game/app/GLogosScene.h"
 
 #include "game/app/GGameApplication.h"
-#include "game/app/GameContent.h"
-#include "game/app/LogosConfiguration.h"
 #include "game/app/LoadingSteps.h"
-#include "game/gameplay/GRectangleNode.h"
+#include "game/nodes/GRectangleNode.h"
+#include "game/ui/GameContent.h"
+#include "game/ui/LogosConfiguration.h"
 
 #include "engine/core/Dictionary.h"
 #include "engine/core/EngineServices.h"
@@ -139,8 +139,8 @@ void GLogosScene::moveShownLogoToLayerOne()
 bool GLogosScene::showNextLogo()
 {
     const LogosNames& n = names();
-    GGameApplication* application = getGameApplication();
-    LogosConfiguration* queue = application ? application->getLogosConfiguration() : nullptr;
+    GGameContext* context = getGameContext();
+    LogosConfiguration* queue = context ? context->getLogosConfiguration() : nullptr;
     LogoEntry entry;
     if (!queue || !queue->takeNextLogo(entry)) {
         if (image2 && background2) {
@@ -154,7 +154,7 @@ bool GLogosScene::showNextLogo()
     }
 
     RefPtr<CAtlasTexture> texture =
-        loadContentAs<CAtlasTexture>(application->getContentManager(), ECT_ATLAS_TEXTURE,
+        loadContentAs<CAtlasTexture>(context->getContentManager(), ECT_ATLAS_TEXTURE,
                                      core::stringw(entry.image.c_str()));
     GLogoPlacement place{core::vector2df(), core::vector2df(), SpriteNode::EIS_FIT_NODE};
     CImageTexture* imageTexture = texture ? texture->getImageTexture() : nullptr;
@@ -186,8 +186,8 @@ bool GLogosScene::update(u32 elapsedMs)
     remaining -= static_cast<s32>(elapsedMs);
     if (remaining >= 0)
         return true;
-    GGameApplication* application = getGameApplication();
-    LogosConfiguration* queue = application ? application->getLogosConfiguration() : nullptr;
+    GGameContext* context = getGameContext();
+    LogosConfiguration* queue = context ? context->getLogosConfiguration() : nullptr;
     if ((queue && queue->hasLogos()) || !finished) {
         showNextLogo();
         return true;

@@ -19,7 +19,7 @@
 // Missing children only skip the copying and fading that need them; the
 // timing runs all the same. Class name "GLogosScene", type id 2002.
 
-#include "game/app/GBaseSceneNode.h"
+#include "game/ui/GBaseSceneNode.h"
 
 namespace engine {
 class SpriteNode;

@@ -7,10 +7,9 @@
 #include "game/app/GMainMenuScene.h"
 
 #include "game/app/GDialogScenes.h"
-#include "game/app/GGameApplication.h"
-#include "game/app/GameContent.h"
 #include "game/app/LoadingSteps.h"
-#include "game/app/SoundCueNames.h"
+#include "game/ui/GameContent.h"
+#include "game/ui/SoundCueNames.h"
 
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Dictionary.h"
@@ -108,9 +107,8 @@ bool GMainMenuScene::onSceneChanging(CEventSceneSwitchStarted* event)
     logInfo("Main menu opened");
     if (event->getLeaving() && event->getLeaving()->isKindOf(GCI_INTRO_SCENE))
         setMainMenuCarWarmUpCount(40);
-    GGameApplication* application = getGameApplication();
-    if (application && application->getContentManager())
-        application->getContentManager()->releaseUnused();
+    if (CContentManager* content = gameContent())
+        content->releaseUnused();
     EngineDevice* device = gameDevice();
     if (CursorControl* cursor = device ? device->getCursorControl() : nullptr)
         cursor->setVisible(true);
@@ -145,8 +143,8 @@ bool GMainMenuScene::onSceneChanged(CEventSceneSwitchFinished* event)
     GBaseSceneNode::onSceneChanged(event);
     if (!isEntering(event))
         return false;
-    GGameApplication* application = getGameApplication();
-    const core::stringw failure = application ? application->takeFailureMessage() : core::stringw();
+    GGameContext* context = getGameContext();
+    const core::stringw failure = context ? context->takeFailureMessage() : core::stringw();
     if (!failure.empty()) {
         core::array<core::stringw> answers;
         answers.push_back(L"%OK%");

@@ -16,8 +16,8 @@
 // shown below it with its timers running. Class name "GMainMenuScene",
 // type id 2004.
 
-#include "game/app/GBaseSceneNode.h"
 #include "game/nodes/GMainMenuTraffic.h"
+#include "game/ui/GBaseSceneNode.h"
 
 namespace engine {
 class TextNode;

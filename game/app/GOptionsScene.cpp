@@ -7,8 +7,7 @@
 #include "game/app/GOptionsScene.h"
 
 #include "game/app/GDialogScenes.h"
-#include "game/app/GGameApplication.h"
-#include "game/app/SoundCueNames.h"
+#include "game/ui/SoundCueNames.h"
 
 #include "engine/audio/SoundManager.h"
 #include "engine/core/ProfileStore.h"
@@ -40,10 +39,8 @@ const OptionsNames& names()
     return table;
 }
 
-s32 desktopHeight()
+s32 desktopHeight(EngineDevice* device)
 {
-    GGameApplication* application = getGameApplication();
-    EngineDevice* device = application ? application->getDevice() : nullptr;
     return device ? device->getVideoModeList()->getDesktopMode().height : 0;
 }
 
@@ -95,7 +92,8 @@ bool GOptionsScene::onSceneChanging(CEventSceneSwitchStarted* event)
     Parameters* player = activePlayer();
     if (!player)
         return true;
-    showSwitch(fullScreenSwitch, desktopHeight() > FULL_SCREEN_ONLY_HEIGHT ? player->getBool("FullScreen") : true);
+    const bool windowAllowed = desktopHeight(gameDevice()) > FULL_SCREEN_ONLY_HEIGHT;
+    showSwitch(fullScreenSwitch, windowAllowed ? player->getBool("FullScreen") : true);
     showSwitch(cursorSwitch, player->getBool("WindowsCursor"));
     if (soundSlider)
         soundSlider->setValue(player->getFloat("SoundVolume"));
@@ -128,19 +126,19 @@ bool GOptionsScene::onNodePressed(CEventNodePressed* event)
     ControlNode* pressed = event->getControl();
     if (!pressed)
         return false;
-    GGameApplication* application = getGameApplication();
+    GGameContext* context = getGameContext();
     if (pressed == soundSwitch) {
         const bool on = toggle(soundSwitch, "SoundOn");
-        if (application)
-            application->applySoundSettings();
+        if (context)
+            context->applySoundSettings();
         if (on)
             playSound(SoundCues::ButtonClick);
     } else if (pressed == musicSwitch) {
         toggle(musicSwitch, "MusicOn");
-        if (application)
-            application->applySoundSettings();
+        if (context)
+            context->applySoundSettings();
     } else if (pressed == fullScreenSwitch) {
-        if (isOn(fullScreenSwitch) && desktopHeight() <= FULL_SCREEN_ONLY_HEIGHT) {
+        if (isOn(fullScreenSwitch) && desktopHeight(gameDevice()) <= FULL_SCREEN_ONLY_HEIGHT) {
             SceneNode* notice = navigateToFile(L"scenes/WindowModeWarningScene.vscn", true, sceneStates().navFrom,
                                                sceneStates().navTo);
             if (GWindowModeWarningScene* warning = nodeCast<GWindowModeWarningScene>(notice))
@@ -148,13 +146,13 @@ bool GOptionsScene::onNodePressed(CEventNodePressed* event)
         } else {
             const bool on = !isOn(fullScreenSwitch);
             showSwitch(fullScreenSwitch, on);
-            if (application)
-                application->setFullScreen(on);
+            if (context)
+                context->setFullScreen(on);
         }
     } else if (pressed == cursorSwitch) {
         const bool on = toggle(cursorSwitch, "WindowsCursor");
-        if (application)
-            application->applyCursor(on);
+        if (context)
+            context->applyCursor(on);
     } else if (pressed == tutorialSwitch) {
         toggle(tutorialSwitch, "ShowTutorialOn");
     }
@@ -172,8 +170,8 @@ bool GOptionsScene::onValueChanged(CEventValueChanged* event)
         player->setFloat(sound ? "SoundVolume" : "MusicVolume", static_cast<SliderNode*>(changed)->getValue());
         player->save();
     }
-    if (GGameApplication* application = getGameApplication())
-        application->applySoundSettings();
+    if (GGameContext* context = getGameContext())
+        context->applySoundSettings();
     // A sample at the new volume, once per start while the slider moves.
     if (sound) {
         if (SoundManager* sounds = gameSound())

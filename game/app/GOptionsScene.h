@@ -14,7 +14,7 @@
 // running settings. "BackButton", Escape and Enter go back (sliding back
 // to the main menu). Class name "GOptionsScene", type id 2011.
 
-#include "game/app/GBaseSceneNode.h"
+#include "game/ui/GBaseSceneNode.h"
 
 namespace engine {
 class ButtonNode;

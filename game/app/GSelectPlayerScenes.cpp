@@ -5,8 +5,8 @@
 
 #include "game/app/GSelectPlayerScenes.h"
 
-#include "game/app/GAchievementsProgress.h"
-#include "game/app/GGameApplication.h"
+#include "game/meta/GAchievementsProgress.h"
+#include "game/ui/GameSceneFiles.h"
 
 #include "engine/core/Dictionary.h"
 #include "engine/core/EngineServices.h"
@@ -51,18 +51,10 @@ const PlayerNames& names()
     return table;
 }
 
-const wchar_t* const InputNameSceneFile = L"scenes/SelectPlayerInputNameScene.vscn";
+const wchar_t* const InputNameSceneFile = SceneFiles::SelectPlayerInputName;
 
-ProfileStore* profileStore()
+u32 profileCount(ProfileStore* store)
 {
-    GGameApplication* application = getGameApplication();
-    EngineDevice* device = application ? application->getDevice() : nullptr;
-    return device ? device->getProfileStore() : nullptr;
-}
-
-u32 profileCount()
-{
-    ProfileStore* store = profileStore();
     return store ? store->getProfileCount() : 0;
 }
 
@@ -101,7 +93,7 @@ s32 GSelectPlayerScene::selectedItem() const
 void GSelectPlayerScene::fillList(bool selectActive)
 {
     pictures.clear();
-    ProfileStore* store = profileStore();
+    ProfileStore* store = gameProfiles();
     if (!store || !playersList)
         return;
     const u32 count = store->getProfileCount();
@@ -131,7 +123,7 @@ void GSelectPlayerScene::showPicture()
 
 void GSelectPlayerScene::updateButtons()
 {
-    const u32 count = profileCount();
+    const u32 count = profileCount(gameProfiles());
     enable(newPlayerButton, count < MAX_PLAYERS);
     enable(deleteButton, count >= 1);
 }
@@ -140,17 +132,17 @@ bool GSelectPlayerScene::onSceneChanging(CEventSceneSwitchStarted* event)
 {
     GBaseSceneNode::onSceneChanging(event);
     if (isLeaving(event)) {
-        rememberedCount = static_cast<s32>(profileCount());
+        rememberedCount = static_cast<s32>(profileCount(gameProfiles()));
         return true;
     }
     if (!isEntering(event))
         return false;
     if (event->isForward()) {
         fillList(true);
-        rememberedCount = static_cast<s32>(profileCount());
+        rememberedCount = static_cast<s32>(profileCount(gameProfiles()));
     } else {
         fillList(false);
-        const s32 count = static_cast<s32>(profileCount());
+        const s32 count = static_cast<s32>(profileCount(gameProfiles()));
         if (playersList) {
             if (count != rememberedCount && count >= 1) {
                 // The name input made a player: it is the last one.
@@ -160,7 +152,7 @@ bool GSelectPlayerScene::onSceneChanging(CEventSceneSwitchStarted* event)
             playersList->setFocused(true);
         }
     }
-    enable(okButton, profileCount() >= 1);
+    enable(okButton, profileCount(gameProfiles()) >= 1);
     updateButtons();
     showPicture();
     return true;
@@ -170,7 +162,7 @@ bool GSelectPlayerScene::onKeyUp(CEventInputKeyUp* event)
 {
     if (GBaseSceneNode::onKeyUp(event))
         return true;
-    ProfileStore* store = profileStore();
+    ProfileStore* store = gameProfiles();
     if (!store || store->getProfileCount() == 0)
         return true;
     const s32 key = event->getVirtualKey();
@@ -226,7 +218,7 @@ bool GSelectPlayerScene::onListItemPressed(CEvent*)
 
 void GSelectPlayerScene::choose()
 {
-    ProfileStore* store = profileStore();
+    ProfileStore* store = gameProfiles();
     if (!store)
         return;
     store->setActiveProfile(static_cast<u32>(selectedItem()));
@@ -234,17 +226,20 @@ void GSelectPlayerScene::choose()
     if (!player)
         return;
     store->saveUserProfiles();
-    GGameApplication* application = getGameApplication();
-    application->applySoundSettings();
-    application->applyPlayerSettings();
+    GGameContext* context = getGameContext();
+    if (context) {
+        context->applySoundSettings();
+        context->applyPlayerSettings();
+    }
     EngineServices::getInstance()->getDictionary()->setText("user_name", player->getName());
-    application->getAchievementsProgress()->load(player->getString("AchievementsProgress"));
+    if (context)
+        context->getAchievementsProgress()->load(player->getString("AchievementsProgress"));
     navigateBack(0, sceneStates().navBackFrom, gameSceneStates().navBackToSlide);
 }
 
 void GSelectPlayerScene::deleteSelected()
 {
-    ProfileStore* store = profileStore();
+    ProfileStore* store = gameProfiles();
     if (!store)
         return;
     const s32 item = selectedItem();
@@ -335,7 +330,7 @@ bool GSelectPlayerInputNameScene::onValueChanged(CEventValueChanged* event)
     GBaseSceneNode::onValueChanged(event);
     if (nameEdit && okButton) {
         const core::stringw& name = nameEdit->getText();
-        ProfileStore* store = profileStore();
+        ProfileStore* store = gameProfiles();
         okButton->setEnabled(!name.empty() && !(store && store->findProfile(name)));
     }
     return false;
@@ -419,7 +414,7 @@ void GSelectPlayerInputNameScene::refresh()
 
 void GSelectPlayerInputNameScene::create()
 {
-    ProfileStore* store = profileStore();
+    ProfileStore* store = gameProfiles();
     if (!store || !nameEdit)
         return;
     const core::stringw name = nameEdit->getText();

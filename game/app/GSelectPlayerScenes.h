@@ -27,7 +27,7 @@
 // Every change of the profiles is saved at once. Named children are bound
 // once after loading; a missing one leaves its part out.
 
-#include "game/app/GBaseSceneNode.h"
+#include "game/ui/GBaseSceneNode.h"
 
 namespace engine {
 class CheckBoxNode;

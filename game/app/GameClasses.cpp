@@ -13,9 +13,9 @@
 #include "game/app/GMainMenuScene.h"
 #include "game/app/GOptionsScene.h"
 #include "game/app/GSelectPlayerScenes.h"
-#include "game/gameplay/GRectangleNode.h"
 #include "game/nodes/GMainMenuTraffic.h"
 #include "game/nodes/GPathMovableNode.h"
+#include "game/nodes/GRectangleNode.h"
 
 #include "engine/core/NodeFactory.h"
 

@@ -16,7 +16,7 @@
 // Also the names the steps load by: a level's folder and atlas from the
 // player's level index, and a comic's atlas from its scene file.
 
-#include "game/simulation/GameTypes.h"
+#include "game/ui/GGameContext.h"
 
 namespace game {
 
@@ -48,15 +48,6 @@ enum class ELoadingStep : u32 {
     LoadTargetScene,
     OpenTargetScene,
     Count
-};
-
-enum ELoadingMode : s32 {
-    ELM_MAIN_MENU = 0,
-    ELM_MAP = 1,
-    ELM_LEVEL = 2,
-    ELM_HEADQUARTERS = 3,
-    ELM_COMICS = 4,
-    ELM_SCENE = 5,
 };
 
 struct LoadingStep {

@@ -8,7 +8,7 @@
 
 #include "game/nodes/GMainMenuTraffic.h"
 
-#include "game/simulation/GameClassIds.h"
+#include "game/ui/GameClassIds.h"
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/Properties.h"

@@ -11,9 +11,9 @@
 // it plays a size state ("Down1" to "Down6" when heading down, "Up1" to
 // "Up6" otherwise; 1 at full size, 6 below a sixth of it). setPath plays
 // "Start"; at the end of a path the node plays "Stop" and sends its parent
-// the node event 78 (CEventStateFinished) carrying the finish value in its
-// state field. A looping path runs from its end point straight back to its
-// start and never ends.
+// a CEventStateFinished carrying the finish value in its state field. A
+// looping path runs from its end point straight back to its start and
+// never ends.
 //
 // The node has no timer of its own: its owner calls moveAlongPath with the
 // elapsed milliseconds (the subclasses do it from their own update faces).

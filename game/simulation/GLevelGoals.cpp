@@ -55,10 +55,11 @@ bool readFlag(const XmlReader* reader, const wchar_t* name) { return reader->get
 // The description the place counts as, or null when it counts as none.
 const GBuildingDescription* countedDescription(const IBuildingPlace& place)
 {
-    const s32 state = place.getState();
-    if (state == 2)
+    const EBuildingState state = place.getState();
+    if (state == EBS_DEMOLITION)
         return nullptr;
-    const GBuildingDescription* description = state == 1 ? place.getPreviousDescription() : place.getDescription();
+    const GBuildingDescription* description =
+        state == EBS_CONSTRUCTION ? place.getPreviousDescription() : place.getDescription();
     if (!description || description->getLevel() == 0)
         return nullptr;
     return description;
@@ -66,10 +67,11 @@ const GBuildingDescription* countedDescription(const IBuildingPlace& place)
 
 bool isWorkingAndOwned(const IBuildingPlace& place)
 {
-    return place.isOwned() && !place.isOnSale() && place.getState() != 3 && place.getServiceState() == 0;
+    return place.isOwned() && !place.isOnSale() && place.getState() != EBS_SERVICE &&
+           place.getServiceState() == ESV_IN_SERVICE;
 }
 
-bool isHotel(const GBuildingDescription& description) { return description.getType() == 0; }
+bool isHotel(const GBuildingDescription& description) { return description.getType() == EBT_HOTEL; }
 
 // ---- the simple kinds ------------------------------------------------------
 
@@ -309,13 +311,13 @@ private:
     static const wchar_t* briefingOf(s32 code)
     {
         switch (code) {
-        case 0: return L"%Briffings_Build%";
-        case 1: return L"%Briffings_Destroy%";
-        case 2: return L"%Briffings_Buy%";
-        case 3: return L"%Briffings_Sell%";
-        case 4: return L"%Briffings_Own%";
-        case 5: return L"%Briffings_OnLevel%";
-        case 9: return L"%Briffings_UniqUpgrade%";
+        case EHA_BUILT: return L"%Briffings_Build%";
+        case EHA_DEMOLISHED: return L"%Briffings_Destroy%";
+        case EHA_BOUGHT: return L"%Briffings_Buy%";
+        case EHA_SOLD: return L"%Briffings_Sell%";
+        case EHA_REPAIRED: return L"%Briffings_Own%";
+        case EHA_FEATURE_OTHER: return L"%Briffings_OnLevel%";
+        case EHA_UNIQUE_UPGRADED: return L"%Briffings_UniqUpgrade%";
         default: return L"";
         }
     }

@@ -4,7 +4,7 @@
 // implements IGameLevel and its building nodes implement IBuildingPlace;
 // the goals see nothing else of them.
 
-#include "game/simulation/GameTypes.h"
+#include "game/simulation/GBuildingCodes.h"
 
 #include "engine/core/NameId.h"
 
@@ -13,11 +13,10 @@ namespace game {
 class GBuildingDescription;
 
 // One finished action of the player, in the order the actions finished.
-// Action codes: 0 built or upgraded, 1 demolished, 2 bought, 3 sold,
-// 4 repaired (or restored), 5 to 7 an active feature finished (6 feature 1,
-// 7 feature 2, 5 any other), 8 cleaned, 9 unique upgrade completed.
+// The action is an EHistoryAction code, kept as the number the goals'
+// "Action" attribute is compared with.
 struct GActionsHistoryEntry {
-    s32 action = 0;
+    s32 action = EHA_BUILT;
     NameId buildingName; // Name of the building description concerned
     NameId placeName;    // node name of the building place
     bool flag = false;   // always false
@@ -33,11 +32,8 @@ public:
     virtual bool isVisibleAndEnabled() const = 0;
     virtual bool isOwned() const = 0;
     virtual bool isOnSale() const = 0;
-    // Building state: 0 idle, 1 construction or upgrade, 2 demolition,
-    // 3 repair, cleaning or restoring, 6 unique upgrade under construction.
-    virtual s32 getState() const = 0;
-    // Service state: 0 in service, 1 broken, 2 dirty, 3 idle special building.
-    virtual s32 getServiceState() const = 0;
+    virtual EBuildingState getState() const = 0;
+    virtual EServiceState getServiceState() const = 0;
     // The current description, and the one before the last change; either
     // may be null.
     virtual const GBuildingDescription* getDescription() const = 0;

@@ -12,7 +12,7 @@
 #include "engine/core/VirtualFileSystem.h"
 #include "engine/resources/ContentManager.h"
 #include "engine/resources/ContentProcessorsManager.h"
-#include "game/app/SoundCueNames.h"
+#include "game/ui/SoundCueNames.h"
 #include "tests/engine/audio/AudioTestSupport.h"
 
 #include "support/LogCapture.h"

@@ -60,7 +60,7 @@ TEST(GQuitConfirmationScene, WarnsOfLostProgressWhenALevelRunsAnywhereBelow)
     ASSERT_TRUE(game.started);
     SceneNode* menu = game.advanceUntil(GCI_MAIN_MENU_SCENE);
     ASSERT_TRUE(menu);
-    RefPtr<FakeGamePlayScene> level(new FakeGamePlayScene());
+    RefPtr<FakeGamePlayScene> level(new FakeGamePlayScene(game));
     ASSERT_TRUE(menu->navigateTo(level.get(), false));
     game.advance(600);
     SceneNode* inGameMenu = openOver(game, L"scenes/InGameMenuScene.vscn");

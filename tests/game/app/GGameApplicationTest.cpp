@@ -5,8 +5,8 @@
 #include "GameTestSupport.h"
 
 #include "game/app/GMainMenuScene.h"
-#include "game/app/LogosConfiguration.h"
 #include "game/meta/GPlayStatistics.h"
+#include "game/ui/LogosConfiguration.h"
 
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Dictionary.h"
@@ -41,7 +41,9 @@ TEST(GGameApplication, StartsOnTheLogosWithTheGamesConfigurationOfTheEngine)
     GameHarness game;
     ASSERT_TRUE(game.started);
     GGameApplication* app = game.application;
-    EXPECT_EQ(getGameApplication(), app);
+    GBaseSceneNode* logos = nodeCast<GBaseSceneNode>(game.current());
+    ASSERT_TRUE(logos);
+    EXPECT_EQ(logos->getGameContext(), app) << "the game's scenes reach the application as their game context";
     EXPECT_EQ(game.device->getSettings()->getStringW("PublisherName"), L"Quillmere");
     EXPECT_EQ(game.device->getMinUpdateInterval(), 10u);
     EXPECT_EQ(game.device->getUpdateStep(), 200u);

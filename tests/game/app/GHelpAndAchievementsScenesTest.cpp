@@ -3,9 +3,9 @@
 
 #include "GameTestSupport.h"
 
-#include "game/app/GAchievementsProgress.h"
 #include "game/app/GAchievementsScene.h"
 #include "game/app/GHelpScene.h"
+#include "game/meta/GAchievementsProgress.h"
 #include "game/simulation/GNumberFormat.h"
 
 #include "engine/scene/ButtonNode.h"

@@ -25,7 +25,7 @@ LevelBelow openOverALevel(GameHarness& game)
     scenes.menu = game.advanceUntil(GCI_MAIN_MENU_SCENE);
     if (!scenes.menu)
         return scenes;
-    scenes.level = RefPtr<FakeGamePlayScene>(new FakeGamePlayScene());
+    scenes.level = RefPtr<FakeGamePlayScene>(new FakeGamePlayScene(game));
     scenes.menu->navigateTo(scenes.level.get(), false);
     game.advance(600);
     scenes.inGameMenu = openOver(game, L"scenes/InGameMenuScene.vscn");

@@ -3,7 +3,7 @@
 
 #include "game/app/GameClasses.h"
 
-#include "game/simulation/GameClassIds.h"
+#include "game/ui/GameClassIds.h"
 
 #include "engine/core/NodeFactory.h"
 #include "engine/scene/BaseNode.h"

@@ -7,7 +7,7 @@
 
 #include "game/app/GLogosScene.h"
 #include "game/app/GMainMenuScene.h"
-#include "game/gameplay/GRectangleNode.h"
+#include "game/nodes/GRectangleNode.h"
 #include "game/simulation/GNumberFormat.h"
 
 #include "engine/core/Dictionary.h"
@@ -221,7 +221,10 @@ namespace {
 // state a scene going back to it asks for.
 class RecordingScene : public GBaseSceneNode {
 public:
-    explicit RecordingScene(u32 kind) : GBaseSceneNode(gameContentId(), nullptr, nullptr), kind(kind) {}
+    RecordingScene(const GameHarness& game, u32 kind)
+        : GBaseSceneNode(gameContentId(game), nullptr, nullptr), kind(kind)
+    {
+    }
     u32 getTypeId() const override { return kind; }
     bool isKindOf(u32 typeId) const override { return typeId == kind || GBaseSceneNode::isKindOf(typeId); }
     void setState(NameId state, StateFallback fallback = nullptr) override
@@ -278,7 +281,7 @@ TEST(GBaseSceneNode, EachFrontEndSceneGoesBackOnItsButtonsAndKeysWithItsReturnSt
     for (const Case& c : cases) {
         for (const std::string& way : c.ways) {
             const std::string what = core::stringc(c.file).c_str() + (" " + way);
-            RefPtr<RecordingScene> below(new RecordingScene(c.below));
+            RefPtr<RecordingScene> below(new RecordingScene(game, c.below));
             ASSERT_TRUE(game.current()->navigateTo(below.get(), false)) << what;
             game.advance(600);
             SceneNode* scene = openOver(game, c.file);

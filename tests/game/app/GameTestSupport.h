@@ -7,12 +7,12 @@
 // harness captures the log from its start; a test asks log for it once it
 // has done what it checks (the capture ends there).
 
-#include "game/app/GBaseSceneNode.h"
 #include "game/app/GGameApplication.h"
 #include "game/app/GIntroScene.h"
 #include "game/app/GameSettings.h"
 #include "game/app/SystemMessage.h"
 #include "game/nodes/GMainMenuTraffic.h"
+#include "game/ui/GBaseSceneNode.h"
 
 #include "engine/core/DeviceEvents.h"
 #include "engine/core/ProfileStore.h"
@@ -203,17 +203,17 @@ inline SceneNode* openOver(GameHarness& game, const wchar_t* file)
 }
 
 // A stand-in for the gameplay screen: a game scene of its type id, made
-// for the application's content manager (scene files open from it).
-inline ContentId gameContentId()
+// for the game's content manager (scene files open from it).
+inline ContentId gameContentId(const GameHarness& game)
 {
     ContentId id;
-    id.set(getGameApplication() ? getGameApplication()->getContentManager() : nullptr, L"scenes/GamePlayScene.vscn");
+    id.set(game.application ? game.application->getContentManager() : nullptr, L"scenes/GamePlayScene.vscn");
     return id;
 }
 
 class FakeGamePlayScene : public GBaseSceneNode {
 public:
-    FakeGamePlayScene() : GBaseSceneNode(gameContentId(), nullptr, nullptr) {}
+    explicit FakeGamePlayScene(const GameHarness& game) : GBaseSceneNode(gameContentId(game), nullptr, nullptr) {}
     u32 getTypeId() const override { return GCI_GAME_PLAY_SCENE; }
     bool isKindOf(u32 typeId) const override { return typeId == GCI_GAME_PLAY_SCENE || GBaseSceneNode::isKindOf(typeId); }
 };

@@ -133,14 +133,14 @@ TEST_F(GLevelGoalTest, PlacesCountAsTheDescriptionTheyStandFor)
     std::unique_ptr<GLevelGoal> hostels =
         goal("Type=\"HaveEachTypeBuildingsCount\" BuildingTypes=\"Hostel1\" Value=\"10\"");
     level.addPlace("Hostel1");
-    level.addPlace("Hostel1").state = 2; // being demolished
+    level.addPlace("Hostel1").state = EBS_DEMOLITION;
     TestPlace& upgrading = level.addPlace("Hostel2");
-    upgrading.state = 1;
+    upgrading.state = EBS_CONSTRUCTION;
     upgrading.previous = gametest::makeDescription("Hostel1", 0, 1);
-    level.addPlace("Hostel1").state = 1; // a new building: no previous description
+    level.addPlace("Hostel1").state = EBS_CONSTRUCTION; // a new building: no previous description
     level.addPlace("Hostel1", 0, 0);     // Level 0
     TestPlace& broken = level.addPlace("Hostel1");
-    broken.serviceState = 1;
+    broken.serviceState = ESV_BROKEN;
     EXPECT_EQ(text(hostels->getProgressText(level)), "3/10")
         << "the finished hostel, the one being upgraded and the broken one should count";
 
@@ -212,10 +212,10 @@ TEST_F(GLevelGoalTest, TypedGoalBriefings)
 
 TEST_F(GLevelGoalTest, HistoryGoalCountsMatchingActions)
 {
-    level.addHistory(3, "Hostel1", "Place1");
-    level.addHistory(3, "Casino1", "Place2");
-    level.addHistory(0, "Hostel1", "Place1");
-    level.addHistory(3, "Hostel1", "Place4");
+    level.addHistory(EHA_SOLD, "Hostel1", "Place1");
+    level.addHistory(EHA_SOLD, "Casino1", "Place2");
+    level.addHistory(EHA_BUILT, "Hostel1", "Place1");
+    level.addHistory(EHA_SOLD, "Hostel1", "Place4");
     std::unique_ptr<GLevelGoal> sales =
         goal("Type=\"TypedHistoryActionsCount\" Action=\"3\" Value=\"3\" Icon=\"Sell.png\"");
     EXPECT_TRUE(sales->isDone(level));
@@ -257,9 +257,9 @@ TEST_F(GLevelGoalTest, ConcurrentFeaturesNeedOnePlacePerPairAndStayDone)
 
     TestPlace& second = level.addPlace("Casino1", 4, 1, 2);
     second.running = {false, true};
-    second.serviceState = 1;
+    second.serviceState = ESV_BROKEN;
     EXPECT_FALSE(features->isDone(level)) << "a broken casino is not working";
-    second.serviceState = 0;
+    second.serviceState = ESV_IN_SERVICE;
     EXPECT_TRUE(features->isDone(level));
 
     first.running = {false, false};

@@ -44,8 +44,8 @@ public:
     bool isVisibleAndEnabled() const override { return visibleAndEnabled; }
     bool isOwned() const override { return owned; }
     bool isOnSale() const override { return onSale; }
-    s32 getState() const override { return state; }
-    s32 getServiceState() const override { return serviceState; }
+    EBuildingState getState() const override { return state; }
+    EServiceState getServiceState() const override { return serviceState; }
     const GBuildingDescription* getDescription() const override { return description.get(); }
     const GBuildingDescription* getPreviousDescription() const override { return previous.get(); }
     f32 getIncomeBonusPercent() const override { return incomeBonus; }
@@ -61,8 +61,8 @@ public:
     bool visibleAndEnabled = true;
     bool owned = true;
     bool onSale = false;
-    s32 state = 0;
-    s32 serviceState = 0;
+    EBuildingState state = EBS_IDLE;
+    EServiceState serviceState = ESV_IN_SERVICE;
     f32 incomeBonus = 0.f;
     s32 servedGuests = 0;
     std::vector<bool> running;

@@ -18,16 +18,22 @@
 //   close on keys and buttons of their own;
 // - the lookup of named children (findChildAs, findInnerScene);
 // - going on to another screen through the loading scene
-//   (goThroughIntroScene, with the modes of LoadingSteps.h);
+//   (goThroughIntroScene, with the modes of GGameContext.h);
 // - a layout state for the screen's aspect ratio ("Ratio_4/3", "Ratio_3/2",
 //   "Ratio_16/10", "Ratio_16/9"), set on the scene whenever a change of
 //   scene starts and whenever a video driver is made.
+//
+// The scene reaches the game through its game context (GGameContext.h):
+// the one it was given, else the one of the game content manager that made
+// it; without either it plays no sound, loads nothing through the game and
+// goes nowhere through the loading scene (logged).
 //
 // Held contents are kept (one reference each) as long as the scene lives.
 // Class name "GBaseSceneNode", type id 2000; it is not registered: no scene
 // file makes one by name. Main thread only.
 
-#include "game/simulation/GameClassIds.h"
+#include "game/ui/GGameContext.h"
+#include "game/ui/GameClassIds.h"
 
 #include "engine/core/DeviceEvents.h"
 #include "engine/core/KeyCodes.h"
@@ -40,7 +46,9 @@ class CAtlasTexture;
 class EngineDevice;
 class MessageBoxNode;
 class Parameters;
+class ProfileStore;
 class SoundManager;
+class VirtualFileSystem;
 }
 
 namespace game {
@@ -105,13 +113,15 @@ public:
     void holdResource(ReferenceCounted* content);
     u32 getHeldResourceCount() const { return heldContents.size(); }
 
-    // Goes on through the loading scene "scenes/IntroScene.vscn": mode 5
-    // opens path over the current scene (flags 1 keeps it shown below);
-    // every other mode replaces all the scenes of this scene's manager. When
-    // the loading scene cannot be had, the player is taken back to the main
-    // menu with a message (see GGameApplication::recoverToMainMenu) and the
-    // answer is false.
-    bool goThroughIntroScene(s32 mode, const core::stringw& path, s32 flags);
+    // Goes on through the loading scene (GGameContext::goThroughLoadingScreen);
+    // false without a context.
+    bool goThroughIntroScene(ELoadingMode mode, const core::stringw& path, s32 flags);
+
+    // The game this scene runs in: the context given, else the one of the
+    // game content manager that made it; null when it has neither. Clones
+    // keep the context given to their source.
+    GGameContext* getGameContext() const;
+    void setGameContext(GGameContext* context) { givenContext = context; }
 
     // The layout state for the screen the game shows on.
     NameId getAspectRatioStateName() const;
@@ -130,17 +140,20 @@ public:
     bool hasBackKeys() const { return backKeys; }
 
 protected:
-    // The application's device, its sound manager and the active player's
-    // profile; each null when there is none.
-    static EngineDevice* gameDevice();
-    static SoundManager* gameSound();
-    static Parameters* activePlayer();
-    // The atlas frame of the name from the application's content manager,
-    // or null.
-    static RefPtr<CAtlasTexture> loadAtlasTexture(const core::stringw& name);
+    // The game's device, sound manager, content manager, file system,
+    // profiles and the active player's profile; each null when there is
+    // none.
+    EngineDevice* gameDevice() const;
+    SoundManager* gameSound() const;
+    CContentManager* gameContent() const;
+    VirtualFileSystem* gameFiles() const;
+    ProfileStore* gameProfiles() const;
+    Parameters* activePlayer() const;
+    // The atlas frame of the name from the game's content manager, or null.
+    RefPtr<CAtlasTexture> loadAtlasTexture(const core::stringw& name) const;
     // Plays a cue of the game's sound table (skip-if-playing off, the
     // group's fade-in).
-    static void playSound(NameId cue);
+    void playSound(NameId cue) const;
     // Whether the event's entering or leaving scene is this one.
     bool isEntering(const CEventSceneChange* event) const { return event && event->getEntering() == this; }
     bool isLeaving(const CEventSceneChange* event) const { return event && event->getLeaving() == this; }
@@ -159,6 +172,7 @@ protected:
     bool backKeys = false;
 
 private:
+    GGameContext* givenContext = nullptr;
     core::array<ReferenceCounted*> heldContents;
     u32 sceneTime = 0;
 };

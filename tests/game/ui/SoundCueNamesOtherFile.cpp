@@ -1,4 +1,4 @@
 // A second source file that uses the cue names.
-#include "game/app/SoundCueNames.h"
+#include "game/ui/SoundCueNames.h"
 
 engine::s32 buttonClickIdOfAnotherFile() { return game::SoundCues::ButtonClick.getId(); }

@@ -1,7 +1,7 @@
 // The rectangle node: what it draws of its fill and border, tinted by the
 // node's colour, and its colour properties.
 
-#include "game/gameplay/GRectangleNode.h"
+#include "game/nodes/GRectangleNode.h"
 
 #include "engine/core/Properties.h"
 #include "engine/video/RecordingVideoDriver.h"

@@ -1,4 +1,4 @@
-#include "game/app/LogosConfiguration.h"
+#include "game/ui/LogosConfiguration.h"
 
 #include "game/simulation/GConfigReading.h"
 

@@ -2,20 +2,19 @@
 //   - identity and copying
 //   - event map and default handlers, the named children
 //   - update face and held contents
+//   - the game context
 //   - navigation: going back, back keys and buttons, the loading scene
 //   - aspect-ratio states
 
-#include "game/app/GBaseSceneNode.h"
+#include "game/ui/GBaseSceneNode.h"
 
-#include "game/app/GGameApplication.h"
-#include "game/app/GIntroScene.h"
-#include "game/app/GameContent.h"
-#include "game/app/ScreenFit.h"
-#include "game/app/SoundCueNames.h"
+#include "game/ui/GGameContentManager.h"
+#include "game/ui/GameContent.h"
+#include "game/ui/SoundCueNames.h"
 
 #include "engine/audio/SoundManager.h"
-#include "engine/device/EngineDevice.h"
-#include "engine/device/VideoModeList.h"
+#include "engine/core/Logger.h"
+#include "engine/core/ProfileStore.h"
 #include "engine/resources/AtlasTexture.h"
 #include "engine/scene/MessageBoxNode.h"
 #include "engine/scene/SceneManager.h"
@@ -23,8 +22,6 @@
 namespace game {
 
 namespace {
-
-const wchar_t* const IntroSceneFile = L"scenes/IntroScene.vscn";
 
 const f32 MessageBoxDepth = 9000.f;
 
@@ -55,6 +52,8 @@ GBaseSceneNode::~GBaseSceneNode()
 void GBaseSceneNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
 {
     SceneNode::copyFrom(source, sceneManager);
+    if (GBaseSceneNode* scene = nodeCast<GBaseSceneNode>(source))
+        givenContext = scene->givenContext;
 }
 
 // ---- Event map and default handlers -----------------------------------------------
@@ -67,8 +66,8 @@ const EventMap& GBaseSceneNode::getEventMap()
                                     .on<&GBaseSceneNode::onMessageBoxResult>()
                                     .on<&GBaseSceneNode::onSceneChanging>()
                                     .on<&GBaseSceneNode::onSceneChanged>()
-                                    .on<&GBaseSceneNode::onTabChanging>(49)
-                                    .on<&GBaseSceneNode::onTabChanged>(48)
+                                    .on<&GBaseSceneNode::onTabChanging>(EET_TAB_SWITCH_STARTED)
+                                    .on<&GBaseSceneNode::onTabChanged>(EET_TAB_SWITCH_FINISHED)
                                     .on<&GBaseSceneNode::onNodePressedPreview>()
                                     .on<&GBaseSceneNode::onNodePressed>()
                                     .on<&GBaseSceneNode::onNodeHovered>()
@@ -76,9 +75,9 @@ const EventMap& GBaseSceneNode::getEventMap()
                                     .on<&GBaseSceneNode::onNodeFocused>()
                                     .on<&GBaseSceneNode::onNodeUnfocused>()
                                     .on<&GBaseSceneNode::onValueChanged>()
-                                    .on<&GBaseSceneNode::onListItemPressed>(68)
-                                    .on<&GBaseSceneNode::onListItemHovered>(70)
-                                    .on<&GBaseSceneNode::onListItemUnhovered>(71)
+                                    .on<&GBaseSceneNode::onListItemPressed>(EET_LIST_ITEM_PRESSED)
+                                    .on<&GBaseSceneNode::onListItemHovered>(EET_LIST_ITEM_HOVERED)
+                                    .on<&GBaseSceneNode::onListItemUnhovered>(EET_LIST_ITEM_UNHOVERED)
                                     .on<&GBaseSceneNode::onVideoDriverCreated>();
     return map;
 }
@@ -187,35 +186,60 @@ bool GBaseSceneNode::onVideoDriverCreated(CEventDeviceVideoDriverCreated*)
     return false;
 }
 
-EngineDevice* GBaseSceneNode::gameDevice()
+// ---- The game context -------------------------------------------------------------
+
+GGameContext* GBaseSceneNode::getGameContext() const
 {
-    GGameApplication* application = getGameApplication();
-    return application ? application->getDevice() : nullptr;
+    if (givenContext)
+        return givenContext;
+    const GGameContentManager* content = dynamic_cast<const GGameContentManager*>(getContentManager());
+    return content ? content->getGameContext() : nullptr;
 }
 
-SoundManager* GBaseSceneNode::gameSound()
+EngineDevice* GBaseSceneNode::gameDevice() const
 {
-    EngineDevice* device = gameDevice();
-    return device ? device->getSoundManager() : nullptr;
+    GGameContext* context = getGameContext();
+    return context ? context->getDevice() : nullptr;
 }
 
-Parameters* GBaseSceneNode::activePlayer()
+SoundManager* GBaseSceneNode::gameSound() const
 {
-    GGameApplication* application = getGameApplication();
-    return application ? application->getActiveProfile() : nullptr;
+    GGameContext* context = getGameContext();
+    return context ? context->getSoundManager() : nullptr;
 }
 
-RefPtr<CAtlasTexture> GBaseSceneNode::loadAtlasTexture(const core::stringw& name)
+CContentManager* GBaseSceneNode::gameContent() const
 {
-    GGameApplication* application = getGameApplication();
-    return loadContentAs<CAtlasTexture>(application ? application->getContentManager() : nullptr,
-                                        ECT_ATLAS_TEXTURE, name);
+    GGameContext* context = getGameContext();
+    return context ? context->getContentManager() : nullptr;
 }
 
-void GBaseSceneNode::playSound(NameId cue)
+VirtualFileSystem* GBaseSceneNode::gameFiles() const
 {
-    EngineDevice* device = getDevice();
-    if (SoundManager* sound = device ? device->getSoundManager() : nullptr)
+    GGameContext* context = getGameContext();
+    return context ? context->getFileSystem() : nullptr;
+}
+
+ProfileStore* GBaseSceneNode::gameProfiles() const
+{
+    GGameContext* context = getGameContext();
+    return context ? context->getProfileStore() : nullptr;
+}
+
+Parameters* GBaseSceneNode::activePlayer() const
+{
+    GGameContext* context = getGameContext();
+    return context ? context->getActiveProfile() : nullptr;
+}
+
+RefPtr<CAtlasTexture> GBaseSceneNode::loadAtlasTexture(const core::stringw& name) const
+{
+    return loadContentAs<CAtlasTexture>(gameContent(), ECT_ATLAS_TEXTURE, name);
+}
+
+void GBaseSceneNode::playSound(NameId cue) const
+{
+    if (SoundManager* sound = gameSound())
         sound->playCue(cue, false, 0);
 }
 
@@ -278,26 +302,15 @@ bool GBaseSceneNode::goBackOnPress(const CEventNodePressed* event, NameId button
     return true;
 }
 
-bool GBaseSceneNode::goThroughIntroScene(s32 mode, const core::stringw& path, s32 flags)
+bool GBaseSceneNode::goThroughIntroScene(ELoadingMode mode, const core::stringw& path, s32 flags)
 {
-    GGameApplication* application = getGameApplication();
-    CContentManager* content = application ? application->getContentManager() : getContentManager();
-    RefPtr<GIntroScene> intro = loadContentAs<GIntroScene>(content, ECT_SCENE_NODE, IntroSceneFile);
-    if (!intro) {
-        if (application)
-            application->recoverToMainMenu(IntroSceneFile);
+    GGameContext* context = getGameContext();
+    if (!context) {
+        logError(core::stringw(L"A scene without a game cannot go on through the loading screen: ") +
+                 contentId.getName());
         return false;
     }
-    intro->setTarget(mode, path, flags);
-    SceneManager* manager = getSceneManager();
-    if (!manager)
-        return false;
-    if (mode == ELM_SCENE)
-        return navigateTo(intro.get(), (flags & 0xFF) == 1, sceneStates().navFrom, sceneStates().navTo);
-    if (application && application->getLevelSceneManager())
-        application->getLevelSceneManager()->setTemplateCollection(nullptr);
-    static const NameId navToFirst("NavToFirst");
-    return manager->setScene(intro.get(), navToFirst);
+    return context->goThroughLoadingScreen(this, mode, path, flags);
 }
 
 MessageBoxNode* GBaseSceneNode::showMessageBoxOnTop(NameId templateName, const core::array<core::stringw>& buttons,
@@ -315,13 +328,9 @@ MessageBoxNode* GBaseSceneNode::showMessageBoxOnTop(NameId templateName, const c
 
 NameId GBaseSceneNode::getAspectRatioStateName() const
 {
-    GGameApplication* application = getGameApplication();
-    EngineDevice* device = application ? application->getDevice() : nullptr;
-    if (!device)
-        return game::getAspectRatioStateName(true, 0, 0);
-    const VideoMode& desktop = device->getVideoModeList()->getDesktopMode();
-    return game::getAspectRatioStateName(!application->getCreationParameters().fullscreen, desktop.width,
-                                         desktop.height);
+    static const NameId windowed("Ratio_4/3");
+    GGameContext* context = getGameContext();
+    return context ? context->getAspectRatioStateName() : windowed;
 }
 
 void GBaseSceneNode::applyAspectRatioState()

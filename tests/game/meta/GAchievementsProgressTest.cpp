@@ -1,4 +1,4 @@
-#include "game/app/GAchievementsProgress.h"
+#include "game/meta/GAchievementsProgress.h"
 
 #include "engine/core/ProfileStore.h"
 #include "engine/core/Unicode.h"

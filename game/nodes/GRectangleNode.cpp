@@ -1,4 +1,4 @@
-#include "game/gameplay/GRectangleNode.h"
+#include "game/nodes/GRectangleNode.h"
 
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/QuadBatch.h"

@@ -1,4 +1,4 @@
-#include "game/app/GAchievementsProgress.h"
+#include "game/meta/GAchievementsProgress.h"
 
 #include "game/simulation/GNumberFormat.h"
 #include "game/simulation/GTextLists.h"

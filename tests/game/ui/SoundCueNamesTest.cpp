@@ -1,4 +1,4 @@
-#include "game/app/SoundCueNames.h"
+#include "game/ui/SoundCueNames.h"
 
 #include "engine/audio/SoundCue.h"
 #include "engine/audio/SoundManager.h"

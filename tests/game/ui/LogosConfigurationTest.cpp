@@ -1,7 +1,7 @@
 // The logos file: its entries in order, attribute defaults, the exact text
 // "true", hexadecimal colours, the main-menu logo list and a cut file.
 
-#include "game/app/LogosConfiguration.h"
+#include "game/ui/LogosConfiguration.h"
 
 #include "support/GameDataFiles.h"
 #include "support/LogCapture.h"
