@@ -19,6 +19,7 @@
 #include "engine/resources/ContentManager.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/NodeProperties.h"
+#include "engine/scene/RenderListSorter.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/SceneXml.h"
@@ -100,42 +101,10 @@ void giveBackProperties(RefPtr<Properties>& properties)
 } // namespace
 
 // core::heapsort's algorithm, comparison for comparison, so that equal items
-// end up in the same order; it moves an item once per level instead of
-// swapping it there (three copies).
-namespace {
-
-// Sinks the item at heap position element (counted from 1) below max.
-void sinkRenderItem(RenderItem* items, s32 element, s32 max)
-{
-    const RenderItem sinking = items[element - 1];
-    while ((element << 1) < max) {
-        s32 child = element << 1;
-        if (child + 1 < max && items[child - 1] < items[child])
-            ++child;
-        if (!(sinking < items[child - 1]))
-            break;
-        items[element - 1] = items[child - 1];
-        element = child;
-    }
-    items[element - 1] = sinking;
-}
-
-} // namespace
-
+// end up in the same order.
 void sortRenderList(RenderList& list)
 {
-    const s32 size = s32(list.size());
-    if (size < 2)
-        return;
-    RenderItem* items = list.pointer();
-    for (s32 i = (size - 1) / 2; i >= 0; --i)
-        sinkRenderItem(items, i + 1, size + 1);
-    for (s32 i = size - 1; i > 0; --i) {
-        const RenderItem top = items[0];
-        items[0] = items[i];
-        items[i] = top;
-        sinkRenderItem(items, 1, i + 1);
-    }
+    heapSortItems(list.pointer(), s32(list.size()));
 }
 
 // ---- Construction, identity and reflection ----------------------------------
@@ -663,7 +632,10 @@ void BaseNode::setTintColor(const video::SColor& value)
 void BaseNode::computeRelativeTransform(core::matrix4& out) const
 {
     out.makeIdentity();
-    out.setRotationRadians(rotation * DegreesToRadians);
+    // Most nodes are not turned; the identity is their rotation, without a
+    // sine and cosine per axis.
+    if (rotation.X != 0.f || rotation.Y != 0.f || rotation.Z != 0.f)
+        out.setRotationRadians(rotation * DegreesToRadians);
     out.setTranslation(position);
     if (differs(scale, DefaultScale)) {
         core::matrix4 scaling;
@@ -742,14 +714,17 @@ void BaseNode::render(RenderList& renderList)
             renderList.push_back(RenderItem{this, nullptr, absoluteTransform[14]});
         return;
     }
-    for (u32 i = 0; i < children.size(); ++i)
-        children[i]->render(renderList);
+    collectChildren(renderList);
 }
 
 void BaseNode::collectChildren(RenderList& list)
 {
-    for (u32 i = 0; i < children.size(); ++i)
+    const u32 count = children.size();
+    for (u32 i = 0; i < count; ++i) {
+        if (i + RenderPrefetchDistance < count)
+            prefetchNode(children[i + RenderPrefetchDistance]);
         children[i]->render(list);
+    }
 }
 
 RenderList& BaseNode::clippedRenderList()

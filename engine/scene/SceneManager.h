@@ -44,6 +44,7 @@
 
 #include "engine/core/TimerManager.h"
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/RenderListSorter.h"
 
 namespace engine {
 
@@ -152,6 +153,7 @@ private:
     core::array<SceneStackEntry> sceneStack;
     bool sortRenderItems = false;
     RenderList renderList;
+    RenderListSorter renderSorter;
     core::array<BaseNode*> releaseList;
     u32 renderState = 4;
     core::list<PostedEvent> eventQueue;
