@@ -4,7 +4,8 @@
 // with the next number), interning known names again (the path of every
 // NameId made from a text; the map: find), resolving ids back to names (the
 // map has no way back) and NameId from a known text. Figures are per
-// operation.
+// operation. Interning new names also runs with both sides in turn on a
+// warmed heap, the fair comparison of the two.
 
 #include "engine/core/NameId.h"
 
@@ -12,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -92,6 +94,52 @@ void StdInternNewNames(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kNameCount);
 }
 
+// New names into a fresh table of each kind in turn, every iteration, on a
+// heap warmed by one table of each made and freed first: what each side's
+// figure above depends on (the heap as the benchmarks before left it) is the
+// same for both. Nanoseconds per name for each and their ratio.
+void InternNewNamesInTurn(benchmark::State& state)
+{
+    const std::vector<core::stringc>& list = names();
+    const std::vector<std::string>& stdList = stdNames();
+    const auto own = [&list]() {
+        FreshTable* table = new FreshTable;
+        for (const core::stringc& name : list)
+            benchmark::DoNotOptimize(table->intern(name));
+        return table;
+    };
+    const auto peer = [&stdList]() {
+        StdTable* table = new StdTable;
+        int next = 1;
+        for (const std::string& name : stdList) {
+            const auto result = table->try_emplace(name, next);
+            next += result.second ? 1 : 0;
+            benchmark::DoNotOptimize(result.first->second);
+        }
+        return table;
+    };
+    delete own();
+    delete peer();
+    double ownSeconds = 0.0, peerSeconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        FreshTable* table = own();
+        const auto middle = std::chrono::steady_clock::now();
+        StdTable* stdTable = peer();
+        const auto end = std::chrono::steady_clock::now();
+        ownSeconds += std::chrono::duration<double>(middle - start).count();
+        peerSeconds += std::chrono::duration<double>(end - middle).count();
+        state.PauseTiming();
+        delete table;
+        delete stdTable;
+        state.ResumeTiming();
+    }
+    const double names = double(state.iterations()) * kNameCount;
+    state.counters["table_ns"] = 1e9 * ownSeconds / names;
+    state.counters["unordered_map_ns"] = 1e9 * peerSeconds / names;
+    state.counters["ratio"] = ownSeconds / peerSeconds;
+}
+
 void InternKnownNames(benchmark::State& state)
 {
     const std::vector<core::stringc>& list = names();
@@ -151,6 +199,7 @@ void NameIdFromText(benchmark::State& state)
 
 BENCHMARK(InternNewNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(StdInternNewNames)->Unit(benchmark::kMillisecond);
+BENCHMARK(InternNewNamesInTurn)->Unit(benchmark::kMillisecond);
 BENCHMARK(InternKnownNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(StdInternKnownNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(ResolveIds)->Unit(benchmark::kMillisecond);

@@ -6,8 +6,10 @@
 // collected and drawn through the quad batch.
 //
 // Beside it, the floor: a plain loop over copies of the same particles that
-// moves them with the same arithmetic and writes their quads into the quad
-// batch, with no emitter, no timer manager and no scene. Both in one run,
+// moves them with the same arithmetic and writes their quads into a mesh
+// per system in the same vertex layout, drawn with one call per system,
+// with no emitter, no timer manager and no scene (and no deaths or
+// births). Both in one run,
 // each iteration timing one frame of each: the cost per particle per frame
 // and the ratio of the two. Heap allocations per frame are counted once the
 // scene is warm; the benchmark fails if a frame allocates.
@@ -23,6 +25,7 @@
 #include "engine/resources/ParticleEmitters.h"
 #include "engine/scene/ParticleSystemNode.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/video/CMeshBuffer.h"
 #include "engine/video/DeviceCreationParameters.h"
 #include "engine/video/NullVideoDriver.h"
 #include "engine/video/QuadBatch.h"
@@ -145,7 +148,10 @@ struct ParticleScene {
 };
 
 // The floor: copies of the scene's particles, moved by the same step as the
-// engine's and drawn by hand.
+// engine's and written into a mesh of their own per system in the engine's
+// vertex layout (texture coordinates and indices written once, positions
+// and colours every frame), each mesh drawn with one call at its system's
+// place.
 struct PlainParticles {
     explicit PlainParticles(const ParticleScene& from) : material(from.nodes[0]->getMaterial())
     {
@@ -153,6 +159,22 @@ struct PlainParticles {
             const ParticleArray& particles = node->getParticles();
             systems.emplace_back(particles.getRecords(), particles.getRecords() + particles.getCount());
             origins.push_back(core::vector2df(node->getPosition().X, node->getPosition().Y));
+            const u32 quads = particles.getCount();
+            RefPtr<CMeshBuffer> mesh(new CMeshBuffer);
+            mesh->primitiveCount = quads * 2;
+            mesh->vertices.set_used(quads * 4);
+            mesh->indices.set_used(quads * 6);
+            writeQuadIndices(mesh->indices.pointer(), 0, quads);
+            S2DVertex* v = mesh->getVertices();
+            for (u32 q = 0; q < quads; ++q, v += 4) {
+                for (u32 k = 0; k < 4; ++k)
+                    v[k].position.Z = 0.f;
+                v[0].texCoord.set(0.f, 0.f);
+                v[1].texCoord.set(1.f, 0.f);
+                v[2].texCoord.set(1.f, 1.f);
+                v[3].texCoord.set(0.f, 1.f);
+            }
+            meshes.push_back(mesh);
         }
     }
 
@@ -176,14 +198,8 @@ struct PlainParticles {
         driver->beginScene(true, true, video::SColor(0), SExposedVideoData(), nullptr);
         QuadBatch* batch = driver->getQuadBatch();
         batch->begin();
-        SQuad quad;
-        quad.material = &material;
-        quad.vertices[0].texCoord.set(0.f, 0.f);
-        quad.vertices[1].texCoord.set(1.f, 0.f);
-        quad.vertices[2].texCoord.set(1.f, 1.f);
-        quad.vertices[3].texCoord.set(0.f, 1.f);
         for (size_t n = 0; n < systems.size(); ++n) {
-            const core::vector2df origin = origins[n];
+            S2DVertex* v = meshes[n]->getVertices();
             for (SParticle& p : systems[n]) {
                 advanceParticle(p, FrameMs);
                 const f32 w = 16.f * p.scale * 0.5f;
@@ -196,16 +212,26 @@ struct PlainParticles {
                 const f32 bx = w * cs + h * sn, by = w * sn - h * cs;
                 const video::SColor colour((channel(p.color[3]) << 24) | (channel(p.color[0]) << 16) |
                                            (channel(p.color[1]) << 8) | channel(p.color[2]));
-                const f32 x = origin.X + p.positionX, y = origin.Y + p.positionY;
-                quad.vertices[0].position.set(x + ax, y + ay, 0.f);
-                quad.vertices[1].position.set(x + bx, y + by, 0.f);
-                quad.vertices[2].position.set(x - ax, y - ay, 0.f);
-                quad.vertices[3].position.set(x - bx, y - by, 0.f);
-                for (S2DVertex& v : quad.vertices)
-                    v.color = colour;
-                batch->addQuad(quad);
+                const f32 x = p.positionX, y = p.positionY;
+                v[0].position.X = x + ax;
+                v[0].position.Y = y + ay;
+                v[1].position.X = x + bx;
+                v[1].position.Y = y + by;
+                v[2].position.X = x - ax;
+                v[2].position.Y = y - ay;
+                v[3].position.X = x - bx;
+                v[3].position.Y = y - by;
+                for (u32 k = 0; k < 4; ++k)
+                    v[k].color = colour;
+                v += 4;
             }
+            core::matrix4 world;
+            world.setTranslation(core::vector3df(origins[n].X, origins[n].Y, 0.f));
+            driver->setTransform(ETS_WORLD, world);
+            driver->setMaterial(material);
+            driver->drawMeshBuffer(meshes[n].get());
         }
+        driver->setTransform(ETS_WORLD, core::matrix4());
         batch->end();
         driver->endScene();
     }
@@ -213,6 +239,7 @@ struct PlainParticles {
     SMaterial material;
     std::vector<std::vector<SParticle>> systems;
     std::vector<core::vector2df> origins;
+    std::vector<RefPtr<CMeshBuffer>> meshes;
 };
 
 ParticleScene& scene()

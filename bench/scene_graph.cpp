@@ -3,7 +3,8 @@
 // our writer as UTF-16:
 // - loading it through the scene processor (read, build the nodes, set the
 //   properties and states), beside pugixml parsing the same bytes into its
-//   DOM in the same run;
+//   DOM in the same run; the two in turn also at 1,000, 10,000 and 100,000
+//   nodes, for the cost per node as the tree grows;
 // - cloning the loaded tree (the content cache hands out clones);
 // - collecting and sorting the render items of 10,000 drawing nodes per
 //   frame, with the heap allocations per frame counted (there must be none
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <ctime>
 #include <cstdlib>
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
@@ -71,22 +73,27 @@ const char* const StateXml =
     "</Properties><KeyFrame t=\"0\" Value0=\"00ffffff\" /><KeyFrame t=\"300\" i=\"2\" Value0=\"ffffffff\" />"
     "</Animator></State></States>";
 
-// The 5,000-node tree: a root, 50 groups of 99 nodes; written out by our
-// writer after the states were read into the nodes that have them.
-const std::string& sceneBytes()
+// A tree of count nodes (5,000 unless the benchmark says): a root and
+// groups of 99 nodes (50 for 5,000); written out by our writer after the
+// states were read into the nodes that have them. Made once per size.
+const std::string& sceneBytes(u32 count = SceneNodes)
 {
-    static const std::string bytes = [] {
+    static std::map<u32, std::string> made;
+    std::string& bytes = made[count];
+    if (!bytes.empty())
+        return bytes;
+    bytes = [count] {
         factory();
         std::string stateText = StateXml;
         RefPtr<MemoryFile> stateFile(new MemoryFile(&stateText[0], s32(stateText.size()), L"state.xml", false));
         RefPtr<BaseNode> root(new BaseNode(ContentId(), nullptr, nullptr));
         describe(root.get(), 0);
         u32 index = 1;
-        for (u32 g = 0; g < 50; ++g) {
+        for (u32 g = 0; g < count / 100; ++g) {
             BaseNode* group = new BaseNode(ContentId(), root.get(), nullptr);
             group->drop();
             describe(group, index++);
-            for (u32 c = 0; c < 99 && index < SceneNodes; ++c) {
+            for (u32 c = 0; c < 99 && index < count; ++c) {
                 BaseNode* child = new BaseNode(ContentId(), group, nullptr);
                 child->drop();
                 describe(child, index);
@@ -177,7 +184,8 @@ void BM_SceneLoad_PugixmlParse(benchmark::State& state)
 // out the time either side waited for a core the machine's other work held.
 void BM_SceneLoad_RatioToPugixml(benchmark::State& state)
 {
-    std::string bytes = sceneBytes();
+    const u32 count = u32(state.range(0));
+    std::string bytes = sceneBytes(count);
     RefPtr<CSceneNodeProcessor> processor(new CSceneNodeProcessor(nullptr, &factory()));
     double engineSeconds = 0.0;
     double pugixmlSeconds = 0.0;
@@ -206,6 +214,8 @@ void BM_SceneLoad_RatioToPugixml(benchmark::State& state)
     }
     state.counters["engine_ms"] = 1000.0 * engineSeconds / double(state.iterations());
     state.counters["pugixml_ms"] = 1000.0 * pugixmlSeconds / double(state.iterations());
+    state.counters["engine_ns_per_node"] = 1e9 * engineSeconds / (double(state.iterations()) * count);
+    state.counters["pugixml_ns_per_node"] = 1e9 * pugixmlSeconds / (double(state.iterations()) * count);
     state.counters["ratio"] = engineSeconds / pugixmlSeconds;
     state.counters["cpu_ratio"] = pugixmlClock > 0 ? double(engineClock) / double(pugixmlClock) : 0.0;
 }
@@ -295,7 +305,8 @@ void BM_RenderItemsCollectAndSort(benchmark::State& state)
 
 BENCHMARK(BM_SceneLoad_Engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneLoad_PugixmlParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SceneLoad_RatioToPugixml)->Unit(benchmark::kMillisecond);
+// 5,000 nodes, then the growth: 1,000, 10,000 and 100,000.
+BENCHMARK(BM_SceneLoad_RatioToPugixml)->Arg(SceneNodes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneClone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderItemsCollectAndSort)->Unit(benchmark::kMicrosecond);
 

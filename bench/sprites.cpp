@@ -15,11 +15,12 @@
 // On Linux the same run also draws the sprites as the game draws them:
 // 10,000 sprite nodes showing frames of one atlas (four copies of the
 // picture in a 64 x 64 texture), moved through their positions and drawn
-// by a render pass as the scene manager runs it (collect, sort, batch, draw
-// each item); beside them the same nodes each drawing its quad with a draw
-// call of its own, the quad batch fed with the same frames and the nodes'
-// material (bilinear filtering, clamped, flat shading), and SFML's sf::Sprite
-// drawn one by one from the same atlas, smoothed as well.
+// by the render pass of a scene manager that sorts (collect, sort, batch,
+// draw each item); beside them the same nodes each drawing its quad with a
+// draw call of its own, the quad batch fed with the same frames and the
+// nodes' material (bilinear filtering, clamped, smooth shading: the
+// reference), SFML's vertex array of quads over the same atlas, smoothed,
+// and SFML's sf::Sprite drawn one by one from it.
 //
 // Needs a display (Mesa's software renderer under Xvfb gives comparable
 // figures); on Linux without DISPLAY the program says so and exits
@@ -54,6 +55,7 @@
 #else
 #include "engine/resources/AtlasTexture.h"
 #include "engine/resources/ImageTexture.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
 
 #include "bench/OpenGLBenchWindow.h"
@@ -576,10 +578,11 @@ public:
     }
 };
 
-// 10,000 sprite nodes under one root, moved through their positions and
-// drawn by the render pass of the scene manager: every node adds its item,
-// the items are sorted by depth and texture, the batch is begun and each
-// item's node draws.
+// 10,000 sprite nodes in one group under a scene manager that sorts its
+// render items (as the game's do), moved through their positions and drawn
+// by the manager's render pass: every node adds its item, the items are
+// sorted by depth and texture, the batch is begun and each item's node
+// draws.
 template <class Node>
 void runSpriteNodes(benchmark::State& state, const char* name)
 {
@@ -592,7 +595,9 @@ void runSpriteNodes(benchmark::State& state, const char* name)
     for (size_t k = 0; k < 4; ++k)
         frames.push_back(RefPtr<CAtlasTexture>(new CAtlasTexture(ContentId(), atlas.get(), atlasQuarter(k))));
 
-    RefPtr<BaseNode> root(new BaseNode(ContentId(), nullptr, nullptr));
+    RefPtr<SceneManager> manager(new SceneManager(ContentId(), nullptr, nullptr));
+    manager->setSortRenderItems(true);
+    RefPtr<BaseNode> root(new BaseNode(ContentId(), manager.get(), nullptr));
     std::vector<Sprite> sprites = makeSprites();
     std::vector<SpriteNode*> nodes;
     for (size_t i = 0; i < sprites.size(); ++i) {
@@ -601,17 +606,17 @@ void runSpriteNodes(benchmark::State& state, const char* name)
         node->setAtlasTexture(frames[i % 4].get());
         nodes.push_back(node);
     }
-    RenderList items;
     const auto frame = [&]() {
         SDL_PumpEvents();
         moveSprites(sprites);
         for (size_t i = 0; i < sprites.size(); ++i)
             nodes[i]->setPosition(core::vector3df(sprites[i].x, sprites[i].y, 0.f));
         driver->beginScene(true, false, video::SColor(255, 20, 30, 40), SExposedVideoData(), nullptr);
-        runRenderPass(root.get(), driver, items);
+        manager->draw(driver, nullptr);
         driver->endScene();
     };
     runFrames(state, name, frame);
+    manager->removeAllChildren();
 }
 
 void BM_EngineSpriteNodes(benchmark::State& state)
@@ -747,6 +752,46 @@ void BM_SFMLVertexArray(benchmark::State& state)
     runFrames(state, "SFML", frame);
 }
 
+// SFML's vertex array of quads over the sprite nodes' atlas, smoothed, each
+// sprite showing the frame its node shows: the nodes' pixels, the way SFML
+// draws them fastest.
+void BM_SFMLVertexArrayAtlas(benchmark::State& state)
+{
+    sf::RenderWindow window;
+    if (!openSfmlWindow(state, window, "SFML atlas vertex array"))
+        return;
+    sf::Texture texture;
+    loadSfmlTexture(texture, makeAtlasPixels(), AtlasSize, true);
+
+    std::vector<Sprite> sprites = makeSprites();
+    sf::VertexArray quads(sf::Quads, SpriteCount * 4);
+    const float size = float(SpriteSize);
+    for (int i = 0; i < SpriteCount; ++i) {
+        const float u = float(i % 2) * size;
+        const float v = float(i / 2 % 2) * size;
+        quads[i * 4 + 0].texCoords = sf::Vector2f(u, v);
+        quads[i * 4 + 1].texCoords = sf::Vector2f(u + size, v);
+        quads[i * 4 + 2].texCoords = sf::Vector2f(u + size, v + size);
+        quads[i * 4 + 3].texCoords = sf::Vector2f(u, v + size);
+    }
+    const sf::RenderStates states(sf::BlendAlpha, sf::Transform::Identity, &texture, nullptr);
+    const auto frame = [&]() {
+        drainSfmlEvents(window);
+        moveSprites(sprites);
+        for (int i = 0; i < SpriteCount; ++i) {
+            const Sprite& s = sprites[size_t(i)];
+            quads[i * 4 + 0].position = sf::Vector2f(s.x, s.y);
+            quads[i * 4 + 1].position = sf::Vector2f(s.x + size, s.y);
+            quads[i * 4 + 2].position = sf::Vector2f(s.x + size, s.y + size);
+            quads[i * 4 + 3].position = sf::Vector2f(s.x, s.y + size);
+        }
+        window.clear(sf::Color(20, 30, 40));
+        window.draw(quads, states);
+        window.display();
+    };
+    runFrames(state, "SFML atlas vertex array", frame);
+}
+
 // SFML's sprites, drawn one by one as SFML's games draw them.
 void BM_SFMLSprites(benchmark::State& state)
 {
@@ -783,6 +828,7 @@ BENCHMARK(BM_EngineQuadBatchSpriteMaterial)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_EngineSpriteNodes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
 BENCHMARK(BM_EngineSpriteNodesOwnDraws)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
 BENCHMARK(BM_SFMLSprites)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
+BENCHMARK(BM_SFMLVertexArrayAtlas)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
 
 } // namespace
 
@@ -797,7 +843,7 @@ int main(int argc, char** argv)
     if (!runBenchmarks(argc, argv))
         return 1;
     printSummary("engine", {"SDL2", "SFML"});
-    printRatios("sprite nodes", {"engine", "batch, node material", "SFML sprites"});
+    printRatios("sprite nodes", {"batch, node material", "SFML atlas vertex array", "SFML sprites"});
     printRatios("sprite nodes, own draws", {"batch, node material", "SFML sprites"});
     if (SDL_WasInit(SDL_INIT_VIDEO))
         SDL_Quit();

@@ -19,6 +19,7 @@
 #include "engine/resources/ContentManager.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/NodeProperties.h"
+#include "engine/scene/RenderListSorter.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/SceneXml.h"
@@ -107,42 +108,10 @@ void giveBackProperties(RefPtr<Properties>& properties)
 } // namespace
 
 // core::heapsort's algorithm, comparison for comparison, so that equal items
-// end up in the same order; it moves an item once per level instead of
-// swapping it there (three copies).
-namespace {
-
-// Sinks the item at heap position element (counted from 1) below max.
-void sinkRenderItem(RenderItem* items, s32 element, s32 max)
-{
-    const RenderItem sinking = items[element - 1];
-    while ((element << 1) < max) {
-        s32 child = element << 1;
-        if (child + 1 < max && items[child - 1] < items[child])
-            ++child;
-        if (!(sinking < items[child - 1]))
-            break;
-        items[element - 1] = items[child - 1];
-        element = child;
-    }
-    items[element - 1] = sinking;
-}
-
-} // namespace
-
+// end up in the same order.
 void sortRenderList(RenderList& list)
 {
-    const s32 size = s32(list.size());
-    if (size < 2)
-        return;
-    RenderItem* items = list.pointer();
-    for (s32 i = (size - 1) / 2; i >= 0; --i)
-        sinkRenderItem(items, i + 1, size + 1);
-    for (s32 i = size - 1; i > 0; --i) {
-        const RenderItem top = items[0];
-        items[0] = items[i];
-        items[i] = top;
-        sinkRenderItem(items, 1, i + 1);
-    }
+    heapSortItems(list.pointer(), s32(list.size()));
 }
 
 // ---- Construction, identity and reflection ----------------------------------
@@ -671,7 +640,10 @@ void BaseNode::setTintColor(const video::SColor& value)
 void BaseNode::computeRelativeTransform(core::matrix4& out) const
 {
     out.makeIdentity();
-    out.setRotationRadians(rotation * DegreesToRadians);
+    // Most nodes are not turned; the identity is their rotation, without a
+    // sine and cosine per axis.
+    if (rotation.X != 0.f || rotation.Y != 0.f || rotation.Z != 0.f)
+        out.setRotationRadians(rotation * DegreesToRadians);
     out.setTranslation(position);
     if (differs(scale, DefaultScale)) {
         core::matrix4 scaling;
@@ -687,35 +659,53 @@ void BaseNode::computeRelativeTransform(core::matrix4& out) const
 
 void BaseNode::updateAbsoluteTransform()
 {
-    const bool unplaced = rotation == core::vector3df() && position == core::vector3df() &&
-                          !differs(scale, DefaultScale) && pivotPoint.X == 0.f && pivotPoint.Y == 0.f;
-    core::matrix4 relative;
-    bool relativeIdentity = true;
-    if (!unplaced) {
-        computeRelativeTransform(relative);
-        relativeIdentity = relative.isIdentity();
-    }
     const bool parentIdentity =
         !parent || parent->absoluteIsIdentity || parent->absoluteTransform.isIdentity();
-    if (parentIdentity) {
-        absoluteTransform = relative;
-        absoluteIsIdentity = relativeIdentity;
-    } else if (relativeIdentity) {
-        absoluteTransform = parent->absoluteTransform;
-        absoluteIsIdentity = false;
-    } else {
-        // Only the plane part is composed; depths add up.
+    // Only the plane part of r (entries 0, 1, 4, 5, 12, 13) is composed with
+    // the parent's; depths add up.
+    const auto composeWithParent = [this](f32 r0, f32 r1, f32 r4, f32 r5, f32 r12, f32 r13, f32 r14) {
         const core::matrix4& p = parent->absoluteTransform;
-        const core::matrix4& r = relative;
         core::matrix4& m = absoluteTransform;
-        m[0] = p[0] * r[0] + p[4] * r[1];
-        m[1] = p[1] * r[0] + p[5] * r[1];
-        m[4] = p[0] * r[4] + p[4] * r[5];
-        m[5] = p[1] * r[4] + p[5] * r[5];
-        m[12] = p[0] * r[12] + p[4] * r[13] + p[12];
-        m[13] = p[1] * r[12] + p[5] * r[13] + p[13];
-        m[14] = p[14] + r[14];
+        m[0] = p[0] * r0 + p[4] * r1;
+        m[1] = p[1] * r0 + p[5] * r1;
+        m[4] = p[0] * r4 + p[4] * r5;
+        m[5] = p[1] * r4 + p[5] * r5;
+        m[12] = p[0] * r12 + p[4] * r13 + p[12];
+        m[13] = p[1] * r12 + p[5] * r13 + p[13];
+        m[14] = p[14] + r14;
         absoluteIsIdentity = false;
+    };
+    const bool moveOnly = rotation.X == 0.f && rotation.Y == 0.f && rotation.Z == 0.f &&
+                          !differs(scale, DefaultScale) && pivotPoint.X == 0.f && pivotPoint.Y == 0.f;
+    if (moveOnly) {
+        // The relative transform is the translation by position (what
+        // computeRelativeTransform makes of it), built in place.
+        const bool relativeIdentity =
+            core::equals(position.X, 0.f) && core::equals(position.Y, 0.f) && core::equals(position.Z, 0.f);
+        if (parentIdentity) {
+            absoluteTransform.makeIdentity();
+            absoluteTransform.setTranslation(position);
+            absoluteIsIdentity = relativeIdentity;
+        } else if (relativeIdentity) {
+            absoluteTransform = parent->absoluteTransform;
+            absoluteIsIdentity = false;
+        } else {
+            composeWithParent(1.f, 0.f, 0.f, 1.f, position.X, position.Y, position.Z);
+        }
+    } else {
+        core::matrix4 relative;
+        computeRelativeTransform(relative);
+        const bool relativeIdentity = relative.isIdentity();
+        if (parentIdentity) {
+            absoluteTransform = relative;
+            absoluteIsIdentity = relativeIdentity;
+        } else if (relativeIdentity) {
+            absoluteTransform = parent->absoluteTransform;
+            absoluteIsIdentity = false;
+        } else {
+            composeWithParent(relative[0], relative[1], relative[4], relative[5], relative[12], relative[13],
+                              relative[14]);
+        }
     }
     for (u32 i = 0; i < children.size(); ++i)
         children[i]->updateAbsoluteTransform();
@@ -750,14 +740,17 @@ void BaseNode::render(RenderList& renderList)
             renderList.push_back(RenderItem{this, nullptr, absoluteTransform[14]});
         return;
     }
-    for (u32 i = 0; i < children.size(); ++i)
-        children[i]->render(renderList);
+    collectChildren(renderList);
 }
 
 void BaseNode::collectChildren(RenderList& list)
 {
-    for (u32 i = 0; i < children.size(); ++i)
+    const u32 count = children.size();
+    for (u32 i = 0; i < count; ++i) {
+        if (i + RenderPrefetchDistance < count)
+            prefetchNode(children[i + RenderPrefetchDistance]);
         children[i]->render(list);
+    }
 }
 
 RenderList& BaseNode::clippedRenderList()

@@ -109,6 +109,21 @@ using RenderList = core::array<RenderItem>;
 // Sorts a render list in the order of RenderItem.
 void sortRenderList(RenderList& list);
 
+// How many items ahead the render pass asks for a node's memory, and how
+// much of it: a drawing node's own data (its transform, quad and material)
+// lies a few hundred bytes into the object, and the nodes of a sorted list
+// lie anywhere, so a pass that waited for each node in turn would spend most
+// of its time on memory.
+constexpr u32 RenderPrefetchDistance = 8;
+constexpr u32 RenderPrefetchBytes = 768;
+
+inline void prefetchNode(const BaseNode* node)
+{
+    const char* bytes = reinterpret_cast<const char*>(node);
+    for (u32 offset = 0; offset < RenderPrefetchBytes; offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
 // The replacement state to try for a child that has no animator for a
 // state, or the empty name for none.
 using StateFallback = NameId (*)(NameId state);

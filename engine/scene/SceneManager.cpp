@@ -601,14 +601,17 @@ void SceneManager::draw(IVideoDriver* driver, const core::rect<s32>* clip)
     collectChildren(renderList);
     renderState = RenderDrawing;
     if (sortRenderItems && renderList.size() >= 2 && !isSorted(renderList))
-        sortRenderList(renderList);
+        renderSorter.sort(renderList);
     QuadBatch* batch = driver->getQuadBatch();
     if (batch) {
         batch->flush();
         batch->begin();
     }
-    for (u32 i = 0; i < renderList.size(); ++i)
+    for (u32 i = 0; i < renderList.size(); ++i) {
+        if (i + RenderPrefetchDistance < renderList.size())
+            prefetchNode(renderList[i + RenderPrefetchDistance].node);
         renderList[i].node->draw(driver, nullptr);
+    }
     if (batch)
         batch->end();
     renderList.set_used(0);

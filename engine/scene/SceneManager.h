@@ -46,6 +46,7 @@
 
 #include "engine/core/TimerManager.h"
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/RenderListSorter.h"
 
 #include <memory>
 
@@ -162,6 +163,7 @@ private:
     core::array<SceneStackEntry> sceneStack;
     bool sortRenderItems = false;
     RenderList renderList;
+    RenderListSorter renderSorter;
     core::array<BaseNode*> releaseList;
     u32 renderState = 4;
     core::list<PostedEvent> eventQueue;

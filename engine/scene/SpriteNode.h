@@ -94,9 +94,11 @@ public:
     const SMaterial& getMaterial() const { return atlasFrame.material; }
 
 private:
+    // The quad just ahead of the frame and its material: the render pass
+    // reads them together for every sprite.
+    SQuad quad;
     SpriteFrame atlasFrame;
     s32 blendType = 0;
-    SQuad quad;
     core::vector2df imagePivotPoint;
     s32 imageStretchX = EIS_NATURAL;
     s32 imageStretchY = EIS_NATURAL;

@@ -87,9 +87,11 @@ void MaterialLayer::setTextureMatrix(const core::matrix4& matrix)
 
 bool MaterialLayer::operator!=(const MaterialLayer& other) const
 {
-    if (texture != other.texture || textureWrap != other.textureWrap || bilinearFilter != other.bilinearFilter ||
-        trilinearFilter != other.trilinearFilter || anisotropicFilter != other.anisotropicFilter ||
-        lodBias != other.lodBias)
+    // Bitwise ors, not ||: the usual answer is "equal", which takes every
+    // field, and one combined test costs less than a branch per field.
+    if ((texture != other.texture) | (textureWrap != other.textureWrap) | (bilinearFilter != other.bilinearFilter) |
+        (trilinearFilter != other.trilinearFilter) | (anisotropicFilter != other.anisotropicFilter) |
+        (lodBias != other.lodBias))
         return true;
     // Copies carry their own matrices, so the values count, not the pointers.
     if (textureMatrix == other.textureMatrix)
@@ -134,18 +136,24 @@ SMaterial& SMaterial::operator=(const SMaterial& other)
     return *this;
 }
 
-bool SMaterial::operator!=(const SMaterial& other) const
+bool SMaterial::differs(const SMaterial& other) const
 {
-    if (materialType != other.materialType || ambientColor != other.ambientColor ||
-        diffuseColor != other.diffuseColor || emissiveColor != other.emissiveColor ||
-        specularColor != other.specularColor || shininess != other.shininess || typeParam != other.typeParam ||
-        typeParam2 != other.typeParam2 || thickness != other.thickness || layerCount != other.layerCount ||
-        colorMask != other.colorMask || colorMaterial != other.colorMaterial || wireframe != other.wireframe ||
-        pointCloud != other.pointCloud || gouraudShading != other.gouraudShading || lighting != other.lighting ||
-        zWriteEnable != other.zWriteEnable || backfaceCulling != other.backfaceCulling ||
-        frontfaceCulling != other.frontfaceCulling || fogEnable != other.fogEnable ||
-        normalizeNormals != other.normalizeNormals || zBuffer != other.zBuffer ||
-        antiAliasing != other.antiAliasing)
+    static_assert(offsetof(SMaterial, antiAliasing) + 1 == ScalarBytes,
+                  "the scalars and flags of a material lie in one block without padding");
+    static_assert(offsetof(MaterialLayer, lodBias) + 1 - offsetof(MaterialLayer, textureWrap) ==
+                      MaterialLayer::SettingBytes,
+                  "a layer's settings lie in one block without padding");
+    // As for the layers: one combined test of all the scalars and flags.
+    if ((materialType != other.materialType) | (ambientColor != other.ambientColor) |
+        (diffuseColor != other.diffuseColor) | (emissiveColor != other.emissiveColor) |
+        (specularColor != other.specularColor) | (shininess != other.shininess) | (typeParam != other.typeParam) |
+        (typeParam2 != other.typeParam2) | (thickness != other.thickness) | (layerCount != other.layerCount) |
+        (colorMask != other.colorMask) | (colorMaterial != other.colorMaterial) | (wireframe != other.wireframe) |
+        (pointCloud != other.pointCloud) | (gouraudShading != other.gouraudShading) | (lighting != other.lighting) |
+        (zWriteEnable != other.zWriteEnable) | (backfaceCulling != other.backfaceCulling) |
+        (frontfaceCulling != other.frontfaceCulling) | (fogEnable != other.fogEnable) |
+        (normalizeNormals != other.normalizeNormals) | (zBuffer != other.zBuffer) |
+        (antiAliasing != other.antiAliasing))
         return true;
     for (u32 i = 0; i < usedLayers(); ++i)
         if (layers[i] != other.layers[i])

@@ -13,6 +13,9 @@
 
 #include "engine/core/Types.h"
 
+#include <cstddef>
+#include <cstring>
+
 namespace engine {
 
 class IMaterialTexture;
@@ -129,6 +132,9 @@ struct MaterialLayer {
 
     // Layers differ in texture, effective texture matrix, wrap, filters or bias.
     bool operator!=(const MaterialLayer& other) const;
+
+    // textureWrap to lodBias, without padding.
+    static constexpr std::size_t SettingBytes = 5;
     bool operator==(const MaterialLayer& other) const { return !(*this != other); }
 };
 
@@ -143,7 +149,6 @@ struct SMaterial {
     f32 typeParam2 = 0.f;
     // Point size and line width.
     f32 thickness = 1.f;
-    MaterialLayer layers[MATERIAL_MAX_TEXTURES];
     // Layers that count in comparisons, assignment and the drivers' texture
     // set-up (at most MATERIAL_MAX_TEXTURES take part).
     u32 layerCount = MATERIAL_MAX_TEXTURES;
@@ -160,6 +165,9 @@ struct SMaterial {
     bool normalizeNormals = false;
     u8 zBuffer = ECFN_LESSEQUAL;
     u8 antiAliasing = EAAM_SIMPLE | EAAM_LINE_SMOOTH;
+    // After the scalars, so that comparing a material of one layer reads the
+    // fewest cache lines.
+    MaterialLayer layers[MATERIAL_MAX_TEXTURES];
 
     SMaterial() = default;
     SMaterial(const SMaterial& other);
@@ -169,11 +177,34 @@ struct SMaterial {
 
     // Materials differ in any scalar field or flag, or in one of the first
     // layerCount layers.
-    bool operator!=(const SMaterial& other) const;
+    bool operator!=(const SMaterial& other) const { return !sameBytes(other) && differs(other); }
     bool operator==(const SMaterial& other) const { return !(*this != other); }
 
     // Layers taking part in comparisons and assignment.
     u32 usedLayers() const { return layerCount < MATERIAL_MAX_TEXTURES ? layerCount : MATERIAL_MAX_TEXTURES; }
+
+private:
+    // Most materials compared (a quad batch's, against each quad's) are
+    // equal byte for byte: the scalars and flags in one block compare, and
+    // each used layer's texture, matrix and settings. False answers nothing;
+    // differs then compares field by field (values, not bits).
+    bool sameBytes(const SMaterial& other) const
+    {
+        if (std::memcmp(this, &other, ScalarBytes) != 0)
+            return false;
+        for (u32 i = 0; i < usedLayers(); ++i) {
+            const MaterialLayer& a = layers[i];
+            const MaterialLayer& b = other.layers[i];
+            if (a.texture != b.texture || a.textureMatrix != b.textureMatrix ||
+                std::memcmp(&a.textureWrap, &b.textureWrap, MaterialLayer::SettingBytes) != 0)
+                return false;
+        }
+        return true;
+    }
+    bool differs(const SMaterial& other) const;
+
+    // The scalars and flags, materialType to antiAliasing, without padding.
+    static constexpr std::size_t ScalarBytes = 2 * sizeof(u32) + 4 * sizeof(video::SColor) + 4 * sizeof(f32) + 13;
 };
 
 } // namespace engine

@@ -75,6 +75,18 @@ TEST(SMaterial, CopyComparesEqualAndEveryFieldCountsInTheComparison)
         EXPECT_TRUE(changed != base) << "a change of " << c.field << " makes the materials differ";
         EXPECT_FALSE(changed == base) << c.field;
     }
+
+    // Changes of bits that keep every value.
+    const Case sameValues[] = {
+        {"shininess -0", [](SMaterial& m) { m.shininess = -0.f; }},
+        {"a matrix of the same value", [](SMaterial& m) { m.layers[1].setTextureMatrix(translation(2.f)); }},
+        {"layer 0 given the identity matrix", [](SMaterial& m) { m.layers[0].setTextureMatrix(core::matrix4()); }},
+    };
+    for (const Case& c : sameValues) {
+        SMaterial changed(base);
+        c.change(changed);
+        EXPECT_TRUE(changed == base) << "materials compare by value: " << c.field << " keeps them equal";
+    }
 }
 
 TEST(SMaterial, LayersBeyondTheLayerCountAreNeitherComparedNorAssigned)
