@@ -460,7 +460,8 @@ bool ProfileStore::loadDocument(bool userFile)
     // The file is damaged or missing: the backup of the previous save is
     // read in its place when it is whole.
     const core::stringw backup = path + L".bak";
-    clearDocumentSets(userFile);
+    if (main.found)
+        clearDocumentSets(userFile);
     const DocumentRead previous = readDocumentFile(backup, userFile);
     if (previous.whole) {
         origin = ProfileOrigin::Backup;
@@ -473,8 +474,9 @@ bool ProfileStore::loadDocument(bool userFile)
     if (previous.found)
         logError(core::stringw(L"The profile backup ") + backup + L" cannot be read either (" + previous.reason + L")");
     if (!main.found) {
-        // Nothing kept from a damaged backup: the sets start from the defaults.
-        clearDocumentSets(userFile);
+        // Nothing is kept of a damaged backup.
+        if (previous.found)
+            clearDocumentSets(userFile);
         return false;
     }
     // Whatever could be read from the damaged file is kept.
