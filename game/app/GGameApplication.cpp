@@ -213,6 +213,7 @@ bool GGameApplication::init()
     device->setMinUpdateInterval(10);
     device->setUpdateStep(200);
     writeDeviceSettings(*device->getSettings());
+    ImageLoaderRegistry::setMaxImageSide(LargestPictureSide);
 
     ProfileStore* profiles = device->getProfileStore();
     profiles->setKey(getProfileKey());

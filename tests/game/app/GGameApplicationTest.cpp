@@ -16,6 +16,7 @@
 #include "engine/core/VcaArchive.h"
 #include "engine/device/VideoModeList.h"
 #include "engine/resources/ContentManager.h"
+#include "engine/resources/ImageLoaderRegistry.h"
 #include "engine/scene/ButtonNode.h"
 #include "engine/scene/MessageBoxNode.h"
 
@@ -95,6 +96,7 @@ TEST(GGameApplication, StartsOnTheLogosWithTheGamesConfigurationOfTheEngine)
     EXPECT_EQ(game.device->getSettings()->getStringW("PublisherName"), L"Quillmere");
     EXPECT_EQ(game.device->getMinUpdateInterval(), 10u);
     EXPECT_EQ(game.device->getUpdateStep(), 200u);
+    EXPECT_EQ(ImageLoaderRegistry::getMaxImageSide(), 2048u) << "pictures up to the largest atlas page are read";
 
     ASSERT_EQ(game.application->asked.size(), 1u);
     const DeviceCreationParameters& asked = game.application->asked[0];
