@@ -460,28 +460,29 @@ bool ProfileStore::loadDocument(bool userFile)
     // The file is damaged or missing: the backup of the previous save is
     // read in its place when it is whole.
     const core::stringw backup = path + L".bak";
-    if (main.found)
+    DocumentRead previous;
+    if (diskEntryExists(backup)) {
         clearDocumentSets(userFile);
-    const DocumentRead previous = readDocumentFile(backup, userFile);
-    if (previous.whole) {
-        origin = ProfileOrigin::Backup;
+        previous = readDocumentFile(backup, userFile);
+        if (previous.whole) {
+            origin = ProfileOrigin::Backup;
+            if (main.found)
+                keepDamagedFile(path, main.reason);
+            logWarning(core::stringw(L"The profile file ") + path +
+                       (main.found ? L" could not be read" : L" is missing") + L"; its backup " + backup +
+                       L" was read instead");
+            return true;
+        }
+        logError(core::stringw(L"The profile backup ") + backup + L" cannot be read either (" +
+                 (previous.found ? previous.reason : L"it cannot be opened") + L")");
+        // Nothing is kept of a damaged backup: whatever could be read from
+        // the damaged file, else the defaults.
+        clearDocumentSets(userFile);
         if (main.found)
-            keepDamagedFile(path, main.reason);
-        logWarning(core::stringw(L"The profile file ") + path + (main.found ? L" could not be read" : L" is missing") +
-                   L"; its backup " + backup + L" was read instead");
-        return true;
+            readDocumentFile(path, userFile);
     }
-    if (previous.found)
-        logError(core::stringw(L"The profile backup ") + backup + L" cannot be read either (" + previous.reason + L")");
-    if (!main.found) {
-        // Nothing is kept of a damaged backup.
-        if (previous.found)
-            clearDocumentSets(userFile);
+    if (!main.found)
         return false;
-    }
-    // Whatever could be read from the damaged file is kept.
-    clearDocumentSets(userFile);
-    readDocumentFile(path, userFile);
     origin = ProfileOrigin::File;
     keepDamagedFile(path, main.reason);
     return true;
