@@ -1,14 +1,16 @@
 #pragma once
-// What the image fuzz targets share: a small size limit, so that a header
-// that asks for a huge picture costs little, and a check that what comes
-// back is a whole image within it.
+// What the image fuzz targets share: the game's size limit, so that the
+// pictures the game would accept are what is tested, and a check that what
+// comes back is a whole image within it.
+
+#include "game/app/GameSettings.h"
 
 #include "engine/resources/Image.h"
 #include "engine/resources/ImageLoaderRegistry.h"
 
 namespace enginefuzz {
 
-constexpr engine::u32 FuzzImageSide = 1024;
+constexpr engine::u32 FuzzImageSide = game::LargestPictureSide;
 
 inline void limitImageSize() { engine::ImageLoaderRegistry::setMaxImageSide(FuzzImageSide); }
 

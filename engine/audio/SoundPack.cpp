@@ -3,21 +3,10 @@
 #include "engine/audio/SoundCue.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Logger.h"
+#include "engine/core/Unicode.h"
 #include "engine/core/XmlReader.h"
 
 namespace engine {
-
-namespace {
-
-core::stringc narrow(const core::stringw& text)
-{
-    core::stringc result;
-    for (u32 i = 0; i < text.size(); ++i)
-        result.append(u32(text[i]) <= 0xFF ? char(text[i]) : '?');
-    return result;
-}
-
-} // namespace
 
 SoundPack::SoundPack(const ContentId& key) : IContent(key, ECFL_SHARED) {}
 

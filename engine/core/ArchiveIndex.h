@@ -169,6 +169,9 @@ public:
     // False when the file is no archive of the kind, or one so damaged that
     // not one entry could be kept from it.
     bool isUsable() const { return intact || !entries.empty(); }
+    // False when the file is no archive of the kind or part of its
+    // directory had to be left out: the archive is damaged.
+    bool isIntact() const { return intact; }
 
 protected:
     // Grabs the file (may be null) and takes its name, with "/" separators.

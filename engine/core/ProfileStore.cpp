@@ -182,6 +182,7 @@ void ProfileStore::removeProfile(u32 index)
         activeProfile = nullptr;
     profiles.erase(index);
     releaseProfile(profile);
+    profileRemoved = true;
 }
 
 bool ProfileStore::save(Parameters* set)
@@ -404,33 +405,86 @@ bool ProfileStore::loadUserProfiles() { return loadDocument(true); }
 
 bool ProfileStore::loadGlobalProfile() { return loadDocument(false); }
 
-bool ProfileStore::loadDocument(bool userFile)
+ProfileStore::DocumentRead ProfileStore::readDocumentFile(const core::stringw& path, bool userFile)
 {
-    const core::stringw path = userFile ? getUserFilePath() : getGlobalFilePath();
-    if (path.empty())
-        return false;
+    DocumentRead result;
     RefPtr<ChunkedMemoryFile> text(loadFile(path, false));
     if (!text)
-        return false;
-    const bool checksumFailed = !key.empty() && !crcValid;
-    if (checksumFailed && userFile) {
+        return result;
+    result.found = true;
+    result.checksumFailed = !key.empty() && !crcValid;
+    if (result.checksumFailed && userFile) {
         // Perhaps a file written without a key: take it as plain text.
         text.reset(loadFile(path, true));
         if (!text)
-            return false;
+            return result;
     }
     RefPtr<XmlReader> reader(createReader(text.get()));
     if (!reader)
-        return false;
-    // The global document is read whatever the checksum says: the values
-    // that survived are kept.
+        return result;
     const bool whole = userFile ? readUserDocument(reader.get()) : readGlobalDocument(reader.get());
-    reader.reset();
-    text.reset();
-    if (checksumFailed && !userFile)
-        keepDamagedFile(path, L"its checksum does not match");
-    else if (!whole)
-        keepDamagedFile(path, checksumFailed ? L"its checksum does not match" : L"it is no readable profile document");
+    // A user file is whole when its document is (a plain file fails the
+    // checksum); the global one needs its checksum too.
+    result.whole = whole && (userFile || !result.checksumFailed);
+    result.reason = whole || result.checksumFailed ? L"its checksum does not match"
+                                                   : L"it is no readable profile document";
+    return result;
+}
+
+void ProfileStore::clearDocumentSets(bool userFile)
+{
+    if (!userFile) {
+        globalProfile->clear();
+        return;
+    }
+    commonProfile->clear();
+    activeProfile = nullptr;
+    for (u32 i = 0; i < profiles.size(); ++i)
+        releaseProfile(profiles[i]);
+    profiles.clear();
+}
+
+bool ProfileStore::loadDocument(bool userFile)
+{
+    ProfileOrigin& origin = userFile ? userOrigin : globalOrigin;
+    origin = ProfileOrigin::None;
+    const core::stringw path = userFile ? getUserFilePath() : getGlobalFilePath();
+    if (path.empty())
+        return false;
+    const DocumentRead main = readDocumentFile(path, userFile);
+    if (main.whole) {
+        origin = ProfileOrigin::File;
+        return true;
+    }
+
+    // The file is damaged or missing: the backup of the previous save is
+    // read in its place when it is whole.
+    const core::stringw backup = path + L".bak";
+    DocumentRead previous;
+    if (diskEntryExists(backup)) {
+        clearDocumentSets(userFile);
+        previous = readDocumentFile(backup, userFile);
+        if (previous.whole) {
+            origin = ProfileOrigin::Backup;
+            if (main.found)
+                keepDamagedFile(path, main.reason);
+            logWarning(core::stringw(L"The profile file ") + path +
+                       (main.found ? L" could not be read" : L" is missing") + L"; its backup " + backup +
+                       L" was read instead");
+            return true;
+        }
+        logError(core::stringw(L"The profile backup ") + backup + L" cannot be read either (" +
+                 (previous.found ? previous.reason : L"it cannot be opened") + L")");
+        // Nothing is kept of a damaged backup: whatever could be read from
+        // the damaged file, else the defaults.
+        clearDocumentSets(userFile);
+        if (main.found)
+            readDocumentFile(path, userFile);
+    }
+    if (!main.found)
+        return false;
+    origin = ProfileOrigin::File;
+    keepDamagedFile(path, main.reason);
     return true;
 }
 
@@ -461,6 +515,14 @@ bool ProfileStore::saveGlobalProfile() { return saveFile(false); }
 
 bool ProfileStore::saveFile(bool userFile)
 {
+    const bool saved = writeDocument(userFile);
+    if (!saved)
+        saveFailed = true;
+    return saved;
+}
+
+bool ProfileStore::writeDocument(bool userFile)
+{
     const core::stringw path = userFile ? getUserFilePath() : getGlobalFilePath();
     if (path.empty()) {
         logError(userFile ? "Could not save the profile: the user folder is not known (no home or data folder)"
@@ -479,10 +541,17 @@ bool ProfileStore::saveFile(bool userFile)
         writeGlobalDocument(writer.get());
     writer.reset();
     text->seek(0);
-    return writeFileSafely(path, text.get());
+    // After a removal the previous file still holds the removed player: the
+    // backup is made of the new text then, not of the previous file.
+    const bool backupOfNewText = userFile && profileRemoved;
+    if (!writeFileSafely(path, text.get(), backupOfNewText))
+        return false;
+    if (backupOfNewText)
+        profileRemoved = false;
+    return true;
 }
 
-bool ProfileStore::writeFileSafely(const core::stringw& path, IReadFile* text)
+bool ProfileStore::writeFileSafely(const core::stringw& path, IReadFile* text, bool backupOfNewText)
 {
     const core::stringw temporary = path + L".tmp";
     const core::stringw backup = path + L".bak";
@@ -501,7 +570,8 @@ bool ProfileStore::writeFileSafely(const core::stringw& path, IReadFile* text)
         removeDiskFile(temporary);
         return false;
     }
-    if (diskEntryExists(path) && !copyToBackup(path, backup)) {
+    const core::stringw& backupSource = backupOfNewText ? temporary : path;
+    if (diskEntryExists(backupSource) && !copyToBackup(backupSource, backup)) {
         logError(core::stringw(L"Could not keep the previous profile file as ") + backup +
                  L"; the previous profile is kept");
         removeDiskFile(temporary);

@@ -34,8 +34,15 @@
 // A damaged file (a checksum that does not match, text that is no whole
 // profile document) is renamed to "profile.dat.damaged" (or
 // "profile.dat.damaged2" ... when that exists) and logged as an error, so
-// that the next save cannot overwrite it; whatever could be read from it is
-// kept, and the default values fill the rest.
+// that the next save cannot overwrite it. When the file is damaged or
+// missing and its backup "profile.dat.bak" is whole, the backup is read in
+// its place (a logged warning; getUserOrigin tells the game), and it stays
+// as it is until a save has made a new file. Otherwise whatever could be
+// read from the damaged file is kept, and the default values fill the rest.
+//
+// The backup is the previous file, except for the first save after a
+// profile was removed: that one's backup is the new text as well, so that
+// no copy of the removed player is left behind.
 //
 // Ownership: the store creates every set and holds one reference to each;
 // getters lend them. A profile removed from the list loses its owner. The
@@ -83,6 +90,13 @@ private:
     ProfileStore* owner;
 };
 
+// Where the sets of a profile file came from at the last load.
+enum class ProfileOrigin : u8 {
+    None,   // neither the file nor its backup could be read: the defaults
+    File,   // the file itself (whatever could be read of a damaged one)
+    Backup, // the backup, the file being damaged or missing
+};
+
 class ProfileStore : public ReferenceCounted {
 public:
     // Makes the files that saves write; tests give one that fails on demand.
@@ -108,9 +122,13 @@ public:
     bool save(Parameters* set);
     bool saveUserProfiles();
     bool saveGlobalProfile();
-    // False when the file does not exist or could not be read at all.
+    // False when neither the file nor its backup could be read at all.
     bool loadUserProfiles();
     bool loadGlobalProfile();
+    ProfileOrigin getUserOrigin() const { return userOrigin; }
+    ProfileOrigin getGlobalOrigin() const { return globalOrigin; }
+    // True once any save has failed (it stays set).
+    bool hasSaveFailed() const { return saveFailed; }
 
     // Null when index is not below the count.
     Parameters* getProfile(u32 index) const;
@@ -162,13 +180,28 @@ public:
     bool readGlobalDocument(XmlReader* reader);
 
 private:
+    // What reading one file gave: whether it was there, whether it was read
+    // whole, and if not, why.
+    struct DocumentRead {
+        bool found = false;
+        bool whole = false;
+        bool checksumFailed = false;
+        const wchar_t* reason = L"";
+    };
+
     ChunkedMemoryFile* loadFile(const core::stringw& path, bool plain);
-    // Reads the user document, or the global one; false when its file is
-    // missing or cannot be read at all.
+    // Reads the user document, or the global one, from its file or its
+    // backup; false when neither could be read at all.
     bool loadDocument(bool userFile);
+    // Reads the file at path into the sets of the document.
+    DocumentRead readDocumentFile(const core::stringw& path, bool userFile);
+    // Empties the sets the document fills.
+    void clearDocumentSets(bool userFile);
     bool saveFile(bool userFile);
-    // Writes the memory file to path through a temporary file and a backup.
-    bool writeFileSafely(const core::stringw& path, IReadFile* text);
+    bool writeDocument(bool userFile);
+    // Writes the memory file to path through a temporary file and a backup:
+    // a copy of the previous file, or of the new text when backupOfNewText.
+    bool writeFileSafely(const core::stringw& path, IReadFile* text, bool backupOfNewText);
     bool copyToBackup(const core::stringw& path, const core::stringw& backup);
     void keepDamagedFile(const core::stringw& path, const wchar_t* reason);
     XmlReader* createReader(IReadFile* file) const;
@@ -185,6 +218,11 @@ private:
     Parameters* activeProfile = nullptr;
     core::array<Parameters*> profiles;
     bool crcValid = true;
+    ProfileOrigin userOrigin = ProfileOrigin::None;
+    ProfileOrigin globalOrigin = ProfileOrigin::None;
+    bool saveFailed = false;
+    // A profile was removed since the last save of the user file.
+    bool profileRemoved = false;
     WriteFileFactory writeFileFactory;
 };
 

@@ -205,6 +205,7 @@ XmlReader::XmlReader(IReadFile* file)
 {
     entityList();
     if (!file) {
+        damaged = true;
         logError("XML reader: no file to read");
         return;
     }
@@ -218,6 +219,7 @@ void XmlReader::loadText(IReadFile* file)
 {
     const s32 size = file->getSize();
     if (size <= 0) {
+        damaged = true;
         logProblem(size == 0 ? core::stringw(L"is empty") : core::stringw(L"has no readable size"), true);
         return;
     }
@@ -240,10 +242,12 @@ void XmlReader::loadText(IReadFile* file)
         got += static_cast<u32>(n) < asked ? static_cast<u32>(n) : asked;
     }
     if (got == 0) {
+        damaged = true;
         logProblem(L"could not be read", true);
         return;
     }
     if (got < wanted) {
+        damaged = true;
         core::stringw message(L"could be read only in part: ");
         message += got;
         message += L" of ";
@@ -398,6 +402,7 @@ void XmlReader::reportNul(bool cut)
 {
     if (!cut)
         return;
+    damaged = true;
     core::stringw message(L"holds a NUL character (line ");
     message += lineAt(textLength);
     message += L"); the text ends there";
@@ -1052,6 +1057,7 @@ bool XmlReader::failTruncated(const char* construct, size_t at)
     logProblem(message, true);
     position = textLength;
     finished = true;
+    damaged = true;
     return false;
 }
 
@@ -1061,11 +1067,13 @@ void XmlReader::finishDocument()
         return;
     finished = true;
     if (openElements > 0) {
+        damaged = true;
         core::stringw message(L"ends before ");
         message += openElements;
         message += openElements == 1 ? L" element is closed" : L" elements are closed";
         logProblem(message, true);
     } else if (!sawElement) {
+        damaged = true;
         logProblem(L"holds no element", true);
     }
 }

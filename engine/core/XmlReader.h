@@ -91,6 +91,11 @@ public:
 
     // The process-wide entity list: each entry is the replacement character
     // followed by the reference without its "&" ("&amp;" is '&' + "amp;").
+    // True once the reader found the document cut short or its markup
+    // damaged (or the file unreadable): what it reported is not the whole
+    // document. Undecodable characters alone do not count.
+    bool isDamaged() const { return damaged; }
+
     virtual core::array<core::stringw>& getEntityList();
     // Appends an entry (replacement character, then the reference without
     // "&") for every reader from then on. Entries of fewer than two
@@ -165,6 +170,7 @@ private:
     size_t textLength = 0;     // in units
     size_t position = 0;       // index of the next unit to parse
     bool finished = false;
+    bool damaged = false;
     bool asciiOnly = false;     // Utf8 text without any byte above 0x7F
     bool hasSurrogates = false; // Utf16 text with surrogate units
 

@@ -194,19 +194,30 @@ IContent* CContentManager::getContent(u32 type, const core::stringw& name, bool 
     id.set(this, path);
     if (IContent* cached = findCached(type, id))
         return handOutCached(cached);
+    // A picture is named by every sprite that shows it: one that failed is
+    // not looked for or decoded again until the next purge.
+    const bool picture = isImageType(type);
+    const u64 failureKey = static_cast<u64>(type) << 32 | static_cast<u32>(id.nameId);
+    if (picture && !failedPictures.find(failureKey).atEnd())
+        return nullptr;
 
     IReadFile* file = fileSystem ? fileSystem->createAndOpenFile(path) : nullptr;
-    if (!file && fileSystem && isImageType(type))
+    if (!file && fileSystem && picture)
         file = fileSystem->createAndOpenFile(engineImageNameOf(path));
     if (!file) {
         logContentError(L"Content file not found", type, path);
+        if (picture)
+            failedPictures.insert(failureKey, true);
         return nullptr;
     }
     bool cached = false;
     IContent* item = loadContent(type, id, file, cached);
     file->drop();
-    if (!item)
+    if (!item) {
+        if (picture)
+            failedPictures.insert(failureKey, true);
         return nullptr;
+    }
     return cached ? handOutCached(item) : item;
 }
 
@@ -322,6 +333,7 @@ void CContentManager::removeFromCache(IContent* item)
 
 void CContentManager::releaseUnused()
 {
+    failedPictures.clear();
     for (TreeMap<u32, ContentMap>::Iterator inner = cache.getIterator(); !inner.atEnd(); ++inner) {
         ContentMap& items = inner.getValue();
         ContentMap::Iterator entry = items.getIterator();
@@ -341,6 +353,7 @@ void CContentManager::releaseUnused()
 
 void CContentManager::clearCache()
 {
+    failedPictures.clear();
     // The cache is emptied before any item dies, so destructors that call
     // back into the manager see a consistent (empty) cache.
     TreeMap<u32, ContentMap> old(std::move(cache));

@@ -22,7 +22,10 @@
 //
 // Failures are logged here (a file found nowhere, a type without a
 // processor, a file the processor cannot read); the processors log what
-// exactly was wrong with a file. An empty name gives null silently.
+// exactly was wrong with a file. An empty name gives null silently. A
+// picture (types "imag", "itex", "atex") that could not be had is
+// remembered: asked for again, it gives null at once, without a message,
+// until releaseUnused or clearCache forgets the failures.
 //
 // As an event receiver (device category) it follows the device's video
 // driver and relays every device event to the processors of the cached
@@ -86,9 +89,10 @@ public:
     // Removes the item from the cache (when it is the one cached under its
     // name) and drops the cache's reference.
     virtual void removeFromCache(IContent* item);
-    // Drops every cached item that only the cache holds.
+    // Drops every cached item that only the cache holds, and forgets the
+    // pictures that failed.
     virtual void releaseUnused();
-    // Drops every cached item.
+    // Drops every cached item, and forgets the pictures that failed.
     virtual void clearCache();
 
     virtual void pushDirectory(const core::stringw& path);
@@ -159,6 +163,8 @@ private:
     CContentProcessorsManager* processorsManager;
     core::array<core::stringw> directoryStack;
     TreeMap<u32, ContentMap> cache;
+    // The pictures that failed since the last purge: type << 32 | name id.
+    TreeMap<u64, bool> failedPictures;
 };
 
 } // namespace engine

@@ -5,6 +5,10 @@
 //   reading, writing
 //   the loader and the writer
 //
+// A file cut short ends in a supplied end marker, so that a picture whose
+// later scans are missing still shows; one whose first scan is not whole is
+// refused. Warnings are logged once per picture.
+//
 // libjpeg reports fatal errors through error_exit, which jumps back into the
 // call that set the jump point; those calls keep only plain pointers alive
 // across the jump and free them on the way out.
@@ -38,6 +42,9 @@ namespace {
 struct EngineErrorManager {
     jpeg_error_mgr standard;
     jmp_buf jump;
+    // The data of the first scan ended early (cut or damaged): the picture
+    // would be mostly made up.
+    bool firstScanCut;
 };
 
 void outputMessage(j_common_ptr info)
@@ -45,6 +52,22 @@ void outputMessage(j_common_ptr info)
     char message[JMSG_LENGTH_MAX];
     (*info->err->format_message)(info, message);
     logError(core::stringc("JPEG FATAL ERROR: ") + message);
+}
+
+// Warnings (level -1) are logged once per picture; trace messages not at all.
+void emitMessage(j_common_ptr info, int level)
+{
+    if (level >= 0)
+        return;
+    EngineErrorManager* errors = reinterpret_cast<EngineErrorManager*>(info->err);
+    if (info->is_decompressor && errors->standard.msg_code == JWRN_HIT_MARKER &&
+        reinterpret_cast<j_decompress_ptr>(info)->input_scan_number <= 1)
+        errors->firstScanCut = true;
+    if (errors->standard.num_warnings++ > 0)
+        return;
+    char message[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, message);
+    logWarning(core::stringc("JPEG warning: ") + message);
 }
 
 void errorExit(j_common_ptr info)
@@ -58,6 +81,8 @@ void installErrorManager(EngineErrorManager& errors)
     jpeg_std_error(&errors.standard);
     errors.standard.error_exit = errorExit;
     errors.standard.output_message = outputMessage;
+    errors.standard.emit_message = emitMessage;
+    errors.firstScanCut = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -81,7 +106,8 @@ boolean fillInputBuffer(j_decompress_ptr info)
     const s32 got = source->file->read(source->buffer, SourceBufferSize);
     if (got <= 0) {
         // A truncated file ends in a supplied end marker; libjpeg warns and
-        // fills the missing rows.
+        // fills the missing rows (the reader refuses a picture whose first
+        // scan is not whole).
         WARNMS(info, JWRN_JPEG_EOF);
         source->pub.next_input_byte = EndOfImage;
         source->pub.bytes_in_buffer = 2;
@@ -200,6 +226,12 @@ CImage* readJpegImage(IReadFile* file, const ContentId& id)
     info.out_color_components = 3;
     info.do_fancy_upsampling = FALSE;
     jpeg_start_decompress(&info);
+    // A progressive picture has read all its scans by now.
+    if (errors.firstScanCut) {
+        logError(core::stringw(L"JPEG image ends before its first scan is complete: ") + file->getFileName());
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
 
     const u32 width = info.output_width;
     const u32 height = info.output_height;
@@ -215,9 +247,15 @@ CImage* readJpegImage(IReadFile* file, const ContentId& id)
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
-    while (info.output_scanline < info.output_height) {
+    while (info.output_scanline < info.output_height && !errors.firstScanCut) {
         JSAMPROW row = pixels + size_t(info.output_scanline) * pitch;
         jpeg_read_scanlines(&info, &row, 1);
+    }
+    if (errors.firstScanCut) {
+        logError(core::stringw(L"JPEG image ends before its first scan is complete: ") + file->getFileName());
+        jpeg_destroy_decompress(&info);
+        delete[] pixels;
+        return nullptr;
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);

@@ -40,6 +40,11 @@ const f32 PlacementTolerance = 0.000001f;
 const u32 MaxReadingDepth = 256;
 u32 readingDepth = 0;
 
+// The node count of the open scene load (SceneLoadBudget).
+u32 loadNesting = 0;
+u32 loadNodeCount = 0;
+bool loadReported = false;
+
 // NextState plays that end at once (no timeline) chain within one call; a
 // loop of such states is cut there.
 const u32 MaxStateChain = 32;
@@ -114,6 +119,34 @@ void sortRenderList(RenderList& list)
     heapSortItems(list.pointer(), s32(list.size()));
 }
 
+// ---- The node count of a scene load -------------------------------------------
+
+SceneLoadBudget::SceneLoadBudget()
+{
+    if (loadNesting++ == 0) {
+        loadNodeCount = 0;
+        loadReported = false;
+    }
+}
+
+SceneLoadBudget::~SceneLoadBudget() { --loadNesting; }
+
+bool SceneLoadBudget::isExceeded() { return loadNesting > 0 && loadNodeCount > MaxNodes; }
+
+bool SceneLoadBudget::takeReport()
+{
+    if (!isExceeded() || loadReported)
+        return false;
+    loadReported = true;
+    return true;
+}
+
+void SceneLoadBudget::countNode()
+{
+    if (loadNesting > 0 && loadNodeCount <= MaxNodes)
+        ++loadNodeCount;
+}
+
 // ---- Construction, identity and reflection ----------------------------------
 
 BaseNode::BaseNode(const ContentId& contentId, BaseNode* parentNode, SceneManager* manager)
@@ -124,6 +157,7 @@ BaseNode::BaseNode(const ContentId& contentId, BaseNode* parentNode, SceneManage
       tintColor(0xFFFFFFFF),
       sceneManager(manager)
 {
+    SceneLoadBudget::countNode();
     eventMask |= EEC_DEVICE | EEC_SYSTEM_FLOW | EEC_NODE | EEC_GAME;
     if (parentNode)
         parentNode->addChild(this);
@@ -841,7 +875,7 @@ void BaseNode::copyChildrenAndStates(BaseNode* source, SceneManager* manager)
     if (!source || source == this)
         return;
     RefPtr<BaseNode> held = RefPtr<BaseNode>::share(source);
-    for (u32 i = 0; i < source->children.size(); ++i) {
+    for (u32 i = 0; i < source->children.size() && !SceneLoadBudget::isExceeded(); ++i) {
         BaseNode* child = source->children[i];
         if (!child->unlisted)
             child->clone(this, manager);
@@ -954,6 +988,10 @@ void BaseNode::readStates(XmlReader* reader)
 
 void BaseNode::readChild(XmlReader* reader, NodeFactory* factory)
 {
+    if (SceneLoadBudget::isExceeded()) {
+        skipSceneElement(reader);
+        return;
+    }
     const SceneXmlNames& names = sceneXmlNames();
     // The attribute texts live in the reader until it reads on.
     if (!reader->getAttributeValue(names.file).empty()) {

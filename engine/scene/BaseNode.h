@@ -27,6 +27,12 @@
 // included files. A NextState that ends at once and leads round to itself
 // is cut after 32 steps within one call, with an error.
 //
+// One load of a scene file (SceneLoadBudget) makes at most
+// SceneLoadBudget::MaxNodes nodes, those of its included files and their
+// copies counted: a file that includes others that include others many
+// times over would otherwise multiply without bound. Past that, no more
+// children are read or copied and the scene processor refuses the load.
+//
 // Unlisted children: a node flagged unlisted before it is added to a parent
 // gets the parent (and its reference) but stands in no children list, so
 // the tree operations, drawing and hit testing do not reach it; a class
@@ -127,6 +133,28 @@ inline void prefetchNode(const BaseNode* node)
 // The replacement state to try for a child that has no animator for a
 // state, or the empty name for none.
 using StateFallback = NameId (*)(NameId state);
+
+// The count of the nodes made while a scene file loads. The outermost load
+// opens it, the loads of included files share it; every node constructed
+// meanwhile counts. Main thread only.
+class SceneLoadBudget {
+public:
+    // Far above the few thousand nodes of the largest real screen.
+    static const u32 MaxNodes = 100000;
+
+    SceneLoadBudget();
+    ~SceneLoadBudget();
+    SceneLoadBudget(const SceneLoadBudget&) = delete;
+    SceneLoadBudget& operator=(const SceneLoadBudget&) = delete;
+
+    // True once the open load made more than MaxNodes nodes.
+    static bool isExceeded();
+    // True the first time it is asked after the limit was passed, within
+    // one outermost load: only one refusal is logged.
+    static bool takeReport();
+    // Called by every node's constructor.
+    static void countNode();
+};
 
 class BaseNode : public PropertyObject, public IContent, public IPropertiesSerializable {
 public:

@@ -69,6 +69,7 @@ IContent* CSceneNodeProcessor::load(CContentManager* manager, IReadFile* file, c
         return nullptr;
     NodeFactory* factory = nodeFactory ? nodeFactory : EngineServices::getInstance()->getNodeFactory();
     LoadingEntry entry(loading, id.nameId);
+    SceneLoadBudget budget;
 
     while (reader->read()) {
         if (isElementEnd(reader.get(), L"SceneNode"))
@@ -92,6 +93,25 @@ IContent* CSceneNodeProcessor::load(CContentManager* manager, IReadFile* file, c
         root->readXml(reader.get(), factory);
         if (manager)
             manager->popDirectory();
+        if (SceneLoadBudget::isExceeded()) {
+            if (SceneLoadBudget::takeReport()) {
+                core::stringw message(L"Scene file ");
+                message += fileName;
+                message += L" makes more than ";
+                message += static_cast<s32>(SceneLoadBudget::MaxNodes);
+                message += L" nodes with its included files; it is not loaded, nor what includes it";
+                logError(message);
+            }
+            root->drop();
+            return nullptr;
+        }
+        if (reader->isDamaged()) {
+            // A scene read only in part (a menu without its buttons) is no
+            // way on for the player: the screen's fallback takes over.
+            logError(core::stringw(L"Scene file ") + fileName + L" is damaged; it is not loaded");
+            root->drop();
+            return nullptr;
+        }
         return root;
     }
     logError(core::stringw(L"Scene file ") + fileName + L" has no SceneNode element");

@@ -10,7 +10,9 @@
 //
 // A file that includes itself, directly or through other files, is refused
 // when it comes round again (logged), so that its load ends; a root whose
-// class is not registered gives no content (logged).
+// class is not registered gives no content (logged), and neither does a
+// file whose XML is damaged (cut short, broken markup) before its root
+// element ends: the reader's error and the refusal are logged.
 //
 // The file system and the node factory are grabbed (either may be null:
 // files are then read and written directly, and nodes made by the services

@@ -43,6 +43,7 @@
 #include "engine/core/RandomGenerator.h"
 #include "engine/core/Timer.h"
 #include "engine/core/TimerManager.h"
+#include "engine/core/VcaArchive.h"
 #include "engine/core/VirtualFileSystem.h"
 #include "engine/core/XmlWriter.h"
 #include "engine/device/CursorControl.h"
@@ -214,12 +215,15 @@ bool GGameApplication::init()
     device->setMinUpdateInterval(10);
     device->setUpdateStep(200);
     writeDeviceSettings(*device->getSettings());
+    ImageLoaderRegistry::setMaxImageSide(LargestPictureSide);
 
     ProfileStore* profiles = device->getProfileStore();
     profiles->setKey(getProfileKey());
     writeMachineDefaults(*profiles->getDefaultCommon());
     writePlayerDefaults(*profiles->getDefaultPlayer());
     profiles->load();
+    if (profiles->getUserOrigin() == ProfileOrigin::Backup)
+        profileNotice = L"%ProfilesRestored%";
     achievementsProgress->setProfileStore(profiles);
     if (Parameters* player = profiles->getActiveProfile())
         dictionary()->setText("user_name", player->getName());
@@ -249,8 +253,14 @@ bool GGameApplication::init()
                 [&](XmlReader* reader) { logosConfiguration->read(reader); });
 
     RefPtr<SceneNode> logos = loadContentAs<SceneNode>(contentManager, ECT_SCENE_NODE, LogosSceneFile);
-    if (!logos)
+    if (!logos) {
+        // A scene the archive holds but that does not load is damaged too.
+        const bool inArchive = archiveInUse && device->getFileSystem()->existFile(core::stringw(LogosSceneFile), true);
+        if (archiveDamaged || inArchive)
+            return failStartUp(core::stringw(L"The game's content archive assets.vca is damaged: ") + LogosSceneFile +
+                               L" could not be loaded from it. Installing the game again repairs it.");
         return failStartUp(core::stringw(L"The first scene could not be loaded: ") + LogosSceneFile);
+    }
     mainSceneManager->setScene(logos.get(), sceneStates().navTo);
     fitScreen();
     return true;
@@ -316,8 +326,15 @@ void GGameApplication::mountContent()
     VirtualFileSystem* files = device->getFileSystem();
     files->addFileArchive(core::stringw(L"assets"), "");
     // The archive is optional: a development tree runs from "assets" alone.
-    if (files->existFile(core::stringw(L"assets.vca"), true))
-        archiveInUse = files->addFileArchive(core::stringw(L"assets.vca"), getArchiveKey()) != nullptr;
+    if (files->existFile(core::stringw(L"assets.vca"), true)) {
+        IFileArchive* archive = files->addFileArchive(core::stringw(L"assets.vca"), getArchiveKey());
+        archiveInUse = archive != nullptr;
+        const VcaArchiveReader* reader = dynamic_cast<const VcaArchiveReader*>(archive);
+        archiveDamaged = !archive || (reader && !reader->isIntact());
+        if (archiveDamaged)
+            logError(archive ? "The content archive assets.vca is damaged: part of it was left out"
+                             : "The content archive assets.vca is damaged: it could not be opened");
+    }
     logInfo(archiveInUse ? "Content: assets folder and engine archive" : "Content: assets folder");
 }
 
@@ -700,8 +717,17 @@ bool GGameApplication::goThroughLoadingScreen(SceneNode* from, ELoadingMode mode
 
 core::stringw GGameApplication::takeFailureMessage()
 {
-    const core::stringw message = failureMessage;
+    core::stringw message = failureMessage;
     failureMessage = core::stringw();
+    if (message.empty()) {
+        message = profileNotice;
+        profileNotice = core::stringw();
+    }
+    ProfileStore* profiles = device ? device->getProfileStore() : nullptr;
+    if (message.empty() && !saveFailureTold && profiles && profiles->hasSaveFailed()) {
+        saveFailureTold = true;
+        message = L"%ProfilesNotSaved%";
+    }
     return message;
 }
 

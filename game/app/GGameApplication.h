@@ -100,7 +100,9 @@ public:
     // the program ends with exit code 1. The answer says whether the menu
     // is on its way.
     bool recoverToMainMenu(const core::stringw& missingFile) override;
-    // The text the main menu shows about a failed screen, taken once.
+    // The text the main menu shows once it has opened, taken once: a failed
+    // screen, else that the players were read from the profile's backup,
+    // else (once in a run) that a save of the profiles failed.
     core::stringw takeFailureMessage() override;
     // Ends the program with the given exit code (0 for a normal end).
     void quit(s32 exitCode) override;
@@ -188,6 +190,10 @@ private:
     GCodeWordMatcher* codeWord = nullptr;
 
     bool archiveInUse = false;
+    // The engine archive is there but could not be mounted, or only in part.
+    bool archiveDamaged = false;
+    bool saveFailureTold = false;
+    core::stringw profileNotice;
     bool developerMode = false;
     s32 purgeCounter = 0;
     s32 dictionaryIndex = 0;

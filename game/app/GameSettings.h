@@ -38,6 +38,10 @@ constexpr s32 WindowedMinDesktopHeight = 789;
 // The design resolution of every scene.
 constexpr s32 UIWidth = 1024;
 constexpr s32 UIHeight = 768;
+// The longest side, in pixels, of any picture of the game's content (its
+// atlas pages are at most 2048 a side); the image loaders refuse longer
+// ones, so that a damaged header cannot ask for a huge picture.
+constexpr u32 LargestPictureSide = 2048;
 // The hot spot of the game's own cursor image, in image pixels.
 constexpr s32 CursorHotSpotX = 2;
 constexpr s32 CursorHotSpotY = 2;

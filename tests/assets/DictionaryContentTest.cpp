@@ -70,7 +70,7 @@ TEST(DictionaryContent, HasTheTextsTheGamesCodeAsksForAndReadsShortOnes)
 {
     RefPtr<Dictionary> dictionary = loadDictionary();
     std::vector<std::string> tags = {"TitleName", "ThousandsDelimiter", "MoneyDollar", "MainMenu_WelcomeTxt",
-                                     "ProfilesDamaged", "WindowModeWarning", "QuitConfirmation",
+                                     "ProfilesDamaged", "ProfilesRestored", "ProfilesNotSaved", "WindowModeWarning", "QuitConfirmation",
                                      "QuitConfirmationRemoveProgress", "SelectPlayer_WantDelete", "Yes", "No",
                                      "Options_On", "Options_Off", "Achievements_AlreadyEarned", "YouHaveMaxRank",
                                      "Obj_Income", "Obj_IncomeFull", "Obj_Workers", "Obj_HaveGuests", "Obj_Rating"};

@@ -1,6 +1,7 @@
 #include "engine/audio/decoders/OggSoundStream.h"
 
 #include "engine/core/IReadFile.h"
+#include "engine/core/Logger.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -63,13 +64,26 @@ OggSoundStream::OggSoundStream(IReadFile* readFile) : file(readFile), decoder(ne
     if (ov_open_callbacks(file, &decoder->vorbis, nullptr, 0, FileCallbacks) != 0)
         return;
     open = true;
-    if (const vorbis_info* info = ov_info(&decoder->vorbis, -1)) {
+    // The first link sets the layout; the links after it that keep its
+    // channels and rate are played with it, and the rest is left out.
+    if (const vorbis_info* info = ov_info(&decoder->vorbis, 0)) {
         sampleRate = s32(info->rate > 0x7FFFFFFF ? 0x7FFFFFFF : info->rate);
         channels = info->channels;
         format = channels == 1 ? ESSF_MONO16 : channels == 2 ? ESSF_STEREO16 : ESSF_NONE;
     }
     if (format != ESSF_NONE && sampleRate > 0) {
-        const ogg_int64_t total = ov_pcm_total(&decoder->vorbis, -1);
+        const long links = ov_streams(&decoder->vorbis);
+        ogg_int64_t total = 0;
+        for (playedLinks = 0; playedLinks < links; ++playedLinks) {
+            const vorbis_info* info = ov_info(&decoder->vorbis, int(playedLinks));
+            if (!info || info->channels != channels || info->rate != sampleRate) {
+                logLeftOutLinks(info, links);
+                break;
+            }
+            const ogg_int64_t frames = ov_pcm_total(&decoder->vorbis, int(playedLinks));
+            if (frames > 0)
+                total += frames;
+        }
         length = total <= 0 ? 0 : total > 0xFFFFFFFF ? 0xFFFFFFFFu : u32(total);
         name = narrowSoundFileName(file->getFileName());
     }
@@ -93,13 +107,19 @@ OggSoundStream::~OggSoundStream()
 
 bool OggSoundStream::rewind()
 {
-    return open && ov_pcm_seek(&decoder->vorbis, 0) == 0;
+    if (!open || ov_pcm_seek(&decoder->vorbis, 0) != 0)
+        return false;
+    position = 0;
+    return true;
 }
 
 u32 OggSoundStream::read(void* buffer, u32 frames)
 {
     if (!open || !buffer)
         return 0;
+    // Never more than counted, whatever the links' own totals say.
+    if (frames > length - position)
+        frames = length - position;
     const u32 bytesPerFrame = getBytesPerFrame();
     const u64 wanted64 = u64(frames) * bytesPerFrame;
     const u64 wanted = wanted64 > 0x7FFFFFFFu ? 0x7FFFFFFFu / bytesPerFrame * bytesPerFrame : wanted64;
@@ -109,15 +129,39 @@ u32 OggSoundStream::read(void* buffer, u32 frames)
         int bitstream = 0;
         const long got = ov_read(&decoder->vorbis, out + filled, int(wanted - filled > 0x10000000 ? 0x10000000 : wanted - filled),
                                  0, 2, 1, &bitstream);
-        if (got <= 0)
-            break;
-        // A chained bitstream of another layout would be read as noise.
-        const vorbis_info* info = ov_info(&decoder->vorbis, bitstream);
-        if (!info || info->channels != channels)
+        // The links left out (another layout) end the stream.
+        if (got <= 0 || bitstream < 0 || bitstream >= playedLinks)
             break;
         filled += u64(got);
     }
-    return u32(filled / bytesPerFrame);
+    const u32 got = u32(filled / bytesPerFrame);
+    position += got;
+    return got;
+}
+
+void OggSoundStream::logLeftOutLinks(const vorbis_info* info, long links) const
+{
+    core::stringw message(L"Ogg Vorbis file ");
+    message += file->getFileName();
+    message += L": stream ";
+    message += s32(playedLinks + 1);
+    message += L" of ";
+    message += s32(links);
+    if (info) {
+        message += L" has ";
+        message += s32(info->channels);
+        message += L" channels at ";
+        message += s32(info->rate > 0x7FFFFFFF ? 0x7FFFFFFF : info->rate);
+        message += L" Hz instead of ";
+        message += s32(channels);
+        message += L" at ";
+        message += sampleRate;
+        message += L" Hz";
+    } else {
+        message += L" cannot be read";
+    }
+    message += L"; it and the streams after it are left out";
+    logWarning(message);
 }
 
 bool OggSoundDecoderFactory::canDecode(IReadFile* file)

@@ -6,6 +6,8 @@
 #include "engine/audio/decoders/WavSoundStream.h"
 #include "engine/core/EngineServices.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,20 +120,49 @@ TEST(SoundDecoderRegistry, OggencFilesDecodeToTheSamplesSoxReports)
     }
 }
 
-TEST(OggSoundStream, AChainedBitstreamOfAnotherLayoutEndsTheStream)
+TEST(OggSoundStream, AChainCountsAndReadsTheStreamsOfTheFirstOnesLayoutAndLeavesOutTheRest)
 {
-    // Two files end to end are one chained Ogg file: a mono link, then a
-    // stereo one, whose frames would read as noise in the mono layout.
+    // Files of their own serial numbers end to end are one chained Ogg file.
     const std::string mono = readAudioFixture("tone_mono.ogg");
-    RefPtr<SoundStream> stream = decode(mono + readAudioFixture("tone_stereo.ogg"), "chained.ogg");
-    ASSERT_TRUE(stream);
-    EXPECT_EQ(stream->getChannels(), 1) << "the layout of the first link";
-    EXPECT_EQ(stream->getLength(), 22050u) << "the length counts every link";
-    EXPECT_EQ(readAll(*stream, 4096).size(), 11025u * 2) << "reading ends with the first link";
-
-    RefPtr<SoundStream> twice = decode(mono + mono, "twice.ogg");
-    ASSERT_TRUE(twice);
-    EXPECT_GT(readAll(*twice, 4096).size(), 11025u * 2) << "links of the same layout play on";
+    const std::string stereo = readAudioFixture("tone_stereo.ogg");
+    const std::string monoShort = readAudioFixture("tone_mono_short.ogg"); // 4410 frames
+    const std::string otherRate = readAudioFixture("tone_mono_11k.ogg");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        s32 channels;
+        u32 frames;
+        const char* logged; // "" when nothing is left out
+    };
+    const Case cases[] = {
+        {"stereo, then mono", stereo + mono, 2, 11025, "stream 2 of 2 has 1 channels at 22050 Hz instead of 2 at 22050 Hz"},
+        {"mono, then stereo", mono + stereo, 1, 11025, "stream 2 of 2 has 2 channels at 22050 Hz instead of 1 at 22050 Hz"},
+        {"mono, then mono at another rate", mono + otherRate, 1, 11025,
+         "stream 2 of 2 has 1 channels at 11025 Hz instead of 1 at 22050 Hz"},
+        {"two monos, then stereo", mono + monoShort + stereo, 1, 11025 + 4410, "stream 3 of 3"},
+        {"two monos", mono + monoShort, 1, 11025 + 4410, ""},
+        {"one file twice (one serial number)", mono + mono, 1, 11025, ""},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        RefPtr<SoundStream> stream = decode(c.bytes, "chained.ogg");
+        ASSERT_TRUE(stream) << c.what;
+        EXPECT_EQ(stream->getChannels(), c.channels) << c.what << ": the layout of the first stream";
+        EXPECT_EQ(stream->getSampleRate(), 22050) << c.what;
+        EXPECT_EQ(stream->getLength(), c.frames) << c.what << ": the streams that are played are counted";
+        for (const u32 block : {4096u, 777u}) {
+            EXPECT_TRUE(stream->rewind());
+            EXPECT_EQ(readAll(*stream, block).size(), c.frames * stream->getBytesPerFrame())
+                << c.what << ": as many frames are read as counted";
+        }
+        const std::string text = log.text();
+        if (*c.logged) {
+            EXPECT_NE(text.find("WRN: Ogg Vorbis file chained.ogg: "), std::string::npos) << c.what << ": " << text;
+            EXPECT_NE(text.find(c.logged), std::string::npos) << c.what << ": " << text;
+        } else {
+            EXPECT_EQ(text, "") << c.what;
+        }
+    }
 }
 
 TEST(SoundDecoderRegistry, PicksTheDecoderByExtensionThenByContent)

@@ -102,6 +102,20 @@ TEST_F(SoundPackTest, ReadsItsCuesWithTheirSoundsRelativeToThePack)
     EXPECT_EQ(manager.findCue(NameId("ButtonClick"))->getOwner(), &manager);
 }
 
+TEST_F(SoundPackTest, CueNamesNarrowAsTheEnginesNamesDoWhateverTheirLength)
+{
+    const std::string longName(200000, 'n');
+    RefPtr<SoundPack> pack = loadPack("<?xml version=\"1.0\" encoding=\"UTF-8\"?><SoundPack>"
+                                      "<SoundCue Name=\"Caf\xC3\xA9\"/><SoundCue Name=\"Caf&#x151;\"/>"
+                                      "<SoundCue Name=\"" + longName + "\"/></SoundPack>");
+    ASSERT_TRUE(pack);
+    ASSERT_EQ(pack->getCueCount(), 3u);
+    EXPECT_EQ(pack->getCue(0)->getName(), NameId("Caf\xE9")) << "Latin-1 characters are kept as their byte";
+    EXPECT_EQ(pack->getCue(1)->getName(), NameId("CafQ"))
+        << "other characters keep their low byte (U+0151: 'Q'), as every 8-bit name of the engine does";
+    EXPECT_EQ(std::string(pack->getCue(2)->getName().getString().c_str()), longName) << "a long name is kept whole";
+}
+
 TEST_F(SoundPackTest, StreamingTypeSetsTheThresholdWhileTheCuesSoundsLoad)
 {
     driver->setStreamingThreshold(0x40000);

@@ -500,6 +500,151 @@ TEST_F(ProfileStoreTest, ReadsADamagedGlobalFileAnywayAndKeepsItAside)
     EXPECT_EQ(readDisk(folder.path / "common" / "profile.dat.damaged"), stored) << "the damaged file is kept aside";
 }
 
+TEST_F(ProfileStoreTest, ReadsTheBackupWhenTheFileIsDamagedOrMissingAndKeepsItThroughTheNextSave)
+{
+    std::string backup;
+    {
+        RefPtr<ProfileStore> writer = makeStore(kKey);
+        ASSERT_TRUE(writer->addProfile(L"Ann"));
+        ASSERT_TRUE(writer->setActiveProfile(0));
+        writer->getGlobalProfile()->addInt("RunCount", 7);
+        ASSERT_TRUE(writer->saveUserProfiles());
+        ASSERT_TRUE(writer->saveGlobalProfile());
+        ASSERT_TRUE(writer->addProfile(L"Bo"));
+        writer->getGlobalProfile()->setInt("RunCount", 8);
+        ASSERT_TRUE(writer->saveUserProfiles());
+        ASSERT_TRUE(writer->saveGlobalProfile());
+        backup = readDisk(folder.path / "user" / "profile.dat.bak");
+    }
+    const std::string stored = readDisk(userFile());
+    const std::string storedGlobal = readDisk(globalFile());
+    const std::string backupGlobal = readDisk(folder.path / "common" / "profile.dat.bak");
+    struct Case {
+        const char* what;
+        bool present;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a missing file", false, ""},
+        {"a truncated file", true, stored.substr(0, stored.size() / 2)},
+        {"a file with a wrong checksum", true, stored.substr(0, stored.size() - 1) + "\x01"},
+    };
+    for (const Case& c : cases) {
+        std::error_code ignored;
+        std::filesystem::remove(folder.path / "user" / "profile.dat.damaged", ignored);
+        std::filesystem::remove(userFile(), ignored);
+        writeDisk(folder.path / "user" / "profile.dat.bak", backup);
+        if (c.present)
+            writeDisk(userFile(), c.bytes);
+
+        RefPtr<ProfileStore> store = makeStore(kKey);
+        LogCapture log;
+        EXPECT_TRUE(store->load());
+        EXPECT_EQ(store->getUserOrigin(), ProfileOrigin::Backup) << "the backup is read for " << c.what;
+        EXPECT_TRUE(log.contains("WRN: The profile file ") && log.contains("profile.dat.bak was read instead"))
+            << "the log says which file was used for " << c.what << ": " << log.text();
+        ASSERT_EQ(store->getProfileCount(), 1u) << "the players of the backup are read for " << c.what;
+        EXPECT_EQ(store->getProfile(0)->getName(), core::stringw(L"Ann"));
+        EXPECT_EQ(store->getActiveProfile(), store->getProfile(0)) << "the active player of the backup";
+        EXPECT_EQ(std::filesystem::exists(folder.path / "user" / "profile.dat.damaged"), c.present)
+            << "a damaged file is kept aside";
+
+        ASSERT_TRUE(store->addProfile(L"Cy"));
+        ASSERT_TRUE(store->saveUserProfiles());
+        EXPECT_EQ(readDisk(folder.path / "user" / "profile.dat.bak"), backup)
+            << "the next save after " << c.what << " leaves the good backup as it is";
+        RefPtr<ProfileStore> reread = makeStore(kKey);
+        reread->load();
+        EXPECT_EQ(reread->getUserOrigin(), ProfileOrigin::File);
+        EXPECT_EQ(reread->getProfileCount(), 2u) << "the new file holds the backup's player and the new one";
+    }
+
+    // The global file the same way: damaged, its backup whole.
+    writeDisk(globalFile(), storedGlobal.substr(0, storedGlobal.size() - 1) + "\x01");
+    RefPtr<ProfileStore> store = makeStore(kKey);
+    LogCapture log;
+    store->load();
+    EXPECT_EQ(store->getGlobalOrigin(), ProfileOrigin::Backup) << "the global backup is read";
+    EXPECT_EQ(store->getGlobalProfile()->getInt("RunCount"), 7) << "the global values come from the backup";
+    EXPECT_EQ(readDisk(folder.path / "common" / "profile.dat.bak"), backupGlobal) << "the global backup stays";
+}
+
+TEST_F(ProfileStoreTest, WithADamagedBackupTooKeepsWhatTheFileGaveOrStartsFromTheDefaults)
+{
+    // Plain files, so that a cut one still gives what lies before the cut.
+    {
+        RefPtr<ProfileStore> writer = makeStore("");
+        fill(*writer);
+        ASSERT_TRUE(writer->saveUserProfiles());
+    }
+    const std::string stored = readDisk(userFile());
+    const std::string cut = stored.substr(0, stored.size() - 40);
+    const std::string brokenBackup = stored.substr(0, 60);
+    struct Case {
+        const char* what;
+        bool present;
+        ProfileOrigin origin;
+        s32 videoDriver;
+    };
+    const Case cases[] = {
+        {"a cut file", true, ProfileOrigin::File, 2},
+        {"a missing file", false, ProfileOrigin::None, 3},
+    };
+    for (const Case& c : cases) {
+        std::error_code ignored;
+        std::filesystem::remove(folder.path / "user" / "profile.dat.damaged", ignored);
+        std::filesystem::remove(userFile(), ignored);
+        if (c.present)
+            writeDisk(userFile(), cut);
+        writeDisk(folder.path / "user" / "profile.dat.bak", brokenBackup);
+        RefPtr<ProfileStore> store = makeStore("");
+        store->getDefaultCommon()->addInt("VideoDriver", 3);
+        LogCapture log;
+        EXPECT_TRUE(store->load());
+        EXPECT_TRUE(log.contains("ERR: The profile backup ") && log.contains("cannot be read either"))
+            << "the damaged backup is logged for " << c.what << ": " << log.text();
+        EXPECT_EQ(store->getUserOrigin(), c.origin) << c.what;
+        EXPECT_EQ(store->getCommonProfile()->getInt("VideoDriver"), c.videoDriver)
+            << "what " << c.what << " held is kept, and nothing of the damaged backup";
+        EXPECT_EQ(std::filesystem::exists(folder.path / "user" / "profile.dat.damaged"), c.present);
+    }
+}
+
+TEST_F(ProfileStoreTest, AfterARemovalIsSavedTheBackupNoLongerHoldsTheRemovedPlayer)
+{
+    // The names of the players a file holds, read on its own.
+    auto playersOf = [this](const std::string& bytes) {
+        TempFolder other;
+        RefPtr<VirtualFileSystem> files(new VirtualFileSystem);
+        files->setUserFolder(TempFolder::wide(other.path / "user"));
+        writeDisk(other.path / "user" / "profile.dat", bytes);
+        RefPtr<ProfileStore> reread(new ProfileStore(files.get(), nullptr));
+        reread->setKey(kKey);
+        reread->load();
+        std::string names;
+        for (u32 i = 0; i < reread->getProfileCount(); ++i)
+            names += std::string(core::stringc(reread->getProfile(i)->getName().c_str()).c_str()) + " ";
+        return names;
+    };
+    const std::filesystem::path backup = folder.path / "user" / "profile.dat.bak";
+    RefPtr<ProfileStore> store = makeStore(kKey);
+    ASSERT_TRUE(store->addProfile(L"Ann"));
+    ASSERT_TRUE(store->addProfile(L"Bo"));
+    ASSERT_TRUE(store->saveUserProfiles());
+    ASSERT_TRUE(store->saveUserProfiles());
+    ASSERT_EQ(playersOf(readDisk(backup)), "Ann Bo ");
+
+    store->removeProfile(1);
+    ASSERT_TRUE(store->saveUserProfiles());
+    EXPECT_EQ(playersOf(readDisk(userFile())), "Ann ");
+    EXPECT_EQ(playersOf(readDisk(backup)), "Ann ") << "the backup no longer holds the removed player";
+
+    ASSERT_TRUE(store->addProfile(L"Cy"));
+    ASSERT_TRUE(store->saveUserProfiles());
+    EXPECT_EQ(playersOf(readDisk(userFile())), "Ann Cy ");
+    EXPECT_EQ(playersOf(readDisk(backup)), "Ann ") << "later saves keep the previous file as the backup again";
+}
+
 // ---------------------------------------------------------------------------
 // Failing saves
 
@@ -510,6 +655,7 @@ TEST_F(ProfileStoreTest, AFailingSaveLeavesThePreviousProfileIntact)
     ASSERT_TRUE(store->saveUserProfiles());
     const std::string previous = readDisk(userFile());
     store->getProfile(0)->setInt("MaxUnlockedLevelIndex", 9);
+    EXPECT_FALSE(store->hasSaveFailed()) << "no save failed yet";
 
     struct Case {
         const char* what;
@@ -532,6 +678,7 @@ TEST_F(ProfileStoreTest, AFailingSaveLeavesThePreviousProfileIntact)
         });
         LogCapture log;
         EXPECT_FALSE(store->saveUserProfiles()) << "the save reports " << c.what;
+        EXPECT_TRUE(store->hasSaveFailed()) << "the store remembers that a save failed";
         EXPECT_TRUE(log.contains("ERR: Could not write the profile file ")) << c.what << " is logged: " << log.text();
         EXPECT_EQ(readDisk(userFile()), previous) << "after " << c.what << " the previous file is intact";
         EXPECT_FALSE(std::filesystem::exists(folder.path / "user" / "profile.dat.tmp"))

@@ -376,6 +376,7 @@ TEST(XmlReader, ReplacesUndecodableBytesAndLogsThem)
         ASSERT_TRUE(reader->read()) << c.what << ": reading goes on after them";
         EXPECT_EQ(describe(*reader), "End a") << c.what << ": the rest of the document is read";
         EXPECT_FALSE(reader->read()) << c.what;
+        EXPECT_FALSE(reader->isDamaged()) << c.what << ": undecodable characters leave the document whole";
         EXPECT_TRUE(capture.contains("ERR: XML reader: \"test.xml\" holds")) << c.what << ": an error is logged";
         EXPECT_TRUE(capture.contains(c.log)) << c.what << ": the log says what is wrong";
     }
@@ -590,6 +591,7 @@ TEST(XmlReader, EndsCleanlyOnDamagedDocuments)
             RefPtr<XmlReader> reader = readerOn(wide ? utf16le(c.xml) : c.xml);
             EXPECT_EQ(readAll(*reader), c.nodes) << what;
             EXPECT_FALSE(reader->read()) << what << ": reading stays ended";
+            EXPECT_TRUE(reader->isDamaged()) << what << ": the reader says the document is damaged";
             EXPECT_TRUE(capture.contains(std::string("ERR: XML reader: \"test.xml\" ") + c.log))
                 << what << ": logs " << c.log << ", got " << capture.text();
         }
@@ -615,6 +617,7 @@ TEST(XmlReader, ReportsFilesThatGiveNoText)
         RefPtr<XmlReader> reader(new XmlReader(file.get()));
         EXPECT_FALSE(reader->read()) << c.what << ": the reader is empty";
         EXPECT_EQ(reader->getNodeType(), XmlNodeType::None) << c.what;
+        EXPECT_TRUE(reader->isDamaged()) << c.what << ": no text is no whole document";
         EXPECT_TRUE(capture.contains(c.log)) << c.what << ": logs " << c.log << ", got " << capture.text();
         if (file) {
             EXPECT_EQ(file->getReferenceCount(), 1) << c.what << ": the reader keeps no reference to the file";
@@ -630,6 +633,7 @@ TEST(XmlReader, UsesTheBytesOfAShortRead)
     RefPtr<StringFile> file(new StringFile("<a>hey</a>", 0x7FFFFFFF));
     RefPtr<XmlReader> reader(new XmlReader(file.get()));
     EXPECT_EQ(readAll(*reader), (std::vector<std::string>{"Element a", "Text hey", "End a"}));
+    EXPECT_TRUE(reader->isDamaged()) << "a file read in part is no whole document";
     EXPECT_TRUE(capture.contains("could be read only in part: 10 of 2147483647 bytes")) << "the short read is logged";
 }
 

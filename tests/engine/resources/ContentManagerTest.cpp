@@ -225,6 +225,45 @@ TEST_F(ContentManagerTest, FailuresGiveNullAndCacheNothing)
     EXPECT_EQ(shared->loads, 2) << "a failed load is tried again on the next request";
 }
 
+TEST_F(ContentManagerTest, APictureThatFailedIsNotTriedAgainUntilThePurge)
+{
+    TestProcessor* pictures = processors->addTest(ECT_IMAGE_TEXTURE, ECFL_SHARED);
+    files->addFile("images/broken.png", "broken data");
+    struct Case {
+        const char* what;
+        const char* name;
+        std::vector<std::string> opened;
+        s32 loads;
+    };
+    const Case cases[] = {
+        {"a missing picture", "images/missing.png", {"images/missing.png", "images/missing.vimg"}, 0},
+        {"an unreadable picture", "images/broken.png", {"images/broken.png"}, 1},
+    };
+    for (const Case& c : cases) {
+        for (void (CContentManager::*purge)() : {&CContentManager::releaseUnused, &CContentManager::clearCache}) {
+            manager->clearCache();
+            pictures->loads = 0;
+            files->opened.clear();
+            LogCapture capture;
+            for (int sprite = 0; sprite < 3; ++sprite)
+                EXPECT_FALSE(get(ECT_IMAGE_TEXTURE, c.name)) << c.what;
+            EXPECT_EQ(files->opened, c.opened) << c.what << " is looked for once, not once per sprite";
+            EXPECT_EQ(pictures->loads, c.loads) << c.what << " is decoded at most once";
+            const std::string logged = capture.text();
+            EXPECT_EQ(logged.find("ERR: Content file"), logged.rfind("ERR: Content file"))
+                << c.what << " is logged once: " << logged;
+
+            ((*manager).*purge)();
+            files->opened.clear();
+            LogCapture again;
+            EXPECT_FALSE(get(ECT_IMAGE_TEXTURE, c.name));
+            EXPECT_EQ(files->opened, c.opened) << "after the purge " << c.what << " is tried again";
+        }
+    }
+    files->addFile("images/missing.png", "pixels");
+    EXPECT_TRUE(get(ECT_IMAGE_TEXTURE, "images/missing.png")) << "a picture that came meanwhile is found after the purge";
+}
+
 TEST_F(ContentManagerTest, ContentFromAnOpenFileIsNamedAfterTheFile)
 {
     files->addFile("direct/f.txt", "f");

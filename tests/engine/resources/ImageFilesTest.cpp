@@ -138,21 +138,48 @@ TEST(ImageLoaderRegistry, DamagedFilesAreLoggedAndGiveNoImage)
     }
 }
 
-TEST(ImageLoaderRegistry, ATruncatedJpegStillGivesTheWholePicture)
+TEST(ImageLoaderRegistry, AJpegCutInsideItsFirstScanIsRefusedAndOneCutLaterGivesTheWholePicture)
 {
-    const std::vector<u8> jpeg = readBytes(fixture("baseline.jpg"));
-    // Cut halfway through the entropy-coded data after the scan header.
-    size_t scan = 0;
-    for (size_t i = 0; i + 1 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
-            scan = i;
-    ASSERT_GT(scan, 0u);
-    const size_t cut = scan + (jpeg.size() - scan) / 2;
-    LogCapture log;
-    RefPtr<CImage> image = load(std::vector<u8>(jpeg.begin(), jpeg.begin() + cut), L"cut.jpg");
-    ASSERT_TRUE(image) << "the reader ends a cut file with an end marker";
-    EXPECT_EQ(image->getDimension(), core::dimension2d<u32>(39, 27)) << "of the full size";
-    EXPECT_TRUE(log.contains("JPEG FATAL ERROR: ")) << "libjpeg's premature-end warning is logged";
+    // The offsets of the scan headers (SOS markers) of a file.
+    auto scansOf = [](const std::vector<u8>& bytes) {
+        std::vector<size_t> scans;
+        for (size_t i = 0; i + 1 < bytes.size(); ++i)
+            if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA)
+                scans.push_back(i);
+        return scans;
+    };
+    const std::vector<u8> baseline = readBytes(fixture("baseline.jpg"));
+    const std::vector<u8> progressive = readBytes(fixture("progressive.jpg"));
+    const std::vector<size_t> baselineScans = scansOf(baseline);
+    const std::vector<size_t> progressiveScans = scansOf(progressive);
+    ASSERT_EQ(baselineScans.size(), 1u);
+    ASSERT_GT(progressiveScans.size(), 2u);
+    struct Case {
+        const char* what;
+        const std::vector<u8>* bytes;
+        size_t cut;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"a baseline JPEG cut halfway through its scan", &baseline,
+         baselineScans[0] + (baseline.size() - baselineScans[0]) / 2, false},
+        {"a progressive JPEG cut halfway through its first scan", &progressive,
+         progressiveScans[0] + (progressiveScans[1] - progressiveScans[0]) / 2, false},
+        {"a progressive JPEG cut after its first scan", &progressive, progressiveScans[1], true},
+        {"a baseline JPEG without its end marker", &baseline, baseline.size() - 2, true},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        RefPtr<CImage> image = load(std::vector<u8>(c.bytes->begin(), c.bytes->begin() + c.cut), L"cut.jpg");
+        EXPECT_EQ(bool(image), c.loads) << c.what;
+        if (image) {
+            EXPECT_EQ(image->getDimension(), core::dimension2d<u32>(39, 27)) << c.what << " gives the full size";
+        } else {
+            EXPECT_TRUE(log.contains("ERR: JPEG image ends before its first scan is complete: cut.jpg"))
+                << c.what << ": " << log.text();
+        }
+        EXPECT_EQ(log.contains("JPEG FATAL ERROR"), false) << c.what << " is no fatal error of libjpeg";
+    }
 }
 
 TEST(ImageLoaderRegistry, WritersKeepThePixelsTheyCanHoldAndRefuseWhatTheyCannot)

@@ -343,6 +343,68 @@ TEST(SceneFile, FilesThatIncludeThemselvesEndTheirLoad)
     EXPECT_TRUE(log.contains("Scene file includes itself: ring/a.vscn")) << log.text();
 }
 
+TEST(SceneFile, ADamagedFileIsRefusedWithItsErrorAndAnIncludedOneIsLeftOut)
+{
+    const std::string whole = "<SceneNode Type=\"BaseNode\">" + node("BaseNode", "Buttons") + node("BaseNode", "Logo") +
+                              "</SceneNode>";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* readerError;
+    };
+    const Case cases[] = {
+        {"a file cut in half", whole.substr(0, whole.size() / 2), "ends inside"},
+        {"a file cut after a child", whole.substr(0, whole.find("<SceneNode", 10)), "ends before 1 element is closed"},
+        {"an unterminated attribute value", "<SceneNode Type=\"BaseNode\"><SceneNode Type=\"BaseNode></SceneNode>",
+         "ends inside an attribute value"},
+        {"a NUL character", std::string("<SceneNode Type=\"BaseNode\">\0", 29) + node("BaseNode", "Lost") + "</SceneNode>",
+         "holds a NUL character"},
+    };
+    for (const Case& c : cases) {
+        SceneFiles files;
+        files.add("scenes/damaged.vscn", c.text);
+        LogCapture log;
+        RefPtr<BaseNode> root(files.load("scenes/damaged.vscn"));
+        EXPECT_FALSE(root) << c.what << " is refused";
+        EXPECT_TRUE(log.contains(c.readerError)) << c.what << ": the reader's error is logged: " << log.text();
+        EXPECT_TRUE(log.contains("ERR: Scene file scenes/damaged.vscn is damaged; it is not loaded")) << c.what;
+        EXPECT_EQ(files.content->getCachedCount(ECT_SCENE_NODE), 0u) << c.what << " is not cached";
+
+        files.add("scenes/main.vscn", "<SceneNode Type=\"BaseNode\"><SceneNode File=\"damaged.vscn\" />" +
+                                          node("BaseNode", "After") + "</SceneNode>");
+        LogCapture includeLog;
+        RefPtr<BaseNode> main(files.load("scenes/main.vscn"));
+        EXPECT_TRUE(includeLog.contains("is damaged; it is not loaded")) << c.what;
+        ASSERT_TRUE(main) << "a whole file that includes " << c.what << " loads";
+        EXPECT_EQ(childNames(*main), (std::vector<std::string>{"After"})) << "without " << c.what;
+    }
+}
+
+TEST(SceneFile, IncludesThatMultiplyPastTheNodeLimitAreRefusedWithOneLogLine)
+{
+    // Twelve files, each including the next four times: 4^11 copies of the
+    // last one if nothing stopped them.
+    SceneFiles files;
+    const u32 levels = 12;
+    for (u32 i = 0; i < levels; ++i) {
+        std::string text = "<SceneNode Type=\"BaseNode\">";
+        for (u32 copy = 0; i + 1 < levels && copy < 4; ++copy)
+            text += "<SceneNode File=\"level" + std::to_string(i + 1) + ".vscn\" />";
+        files.add("level" + std::to_string(i) + ".vscn", text + "</SceneNode>");
+    }
+    LogCapture log;
+    RefPtr<BaseNode> root(files.load("level0.vscn"));
+    EXPECT_FALSE(root) << "the load is refused";
+    const std::string text = log.text();
+    const std::string line = "makes more than 100000 nodes with its included files";
+    ASSERT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos) << "one line tells it: " << text;
+
+    RefPtr<BaseNode> small(files.load("level8.vscn"));
+    ASSERT_TRUE(small) << "a later load of a part below the limit gets a count of its own";
+    EXPECT_EQ(small->getChildCount(), 4u);
+}
+
 TEST(SceneFile, NestingDeeperThanTheReaderAllowsIsCut)
 {
     std::string text;

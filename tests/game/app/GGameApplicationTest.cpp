@@ -10,9 +10,14 @@
 
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Dictionary.h"
+#include "engine/core/DurableFile.h"
 #include "engine/core/EngineServices.h"
+#include "engine/core/FileObjects.h"
+#include "engine/core/VcaArchive.h"
 #include "engine/device/VideoModeList.h"
 #include "engine/resources/ContentManager.h"
+#include "engine/resources/ImageLoaderRegistry.h"
+#include "engine/scene/ButtonNode.h"
 #include "engine/scene/MessageBoxNode.h"
 
 #include "support/LogCapture.h"
@@ -20,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 using namespace gametest;
 
@@ -32,6 +38,51 @@ s32 priorityOf(EngineDevice* device, EventReceiver* receiver)
             return device->getReceiverPriority(i);
     }
     return -100;
+}
+
+std::string bodyOf(SceneNode* box)
+{
+    auto* message = dynamic_cast<MessageBoxNode*>(box);
+    return message ? std::string(core::stringc(message->getBodyText().c_str()).c_str()) : std::string("(no box)");
+}
+
+// Answers the open message box with its first button.
+void closeBox(GameHarness& game)
+{
+    auto* box = nodeCast<MessageBoxNode>(game.current());
+    ASSERT_TRUE(box && box->getButton(0)) << "a message box with a button is open";
+    RefPtr<CEvent> pressed(new CEventNodePressed(box->getButton(0)));
+    box->deliver(EEP_SELF, pressed.get());
+}
+
+// Cuts the file to half its size, or removes it.
+void damageOrRemove(const std::filesystem::path& file, bool damage)
+{
+    if (damage)
+        std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+    else
+        std::filesystem::remove(file);
+}
+
+std::string readBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// An engine archive with the game's key holding one file.
+std::string archiveOf(const char* name, const std::string& bytes)
+{
+    RefPtr<ChunkedMemoryFile> out(new ChunkedMemoryFile(L"assets.vca", 4096));
+    {
+        VcaArchiveWriter writer(out.get(), getArchiveKey());
+        writer.addEntry(name, bytes.data(), static_cast<u32>(bytes.size()));
+        EXPECT_TRUE(writer.finish());
+    }
+    std::string stored(static_cast<size_t>(out->getSize()), '\0');
+    out->seek(0);
+    out->read(&stored[0], static_cast<u32>(stored.size()));
+    return stored;
 }
 
 } // namespace
@@ -47,6 +98,7 @@ TEST(GGameApplication, StartsOnTheLogosWithTheGamesConfigurationOfTheEngine)
     EXPECT_EQ(game.device->getSettings()->getStringW("PublisherName"), L"Quillmere");
     EXPECT_EQ(game.device->getMinUpdateInterval(), 10u);
     EXPECT_EQ(game.device->getUpdateStep(), 200u);
+    EXPECT_EQ(ImageLoaderRegistry::getMaxImageSide(), 2048u) << "pictures up to the largest atlas page are read";
 
     ASSERT_EQ(game.application->asked.size(), 1u);
     const DeviceCreationParameters& asked = game.application->asked[0];
@@ -187,33 +239,103 @@ TEST(GGameApplication, CloseRequestsOutsideALevelCloseTheWindow)
     EXPECT_TRUE(game.log.contains("CEventSystemFlowCloseRequest event received"));
 }
 
-TEST(GGameApplication, GoesBackToTheMainMenuWithAMessageWhenTheLoadingScreenIsMissing)
+TEST(GGameApplication, GoesBackToTheMainMenuWithAMessageWhenTheLoadingScreenIsMissingOrDamaged)
 {
-    GameHarness game(GameHarness::ProfileSetup(),
-                     [](const std::filesystem::path& assets) { std::filesystem::remove(assets / "scenes/IntroScene.vscn"); });
-    ASSERT_TRUE(game.started);
-    SceneNode* box = game.advanceUntil(ENT_MESSAGE_BOX_NODE);
-    ASSERT_TRUE(box) << "after the logos the main menu shows a message instead of waiting for ever";
-    EXPECT_TRUE(box->getPreviousScene() && box->getPreviousScene()->isKindOf(GCI_MAIN_MENU_SCENE));
-    EXPECT_NE(std::string(core::stringc(static_cast<MessageBoxNode*>(box)->getBodyText().c_str()).c_str())
-                  .find("scenes/IntroScene.vscn"),
-              std::string::npos);
-    EXPECT_EQ(game.application->getExitCode(), 0);
-    EXPECT_TRUE(game.log.contains("ERR: A screen could not be opened, back to the main menu: scenes/IntroScene.vscn"));
+    for (const bool damaged : {false, true}) {
+        GameHarness game(GameHarness::ProfileSetup(), [damaged](const std::filesystem::path& assets) {
+            damageOrRemove(assets / "scenes/IntroScene.vscn", damaged);
+        });
+        ASSERT_TRUE(game.started);
+        SceneNode* box = game.advanceUntil(ENT_MESSAGE_BOX_NODE);
+        ASSERT_TRUE(box) << "after the logos the main menu shows a message instead of waiting for ever";
+        EXPECT_TRUE(box->getPreviousScene() && box->getPreviousScene()->isKindOf(GCI_MAIN_MENU_SCENE));
+        EXPECT_NE(bodyOf(box).find("scenes/IntroScene.vscn"), std::string::npos);
+        EXPECT_EQ(game.application->getExitCode(), 0);
+        EXPECT_TRUE(game.log.contains("ERR: A screen could not be opened, back to the main menu: scenes/IntroScene.vscn"));
+        EXPECT_EQ(game.log.contains("ERR: Scene file scenes/IntroScene.vscn is damaged"), damaged);
+    }
 }
 
 TEST(GGameApplication, EndsWithASystemMessageAndExitCodeOneWhenTheMainMenuCannotOpen)
 {
-    GameHarness game(GameHarness::ProfileSetup(), [](const std::filesystem::path& assets) {
-        std::filesystem::remove(assets / "scenes/MainMenuScene.vscn");
+    for (const bool damaged : {false, true}) {
+        GameHarness game(GameHarness::ProfileSetup(), [damaged](const std::filesystem::path& assets) {
+            damageOrRemove(assets / "scenes/MainMenuScene.vscn", damaged);
+        });
+        ASSERT_TRUE(game.started);
+        for (u32 t = 0; t < 20000 && game.application->getExitCode() == 0; t += 30)
+            game.advance(30);
+        EXPECT_EQ(game.application->getExitCode(), 1) << (damaged ? "damaged" : "missing");
+        ASSERT_EQ(SystemMessages::shown().size(), 1u);
+        EXPECT_NE(SystemMessages::shown()[0].find("scenes/MainMenuScene.vscn"), std::string::npos);
+        EXPECT_TRUE(game.log.contains("ERR: The game cannot go on: its main menu"));
+    }
+}
+
+TEST(GGameApplication, SaysThatTheContentArchiveIsDamagedWhenTheFirstSceneCannotComeFromIt)
+{
+    // The first scene lives only in the archive, which is damaged one way
+    // at a time.
+    const std::string logos = readBytes(enginetest::fixturePath("game/app/assets/scenes/LogosScene.vscn"));
+    const std::string whole = archiveOf("scenes/LogosScene.vscn", logos);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"no archive at all", "VCA is what this is not"},
+        {"an archive cut short", whole.substr(0, whole.size() / 2)},
+        {"an archive whose scene is garbled", archiveOf("scenes/LogosScene.vscn", logos.substr(0, logos.size() / 2))},
+    };
+    for (const Case& c : cases) {
+        GameHarness game(GameHarness::ProfileSetup(), [&c](const std::filesystem::path& assets) {
+            std::filesystem::remove(assets / "scenes/LogosScene.vscn");
+            std::ofstream(assets.parent_path() / "assets.vca", std::ios::binary) << c.bytes;
+        });
+        EXPECT_FALSE(game.started) << c.what;
+        const std::string reason = core::stringc(game.application->getStartUpFailure().c_str()).c_str();
+        EXPECT_NE(reason.find("The game's content archive assets.vca is damaged"), std::string::npos)
+            << c.what << " is told as a damaged archive: " << reason;
+        EXPECT_EQ(reason.find("The first scene could not be loaded"), std::string::npos) << c.what;
+    }
+}
+
+TEST(GGameApplication, TellsOnceInTheMainMenuThatThePlayersCameFromTheBackupOrCouldNotBeSaved)
+{
+    GameHarness game([](ProfileStore& store) {
+        addActivePlayer(store, L"Bo");
+        ASSERT_TRUE(store.saveUserProfiles());
+        ASSERT_TRUE(store.saveUserProfiles());
+        const core::stringc path(store.getUserFilePath().c_str());
+        std::ofstream(path.c_str(), std::ios::binary) << "not a profile file, nor its checksum";
+        store.removeProfile(0);
     });
     ASSERT_TRUE(game.started);
-    for (u32 t = 0; t < 20000 && game.application->getExitCode() == 0; t += 30)
-        game.advance(30);
-    EXPECT_EQ(game.application->getExitCode(), 1);
-    ASSERT_EQ(SystemMessages::shown().size(), 1u);
-    EXPECT_NE(SystemMessages::shown()[0].find("scenes/MainMenuScene.vscn"), std::string::npos);
-    EXPECT_TRUE(game.log.contains("ERR: The game cannot go on: its main menu"));
+    EXPECT_EQ(game.device->getProfileStore()->getUserOrigin(), ProfileOrigin::Backup);
+    ASSERT_TRUE(game.application->getActiveProfile());
+    EXPECT_EQ(game.application->getActiveProfile()->getName(), core::stringw(L"Bo")) << "the backup's player plays";
+    SceneNode* box = game.advanceUntil(ENT_MESSAGE_BOX_NODE);
+    ASSERT_TRUE(box) << "the main menu tells that the backup was used";
+    EXPECT_EQ(bodyOf(box), "%ProfilesRestored%");
+    closeBox(game);
+    SceneNode* menu = game.advanceUntil(GCI_MAIN_MENU_SCENE, 2000);
+    ASSERT_TRUE(menu);
+
+    // Saves fail from now on (a folder that cannot be written to).
+    game.device->getProfileStore()->setWriteFileFactory([](const core::stringw&) -> DurableWriteFile* { return nullptr; });
+    EXPECT_FALSE(game.application->getActiveProfile()->save());
+    for (const bool told : {true, false}) {
+        ASSERT_TRUE(openOver(game, L"scenes/GameCreditsScene.vscn"));
+        game.key(27);
+        SceneNode* shown = game.advanceUntil(ENT_MESSAGE_BOX_NODE, 1000);
+        EXPECT_EQ(shown != nullptr, told) << (told ? "the failed save is told" : "and only once");
+        if (shown) {
+            EXPECT_EQ(bodyOf(shown), "%ProfilesNotSaved%");
+            closeBox(game);
+        }
+        EXPECT_EQ(game.advanceUntil(GCI_MAIN_MENU_SCENE, 2000), menu);
+    }
+    game.device->getProfileStore()->setWriteFileFactory(nullptr);
 }
 
 TEST(GGameApplication, SaveFileNamesComeOnlyInTheGamesOwnForm)
