@@ -172,6 +172,9 @@ GGameApplication::~GGameApplication()
     delete codeWord;
     if (applicationInstance == this)
         applicationInstance = nullptr;
+    // The log file goes with the run that opened it.
+    if (logFileOpened)
+        Logger::getLogger()->setLogFile(nullptr);
 }
 
 const EventMap& GGameApplication::getEventMap()
@@ -212,6 +215,11 @@ bool GGameApplication::init()
     device->setMinUpdateInterval(10);
     device->setUpdateStep(200);
     writeDeviceSettings(*device->getSettings());
+    // A player's bug report has a log to attach (the program has no console
+    // on Windows): this run's and the one before, in the user's folder.
+    const core::stringw userFolder = device->getFileSystem()->getUserFolder();
+    if (!userFolder.empty())
+        logFileOpened = Logger::getLogger()->openLogFile(userFolder);
 
     ProfileStore* profiles = device->getProfileStore();
     profiles->setKey(getProfileKey());

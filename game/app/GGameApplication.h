@@ -174,6 +174,7 @@ private:
     GCodeWordMatcher* codeWord = nullptr;
 
     bool archiveInUse = false;
+    bool logFileOpened = false;
     bool developerMode = false;
     s32 purgeCounter = 0;
     s32 dictionaryIndex = 0;

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 using namespace gametest;
 
@@ -103,6 +104,34 @@ TEST(GGameApplication, WithoutItsFirstSceneTheStartUpFails)
     EXPECT_EQ(game.application->getStartUpFailure(),
               core::stringw(L"The first scene could not be loaded: scenes/LogosScene.vscn"))
         << "the reason the player is shown";
+}
+
+TEST(GGameApplication, WritesTheRunsLogToTheUserFolderAndKeepsTheRunBefore)
+{
+    // The log file as ASCII, without its byte-order mark.
+    const auto readLog = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.size() < 2 || bytes.compare(0, 2, "\xFF\xFE") != 0)
+            return "(no UTF-16LE byte-order mark) " + bytes;
+        std::string text;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text += bytes[i + 1] == 0 ? bytes[i] : '?';
+        return text;
+    };
+    // The log of a run before, in the user's folder.
+    std::filesystem::path user;
+    GameHarness game([&user](ProfileStore&) {
+        user = std::filesystem::u8path(toUtf8(engine::getDevice()->getFileSystem()->getUserFolder()));
+        std::ofstream(user / "log.txt", std::ios::binary) << "the run before";
+    });
+    ASSERT_TRUE(game.started);
+    const std::string log = readLog(user / "log.txt");
+    EXPECT_NE(log.find("INF: Content: assets folder\r"), std::string::npos) << log;
+    EXPECT_EQ(log.find("the run before"), std::string::npos) << log;
+    std::ifstream previous(user / "log.previous.txt", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(previous)), std::istreambuf_iterator<char>()),
+              "the run before");
 }
 
 TEST(GGameApplication, CountsTimeAndLetsUnusedContentGo)
