@@ -466,7 +466,7 @@ bool GGameApplication::onUpdate(CEventSystemFlowUpdate* event)
 bool GGameApplication::onWindowActivated(CEventSystemFlowWindowActivated* event)
 {
     const bool active = event->isActive();
-    logInfo(active ? "Window focustrue" : "Window focusfalse");
+    logInfo(active ? "The window has the focus" : "The window lost the focus");
     if (SoundManager* sound = device ? device->getSoundManager() : nullptr) {
         sound->setGroupPaused(!active, 1);
         sound->setGroupPaused(!active, 0);
@@ -499,7 +499,7 @@ void GGameApplication::fitScreen()
     mainSceneManager->setScale(core::vector3df(fit.scale.X, fit.scale.Y, 1.f));
     logInfo(core::stringw(L"Screen ratio:") + floatText(fit.screenRatio) + L", UI ratio:" + floatText(fit.uiRatio) +
             L", diff:" + floatText(fit.difference));
-    logInfo(core::stringw(L"Game screen alined. Scene pos:") + core::stringw(fit.position.X) + L"," +
+    logInfo(core::stringw(L"Game screen fitted. Scene pos:") + core::stringw(fit.position.X) + L"," +
             core::stringw(fit.position.Y) + L"; Scale:" + floatText(fit.scale.X) + L"," + floatText(fit.scale.Y));
 }
 
@@ -540,7 +540,7 @@ bool GGameApplication::isOnSceneChain(u32 typeId) const
 
 bool GGameApplication::onCloseRequest(CEventSystemFlowCloseRequest*)
 {
-    logInfo("CEventSystemFlowCloseRequest event received");
+    logInfo("The game is asked to close");
     SceneNode* current = mainSceneManager ? mainSceneManager->getCurrentScene() : nullptr;
     if (!current)
         return false;

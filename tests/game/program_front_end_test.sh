@@ -427,20 +427,20 @@ fullscreen)
   start_game
   wait_window
   wait_size 1680x1050
-  wait_log "Game screen alined. Scene pos:140,0; Scale:1.367188,1.367188"
+  wait_log "Game screen fitted. Scene pos:140,0; Scale:1.367188,1.367188"
   # The bars hide what lies beyond 1.6 times the height: 2 pixels a side.
   xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool key alt+Return
   wait_size 1024x768
-  wait_log "Game screen alined. Scene pos:0,0; Scale:1.000000,1.000000"
+  wait_log "Game screen fitted. Scene pos:0,0; Scale:1.000000,1.000000"
   xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool key alt+Return
   wait_size 1680x1050
   for _ in $(seq 1 100); do
-    [ "$(log_count "Game screen alined. Scene pos:140,0; Scale:1.367188,1.367188")" -ge 2 ] && break
+    [ "$(log_count "Game screen fitted. Scene pos:140,0; Scale:1.367188,1.367188")" -ge 2 ] && break
     sleep 0.1
   done
-  [ "$(log_count "Game screen alined. Scene pos:140,0; Scale:1.367188,1.367188")" -ge 2 ] ||
+  [ "$(log_count "Game screen fitted. Scene pos:140,0; Scale:1.367188,1.367188")" -ge 2 ] ||
     fail "full screen again is not fitted with its bars"
   close_window
 
@@ -448,7 +448,7 @@ fullscreen)
   start_game
   wait_window
   wait_size 1280x720
-  wait_log "Game screen alined. Scene pos:160,0; Scale:0.937500,0.937500"
+  wait_log "Game screen fitted. Scene pos:160,0; Scale:0.937500,0.937500"
   small_screenshot "$work/pillarbox.png"
   xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool key alt+Return
@@ -466,7 +466,7 @@ fullscreen)
   start_game
   wait_window
   wait_size 1024x1024
-  wait_log "Game screen alined. Scene pos:0,128; Scale:1.000000,1.000000"
+  wait_log "Game screen fitted. Scene pos:0,128; Scale:1.000000,1.000000"
   close_window
   echo "1680 x 1050 full screen, window and back; 1280 x 720 pillarboxed and kept full screen; 1024 x 1024 letterboxed"
   ;;
@@ -476,13 +476,13 @@ close)
   start_game
   wait_window
   wait_size 1024x768
-  wait_log "Game screen alined"
+  wait_log "Game screen fitted"
   xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool key alt+Return
   wait_size "$(xdotool getdisplaygeometry | tr ' ' x)"
   # The test display, 1280 x 1024, is near enough to 4:3 to be stretched.
   [ "$(xdotool getdisplaygeometry | tr ' ' x)" = 1280x1024 ] &&
-    wait_log "Game screen alined. Scene pos:0,0; Scale:1.250000,1.333333"
+    wait_log "Game screen fitted. Scene pos:0,0; Scale:1.250000,1.333333"
   close_window
   head -c 5 "$folder/profile.dat" | grep -q "<?xml" && fail "the profile was not saved"
   start_game

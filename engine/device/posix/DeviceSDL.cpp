@@ -260,8 +260,10 @@ DeviceSDL::DeviceSDL(const DeviceCreationParameters& params, const TimerClockFun
     fileSystem->setSettings(settings);
     readDisplayModes();
     createWindow();
+    makingStandInDrivers = params.driverType == EDT_NULL;
     createAudioDriver();
     createVideoDriver();
+    makingStandInDrivers = false;
     createSubsystems();
 }
 
@@ -670,7 +672,7 @@ void DeviceSDL::handleWindowEvent(const SDL_WindowEvent& event)
 
 void DeviceSDL::handleClose()
 {
-    logInfo("SC_CLOSE command received");
+    logInfo("The window is asked to close");
     const RefPtr<CEvent> request(new CEventSystemFlowCloseRequest());
     if (postEvent(request.get()))
         return;
@@ -684,7 +686,7 @@ void DeviceSDL::windowDestroyed()
     quitPosted = true;
     if (!window || externalWindow)
         return;
-    logInfo("WM_DESTROY command received");
+    logInfo("The window was closed");
     const RefPtr<CEvent> destroyed(new CEventSystemFlowDestroyed());
     postEvent(destroyed.get());
     // The drivers may still draw into it until the device goes; out of

@@ -156,8 +156,14 @@ TEST(EngineDevice, StartVideoDriverFallsBackAlongTheTableOfVideoDrivers)
     u32 count = 0;
     const VideoDriverEntry* table = getVideoDriverTable(count);
     ASSERT_EQ(table[0].type, DefaultVideoDriver) << "the chain starts at the default driver";
-    expected.push_back(std::string("ERR: ") + table[0].failure);
-    for (u32 i = 1; i < count && table[i].type != EDT_NULL; ++i) {
+    // A build without the default driver (Linux has no Direct3D) starts at
+    // the first driver it has, with no error for the one it never had.
+    u32 start = 0;
+    while (start < count && !table[start].isBuilt())
+        ++start;
+    ASSERT_LT(start, count);
+    expected.push_back(std::string("ERR: ") + table[start].failure);
+    for (u32 i = start + 1; i < count && table[i].type != EDT_NULL; ++i) {
         if (!table[i].isBuilt())
             continue;
         expected.push_back(std::string("WRN: Falling back to the ") + table[i].name + " driver.");
@@ -171,7 +177,13 @@ TEST(EngineDevice, StartVideoDriverFallsBackAlongTheTableOfVideoDrivers)
         if (found != std::string::npos)
             at = found + line.size();
     }
-    EXPECT_NE(text.find("Falling back to the OpenGL driver."), std::string::npos) << "every build ends at OpenGL";
+    for (u32 i = 0; i < start; ++i)
+        EXPECT_EQ(text.find(table[i].failure), std::string::npos) << "not built, not tried: " << table[i].name;
+    EXPECT_EQ(text.find(std::string("Falling back to the ") + table[start].name), std::string::npos)
+        << "the driver the chain starts at is no fallback";
+    EXPECT_NE(text.find(start == 0 ? "Falling back to the OpenGL driver." : "Could not create OpenGL driver."),
+              std::string::npos)
+        << "every build ends at OpenGL";
     EXPECT_EQ(text.find("Falling back to the Null driver."), std::string::npos);
     EXPECT_EQ(text.find("Falling back to the OpenGL ES"), std::string::npos) << "drivers no build has are passed over";
     {
@@ -237,7 +249,7 @@ TEST(DeviceHeadless, SetAudioDriverTypeAnnouncesEveryChange)
         std::vector<std::string> events;
         const char* line;
     } cases[] = {
-        {EADT_OPENAL, true, false, {"watch:12"}, "ERR: Could not create OpenAL Audio Driver."},
+        {EADT_OPENAL, true, false, {"watch:12"}, "WRN: Could not create the OpenAL audio driver."},
         {EADT_NULL, false, true, {"watch:13"}, "INF: Using audio: Null audio device"},
         {EADT_QT, false, false, {"watch:12"}, "ERR: Qt Audio Driver was not compiled into this dll. Try another one."},
         {EADT_NULL, true, true, {"watch:13"}, "INF: Using audio: Null audio device"},

@@ -155,7 +155,7 @@ TEST(GGameApplication, PausesMusicAndSoundsButNotTheOtherEffectsWhileInactive)
     EXPECT_TRUE(sound->getGroup(1).paused);
     EXPECT_TRUE(sound->getGroup(0).paused);
     EXPECT_FALSE(sound->getGroup(2).paused);
-    EXPECT_TRUE(game.log.contains("INF: Window focusfalse"));
+    EXPECT_TRUE(game.log.contains("INF: The window lost the focus"));
     RefPtr<CEvent> active(new CEventSystemFlowWindowActivated(true));
     game.send(active.get());
     EXPECT_FALSE(sound->getGroup(1).paused);
@@ -211,7 +211,7 @@ TEST(GGameApplication, CloseRequestsOutsideALevelCloseTheWindow)
     ASSERT_TRUE(game.started);
     RefPtr<CEvent> close(new CEventSystemFlowCloseRequest());
     EXPECT_FALSE(game.send(close.get())) << "nobody cancels the close on the logos";
-    EXPECT_TRUE(game.log.contains("CEventSystemFlowCloseRequest event received"));
+    EXPECT_TRUE(game.log.contains("INF: The game is asked to close"));
 }
 
 TEST(GGameApplication, GoesBackToTheMainMenuWithAMessageWhenTheLoadingScreenIsMissing)
