@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The game run for real over its default content, on the test display (or
-# on a virtual display of its own where a case needs another desktop size),
-# driven by xdotool. One case per run:
+# The game run for real over its default content, on a virtual display of
+# the run's own (1280 x 1024, or another size where a case needs another
+# desktop), driven by xdotool, so that runs go side by side. One case per
+# run:
 #   screens-archive, screens-folder
 #               for a returning player, the two logos, the loading screen
 #               and the main menu appear in that order, each matching its
@@ -43,7 +44,7 @@
 #        -- <program> [<runner> ...]
 # The content folder holds assets/ and assets.vca (the build's game folder).
 # With --update the cases write their pictures into the reference folder
-# instead of comparing. Exit 77 (skipped) without a display or tools.
+# instead of comparing. Exit 77 (skipped) without Xvfb or the other tools.
 set -u
 update=0
 # The waits are for a quiet machine; a test run beside other work, or Wine
@@ -58,15 +59,14 @@ shift 3
 [ "${1:-}" = "--" ] && shift
 program="$(readlink -f "$1")"
 runner=("${@:2}")
-[ -n "${DISPLAY:-}" ] || { echo "no display: skipped"; exit 77; }
 for tool in xdotool import compare convert Xvfb openbox; do
   command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
 done
 [ -f "$content/assets.vca" ] || { echo "no content in $content: skipped"; exit 77; }
 
 work="$(mktemp -d)"
-own_prefix=""
-own_display_pids=()
+# shellcheck source=own_display.sh
+source "$(dirname "$0")/own_display.sh"
 game_pids=()
 cleanup() {
   for pid in "${game_pids[@]}"; do kill "$pid" 2>/dev/null; done
@@ -76,8 +76,7 @@ cleanup() {
     sleep 1
     kill -9 $(pgrep -P "$pid") "$pid" 2>/dev/null
   done
-  [ -n "$own_prefix" ] && WINEPREFIX="$own_prefix" wineserver -k >/dev/null 2>&1
-  for pid in "${own_display_pids[@]}"; do kill "$pid" 2>/dev/null; done
+  release_displays
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -120,36 +119,6 @@ profile_folder() {
     echo "$(winepath -u "$appdata" 2>/dev/null)/Quillmere/Tavorin Dunes"
   else
     echo "$XDG_DATA_HOME/Quillmere/Tavorin Dunes"
-  fi
-}
-
-# A virtual display of the given size with a window manager, for this run.
-own_display() {
-  local numfile="$work/display.$1"
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$numfile" </dev/null >/dev/null 2>&1 &
-  own_display_pids+=($!)
-  local n=""
-  for _ in $(seq 1 100); do
-    n="$(tr -dc '0-9' <"$numfile")"
-    [ -n "$n" ] && break
-    sleep 0.1
-  done
-  [ -n "$n" ] || fail "no virtual display of $1"
-  export DISPLAY=":$n"
-  openbox </dev/null >/dev/null 2>&1 &
-  own_display_pids+=($!)
-  sleep 0.5
-  if [ ${#runner[@]} -gt 0 ]; then
-    # Wine shows the windows of one server on the display that server
-    # started on: a prefix of this run's own, with a server of its own for
-    # each display.
-    if [ -z "$own_prefix" ]; then
-      own_prefix="$work/prefix"
-      WINEPREFIX="$own_prefix" wineboot -i </dev/null >/dev/null 2>&1
-    fi
-    export WINEPREFIX="$own_prefix"
-    wineserver -k >/dev/null 2>&1
-    wineserver -p </dev/null >/dev/null 2>&1
   fi
 }
 
@@ -334,6 +303,7 @@ write_profile() {
 EOF
 }
 
+own_display 1280x1024 "$work" || fail "no virtual display"
 clear_profiles
 case "$case_name" in
 screens-archive|screens-folder)
@@ -368,6 +338,12 @@ screens-archive|screens-folder)
   renderer="Using renderer: OpenGL"
   [ ${#runner[@]} -gt 0 ] && renderer="Using renderer: Direct3D 9.0"
   tr -d '\r' <"$game_log" | grep -qF "$renderer" || fail "the log does not say: $renderer"
+  # On Linux, with a sound device, a normal start logs no warning nor error
+  # and names no driver it did not use.
+  if [ ${#runner[@]} = 0 ]; then
+    odd="$(tr -d '\r' <"$game_log" | grep -E '^(ERR|WRN): |Direct3D|DIRECT3D|Null Device|Null audio|ALSA lib|AL lib')"
+    [ -z "$odd" ] || fail "the log of a normal start says: $odd"
+  fi
   # In order: the studio logo, the title, the loading screen, the menu.
   from=1
   for expected in logos:0.04 title:0.04 loading:0.08 menu:0.08; do
@@ -423,7 +399,7 @@ instance)
   echo "the second start brought the first window back and ended at once with exit 0; the first closed with exit 0"
   ;;
 fullscreen)
-  own_display 1680x1050
+  own_display 1680x1050 "$work" || fail "no virtual display of 1680x1050"
   start_game
   wait_window
   wait_size 1680x1050
@@ -444,7 +420,7 @@ fullscreen)
     fail "full screen again is not fitted with its bars"
   close_window
 
-  own_display 1280x720
+  own_display 1280x720 "$work" || fail "no virtual display of 1280x720"
   start_game
   wait_window
   wait_size 1280x720
@@ -462,7 +438,7 @@ fullscreen)
   done
   close_window
 
-  own_display 1024x1024
+  own_display 1024x1024 "$work" || fail "no virtual display of 1024x1024"
   start_game
   wait_window
   wait_size 1024x1024
