@@ -20,7 +20,8 @@
 #   close       a player's choice made with Alt+Enter is saved in the
 #               profile (full screen on the 1280 x 1024 test display is
 #               stretched), closing the window ends the game with exit 0, and
-#               the next start takes the choice up again;
+#               the next start takes the choice up again; its window
+#               destroyed by another program, that one too ends with exit 0;
 #   menu        the main menu's buttons, clicked, open their scenes, each
 #               matching its picture, and Play goes through the loading
 #               screen to the map (not there yet: back with a message);
@@ -464,7 +465,16 @@ close)
   start_game
   wait_window
   wait_size "$(xdotool getdisplaygeometry | tr ' ' x)"
-  close_window
+  if [ ${#runner[@]} -gt 0 ]; then
+    close_window
+  else
+    # Destroyed from outside, the window takes the game with it as a close.
+    wait_log "Game screen fitted"
+    xdotool windowclose "$window"
+    wait_exit
+    [ "$exit_code" = 0 ] || fail "exit code $exit_code after the window was destroyed by another program"
+    wait_log "The window was destroyed by another program" 1
+  fi
   echo "the player's full-screen choice was saved, the game closed with exit 0 and started full screen again"
   ;;
 menu)

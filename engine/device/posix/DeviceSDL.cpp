@@ -24,6 +24,7 @@
 #include "engine/device/VideoModeList.h"
 #include "engine/device/posix/VirtualKeysSDL.h"
 #include "engine/device/posix/WindowRaiseRequest.h"
+#include "engine/device/posix/X11WindowWatch.h"
 #include "engine/video/ColorFormat.h"
 #include "engine/resources/Image.h"
 #include "engine/video/IVideoDriver.h"
@@ -369,6 +370,7 @@ bool DeviceSDL::createWindow()
         }
         windowRequest = requestedOpenGLFormat(creationParameters);
         windowAntiAlias = creationParameters.antiAlias;
+        watchX11Window(window);
         SDL_StartTextInput();
     }
     creationParameters.windowHandle = window;
@@ -474,6 +476,13 @@ bool DeviceSDL::run()
     timer->tick();
     if (quitPosted)
         return false;
+    // Destroyed by another program: the game ends as when it is closed,
+    // without drawing into the window again.
+    if (window && !externalWindow && isX11WindowLost(window)) {
+        logInfo("The window was destroyed by another program");
+        windowDestroyed();
+        return false;
+    }
 
     if (!externalWindow && videoStarted) {
         SDL_Event event;
