@@ -1,9 +1,10 @@
 # Sourced by the program tests: a virtual display of the test's own, so that
 # program tests run side by side, each on its own desktop.
-#   own_display <W>x<H> <scratch folder>
+#   own_display <W>x<H> <scratch folder> [bare]
 #       starts Xvfb (which picks a free display number itself and reports
 #       it: numbers guessed from /tmp can belong to another server, since X
-#       servers share abstract sockets) with openbox, and sets DISPLAY.
+#       servers share abstract sockets) with openbox (none when bare), and
+#       sets DISPLAY.
 #       Under Wine (runner given, see below) the windows of one Wine server
 #       show on the display that server started on: the first call makes a
 #       prefix of the test's own in the scratch folder and each call starts
@@ -30,9 +31,11 @@ own_display() {
   { [ -n "$n" ] && kill -0 "$xvfb" 2>/dev/null; } || return 1
   export DISPLAY=":$n"
   # Without a window manager every window destruction under Wine costs ~2 s.
-  openbox </dev/null >/dev/null 2>&1 &
-  own_display_pids+=($!)
-  sleep 0.5
+  if [ "${3:-}" != bare ]; then
+    openbox </dev/null >/dev/null 2>&1 &
+    own_display_pids+=($!)
+    sleep 0.5
+  fi
   if [ ${#runner[@]} -gt 0 ]; then
     if [ -z "$own_prefix" ]; then
       own_prefix="$2/prefix"

@@ -17,6 +17,11 @@
 #               1280 x 720 it starts pillarboxed with 66-pixel bars and stays
 #               full screen (too low for a window); on 1024 x 1024 it is
 #               letterboxed;
+#   bare-fullscreen
+#               on a display without a window manager, Alt+Enter gives a
+#               1024 x 768 window and Alt+Enter again the full-screen menu,
+#               a window over the whole display; Yes in the quit
+#               confirmation ends the game with exit 0;
 #   close       a player's choice made with Alt+Enter is saved in the
 #               profile (full screen on the 1280 x 1024 test display is
 #               stretched), closing the window ends the game with exit 0, and
@@ -304,7 +309,11 @@ write_profile() {
 EOF
 }
 
-own_display 1280x1024 "$work" || fail "no virtual display"
+if [ "$case_name" = bare-fullscreen ]; then
+  own_display 1280x1024 "$work" bare || fail "no virtual display"
+else
+  own_display 1280x1024 "$work" || fail "no virtual display"
+fi
 clear_profiles
 case "$case_name" in
 screens-archive|screens-folder)
@@ -446,6 +455,29 @@ fullscreen)
   wait_log "Game screen fitted. Scene pos:0,128; Scale:1.000000,1.000000"
   close_window
   echo "1680 x 1050 full screen, window and back; 1280 x 720 pillarboxed and kept full screen; 1024 x 1024 letterboxed"
+  ;;
+bare-fullscreen)
+  write_profile ""
+  start_game
+  wait_window
+  wait_size 1280x1024
+  wait_screen menu_player 0.09 20
+  # Without a window manager the keys go to the window under the pointer.
+  xdotool mousemove 640 512
+  xdotool key alt+Return
+  wait_size 1024x768
+  xdotool mousemove 640 512
+  xdotool key alt+Return
+  wait_size 1280x1024
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  [ "$X,$Y" = "0,0" ] || fail "the full-screen window lies at $X,$Y, not over the display"
+  wait_screen menu_player 0.09 5
+  xdotool key Escape
+  wait_screen quit 0.08 5
+  click_ui 398 472
+  wait_exit
+  [ "$exit_code" = 0 ] || fail "exit code $exit_code after Yes"
+  echo "without a window manager Alt+Enter gave a window and full screen again over the whole display"
   ;;
 close)
   # A player who chose a window.

@@ -24,7 +24,7 @@
 #include "engine/device/VideoModeList.h"
 #include "engine/device/posix/VirtualKeysSDL.h"
 #include "engine/device/posix/WindowRaiseRequest.h"
-#include "engine/device/posix/X11WindowWatch.h"
+#include "engine/device/posix/X11Window.h"
 #include "engine/video/ColorFormat.h"
 #include "engine/resources/Image.h"
 #include "engine/video/IVideoDriver.h"
@@ -413,6 +413,9 @@ void DeviceSDL::applyWindowMode()
         return;
     if (creationParameters.fullscreen) {
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_Rect display;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) == 0)
+            coverDisplayWithoutWindowManager(window, display);
         return;
     }
     SDL_SetWindowFullscreen(window, 0);

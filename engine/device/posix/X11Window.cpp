@@ -1,6 +1,7 @@
-#include "engine/device/posix/X11WindowWatch.h"
+#include "engine/device/posix/X11Window.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -100,6 +101,41 @@ bool isX11WindowLost(SDL_Window* window)
 {
     unsigned long id = 0;
     return !lost().empty() && x11WindowOf(window, id) && contains(lost(), id);
+}
+
+namespace {
+
+// A window manager that follows the common conventions names its check
+// window on the root window.
+bool hasWindowManager(Display* display)
+{
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &after, &data) == Success &&
+                       type == XA_WINDOW && count == 1;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+} // namespace
+
+void coverDisplayWithoutWindowManager(SDL_Window* window, const SDL_Rect& area)
+{
+    unsigned long id = 0;
+    Display* display = nullptr;
+    if (!x11WindowOf(window, id, &display) || !display || hasWindowManager(display))
+        return;
+    XMoveResizeWindow(display, id, area.x, area.y, unsigned(area.w), unsigned(area.h));
+    XRaiseWindow(display, id);
+    XFlush(display);
 }
 
 } // namespace engine
