@@ -309,6 +309,10 @@ void EngineDevice::postUpdate(u32 elapsedMs)
 
 void EngineDevice::postRender()
 {
+    // Closed during this frame's update (a Quit button): the window is
+    // gone or going, and no frame is presented into it any more.
+    if (closing)
+        return;
     const RefPtr<CEvent> event(new CEventSystemFlowRender());
     postEvent(event.get());
     ++framesRendered;
@@ -405,6 +409,7 @@ bool EngineDevice::run()
 void EngineDevice::closeDevice()
 {
     logInfo("closeDevice() was called");
+    closing = true;
 }
 
 TimerManager* EngineDevice::createTimerManager()

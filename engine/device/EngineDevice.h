@@ -149,6 +149,8 @@ protected:
     // debug lines: a window device made for the Null driver holds Null
     // drivers in the place of the ones the program starts next.
     bool makingStandInDrivers = false;
+    // Set by closeDevice: no render is sent after it.
+    bool closing = false;
     // The device's part in making a driver of the type: its window in the
     // target's parameters, and for OpenGL the window's context. False when
     // this device cannot give the driver what it needs.

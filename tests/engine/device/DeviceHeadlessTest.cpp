@@ -58,8 +58,12 @@ TEST(EngineDevice, GetDeviceCreatesOneNullDeviceUntilItIsDropped)
         ASSERT_NE(device, nullptr) << "the first call creates the device";
         EXPECT_EQ(getDevice(), device) << "later calls return the same device";
         EXPECT_EQ(countOf(capture.text(), "INF: VRK Game Engine version 0.9.5"), 1u) << "one device was built";
-        EXPECT_TRUE(capture.contains("INF: Using audio: Null audio device"));
-        EXPECT_TRUE(capture.contains("INF: Using renderer: Null Device")) << "the null video driver was made";
+        // The headless device runs on its Null drivers; a window device (on
+        // a display) holds them until the program starts its own, and does
+        // not announce them as the drivers in use.
+        const bool headless = dynamic_cast<DeviceHeadless*>(device) != nullptr;
+        EXPECT_EQ(capture.contains("INF: Using audio: Null audio device"), headless);
+        EXPECT_EQ(capture.contains("INF: Using renderer: Null Device"), headless) << "the null video driver was made";
     }
     ASSERT_NE(device->getVideoDriver(), nullptr) << "the default device has the null video driver";
     EXPECT_EQ(device->getCreationParameters().driverType, EDT_NULL) << "the default device runs on the null driver";
@@ -227,6 +231,34 @@ TEST(DeviceHeadless, RunMakesOneFrameStepPerCallUntilClosed)
     EXPECT_FALSE(device->run()) << "a closed device ends the main loop";
     EXPECT_TRUE(log.empty()) << "and sends nothing more";
 
+    device->removeEventReceiver(&receiver);
+    device->drop();
+}
+
+TEST(DeviceHeadless, AFrameWhoseUpdateClosesTheDeviceIsNotRendered)
+{
+    ManualClock::now = 5000;
+    std::vector<std::string> log;
+    DeviceHeadless* device;
+    {
+        LogCapture quiet;
+        device = new DeviceHeadless(DeviceCreationParameters(), ManualClock::functions());
+    }
+    // A Quit button pressed in an update closes the device at once.
+    RecordingReceiver receiver("rx", &log, EEC_SYSTEM_FLOW);
+    receiver.action = [device](CEvent* event) {
+        if (event->getTypeId() == EET_SYSTEM_FLOW_UPDATE)
+            device->closeDevice();
+    };
+    device->addEventReceiver(&receiver, 0);
+    device->setMinUpdateInterval(10);
+    device->setUpdateStep(200);
+    ManualClock::now += 30;
+    {
+        LogCapture quiet;
+        EXPECT_TRUE(device->run());
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"rx:17"})) << "the update, and no render after the close";
     device->removeEventReceiver(&receiver);
     device->drop();
 }
