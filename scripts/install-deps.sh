@@ -31,11 +31,42 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+# apt-get gives up at once while another package installation (an upgrade
+# running in the background, another terminal) holds the package lock: wait
+# for it, up to INSTALL_DEPS_LOCK_WAIT seconds (10 minutes by default).
+lock_wait="${INSTALL_DEPS_LOCK_WAIT:-600}"
+lock_poll="${INSTALL_DEPS_LOCK_POLL:-5}"
+apt_waiting() {
+  local end=$((SECONDS + lock_wait)) told=0 output rc
+  while :; do
+    rc=0
+    output="$($SUDO apt-get "$@" 2>&1)" || rc=$?
+    if [ $rc -eq 0 ]; then
+      [ -n "$output" ] && printf '%s\n' "$output"
+      return 0
+    fi
+    if ! grep -qiE "could not get lock|unable to lock|is another process using it" <<<"$output"; then
+      printf '%s\n' "$output" >&2
+      return $rc
+    fi
+    if [ "$SECONDS" -ge "$end" ]; then
+      printf '%s\n' "$output" >&2
+      echo "install-deps: another package installation still holds the package lock after ${lock_wait} s;" \
+           "let it finish (or end it), then run this again" >&2
+      return $rc
+    fi
+    [ "$told" = 1 ] ||
+      echo "install-deps: another package installation holds the package lock; waiting for it (at most ${lock_wait} s)" >&2
+    told=1
+    sleep "$lock_poll"
+  done
+}
+
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_waiting update -qq
+  apt_waiting install -y -qq --no-install-recommends "${missing[@]}"
 fi

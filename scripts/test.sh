@@ -16,6 +16,9 @@ FUZZ_SECONDS="${FUZZ_SECONDS:-30}"
 BUILD="${BUILD_ROOT:-$ROOT/build}"
 failures=()
 mkdir -p "$BUILD/logs"
+# ccache hits across clones and worktrees: paths below the checkout are
+# hashed relative to it, and the build folder's own path is left out.
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 
 bash scripts/install-deps.sh || { echo "dependency installation failed"; exit 1; }
 

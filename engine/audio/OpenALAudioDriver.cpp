@@ -68,7 +68,8 @@ bool OpenALAudioDriver::init()
                                  al->genericSoftwareDeviceExpected ? ELL_ERROR : ELL_INFORMATION);
         device = al->alcOpenDevice(nullptr);
         if (!device) {
-            logError("Failed to open the OpenAL best audio device");
+            // A machine without sound: what follows is the caller's fallback.
+            logInfo("OpenAL found no sound device to open");
             return false;
         }
     }

@@ -29,8 +29,9 @@ void SoundPack::loadXml(XmlReader& reader)
         leftOut += cue->loadXml(reader, contentId.manager);
         cues.push_back(cue);
     }
+    // The audio driver's fallback has been warned of already.
     if (leftOut > 0)
-        logWarning(core::stringw(L"No audio device: the ") + core::stringw(leftOut) + L" sounds of " +
+        logInfo(core::stringw(L"No audio device: the ") + core::stringw(leftOut) + L" sounds of " +
                    contentId.getName() + L" are not loaded");
 }
 

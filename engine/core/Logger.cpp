@@ -1,5 +1,7 @@
 #include "engine/core/Logger.h"
 
+#include "engine/core/DurableFile.h"
+#include "engine/core/FileStream.h"
 #include "engine/core/Unicode.h"
 
 #include <cstdlib>
@@ -74,7 +76,9 @@ void Logger::destroyLogger()
 
 namespace {
 const wchar_t* const kPrefixes[4] = {L"DBG: ", L"INF: ", L"WRN: ", L"ERR: "};
-}
+// What is kept of the start-up's lines for a log file opened later.
+const size_t kEarlyLinesLimit = 32 * 1024;
+} // namespace
 
 void Logger::log(const core::stringw& message, s32 level)
 {
@@ -90,14 +94,58 @@ void Logger::log(const core::stringw& message, s32 level)
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     std::fflush(stdout);
 
+    std::string units;
+    appendUtf16LE(units, line.c_str(), line.size());
+    mutex->lock();
     if (logFile) {
-        std::string units;
-        appendUtf16LE(units, line.c_str(), line.size());
-        mutex->lock();
         std::fwrite(units.data(), 1, units.size(), logFile);
         std::fflush(logFile);
-        mutex->unlock();
+    } else if (keepingEarlyLines && earlyLines.size() + units.size() <= kEarlyLinesLimit) {
+        earlyLines += units;
     }
+    mutex->unlock();
+}
+
+void Logger::setLogFile(std::FILE* file)
+{
+    mutex->lock();
+    std::FILE* opened = ownsLogFile ? logFile : nullptr;
+    logFile = file;
+    ownsLogFile = false;
+    if (file) {
+        keepingEarlyLines = false;
+        earlyLines.clear();
+        earlyLines.shrink_to_fit();
+    }
+    mutex->unlock();
+    if (opened)
+        std::fclose(opened);
+}
+
+bool Logger::openLogFile(const core::stringw& folder)
+{
+    const core::stringw name = folder + L"/log.txt";
+    const core::stringw previous = folder + L"/log.previous.txt";
+    replaceDiskFile(name, previous);
+    std::FILE* file = openFileStream(name, "wb");
+    if (!file) {
+        log(core::stringw(L"The log file could not be created: ") + name, ELL_WARNING);
+        return false;
+    }
+    mutex->lock();
+    std::fwrite("\xFF\xFE", 1, 2, file);
+    std::fwrite(earlyLines.data(), 1, earlyLines.size(), file);
+    std::fflush(file);
+    std::FILE* opened = ownsLogFile ? logFile : nullptr;
+    logFile = file;
+    ownsLogFile = true;
+    keepingEarlyLines = false;
+    earlyLines.clear();
+    earlyLines.shrink_to_fit();
+    mutex->unlock();
+    if (opened)
+        std::fclose(opened);
+    return true;
 }
 
 void Logger::log(const wchar_t* message, s32 level) { log(core::stringw(message ? message : L""), level); }

@@ -5,10 +5,16 @@
 // file is held, to that file as UTF-16 code units under the logger's mutex.
 // Messages below the minimum level (1) are dropped. The logger is created on
 // first use under the singleton lock and destroyed at process exit.
+//
+// A program keeps its log on disk with openLogFile: the run's file
+// "log.txt" in a folder of the user's, the run before's kept beside it as
+// "log.previous.txt". Until a file is held, the logger keeps the first
+// lines it writes (the start-up's, up to 32 KB) for that file.
 
 #include "engine/core/Mutex.h"
 
 #include <cstdio>
+#include <string>
 
 namespace engine {
 
@@ -33,8 +39,17 @@ public:
     s32 getMinLevel() const { return minLevel; }
     void setMinLevel(s32 level) { minLevel = level; }
 
-    // The logger does not own the stream; nothing in the game sets one.
-    void setLogFile(std::FILE* file) { logFile = file; }
+    // The logger writes to the stream and closes it at its destruction; a
+    // stream set here and then replaced stays open, for the caller to close
+    // (a file openLogFile opened is closed).
+    void setLogFile(std::FILE* file);
+
+    // Renames <folder>/log.txt to log.previous.txt (replacing that one),
+    // creates log.txt with the byte-order mark of UTF-16LE and the lines
+    // kept from before, and holds it as the log file (closing the one held
+    // before). False, logged, when the file cannot be created: the log then
+    // goes to the standard output alone.
+    bool openLogFile(const core::stringw& folder);
 
     static bool wasDestroyed() { return destroyed; }
 
@@ -45,6 +60,10 @@ private:
     s32 minLevel = ELL_INFORMATION;
     std::FILE* logFile = nullptr;
     Mutex* mutex;
+    // The UTF-16LE lines written while no log file has been held yet.
+    std::string earlyLines;
+    bool keepingEarlyLines = true;
+    bool ownsLogFile = false;
 
     static Logger* instance;
     static bool destroyed;

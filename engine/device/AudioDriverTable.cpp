@@ -18,7 +18,7 @@ IAudioDriver* makeNull(const AudioCreationParameters& params, VirtualFileSystem*
 const AudioDriverEntry* getAudioDriverTable(u32& count)
 {
     static const AudioDriverEntry table[] = {
-        {EADT_OPENAL, "OpenAL", "Could not create OpenAL Audio Driver.", &createOpenALAudioDriver},
+        {EADT_OPENAL, "OpenAL", "Could not create the OpenAL audio driver.", &createOpenALAudioDriver},
         {EADT_QT, "Qt", "Qt Audio Driver was not compiled into this dll. Try another one.", nullptr},
         {EADT_NULL, "Null", "Could not create the Null audio driver.", &makeNull},
     };

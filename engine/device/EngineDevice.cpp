@@ -118,6 +118,7 @@ bool EngineDevice::createVideoDriver()
     }
     VideoDriverTarget target;
     target.params = creationParameters;
+    target.standIn = makingStandInDrivers;
     IVideoDriver* driver = nullptr;
     if (prepareVideoDriver(entry->type, target))
         driver = entry->create(target, fileSystem);
@@ -142,13 +143,27 @@ bool EngineDevice::prepareVideoDriver(EDriverType type, VideoDriverTarget& targe
 
 bool EngineDevice::startVideoDriver(const DeviceCreationParameters& params)
 {
-    if (setCreationParameters(params))
-        return true;
     u32 count = 0;
     const VideoDriverEntry* table = getVideoDriverTable(count);
     u32 first = 0;
     while (first < count && u32(table[first].type) != u32(params.driverType))
         ++first;
+    // A driver this program is built without (Direct3D on Linux) is no
+    // failure: the chain starts at the first driver after it that it has.
+    DeviceCreationParameters asked(params);
+    if (first < count && !table[first].isBuilt()) {
+        u32 next = first + 1;
+        while (next < count && (!table[next].isBuilt() || table[next].type == EDT_NULL))
+            ++next;
+        if (next < count) {
+            logDebug(core::stringc("This program has no ") + table[first].name + " driver; starting with " +
+                     table[next].name);
+            asked.driverType = table[next].type;
+            first = next;
+        }
+    }
+    if (setCreationParameters(asked))
+        return true;
     for (u32 i = first + 1; i < count; ++i) {
         const VideoDriverEntry& entry = table[i];
         if (!entry.isBuilt() || entry.type == EDT_NULL)
@@ -294,6 +309,10 @@ void EngineDevice::postUpdate(u32 elapsedMs)
 
 void EngineDevice::postRender()
 {
+    // Closed during this frame's update (a Quit button): the window is
+    // gone or going, and no frame is presented into it any more.
+    if (closing)
+        return;
     const RefPtr<CEvent> event(new CEventSystemFlowRender());
     postEvent(event.get());
     ++framesRendered;
@@ -329,12 +348,19 @@ bool EngineDevice::createAudioDriver()
     params.threaded = creationParameters.audioThreaded;
     IAudioDriver* driver = entry->isBuilt() ? entry->create(params, fileSystem, getSoundDecoderRegistry()) : nullptr;
     if (!driver) {
-        logError(entry->failure);
+        // A driver this program has but the machine cannot start (no sound
+        // device) is expected, and a fallback follows: a warning. One this
+        // program is built without is an error.
+        if (entry->isBuilt())
+            logWarning(entry->failure);
+        else
+            logError(entry->failure);
         return false;
     }
 
     audioDriver = driver;
-    Logger::getLogger()->log(core::stringc("Using audio: ") + driver->getName(), ELL_INFORMATION);
+    Logger::getLogger()->log(core::stringc("Using audio: ") + driver->getName(),
+                             makingStandInDrivers ? ELL_DEBUG : ELL_INFORMATION);
     const RefPtr<CEvent> created(new CEventDeviceAudioDriverCreated(driver));
     postEvent(created.get());
     addEventReceiver(driver, 1);
@@ -399,6 +425,7 @@ bool EngineDevice::run()
 void EngineDevice::closeDevice()
 {
     logInfo("closeDevice() was called");
+    closing = true;
 }
 
 TimerManager* EngineDevice::createTimerManager()

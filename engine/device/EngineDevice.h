@@ -63,7 +63,9 @@ public:
     // setCreationParameters; when the parameters' video driver cannot be
     // made, the drivers after it in the table of video drivers that this
     // build has (the Null driver aside) are tried in turn, each fallback
-    // logged, until one starts. False when none did.
+    // logged, until one starts. A driver this build does not have is passed
+    // over quietly: the chain starts at the next one it has. False when
+    // none started.
     bool startVideoDriver(const DeviceCreationParameters& params);
     // Replaces the audio driver by one of the given type.
     virtual bool setAudioDriverType(const AudioCreationParameters& params);
@@ -157,6 +159,12 @@ protected:
     // prepareVideoDriver made ready, gives it the device's timer and
     // announces it; false, with the table's error, when it cannot be made.
     bool createVideoDriver();
+    // While set, the drivers made are stand-ins, whose "Using ..." lines are
+    // debug lines: a window device made for the Null driver holds Null
+    // drivers in the place of the ones the program starts next.
+    bool makingStandInDrivers = false;
+    // Set by closeDevice: no render is sent after it.
+    bool closing = false;
     // The device's part in making a driver of the type: its window in the
     // target's parameters, and for OpenGL the window's context. False when
     // this device cannot give the driver what it needs.

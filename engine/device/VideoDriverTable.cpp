@@ -10,7 +10,7 @@ namespace {
 
 IVideoDriver* makeNull(const VideoDriverTarget& target, VirtualFileSystem* fileSystem)
 {
-    return createNullDriver(target.params, fileSystem);
+    return createNullDriver(target.params, fileSystem, !target.standIn);
 }
 
 IVideoDriver* makeOpenGL(const VideoDriverTarget& target, VirtualFileSystem* fileSystem)

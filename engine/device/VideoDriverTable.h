@@ -26,6 +26,10 @@ class VirtualFileSystem;
 struct VideoDriverTarget {
     DeviceCreationParameters params;
     OpenGLContext* context = nullptr;
+    // A Null driver that holds the place of the one the program starts next
+    // (made with a window device for the Null type): not announced as the
+    // renderer in use.
+    bool standIn = false;
 };
 
 using VideoDriverCreateFunction = IVideoDriver* (*)(const VideoDriverTarget& target, VirtualFileSystem* fileSystem);

@@ -66,17 +66,17 @@ void NullVideoDriver::setTimer(Timer* newTimer)
     timer = newTimer;
 }
 
-void NullVideoDriver::printVersion() const
+void NullVideoDriver::printVersion(bool debug) const
 {
     core::stringw message(L"Using renderer: ");
     message += getName();
-    logInfo(message);
+    Logger::getLogger()->log(message, debug ? ELL_DEBUG : ELL_INFORMATION);
 }
 
-NullVideoDriver* createNullDriver(const DeviceCreationParameters& params, VirtualFileSystem* fileSystem)
+NullVideoDriver* createNullDriver(const DeviceCreationParameters& params, VirtualFileSystem* fileSystem, bool announce)
 {
     NullVideoDriver* driver = new NullVideoDriver(params, fileSystem);
-    driver->printVersion();
+    driver->printVersion(!announce);
     for (u32 type = 0; type < EMT_BUILT_IN_COUNT; ++type)
         driver->addAndDropMaterialRenderer(s32(type), new IMaterialRenderer());
     return driver;

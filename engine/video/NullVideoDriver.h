@@ -43,8 +43,8 @@ public:
     // The clock whose real time endScene registers frames with; grabbed.
     void setTimer(Timer* timer);
 
-    // "Using renderer: " and getName, at level 1.
-    void printVersion() const;
+    // "Using renderer: " and getName, at level 1 (at level 0 with debug).
+    void printVersion(bool debug = false) const;
 
     // Registers without a name and drops the caller's reference.
     s32 addAndDropMaterialRenderer(s32 index, IMaterialRenderer* renderer);
@@ -209,7 +209,10 @@ protected:
 
 // A Null driver with an empty renderer registered for each of the 26
 // built-in material types; logs the renderer's name. The caller owns it.
-NullVideoDriver* createNullDriver(const DeviceCreationParameters& params, VirtualFileSystem* fileSystem);
+// Without announce the renderer line is a debug line (a driver that holds
+// the place of the one a program starts next).
+NullVideoDriver* createNullDriver(const DeviceCreationParameters& params, VirtualFileSystem* fileSystem,
+                                  bool announce = true);
 
 // Constructs a driver from params and the further constructor arguments and
 // runs its initDriver(params); null, the driver dropped, when that fails

@@ -89,7 +89,6 @@ private:
     u32 indexCapacity = INDEX_CAPACITY;
     // 0, 1, 2, 0, 2, 3 for every quad, offset by 4 per quad.
     std::unique_ptr<u16[]> quadIndices;
-    u32 quadIndexCount = INDEX_CAPACITY;
 };
 
 } // namespace engine

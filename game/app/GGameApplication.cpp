@@ -160,6 +160,9 @@ GGameApplication::~GGameApplication()
     playStatistics->shutdown();
     dropField(playStatistics);
     delete codeWord;
+    // The log file goes with the run that opened it.
+    if (logFileOpened)
+        Logger::getLogger()->setLogFile(nullptr);
 }
 
 const EventMap& GGameApplication::getEventMap()
@@ -216,6 +219,11 @@ bool GGameApplication::init()
     device->setUpdateStep(200);
     writeDeviceSettings(*device->getSettings());
     ImageLoaderRegistry::setMaxImageSide(LargestPictureSide);
+    // A player's bug report has a log to attach (the program has no console
+    // on Windows): this run's and the one before, in the user's folder.
+    const core::stringw userFolder = device->getFileSystem()->getUserFolder();
+    if (!userFolder.empty())
+        logFileOpened = Logger::getLogger()->openLogFile(userFolder);
 
     ProfileStore* profiles = device->getProfileStore();
     profiles->setKey(getProfileKey());
@@ -474,7 +482,7 @@ bool GGameApplication::onUpdate(CEventSystemFlowUpdate* event)
 bool GGameApplication::onWindowActivated(CEventSystemFlowWindowActivated* event)
 {
     const bool active = event->isActive();
-    logInfo(active ? "Window focustrue" : "Window focusfalse");
+    logInfo(active ? "The window has the focus" : "The window lost the focus");
     if (SoundManager* sound = device ? device->getSoundManager() : nullptr) {
         sound->setGroupPaused(!active, 1);
         sound->setGroupPaused(!active, 0);
@@ -515,7 +523,7 @@ void GGameApplication::fitScreen()
     mainSceneManager->setScale(core::vector3df(fit.scale.X, fit.scale.Y, 1.f));
     logInfo(core::stringw(L"Screen ratio:") + floatText(fit.screenRatio) + L", UI ratio:" + floatText(fit.uiRatio) +
             L", diff:" + floatText(fit.difference));
-    logInfo(core::stringw(L"Game screen alined. Scene pos:") + core::stringw(fit.position.X) + L"," +
+    logInfo(core::stringw(L"Game screen fitted. Scene pos:") + core::stringw(fit.position.X) + L"," +
             core::stringw(fit.position.Y) + L"; Scale:" + floatText(fit.scale.X) + L"," + floatText(fit.scale.Y));
 }
 
@@ -556,7 +564,7 @@ bool GGameApplication::isOnSceneChain(u32 typeId) const
 
 bool GGameApplication::onCloseRequest(CEventSystemFlowCloseRequest*)
 {
-    logInfo("CEventSystemFlowCloseRequest event received");
+    logInfo("The game is asked to close");
     SceneNode* current = mainSceneManager ? mainSceneManager->getCurrentScene() : nullptr;
     if (!current)
         return false;

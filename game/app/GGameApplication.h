@@ -194,6 +194,7 @@ private:
     bool archiveDamaged = false;
     bool saveFailureTold = false;
     core::stringw profileNotice;
+    bool logFileOpened = false;
     bool developerMode = false;
     s32 purgeCounter = 0;
     s32 dictionaryIndex = 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The game run for real over its default content, on the test display (or
-# on a virtual display of its own where a case needs another desktop size),
-# driven by xdotool. One case per run:
+# The game run for real over its default content, on a virtual display of
+# the run's own (1280 x 1024, or another size where a case needs another
+# desktop), driven by xdotool, so that runs go side by side. One case per
+# run:
 #   screens-archive, screens-folder
 #               for a returning player, the two logos, the loading screen
 #               and the main menu appear in that order, each matching its
@@ -16,10 +17,16 @@
 #               1280 x 720 it starts pillarboxed with 66-pixel bars and stays
 #               full screen (too low for a window); on 1024 x 1024 it is
 #               letterboxed;
+#   bare-fullscreen
+#               on a display without a window manager, Alt+Enter gives a
+#               1024 x 768 window and Alt+Enter again the full-screen menu,
+#               a window over the whole display; Yes in the quit
+#               confirmation ends the game with exit 0;
 #   close       a player's choice made with Alt+Enter is saved in the
 #               profile (full screen on the 1280 x 1024 test display is
 #               stretched), closing the window ends the game with exit 0, and
-#               the next start takes the choice up again;
+#               the next start takes the choice up again; its window
+#               destroyed by another program, that one too ends with exit 0;
 #   menu        the main menu's buttons, clicked, open their scenes, each
 #               matching its picture, and Play goes through the loading
 #               screen to the map (not there yet: back with a message);
@@ -43,7 +50,7 @@
 #        -- <program> [<runner> ...]
 # The content folder holds assets/ and assets.vca (the build's game folder).
 # With --update the cases write their pictures into the reference folder
-# instead of comparing. Exit 77 (skipped) without a display or tools.
+# instead of comparing. Exit 77 (skipped) without Xvfb or the other tools.
 set -u
 update=0
 # The waits are for a quiet machine; a test run beside other work, or Wine
@@ -58,15 +65,14 @@ shift 3
 [ "${1:-}" = "--" ] && shift
 program="$(readlink -f "$1")"
 runner=("${@:2}")
-[ -n "${DISPLAY:-}" ] || { echo "no display: skipped"; exit 77; }
 for tool in xdotool import compare convert Xvfb openbox; do
   command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
 done
 [ -f "$content/assets.vca" ] || { echo "no content in $content: skipped"; exit 77; }
 
 work="$(mktemp -d)"
-own_prefix=""
-own_display_pids=()
+# shellcheck source=own_display.sh
+source "$(dirname "$0")/own_display.sh"
 game_pids=()
 cleanup() {
   for pid in "${game_pids[@]}"; do kill "$pid" 2>/dev/null; done
@@ -76,8 +82,7 @@ cleanup() {
     sleep 1
     kill -9 $(pgrep -P "$pid") "$pid" 2>/dev/null
   done
-  [ -n "$own_prefix" ] && WINEPREFIX="$own_prefix" wineserver -k >/dev/null 2>&1
-  for pid in "${own_display_pids[@]}"; do kill "$pid" 2>/dev/null; done
+  release_displays
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -120,36 +125,6 @@ profile_folder() {
     echo "$(winepath -u "$appdata" 2>/dev/null)/Quillmere/Tavorin Dunes"
   else
     echo "$XDG_DATA_HOME/Quillmere/Tavorin Dunes"
-  fi
-}
-
-# A virtual display of the given size with a window manager, for this run.
-own_display() {
-  local numfile="$work/display.$1"
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$numfile" </dev/null >/dev/null 2>&1 &
-  own_display_pids+=($!)
-  local n=""
-  for _ in $(seq 1 100); do
-    n="$(tr -dc '0-9' <"$numfile")"
-    [ -n "$n" ] && break
-    sleep 0.1
-  done
-  [ -n "$n" ] || fail "no virtual display of $1"
-  export DISPLAY=":$n"
-  openbox </dev/null >/dev/null 2>&1 &
-  own_display_pids+=($!)
-  sleep 0.5
-  if [ ${#runner[@]} -gt 0 ]; then
-    # Wine shows the windows of one server on the display that server
-    # started on: a prefix of this run's own, with a server of its own for
-    # each display.
-    if [ -z "$own_prefix" ]; then
-      own_prefix="$work/prefix"
-      WINEPREFIX="$own_prefix" wineboot -i </dev/null >/dev/null 2>&1
-    fi
-    export WINEPREFIX="$own_prefix"
-    wineserver -k >/dev/null 2>&1
-    wineserver -p </dev/null >/dev/null 2>&1
   fi
 }
 
@@ -334,6 +309,11 @@ write_profile() {
 EOF
 }
 
+if [ "$case_name" = bare-fullscreen ]; then
+  own_display 1280x1024 "$work" bare || fail "no virtual display"
+else
+  own_display 1280x1024 "$work" || fail "no virtual display"
+fi
 clear_profiles
 case "$case_name" in
 screens-archive|screens-folder)
@@ -368,6 +348,12 @@ screens-archive|screens-folder)
   renderer="Using renderer: OpenGL"
   [ ${#runner[@]} -gt 0 ] && renderer="Using renderer: Direct3D 9.0"
   tr -d '\r' <"$game_log" | grep -qF "$renderer" || fail "the log does not say: $renderer"
+  # On Linux, with a sound device, a normal start logs no warning nor error
+  # and names no driver it did not use.
+  if [ ${#runner[@]} = 0 ]; then
+    odd="$(tr -d '\r' <"$game_log" | grep -E '^(ERR|WRN): |Direct3D|DIRECT3D|Null Device|Null audio|ALSA lib|AL lib')"
+    [ -z "$odd" ] || fail "the log of a normal start says: $odd"
+  fi
   # In order: the studio logo, the title, the loading screen, the menu.
   from=1
   for expected in logos:0.04 title:0.04 loading:0.08 menu:0.08; do
@@ -423,32 +409,32 @@ instance)
   echo "the second start brought the first window back and ended at once with exit 0; the first closed with exit 0"
   ;;
 fullscreen)
-  own_display 1680x1050
+  own_display 1680x1050 "$work" || fail "no virtual display of 1680x1050"
   start_game
   wait_window
   wait_size 1680x1050
-  wait_log "Game screen alined. Scene pos:140,0; Scale:1.367188,1.367188"
+  wait_log "Game screen fitted. Scene pos:140,0; Scale:1.367188,1.367188"
   # The bars hide what lies beyond 1.6 times the height: 2 pixels a side.
   xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool key alt+Return
   wait_size 1024x768
-  wait_log "Game screen alined. Scene pos:0,0; Scale:1.000000,1.000000"
+  wait_log "Game screen fitted. Scene pos:0,0; Scale:1.000000,1.000000"
   xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool key alt+Return
   wait_size 1680x1050
   for _ in $(seq 1 100); do
-    [ "$(log_count "Game screen alined. Scene pos:140,0; Scale:1.367188,1.367188")" -ge 2 ] && break
+    [ "$(log_count "Game screen fitted. Scene pos:140,0; Scale:1.367188,1.367188")" -ge 2 ] && break
     sleep 0.1
   done
-  [ "$(log_count "Game screen alined. Scene pos:140,0; Scale:1.367188,1.367188")" -ge 2 ] ||
+  [ "$(log_count "Game screen fitted. Scene pos:140,0; Scale:1.367188,1.367188")" -ge 2 ] ||
     fail "full screen again is not fitted with its bars"
   close_window
 
-  own_display 1280x720
+  own_display 1280x720 "$work" || fail "no virtual display of 1280x720"
   start_game
   wait_window
   wait_size 1280x720
-  wait_log "Game screen alined. Scene pos:160,0; Scale:0.937500,0.937500"
+  wait_log "Game screen fitted. Scene pos:160,0; Scale:0.937500,0.937500"
   small_screenshot "$work/pillarbox.png"
   xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool key alt+Return
@@ -462,13 +448,36 @@ fullscreen)
   done
   close_window
 
-  own_display 1024x1024
+  own_display 1024x1024 "$work" || fail "no virtual display of 1024x1024"
   start_game
   wait_window
   wait_size 1024x1024
-  wait_log "Game screen alined. Scene pos:0,128; Scale:1.000000,1.000000"
+  wait_log "Game screen fitted. Scene pos:0,128; Scale:1.000000,1.000000"
   close_window
   echo "1680 x 1050 full screen, window and back; 1280 x 720 pillarboxed and kept full screen; 1024 x 1024 letterboxed"
+  ;;
+bare-fullscreen)
+  write_profile ""
+  start_game
+  wait_window
+  wait_size 1280x1024
+  wait_screen menu_player 0.09 20
+  # Without a window manager the keys go to the window under the pointer.
+  xdotool mousemove 640 512
+  xdotool key alt+Return
+  wait_size 1024x768
+  xdotool mousemove 640 512
+  xdotool key alt+Return
+  wait_size 1280x1024
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  [ "$X,$Y" = "0,0" ] || fail "the full-screen window lies at $X,$Y, not over the display"
+  wait_screen menu_player 0.09 5
+  xdotool key Escape
+  wait_screen quit 0.08 5
+  click_ui 398 472
+  wait_exit
+  [ "$exit_code" = 0 ] || fail "exit code $exit_code after Yes"
+  echo "without a window manager Alt+Enter gave a window and full screen again over the whole display"
   ;;
 close)
   # A player who chose a window.
@@ -476,19 +485,28 @@ close)
   start_game
   wait_window
   wait_size 1024x768
-  wait_log "Game screen alined"
+  wait_log "Game screen fitted"
   xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool key alt+Return
   wait_size "$(xdotool getdisplaygeometry | tr ' ' x)"
   # The test display, 1280 x 1024, is near enough to 4:3 to be stretched.
   [ "$(xdotool getdisplaygeometry | tr ' ' x)" = 1280x1024 ] &&
-    wait_log "Game screen alined. Scene pos:0,0; Scale:1.250000,1.333333"
+    wait_log "Game screen fitted. Scene pos:0,0; Scale:1.250000,1.333333"
   close_window
   head -c 5 "$folder/profile.dat" | grep -q "<?xml" && fail "the profile was not saved"
   start_game
   wait_window
   wait_size "$(xdotool getdisplaygeometry | tr ' ' x)"
-  close_window
+  if [ ${#runner[@]} -gt 0 ]; then
+    close_window
+  else
+    # Destroyed from outside, the window takes the game with it as a close.
+    wait_log "Game screen fitted"
+    xdotool windowclose "$window"
+    wait_exit
+    [ "$exit_code" = 0 ] || fail "exit code $exit_code after the window was destroyed by another program"
+    wait_log "The window was destroyed by another program" 1
+  fi
   echo "the player's full-screen choice was saved, the game closed with exit 0 and started full screen again"
   ;;
 menu)

@@ -1,23 +1,39 @@
 #!/usr/bin/env bash
-# Runs the game on the test display over the test content (a copy of the
+# Runs the game on a virtual display of its own (1280 x 1024, so that
+# program tests run side by side) over the test content (a copy of the
 # folder given with --content, which holds assets/): its window must cover
 # the desktop (full screen, the default without a profile), its log must
 # hold the expected lines (the renderer it started on, the fallbacks it
 # took), its logos must show (the centre pixel takes the second logo's
 # background colour), and it must close (exit 0) when the window manager
 # asks it to (Alt+F4 under openbox).
+# With --renderer, the one renderer line of the log (a driver names itself
+# once it has started) must begin with the text: the driver the program
+# runs on is that one, not only one it tried; --audio likewise for the one
+# audio line. With --refuse, the log must
+# not hold the text; with --warnings N it holds at most N warnings.
 # Usage: program_window_test.sh --content DIR [--expect TEXT]...
+#        [--renderer TEXT] [--audio TEXT] [--refuse TEXT]... [--warnings N]
 #        [--without-dll NAME]... -- <program> [<runner> ...]
 # The runner (Wine for the Windows build) starts the program; --without-dll
 # makes Wine act as if the DLL were not there. The game's user folder lies
-# in the scratch folder. Exit 77 (skipped) without a display.
+# in the scratch folder (under Wine, in a prefix of the run's own). Exit 77
+# (skipped) without Xvfb.
 set -u
 expected=()
+refused=()
+renderer=""
+audio=""
+warnings=""
 content=""
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
   case "$1" in
     --content) content="$2"; shift 2 ;;
     --expect) expected+=("$2"); shift 2 ;;
+    --renderer) renderer="$2"; expected+=("Using renderer: $2"); shift 2 ;;
+    --audio) audio="$2"; expected+=("Using audio: $2"); shift 2 ;;
+    --refuse) refused+=("$2"); shift 2 ;;
+    --warnings) warnings="$2"; shift 2 ;;
     --without-dll) export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}$2=d"; shift 2 ;;
     *) echo "unknown option $1"; exit 2 ;;
   esac
@@ -25,8 +41,7 @@ done
 shift
 program="$1"
 runner=("${@:2}")
-[ -n "${DISPLAY:-}" ] || { echo "no display: skipped"; exit 77; }
-for tool in xdotool import; do
+for tool in xdotool import Xvfb openbox; do
   command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
 done
 
@@ -35,16 +50,12 @@ program="$(readlink -f "$program")"
 work="$(mktemp -d)"
 log="$work/log"
 shot="$work/shot.png"
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=own_display.sh
+source "$(dirname "$0")/own_display.sh"
+trap 'release_displays; rm -rf "$work"' EXIT
+own_display 1280x1024 "$work" || { echo "FAIL: no virtual display"; exit 1; }
 cp -r "$content/assets" "$work/assets"
 mkdir -p "$work/home"
-# Under Wine the user folder lies in the prefix, which outlives the run: a
-# profile another test left there (a windowed choice) must not count here.
-if [ ${#runner[@]} -gt 0 ]; then
-  appdata="$("${runner[@]}" cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')"
-  folder="$(winepath -u "$appdata" 2>/dev/null)"
-  [ -n "$folder" ] && rm -f "$folder"/Quillmere/*/profile.dat "$folder"/Quillmere/*/profile.dat.bak
-fi
 # A runtime folder of its own: the single-instance block of a game that
 # another run shows elsewhere does not count here.
 mkdir -m 700 "$work/runtime"
@@ -99,6 +110,23 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 [ "$centre" = "srgb(16,32,48)" ] || fail "the centre pixel is $centre, not the second logo's colour srgb(16,32,48)"
+
+# only_driver <kind> <name>: the log's one "Using <kind>:" line names it.
+only_driver() {
+  local lines
+  lines="$(tr -d '\r' <"$log" | grep -F "Using $1:")"
+  [ "$(grep -c . <<<"$lines")" = 1 ] || fail "the log names more than one $1: $lines"
+  grep -qF -- "Using $1: $2" <<<"$lines" || fail "the $1 is not $2: $lines"
+}
+[ -n "$renderer" ] && only_driver renderer "$renderer"
+[ -n "$audio" ] && only_driver audio "$audio"
+for line in "${refused[@]}"; do
+  tr -d '\r' <"$log" | grep -qF -- "$line" && fail "the log says: $line"
+done
+if [ -n "$warnings" ]; then
+  count="$(tr -d '\r' <"$log" | grep -c '^WRN: ')"
+  [ "$count" -le "$warnings" ] || fail "$count warnings in the log, not at most $warnings"
+fi
 
 xdotool windowactivate --sync "$window" 2>/dev/null
 xdotool key alt+F4

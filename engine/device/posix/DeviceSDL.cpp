@@ -25,6 +25,7 @@
 #include "engine/device/VideoModeList.h"
 #include "engine/device/posix/VirtualKeysSDL.h"
 #include "engine/device/posix/WindowRaiseRequest.h"
+#include "engine/device/posix/X11Window.h"
 #include "engine/video/ColorFormat.h"
 #include "engine/resources/Image.h"
 #include "engine/video/IVideoDriver.h"
@@ -259,8 +260,10 @@ DeviceSDL::DeviceSDL(const DeviceCreationParameters& params, const TimerClockFun
     fileSystem->setSettings(settings);
     readDisplayModes();
     createWindow();
+    makingStandInDrivers = params.driverType == EDT_NULL;
     createAudioDriver();
     createVideoDriver();
+    makingStandInDrivers = false;
     createSubsystems();
 }
 
@@ -366,6 +369,7 @@ bool DeviceSDL::createWindow()
         }
         windowRequest = requestedOpenGLFormat(creationParameters);
         windowAntiAlias = creationParameters.antiAlias;
+        watchX11Window(window);
         SDL_StartTextInput();
     }
     creationParameters.windowHandle = window;
@@ -408,6 +412,9 @@ void DeviceSDL::applyWindowMode()
         return;
     if (creationParameters.fullscreen) {
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_Rect display;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) == 0)
+            coverDisplayWithoutWindowManager(window, display);
         return;
     }
     SDL_SetWindowFullscreen(window, 0);
@@ -466,6 +473,13 @@ bool DeviceSDL::run()
     timer->tick();
     if (quitPosted)
         return false;
+    // Destroyed by another program: the game ends as when it is closed,
+    // without drawing into the window again.
+    if (window && !externalWindow && isX11WindowLost(window)) {
+        logInfo("The window was destroyed by another program");
+        windowDestroyed();
+        return false;
+    }
 
     if (!externalWindow && videoStarted) {
         SDL_Event event;
@@ -664,7 +678,7 @@ void DeviceSDL::handleWindowEvent(const SDL_WindowEvent& event)
 
 void DeviceSDL::handleClose()
 {
-    logInfo("SC_CLOSE command received");
+    logInfo("The window is asked to close");
     const RefPtr<CEvent> request(new CEventSystemFlowCloseRequest());
     if (postEvent(request.get()))
         return;
@@ -678,7 +692,7 @@ void DeviceSDL::windowDestroyed()
     quitPosted = true;
     if (!window || externalWindow)
         return;
-    logInfo("WM_DESTROY command received");
+    logInfo("The window was closed");
     const RefPtr<CEvent> destroyed(new CEventSystemFlowDestroyed());
     postEvent(destroyed.get());
     // The drivers may still draw into it until the device goes; out of

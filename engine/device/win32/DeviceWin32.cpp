@@ -99,8 +99,10 @@ DeviceWin32::DeviceWin32(const DeviceCreationParameters& params, const TimerCloc
     fileSystem->setSettings(settings);
     readDisplayModes();
     createWindow();
+    makingStandInDrivers = params.driverType == EDT_NULL;
     createAudioDriver();
     createVideoDriver();
+    makingStandInDrivers = false;
     createSubsystems();
 }
 
@@ -488,7 +490,7 @@ std::intptr_t DeviceWin32::handleMessage(u32 message, std::uintptr_t wParam, std
 
     switch (message) {
     case WM_DESTROY:
-        logInfo("WM_DESTROY command received");
+        logInfo("The window was closed");
         post(new CEventSystemFlowDestroyed());
         PostQuitMessage(0);
         return answer(0);
@@ -568,7 +570,7 @@ std::intptr_t DeviceWin32::handleMessage(u32 message, std::uintptr_t wParam, std
             logInfo("SC_SCREENSAVE or SC_MONITORPOWER command received");
             return answer(0);
         case SC_CLOSE:
-            logInfo("SC_CLOSE command received");
+            logInfo("The window is asked to close");
             // A receiver that handles the request keeps the window open.
             if (post(new CEventSystemFlowCloseRequest()))
                 return answer(0);

@@ -185,6 +185,6 @@ TEST(SoundPack, OnTheNullDriverLoadsItsCuesWithoutSoundsAndWarnsOnce)
     ASSERT_EQ(pack->getCueCount(), 2u) << "the cues are there, so that playing them is a silent no-op";
     EXPECT_EQ(pack->getCue(1)->getGroup(), 1);
     EXPECT_EQ(pack->getCue(1)->getSoundCount(), 0u);
-    EXPECT_EQ(capture.text(), "WRN: No audio device: the 3 sounds of sounds/SoundPack.xml are not loaded\r\n")
-        << "one warning for the pack, no error for each sound";
+    EXPECT_EQ(capture.text(), "INF: No audio device: the 3 sounds of sounds/SoundPack.xml are not loaded\r\n")
+        << "one line for the pack, no error for each sound";
 }

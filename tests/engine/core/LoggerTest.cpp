@@ -1,6 +1,10 @@
 #include "engine/core/Logger.h"
 
+#include "ArchiveTestSupport.h"
 #include "support/LogCapture.h"
+
+#include <fstream>
+#include <iterator>
 
 using namespace engine;
 using enginetest::LogCapture;
@@ -61,4 +65,61 @@ TEST(Logger, WritesUtf16ToTheLogFile)
     const char expected[] = {'W', 0, 'R', 0, 'N', 0, ':', 0, ' ', 0, 'a', 0, 'b', 0, '\r', 0};
     ASSERT_EQ(n, sizeof expected);
     EXPECT_EQ(std::string(bytes, n), std::string(expected, sizeof expected)) << "prefix, message and CR as UTF-16LE";
+}
+
+namespace {
+
+std::string readAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The text as the log file holds it: the byte-order mark once, then UTF-16LE.
+std::string utf16(const std::string& ascii, bool mark)
+{
+    std::string bytes = mark ? std::string("\xFF\xFE", 2) : std::string();
+    for (char c : ascii) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(Logger, KeepsThisRunsLogFileAndTheOneBeforeWithTheStartUpsLines)
+{
+    enginetest::TempFolder temp;
+    // A fresh logger, as at a program's start: nothing has been logged yet.
+    Logger::destroyLogger();
+    Logger* logger = Logger::getLogger();
+    {
+        LogCapture capture;
+        logger->log("started", 1);
+        ASSERT_TRUE(logger->openLogFile(temp.folder()));
+        logger->log("first run", 2);
+        EXPECT_EQ(capture.text(), "INF: started\r\nWRN: first run\r\n") << "the standard output is written as before";
+    }
+    EXPECT_EQ(readAll(temp / "log.txt"), utf16("INF: started\rWRN: first run\r", true))
+        << "the lines from before the file was opened come first";
+    {
+        LogCapture capture;
+        ASSERT_TRUE(logger->openLogFile(temp.folder()));
+        logger->log("second run", 3);
+    }
+    EXPECT_EQ(readAll(temp / "log.previous.txt"), utf16("INF: started\rWRN: first run\r", true))
+        << "the run before is kept beside";
+    EXPECT_EQ(readAll(temp / "log.txt"), utf16("ERR: second run\r", true)) << "this run's file starts afresh";
+    {
+        LogCapture capture;
+        ASSERT_TRUE(logger->openLogFile(temp.folder()));
+    }
+    EXPECT_EQ(readAll(temp / "log.previous.txt"), utf16("ERR: second run\r", true)) << "only one run before is kept";
+    logger->setLogFile(nullptr);
+
+    LogCapture capture;
+    EXPECT_FALSE(logger->openLogFile(temp.file("missing/folder")));
+    EXPECT_TRUE(capture.contains("WRN: The log file could not be created: ")) << capture.text();
+    Logger::destroyLogger();
 }

@@ -58,8 +58,12 @@ TEST(EngineDevice, GetDeviceCreatesOneNullDeviceUntilItIsDropped)
         ASSERT_NE(device, nullptr) << "the first call creates the device";
         EXPECT_EQ(getDevice(), device) << "later calls return the same device";
         EXPECT_EQ(countOf(capture.text(), "INF: VRK Game Engine version 0.9.5"), 1u) << "one device was built";
-        EXPECT_TRUE(capture.contains("INF: Using audio: Null audio device"));
-        EXPECT_TRUE(capture.contains("INF: Using renderer: Null Device")) << "the null video driver was made";
+        // The headless device runs on its Null drivers; a window device (on
+        // a display) holds them until the program starts its own, and does
+        // not announce them as the drivers in use.
+        const bool headless = dynamic_cast<DeviceHeadless*>(device) != nullptr;
+        EXPECT_EQ(capture.contains("INF: Using audio: Null audio device"), headless);
+        EXPECT_EQ(capture.contains("INF: Using renderer: Null Device"), headless) << "the null video driver was made";
     }
     ASSERT_NE(device->getVideoDriver(), nullptr) << "the default device has the null video driver";
     EXPECT_EQ(device->getCreationParameters().driverType, EDT_NULL) << "the default device runs on the null driver";
@@ -156,8 +160,14 @@ TEST(EngineDevice, StartVideoDriverFallsBackAlongTheTableOfVideoDrivers)
     u32 count = 0;
     const VideoDriverEntry* table = getVideoDriverTable(count);
     ASSERT_EQ(table[0].type, DefaultVideoDriver) << "the chain starts at the default driver";
-    expected.push_back(std::string("ERR: ") + table[0].failure);
-    for (u32 i = 1; i < count && table[i].type != EDT_NULL; ++i) {
+    // A build without the default driver (Linux has no Direct3D) starts at
+    // the first driver it has, with no error for the one it never had.
+    u32 start = 0;
+    while (start < count && !table[start].isBuilt())
+        ++start;
+    ASSERT_LT(start, count);
+    expected.push_back(std::string("ERR: ") + table[start].failure);
+    for (u32 i = start + 1; i < count && table[i].type != EDT_NULL; ++i) {
         if (!table[i].isBuilt())
             continue;
         expected.push_back(std::string("WRN: Falling back to the ") + table[i].name + " driver.");
@@ -171,7 +181,13 @@ TEST(EngineDevice, StartVideoDriverFallsBackAlongTheTableOfVideoDrivers)
         if (found != std::string::npos)
             at = found + line.size();
     }
-    EXPECT_NE(text.find("Falling back to the OpenGL driver."), std::string::npos) << "every build ends at OpenGL";
+    for (u32 i = 0; i < start; ++i)
+        EXPECT_EQ(text.find(table[i].failure), std::string::npos) << "not built, not tried: " << table[i].name;
+    EXPECT_EQ(text.find(std::string("Falling back to the ") + table[start].name), std::string::npos)
+        << "the driver the chain starts at is no fallback";
+    EXPECT_NE(text.find(start == 0 ? "Falling back to the OpenGL driver." : "Could not create OpenGL driver."),
+              std::string::npos)
+        << "every build ends at OpenGL";
     EXPECT_EQ(text.find("Falling back to the Null driver."), std::string::npos);
     EXPECT_EQ(text.find("Falling back to the OpenGL ES"), std::string::npos) << "drivers no build has are passed over";
     {
@@ -235,7 +251,7 @@ TEST(EngineDevice, StartAudioDriverFallsBackAlongTheTableOfAudioDrivers)
         bool started;
         std::vector<std::string> lines;
     } cases[] = {
-        {EADT_OPENAL, true, {"ERR: Could not create OpenAL Audio Driver.", usingNull}},
+        {EADT_OPENAL, true, {"WRN: Could not create the OpenAL audio driver.", usingNull}},
         {EADT_QT, true, {"ERR: Qt Audio Driver was not compiled into this dll. Try another one.", usingNull}},
         {EADT_NULL, true, {usingNull}},
         {42, false, {"ERR: Unable to create audio driver of unknown type."}},
@@ -263,6 +279,34 @@ TEST(EngineDevice, StartAudioDriverFallsBackAlongTheTableOfAudioDrivers)
     device->drop();
 }
 
+TEST(DeviceHeadless, AFrameWhoseUpdateClosesTheDeviceIsNotRendered)
+{
+    ManualClock::now = 5000;
+    std::vector<std::string> log;
+    DeviceHeadless* device;
+    {
+        LogCapture quiet;
+        device = new DeviceHeadless(DeviceCreationParameters(), ManualClock::functions());
+    }
+    // A Quit button pressed in an update closes the device at once.
+    RecordingReceiver receiver("rx", &log, EEC_SYSTEM_FLOW);
+    receiver.action = [device](CEvent* event) {
+        if (event->getTypeId() == EET_SYSTEM_FLOW_UPDATE)
+            device->closeDevice();
+    };
+    device->addEventReceiver(&receiver, 0);
+    device->setMinUpdateInterval(10);
+    device->setUpdateStep(200);
+    ManualClock::now += 30;
+    {
+        LogCapture quiet;
+        EXPECT_TRUE(device->run());
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"rx:17"})) << "the update, and no render after the close";
+    device->removeEventReceiver(&receiver);
+    device->drop();
+}
+
 TEST(DeviceHeadless, SetAudioDriverTypeAnnouncesEveryChange)
 {
     std::vector<std::string> log;
@@ -281,7 +325,7 @@ TEST(DeviceHeadless, SetAudioDriverTypeAnnouncesEveryChange)
         std::vector<std::string> events;
         const char* line;
     } cases[] = {
-        {EADT_OPENAL, true, false, {"watch:12"}, "ERR: Could not create OpenAL Audio Driver."},
+        {EADT_OPENAL, true, false, {"watch:12"}, "WRN: Could not create the OpenAL audio driver."},
         {EADT_NULL, false, true, {"watch:13"}, "INF: Using audio: Null audio device"},
         {EADT_QT, false, false, {"watch:12"}, "ERR: Qt Audio Driver was not compiled into this dll. Try another one."},
         {EADT_NULL, true, true, {"watch:13"}, "INF: Using audio: Null audio device"},

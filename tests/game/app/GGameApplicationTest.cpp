@@ -159,6 +159,34 @@ TEST(GGameApplication, WithoutItsFirstSceneTheStartUpFails)
         << "the reason the player is shown";
 }
 
+TEST(GGameApplication, WritesTheRunsLogToTheUserFolderAndKeepsTheRunBefore)
+{
+    // The log file as ASCII, without its byte-order mark.
+    const auto readLog = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.size() < 2 || bytes.compare(0, 2, "\xFF\xFE") != 0)
+            return "(no UTF-16LE byte-order mark) " + bytes;
+        std::string text;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text += bytes[i + 1] == 0 ? bytes[i] : '?';
+        return text;
+    };
+    // The log of a run before, in the user's folder.
+    std::filesystem::path user;
+    GameHarness game([&user](ProfileStore&) {
+        user = std::filesystem::u8path(toUtf8(engine::getDevice()->getFileSystem()->getUserFolder()));
+        std::ofstream(user / "log.txt", std::ios::binary) << "the run before";
+    });
+    ASSERT_TRUE(game.started);
+    const std::string log = readLog(user / "log.txt");
+    EXPECT_NE(log.find("INF: Content: assets folder\r"), std::string::npos) << log;
+    EXPECT_EQ(log.find("the run before"), std::string::npos) << log;
+    std::ifstream previous(user / "log.previous.txt", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(previous)), std::istreambuf_iterator<char>()),
+              "the run before");
+}
+
 TEST(GGameApplication, CountsTimeAndLetsUnusedContentGo)
 {
     GameHarness game;
@@ -180,7 +208,7 @@ TEST(GGameApplication, PausesMusicAndSoundsButNotTheOtherEffectsWhileInactive)
     EXPECT_TRUE(sound->getGroup(1).paused);
     EXPECT_TRUE(sound->getGroup(0).paused);
     EXPECT_FALSE(sound->getGroup(2).paused);
-    EXPECT_TRUE(game.log.contains("INF: Window focusfalse"));
+    EXPECT_TRUE(game.log.contains("INF: The window lost the focus"));
     RefPtr<CEvent> active(new CEventSystemFlowWindowActivated(true));
     game.send(active.get());
     EXPECT_FALSE(sound->getGroup(1).paused);
@@ -236,7 +264,7 @@ TEST(GGameApplication, CloseRequestsOutsideALevelCloseTheWindow)
     ASSERT_TRUE(game.started);
     RefPtr<CEvent> close(new CEventSystemFlowCloseRequest());
     EXPECT_FALSE(game.send(close.get())) << "nobody cancels the close on the logos";
-    EXPECT_TRUE(game.log.contains("CEventSystemFlowCloseRequest event received"));
+    EXPECT_TRUE(game.log.contains("INF: The game is asked to close"));
 }
 
 TEST(GGameApplication, GoesBackToTheMainMenuWithAMessageWhenTheLoadingScreenIsMissingOrDamaged)

@@ -70,7 +70,6 @@ void D3D8Api::setSamplerState(Device* device, u32 stage, ESamplerSetting setting
 CD3D8Driver::CD3D8Driver(const DeviceCreationParameters& params, VirtualFileSystem* fs)
     : D3DDriverBase<D3D8Api>(params, fs)
 {
-    printVersion();
 }
 
 CD3D8Driver::~CD3D8Driver() = default;
@@ -151,6 +150,8 @@ bool CD3D8Driver::initDriver(const DeviceCreationParameters& params)
     const DWORD anisotropy = caps.MaxAnisotropy < 16 ? caps.MaxAnisotropy : 16;
     for (u32 stage = 0; stage < 4; ++stage)
         device->SetTextureStageState(stage, D3DTSS_MAXANISOTROPY, anisotropy);
+    // The renderer is named once it has started, never for a failed start.
+    printVersion();
     return true;
 }
 

@@ -116,7 +116,6 @@ void D3D9Api::setSamplerState(Device* device, u32 stage, ESamplerSetting setting
 CD3D9Driver::CD3D9Driver(const DeviceCreationParameters& params, VirtualFileSystem* fs)
     : D3DDriverBase<D3D9Api>(params, fs)
 {
-    printVersion();
 }
 
 CD3D9Driver::~CD3D9Driver()
@@ -235,6 +234,8 @@ bool CD3D9Driver::initDriver(const DeviceCreationParameters& params)
 
     setRenderMode3D();
     readBackBufferFormat();
+    // The renderer is named once it has started, never for a failed start.
+    printVersion();
     return true;
 }
 

@@ -509,7 +509,7 @@ TEST(DeviceSDL, AQuitWhileMinimisedEndsTheLoop)
     for (int pass = 0; pass < 10 && running; ++pass)
         running = t.device->run();
     EXPECT_FALSE(running) << "the quit event ends the loop";
-    EXPECT_TRUE(capture.contains("INF: WM_DESTROY command received")) << "the window is destroyed on the way out";
+    EXPECT_TRUE(capture.contains("INF: The window was closed")) << "the window is destroyed on the way out";
     EXPECT_EQ(t.transcript.lines, std::vector<std::string>{"23"}) << "receivers hear of the window's end first";
     EXPECT_FALSE(t.device->run()) << "and it stays ended";
 }
@@ -571,7 +571,7 @@ TEST(DeviceSDL, AHandledCloseRequestKeepsTheWindowOpen)
         LogCapture capture;
         t.pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
         t.drain();
-        EXPECT_TRUE(capture.contains("INF: SC_CLOSE command received")) << "the close request is logged";
+        EXPECT_TRUE(capture.contains("INF: The window is asked to close")) << "the close request is logged";
     }
     EXPECT_TRUE(t.device->run()) << "the loop goes on";
     EXPECT_TRUE(t.device->isWindowVisible()) << "the window stays";
@@ -584,7 +584,7 @@ TEST(DeviceSDL, AHandledCloseRequestKeepsTheWindowOpen)
     for (int pass = 0; pass < 10 && running; ++pass)
         running = t.device->run();
     EXPECT_FALSE(running) << "an unanswered close request ends the loop";
-    EXPECT_TRUE(capture.contains("INF: WM_DESTROY command received")) << "the window is destroyed";
+    EXPECT_TRUE(capture.contains("INF: The window was closed")) << "the window is destroyed";
     std::vector<std::string> flow;
     for (const std::string& line : t.transcript.lines)
         if (line == "22" || line == "23")

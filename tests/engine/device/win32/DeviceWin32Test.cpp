@@ -829,7 +829,7 @@ TEST_F(DeviceWin32Test, CloseRequestHandledByAReceiverKeepsTheWindow)
     {
         LogCapture capture;
         EXPECT_EQ(SendMessageW(window(), WM_SYSCOMMAND, SC_CLOSE, 0), 0);
-        EXPECT_TRUE(capture.contains("INF: SC_CLOSE command received"));
+        EXPECT_TRUE(capture.contains("INF: The window is asked to close"));
     }
     EXPECT_EQ(count(EET_SYSTEM_FLOW_CLOSE_REQUEST), 1u) << "the close request is posted";
     EXPECT_TRUE(IsWindow(window())) << "a handled request cancels the closing";
@@ -851,7 +851,7 @@ TEST_F(DeviceWin32Test, UnhandledCloseRequestDestroysTheWindowAndEndsTheLoop)
     EXPECT_EQ(count(EET_SYSTEM_FLOW_CLOSE_REQUEST), 1u);
     EXPECT_EQ(count(EET_SYSTEM_FLOW_DESTROYED), 1u) << "the window's destruction is posted";
     EXPECT_FALSE(IsWindow(closed)) << "nobody objected: the window is gone";
-    EXPECT_TRUE(capture.contains("INF: WM_DESTROY command received"));
+    EXPECT_TRUE(capture.contains("INF: The window was closed"));
     EXPECT_FALSE(settle()) << "the next pass returns false";
 }
 
