@@ -48,7 +48,7 @@ struct MenuNames {
     const NameId appear{"Appear"};
     const NameId disappear{"Disappear"};
     const NameId scrolling{"Scrolling"};
-    const NameId messageBox{"MessageBox2Buttons"};
+    const NameId messageBox{"MessageBox1Button"};
 };
 
 const MenuNames& names()
@@ -149,7 +149,6 @@ bool GMainMenuScene::onSceneChanged(CEventSceneSwitchFinished* event)
     const core::stringw failure = application ? application->takeFailureMessage() : core::stringw();
     if (!failure.empty()) {
         core::array<core::stringw> answers;
-        answers.push_back(L"%OK%");
         answers.push_back(L"%OK%");
         if (showMessageBoxOnTop(names().messageBox, answers, core::stringw(), failure)) {
             showingFailure = true;

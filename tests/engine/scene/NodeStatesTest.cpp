@@ -180,3 +180,18 @@ TEST(BaseNodeStates, StoppingTheChildrenReportsTheirStatesFinished)
     EXPECT_EQ(parent->stateEvents(), (std::vector<SeenEvent>{ev(EET_NODE_STATE_FINISHED, child, "S"),
                                                              ev(EET_NODE_STATE_REACHED, parent, "S")}));
 }
+
+TEST(BaseNodeStates, AStateThatNamesItselfNextPlaysAgainAndAgain)
+{
+    TestScene scene;
+    RefPtr<RecordingNode> parent = makeRecorder("Parent");
+    scene.add(parent.get());
+    RefPtr<RecordingNode> child = makeRecorder("Child", parent.get());
+    addState(child.get(), timedState("Roll", 100, "Roll"));
+    child->playStateAnimator(NameId("Roll"));
+    for (int round = 0; round < 3; ++round) {
+        scene.advance(150, 10);
+        EXPECT_EQ(child->getCurrentStateAnimator(), child->getStateAnimator(NameId("Roll"))) << "round " << round;
+        EXPECT_LT(child->getPosition().X, 10.f) << "round " << round << ": the roll started again";
+    }
+}

@@ -196,6 +196,8 @@ TEST(GGameApplication, GoesBackToTheMainMenuWithAMessageWhenTheLoadingScreenIsMi
     EXPECT_NE(std::string(core::stringc(static_cast<MessageBoxNode*>(box)->getBodyText().c_str()).c_str())
                   .find("scenes/IntroScene.vscn"),
               std::string::npos);
+    EXPECT_EQ(static_cast<MessageBoxNode*>(box)->getButtonCount(), 1u) << "a message has one answer";
+    EXPECT_EQ(static_cast<MessageBoxNode*>(box)->getButtonTexts().size(), 1u);
     EXPECT_EQ(game.application->getExitCode(), 0);
     EXPECT_TRUE(game.log.contains("ERR: A screen could not be opened, back to the main menu: scenes/IntroScene.vscn"));
 }
