@@ -189,9 +189,10 @@ TEST(BaseNodeStates, AStateThatNamesItselfNextPlaysAgainAndAgain)
     RefPtr<RecordingNode> child = makeRecorder("Child", parent.get());
     addState(child.get(), timedState("Roll", 100, "Roll"));
     child->playStateAnimator(NameId("Roll"));
+    scene.advance(50, 10);
     for (int round = 0; round < 3; ++round) {
-        scene.advance(150, 10);
+        scene.advance(100, 10);
         EXPECT_EQ(child->getCurrentStateAnimator(), child->getStateAnimator(NameId("Roll"))) << "round " << round;
-        EXPECT_LT(child->getPosition().X, 10.f) << "round " << round << ": the roll started again";
+        EXPECT_NEAR(child->getPosition().X, 5.f, 1.5f) << "round " << round << ": half way again";
     }
 }
