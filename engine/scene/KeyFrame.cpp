@@ -274,7 +274,9 @@ bool KeyFrame::update(u32 elapsedMs)
     }
     if (playing && (looped || !keep))
         finish(reportedMs(segmentTime), looped);
-    return keep;
+    // A state that goes on to itself has started this item again from its
+    // end report: it is on a timer manager again and plays on.
+    return keep || getTimerManager() != nullptr;
 }
 
 // ---- Reading, writing and cloning ----------------------------------------------

@@ -314,6 +314,10 @@ bool SceneManager::switchScene(SceneNode* from, SceneNode* to, NameId leaveState
     if (from) {
         BaseNode* parent = from->getParent();
         from->setFocused(false);
+        // The pointer's moves go to the new scene now: what it hovered in
+        // the old one, which may stay in sight below, looks so no longer.
+        RefPtr<CEvent> unhover(new CEventNodeUnhover(nullptr, nullptr));
+        from->deliver(EEP_SELF_THEN_DOWN, unhover.get());
         announceSwitch(from, started.get(), switched.get(), false);
         if (parent)
             parent->insertChild(to, from);

@@ -32,6 +32,8 @@ struct AchievementNames {
     const NameId description{"Description"};
     const NameId progress{"Progress"};
     const NameId image{"Image"};
+    const NameId locked{"Locked"};
+    const NameId noneEarnedText{"NoneEarnedText"};
     const NameId backButton{"BackButton"};
     const NameId tabs[3] = {NameId("Tab1"), NameId("Tab2"), NameId("Tab3")};
     const NameId topElement{"TopEl"};
@@ -44,6 +46,10 @@ const AchievementNames& names()
     static const AchievementNames table;
     return table;
 }
+
+// Laid over the badge of an achievement not earned yet (the lists' second
+// picture column, the cell's Locked picture).
+const wchar_t* const LockedBadge = L"scenes/images/Achievements/Locked.png";
 
 const u32 MoneyFirst = 3;
 const u32 MoneyLast = 5;
@@ -102,6 +108,8 @@ void GAchievementsScene::onLoaded()
     cellDescription = findChildAs<TextNode>(cell, n.description);
     cellProgress = findChildAs<TextNode>(cell, n.progress);
     cellImage = findChildAs<SpriteNode>(cell, n.image);
+    cellLocked = findChildAs<SpriteNode>(cell, n.locked);
+    noneEarnedText = findChildAs(findChildAs(tabScene, n.tabs[1]), n.noneEarnedText);
 }
 
 // ---- Filling the three lists ---------------------------------------------------------------
@@ -118,6 +126,7 @@ void GAchievementsScene::fillLists()
     RefPtr<CAtlasTexture> icons[GAchievementsProgress::COUNT];
     for (u32 i = 0; i < count; ++i)
         icons[i] = loadAtlasTexture(core::stringw(progress->getIconPath(i).c_str()));
+    const RefPtr<CAtlasTexture> locked = loadAtlasTexture(LockedBadge);
 
     if (ListNode* all = lists[0]) {
         all->setItemsCount(static_cast<s32>(count));
@@ -129,6 +138,7 @@ void GAchievementsScene::fillLists()
             all->setItemText(item, 2, done ? core::stringw(L"%Achievements_AlreadyEarned%")
                                            : formatAchievementProgress(*progress, i));
             all->setItemImage(item, 0, icons[i].get());
+            all->setItemImage(item, 1, done ? nullptr : locked.get());
         }
         all->updateElements();
     }
@@ -146,6 +156,8 @@ void GAchievementsScene::fillLists()
         }
         done->updateElements();
     }
+    if (noneEarnedText)
+        noneEarnedText->setVisible(earned == 0);
     if (earnedText)
         earnedText->setText(core::stringw(earned) + L"/" + core::stringw(static_cast<s32>(count)));
     if (ListNode* open = lists[2]) {
@@ -158,6 +170,7 @@ void GAchievementsScene::fillLists()
             open->setItemText(item, 1, progress->getDescriptionBefore(i));
             open->setItemText(item, 2, formatAchievementProgress(*progress, i));
             open->setItemImage(item, 0, icons[i].get());
+            open->setItemImage(item, 1, locked.get());
             ++item;
         }
         open->updateElements();
@@ -192,6 +205,8 @@ void GAchievementsScene::showCell(ListNode* list, s32 item)
         cellProgress->setText(list->getItemText(item, 2));
     if (cellImage)
         cellImage->setAtlasTexture(list->getItemImage(item, 0));
+    if (cellLocked)
+        cellLocked->setAtlasTexture(list->getItemImage(item, 1));
 }
 
 void GAchievementsScene::hideCell()

@@ -61,6 +61,10 @@ private:
     TextNode* cellDescription = nullptr;
     TextNode* cellProgress = nullptr;
     SpriteNode* cellImage = nullptr;
+    // Over the cell's badge while it is not earned.
+    SpriteNode* cellLocked = nullptr;
+    // The Earned page's word while nothing is earned.
+    BaseNode* noneEarnedText = nullptr;
 };
 
 } // namespace game

@@ -74,6 +74,7 @@ const wchar_t* const DictionaryPaths[2] = {L"../assets/strings/Dictionary.xml",
 const wchar_t* const CursorImage = L"scenes/images/Cursor.png";
 const wchar_t* const LogosSceneFile = SceneFiles::Logos;
 const wchar_t* const MainMenuSceneFile = SceneFiles::MainMenu;
+const wchar_t* const MainMenuAtlasFile = L"atlases/MainMenu.xml";
 const wchar_t* const QuitConfirmationSceneFile = SceneFiles::QuitConfirmation;
 const wchar_t* const TemplateCollectionFile = SceneFiles::Templates;
 const wchar_t* const IntroSceneFile = SceneFiles::Intro;
@@ -99,6 +100,20 @@ void dropField(T*& field)
 core::stringw floatText(f32 value)
 {
     return core::stringw(core::stringc(value).c_str());
+}
+
+// The main menu's atlas collection, with mip-maps as the loading screen
+// makes it; null when it cannot be had.
+RefPtr<IContent> loadMainMenuAtlas(EngineDevice* device, CContentManager* content)
+{
+    IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
+    const bool mipMaps = driver && driver->getTextureCreationFlag(ETCF_CREATE_MIP_MAPS);
+    if (driver)
+        driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, true);
+    RefPtr<IContent> atlas(content->getContent(ECT_ATLAS_TEXTURE_COLLECTION, MainMenuAtlasFile, false));
+    if (driver)
+        driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, mipMaps);
+    return atlas;
 }
 
 } // namespace
@@ -683,7 +698,13 @@ bool GGameApplication::recoverToMainMenu(const core::stringw& missingFile)
         if (templates)
             mainSceneManager->setTemplateCollection(templates.get());
     }
+    // The screen that failed may have let the menu's pictures go with the
+    // screen before it: they are loaded again before the menu that names
+    // them, and the menu holds them as the loading screen would have.
+    RefPtr<IContent> menuAtlas = loadMainMenuAtlas(device, contentManager);
     RefPtr<SceneNode> menu = loadContentAs<SceneNode>(contentManager, ECT_SCENE_NODE, MainMenuSceneFile);
+    if (GBaseSceneNode* screen = dynamic_cast<GBaseSceneNode*>(menu.get()))
+        screen->holdResource(menuAtlas.get());
     if (!menu || !menu->isKindOf(GCI_MAIN_MENU_SCENE)) {
         const core::stringw text = core::stringw(L"The game cannot go on: its main menu (") + MainMenuSceneFile +
                                    L") cannot be opened, after " + missingFile + L" could not be opened.";

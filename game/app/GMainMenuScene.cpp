@@ -47,7 +47,7 @@ struct MenuNames {
     const NameId appear{"Appear"};
     const NameId disappear{"Disappear"};
     const NameId scrolling{"Scrolling"};
-    const NameId messageBox{"MessageBox2Buttons"};
+    const NameId messageBox{"MessageBox1Button"};
 };
 
 const MenuNames& names()
@@ -62,6 +62,23 @@ const wchar_t* const SelectPlayerSceneFile = L"scenes/SelectPlayerScene.vscn";
 const wchar_t* const SelectPlayerInputNameSceneFile = L"scenes/SelectPlayerInputNameScene.vscn";
 const wchar_t* const WindowModeWarningSceneFile = L"scenes/WindowModeWarningScene.vscn";
 const wchar_t* const FirstComicsSceneFile = L"scenes/Comics/episode1/ComicsScene.vscn";
+
+// The greeting shrinks in these steps, down to this share of its size, until
+// it fits its bubble: a long name has no blank to break at.
+const f32 GreetingScaleStep = 0.05f;
+const f32 SmallestGreetingScale = 0.5f;
+
+void fitToBox(TextNode* text, f32 fullScale)
+{
+    const core::vector3df& box = text->getBounds();
+    f32 scale = fullScale;
+    text->setFontScale(scale);
+    while (scale - GreetingScaleStep >= SmallestGreetingScale * fullScale &&
+           (text->getTextWidth() > box.X || text->getTextHeight() > box.Y)) {
+        scale -= GreetingScaleStep * fullScale;
+        text->setFontScale(scale);
+    }
+}
 
 } // namespace
 
@@ -89,6 +106,7 @@ void GMainMenuScene::onLoaded()
     BaseNode* bgScene = findChild(n.bgScene, 1);
     speechBubble = findChild(n.bubble, 1);
     welcomeText = findChildAs<TextNode>(speechBubble, n.welcomeText);
+    welcomeScale = welcomeText ? welcomeText->getFontScale() : 1.f;
     buttons = findChild(n.buttons, 1);
     activeBackground = findChildAs(bgScene, n.activeBg);
     backButton = findChildAs<ControlNode>(activeBackground, n.backButton);
@@ -121,6 +139,7 @@ bool GMainMenuScene::onSceneChanging(CEventSceneSwitchStarted* event)
         Dictionary* dictionary = EngineServices::getInstance()->getDictionary();
         const core::stringw name = player ? player->getName() : core::stringw();
         welcomeText->setText(dictionary->format("MainMenu_WelcomeTxt", name, L"", L"", L""));
+        fitToBox(welcomeText, welcomeScale);
     }
     // A greeting without a name would greet nobody: the bubble waits for a
     // player (the player list opens over the menu meanwhile).
@@ -147,7 +166,6 @@ bool GMainMenuScene::onSceneChanged(CEventSceneSwitchFinished* event)
     const core::stringw failure = context ? context->takeFailureMessage() : core::stringw();
     if (!failure.empty()) {
         core::array<core::stringw> answers;
-        answers.push_back(L"%OK%");
         answers.push_back(L"%OK%");
         if (showMessageBoxOnTop(names().messageBox, answers, core::stringw(), failure)) {
             showingFailure = true;

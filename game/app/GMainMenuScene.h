@@ -54,6 +54,8 @@ private:
     RefPtr<GLevelPaths> trafficPaths;
     BaseNode* speechBubble = nullptr;
     TextNode* welcomeText = nullptr;
+    // The greeting's size in the scene file, before it is fitted to a name.
+    f32 welcomeScale = 1.f;
     BaseNode* buttons = nullptr;
     ControlNode* backButton = nullptr;
     BaseNode* clipNode = nullptr;

@@ -387,7 +387,8 @@ std::vector<SceneLookups> lookupTable()
             {"Scene/TabScene/Tab3/AchievementsList", "ListNode"}, {"Scene/EarnedText", "TextNode"},
             {"Scene/AchievementCell", "BaseNode"}, {"Scene/AchievementCell/Name", "TextNode"},
             {"Scene/AchievementCell/Description", "TextNode"}, {"Scene/AchievementCell/Progress", "TextNode"},
-            {"Scene/AchievementCell/Image", "SpriteNode"}, {"*BackButton", "ButtonNode"}}},
+            {"Scene/AchievementCell/Image", "SpriteNode"}, {"Scene/AchievementCell/Locked", "SpriteNode"},
+            {"Scene/TabScene/Tab2/NoneEarnedText", "TextNode"}, {"*BackButton", "ButtonNode"}}},
         {"scenes/AchievementUnlockedScene.vscn", "GAchievementUnlockedScene", {"NavTo", "NavBackFrom"}, {
             {"Scene/AchImage", "SpriteNode"}, {"Scene/AchName", "TextNode"}, {"Scene/AchDesc", "TextNode"},
             {"*OkButton", "ButtonNode"}}},
@@ -465,15 +466,17 @@ TEST(SceneFilesContent, EveryScreenHasTheNodesStatesAndTemplatesTheCodeLooksUp)
     ASSERT_TRUE(loadedTemplates) << "the menus' template collection loads";
     ASSERT_EQ(classOf(loadedTemplates.get()), "TemplateCollectionNode");
     auto* templates = static_cast<TemplateCollectionNode*>(loadedTemplates.get());
-    for (const char* used : {"MessageBox2Buttons", "Options_OnOffButtonGreen", "Options_OnOffButtonRed"})
+    for (const char* used : {"MessageBox2Buttons", "MessageBox1Button", "Options_OnOffButtonGreen", "Options_OnOffButtonRed"})
         EXPECT_TRUE(templates->getTemplate(NameId(used))) << "the code asks for the template " << used;
-    BaseNode* box = templates->getTemplate(NameId("MessageBox2Buttons"));
-    if (box) {
-        EXPECT_TRUE(box->findChild(NameId("TitleText"), 1) && box->findChild(NameId("BodyText"), 1));
+    for (const auto& [name, expected] : {std::pair<const char*, int>{"MessageBox2Buttons", 2}, {"MessageBox1Button", 1}}) {
+        BaseNode* box = templates->getTemplate(NameId(name));
+        if (!box)
+            continue;
+        EXPECT_TRUE(box->findChild(NameId("TitleText"), 1) && box->findChild(NameId("BodyText"), 1)) << name;
         int answers = 0;
         for (u32 i = 0; i < box->getChildCount(); ++i)
             answers += nameOf(box->getChild(i)) == "Button" && isKindOf(classOf(box->getChild(i)), "ButtonNode");
-        EXPECT_EQ(answers, 2) << "the message box has two answers";
+        EXPECT_EQ(answers, expected) << name << ": its answers";
     }
 
     for (const SceneLookups& scene : lookupTable()) {

@@ -180,3 +180,19 @@ TEST(BaseNodeStates, StoppingTheChildrenReportsTheirStatesFinished)
     EXPECT_EQ(parent->stateEvents(), (std::vector<SeenEvent>{ev(EET_NODE_STATE_FINISHED, child, "S"),
                                                              ev(EET_NODE_STATE_REACHED, parent, "S")}));
 }
+
+TEST(BaseNodeStates, AStateThatNamesItselfNextPlaysAgainAndAgain)
+{
+    TestScene scene;
+    RefPtr<RecordingNode> parent = makeRecorder("Parent");
+    scene.add(parent.get());
+    RefPtr<RecordingNode> child = makeRecorder("Child", parent.get());
+    addState(child.get(), timedState("Roll", 100, "Roll"));
+    child->playStateAnimator(NameId("Roll"));
+    scene.advance(50, 10);
+    for (int round = 0; round < 3; ++round) {
+        scene.advance(100, 10);
+        EXPECT_EQ(child->getCurrentStateAnimator(), child->getStateAnimator(NameId("Roll"))) << "round " << round;
+        EXPECT_NEAR(child->getPosition().X, 5.f, 1.5f) << "round " << round << ": half way again";
+    }
+}

@@ -291,3 +291,21 @@ TEST(SceneManager, TheRenderPassDrawsItsItemsBetweenBeginAndEnd)
     manager->draw(nullptr, nullptr);
     EXPECT_TRUE(driver.log.empty()) << "nothing happens without a driver";
 }
+
+TEST(SceneManager, AControlHoveredInASceneThatStaysInSightBelowADialogLosesItsHover)
+{
+    Stage stage;
+    RefPtr<RecordingScene> menu = makeScene("Menu", {});
+    RefPtr<RecordingControl> panel = makeRecording("Panel", menu.get());
+    RefPtr<RecordingControl> button = makeRecording("Button", panel.get());
+    RefPtr<RecordingScene> dialog = makeScene("Dialog", {});
+    ASSERT_TRUE(stage.manager->setScene(menu.get()));
+    stage.tick();
+    button->setHovered(true);
+    ASSERT_TRUE(button->isHovered());
+    ASSERT_TRUE(stage.manager->switchScene(menu.get(), dialog.get(), NameId(), NameId(), true));
+    stage.advance(120);
+    EXPECT_TRUE(menu->isVisible()) << "the menu stays in sight below the dialog";
+    EXPECT_FALSE(button->isHovered()) << "a control deep in it no longer looks hovered";
+    EXPECT_FALSE(panel->isHovered());
+}

@@ -278,6 +278,8 @@ TEST(GGameApplication, GoesBackToTheMainMenuWithAMessageWhenTheLoadingScreenIsMi
         ASSERT_TRUE(box) << "after the logos the main menu shows a message instead of waiting for ever";
         EXPECT_TRUE(box->getPreviousScene() && box->getPreviousScene()->isKindOf(GCI_MAIN_MENU_SCENE));
         EXPECT_NE(bodyOf(box).find("scenes/IntroScene.vscn"), std::string::npos);
+        EXPECT_EQ(static_cast<MessageBoxNode*>(box)->getButtonCount(), 1u) << "a message has one answer";
+        EXPECT_EQ(static_cast<MessageBoxNode*>(box)->getButtonTexts().size(), 1u);
         EXPECT_EQ(game.application->getExitCode(), 0);
         EXPECT_TRUE(game.log.contains("ERR: A screen could not be opened, back to the main menu: scenes/IntroScene.vscn"));
         EXPECT_EQ(game.log.contains("ERR: Scene file scenes/IntroScene.vscn is damaged"), damaged);

@@ -93,6 +93,8 @@ TEST(GAchievementsScene, ListsAllEarnedAndOpenAchievementsAndShowsTheCellOfThePa
     EXPECT_EQ(earned->getItemsCount(), 2);
     EXPECT_EQ(open->getItemsCount(), 6);
     EXPECT_EQ(plain(nodeCast<TextNode>(path(scene, {"Scene", "EarnedText"}))->getText()), "2/8");
+    EXPECT_FALSE(path(scene, {"Scene", "TabScene", "Tab2", "NoneEarnedText"})->isVisible())
+        << "the Earned page has its list";
     EXPECT_EQ(plain(all->getItemText(3, 2)), "%Achievements_AlreadyEarned%") << "an earned money achievement";
     EXPECT_EQ(plain(all->getItemText(3, 1)), "%Achievements_4DescAfter%");
     EXPECT_EQ(plain(all->getItemText(1, 1)), "%Achievements_2DescBefore%");
@@ -117,7 +119,7 @@ TEST(GAchievementsScene, ListsAllEarnedAndOpenAchievementsAndShowsTheCellOfThePa
     EXPECT_TRUE(game.advanceUntil(GCI_MAIN_MENU_SCENE, 1000));
 }
 
-TEST(GAchievementsScene, WithNothingEarnedTheEarnedPageHidesTheCell)
+TEST(GAchievementsScene, WithNothingEarnedTheEarnedPageSaysSoAndHidesTheCell)
 {
     GameHarness game(&addAnn);
     ASSERT_TRUE(game.started);
@@ -127,6 +129,8 @@ TEST(GAchievementsScene, WithNothingEarnedTheEarnedPageHidesTheCell)
     ASSERT_TRUE(scene);
     EXPECT_EQ(scene->getList(1)->getItemsCount(), 0);
     EXPECT_EQ(plain(nodeCast<TextNode>(path(scene, {"Scene", "EarnedText"}))->getText()), "0/8");
+    EXPECT_TRUE(path(scene, {"Scene", "TabScene", "Tab2", "NoneEarnedText"})->isVisible())
+        << "the empty Earned page says why";
     auto* tabs = nodeCast<TabSceneNode>(path(scene, {"Scene", "TabScene"}));
     ASSERT_TRUE(tabs);
     tabs->setActiveTabIndex(1);

@@ -45,7 +45,7 @@ bool CD3D8Texture::createRenderTargetTexture()
 
 bool CD3D8Texture::filterLevel(D3DFORMAT levelFormat, const mipmaps::Level& upper, const mipmaps::Level& lower)
 {
-    if (levelFormat == D3DFMT_A8R8G8B8) {
+    if (levelFormat == D3DFMT_A8R8G8B8 || levelFormat == D3DFMT_X8R8G8B8) {
         mipmaps::boxFilter32(upper, lower);
         return true;
     }

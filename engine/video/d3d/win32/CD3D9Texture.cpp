@@ -77,7 +77,7 @@ bool CD3D9Texture::makeMipLevels()
 
 bool CD3D9Texture::filterLevel(D3DFORMAT levelFormat, const mipmaps::Level& upper, const mipmaps::Level& lower)
 {
-    if (levelFormat == D3DFMT_A8R8G8B8) {
+    if (levelFormat == D3DFMT_A8R8G8B8 || levelFormat == D3DFMT_X8R8G8B8) {
         mipmaps::boxFilter32(upper, lower);
         return true;
     }

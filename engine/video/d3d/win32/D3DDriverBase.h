@@ -654,15 +654,24 @@ void D3DTextureBase<Api>::createFromImage(u32 creationFlags)
     if (FAILED(result)) {
         hardwareMipMaps = false;
         texture = nullptr;
-        D3DFORMAT fallback = D3DFMT_UNKNOWN;
-        if (d3dFormat == D3DFMT_A8R8G8B8)
-            fallback = D3DFMT_A1R5G5B5;
-        else if (d3dFormat == D3DFMT_R8G8B8)
-            fallback = D3DFMT_R5G6B5;
-        if (fallback != D3DFMT_UNKNOWN && textureSize.Width && textureSize.Height) {
+        // Few devices have 24-bit textures: 32 bits with an unused byte
+        // lose nothing, 16 bits come last.
+        D3DFORMAT fallbacks[2] = {D3DFMT_UNKNOWN, D3DFMT_UNKNOWN};
+        if (d3dFormat == D3DFMT_A8R8G8B8) {
+            fallbacks[0] = D3DFMT_A1R5G5B5;
+        } else if (d3dFormat == D3DFMT_R8G8B8) {
+            fallbacks[0] = D3DFMT_X8R8G8B8;
+            fallbacks[1] = D3DFMT_R5G6B5;
+        }
+        for (D3DFORMAT fallback : fallbacks) {
+            if (fallback == D3DFMT_UNKNOWN || !textureSize.Width || !textureSize.Height)
+                break;
             d3dFormat = fallback;
+            texture = nullptr;
             result = Api::createTexture(device, textureSize.Width, textureSize.Height, levels, 0, d3dFormat,
                                         D3DPOOL_MANAGED, &texture);
+            if (SUCCEEDED(result) && texture)
+                break;
         }
     }
     if (FAILED(result) || !texture) {

@@ -250,6 +250,8 @@ TEST_F(DeviceWin32Test, OpenGLDeviceMakesACentredWindowWithAWorkingContext)
     wchar_t text[64] = {};
     GetClassNameW(window(), text, 64);
     EXPECT_STREQ(text, L"VRK Title") << "the class is named after the caption setting";
+    EXPECT_EQ(reinterpret_cast<HGDIOBJ>(GetClassLongPtrW(window(), GCLP_HBRBACKGROUND)), GetStockObject(BLACK_BRUSH))
+        << "the window is black until the first frame is drawn";
     GetWindowTextW(window(), text, 64);
     EXPECT_STREQ(text, L"VRK Title") << "which is also the first caption";
     EXPECT_TRUE(device->isWindowActive() && device->isWindowVisible()) << "a new window is visible and active";

@@ -196,3 +196,27 @@ TEST(CD3D8ShaderMaterialRenderer, WithoutD3DXTheAssemblyShadersFailAsCreationFai
     EXPECT_TRUE(log.contains("INF: Could not create pixel shader.")) << log.text();
     driver->drop();
 }
+
+TEST_F(CD3D8DriverTest, PicturesWithoutAlphaKeepTheirEightBitsAChannelWithMipLevels)
+{
+    CImage* image = new CImage(ContentId(), ECF_R8G8B8, core::dimension2d<u32>(16, 16));
+    image->fill(video::SColor(0xFF123457));
+    LogCapture log;
+    ITexture* texture = driver->addTexture(image);
+    image->drop();
+    ASSERT_NE(texture, nullptr);
+    IDirect3DTexture8* d3dTexture = static_cast<CD3D8Texture*>(texture)->getD3DTexture();
+    D3DSURFACE_DESC desc;
+    ASSERT_TRUE(SUCCEEDED(d3dTexture->GetLevelDesc(0, &desc)));
+    EXPECT_TRUE(desc.Format == D3DFMT_X8R8G8B8 || desc.Format == D3DFMT_R8G8B8) << "format " << desc.Format;
+    EXPECT_TRUE(texture->hasMipMaps()) << "a 32-bit level is filtered";
+    EXPECT_FALSE(log.contains("Unsupported mipmap format")) << log.text();
+    if (desc.Format == D3DFMT_X8R8G8B8) {
+        D3DLOCKED_RECT locked;
+        ASSERT_TRUE(SUCCEEDED(d3dTexture->LockRect(1, &locked, nullptr, D3DLOCK_READONLY)));
+        const u32 lower = *static_cast<const u32*>(locked.pBits);
+        d3dTexture->UnlockRect(1);
+        EXPECT_EQ(lower & 0xFFFFFF, 0x123457u) << "no bit of a channel is lost";
+    }
+    texture->drop();
+}

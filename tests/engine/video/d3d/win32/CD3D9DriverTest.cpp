@@ -460,3 +460,24 @@ TEST(CD3D9ShaderMaterialRenderer, WithoutD3DXNoShaderIsMadeAndTheLoaderSaysSoOnc
         << "each request fails on its own";
     driver->drop();
 }
+
+TEST_F(CD3D9DriverTest, PicturesWithoutAlphaKeepTheirEightBitsAChannelWithMipLevels)
+{
+    // Few devices have 24-bit textures: the texture is 32 bits with an
+    // unused byte, not 16 bits.
+    CImage* image = makeImage(ECF_R8G8B8, 16, 16, video::SColor(0xFF123457));
+    LogCapture log;
+    CD3D9Texture* texture = static_cast<CD3D9Texture*>(driver->addTexture(image));
+    image->drop();
+    ASSERT_NE(texture, nullptr);
+    D3DSURFACE_DESC desc;
+    ASSERT_TRUE(SUCCEEDED(texture->getD3DTexture()->GetLevelDesc(0, &desc)));
+    EXPECT_TRUE(desc.Format == D3DFMT_X8R8G8B8 || desc.Format == D3DFMT_R8G8B8) << "format " << desc.Format;
+    if (desc.Format == D3DFMT_X8R8G8B8) {
+        EXPECT_EQ(texel(texture, 0, 3, 5) & 0xFFFFFF, 0x123457u) << "no bit of a channel is lost";
+        EXPECT_EQ(texel(texture, 2, 1, 1) & 0xFFFFFF, 0x123457u) << "the lower levels are filtered too";
+    }
+    EXPECT_TRUE(texture->hasMipMaps());
+    EXPECT_FALSE(log.contains("Unsupported mipmap format")) << log.text();
+    texture->drop();
+}
