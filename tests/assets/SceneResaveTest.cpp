@@ -23,6 +23,7 @@
 #include "engine/resources/ContentProcessorsManager.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/EngineClasses.h"
+#include "engine/scene/SceneNodeProcessor.h"
 #include "tests/engine/resources/TextureTestSupport.h"
 #include "tests/engine/scene/SceneTestSupport.h"
 
@@ -158,9 +159,10 @@ NodeFactory* gameFactory()
 struct MountedFolder {
     explicit MountedFolder(const std::string& root)
         : files(new VirtualFileSystem()), driver(new TextureMakingDriver()),
-          processors(new CContentProcessorsManager(driver.get(), nullptr, files.get(), gameFactory())),
+          processors(new CContentProcessorsManager(driver.get(), files.get(), gameFactory())),
           content(new CContentManager(driver.get(), files.get(), processors.get()))
     {
+        addSceneContentProcessors(*processors);
         EXPECT_TRUE(files->addFileArchive(fromUtf8(root.data(), root.size()), nullptr)) << root << " mounts";
         for (const std::string& name : filesEndingWith(root, ".xml", false)) {
             if (name.compare(0, 8, "atlases/") != 0 && name.find("_atlas.xml") == std::string::npos)
