@@ -1,6 +1,7 @@
 #include "game/app/GInGameMenuScene.h"
 
 #include "game/app/LoadingSteps.h"
+#include "game/ui/GameSceneFiles.h"
 
 #include "engine/core/TimerManager.h"
 #include "engine/scene/SceneManager.h"
@@ -69,16 +70,16 @@ bool GInGameMenuScene::onNodePressed(CEventNodePressed* event)
         leaveLevel();
         navigateBack(1, sceneStates().navBackFrom, sceneStates().navBackTo);
     } else if (pressed == n.options) {
-        navigateToFile(L"scenes/OptionsScene.vscn", true, sceneStates().navFrom, sceneStates().navTo);
+        navigateToFile(SceneFiles::Options, true, sceneStates().navFrom, sceneStates().navTo);
     } else if (pressed == n.help) {
-        navigateToFile(L"scenes/HelpScene.vscn", true, sceneStates().navFrom, sceneStates().navTo);
+        navigateToFile(SceneFiles::Help, true, sceneStates().navFrom, sceneStates().navTo);
     } else if (pressed == n.mainMenu) {
         leaveLevel();
         goThroughIntroScene(ELM_MAIN_MENU, core::stringw(), 0);
     } else if (pressed == n.returnToMap) {
         goThroughIntroScene(ELM_MAP, core::stringw(), 0);
     } else if (pressed == n.exitGame) {
-        navigateToFile(L"scenes/QuitConfirmationScene.vscn", true, gameSceneStates().noTransTo, sceneStates().navTo);
+        navigateToFile(SceneFiles::QuitConfirmation, true, gameSceneStates().noTransTo, sceneStates().navTo);
     } else {
         return false;
     }

@@ -9,6 +9,7 @@
 #include "game/app/GDialogScenes.h"
 #include "game/app/LoadingSteps.h"
 #include "game/ui/GameContent.h"
+#include "game/ui/GameSceneFiles.h"
 #include "game/ui/SoundCueNames.h"
 
 #include "engine/audio/SoundManager.h"
@@ -57,10 +58,10 @@ const MenuNames& names()
 }
 
 
-const wchar_t* const QuitConfirmationSceneFile = L"scenes/QuitConfirmationScene.vscn";
-const wchar_t* const SelectPlayerSceneFile = L"scenes/SelectPlayerScene.vscn";
-const wchar_t* const SelectPlayerInputNameSceneFile = L"scenes/SelectPlayerInputNameScene.vscn";
-const wchar_t* const WindowModeWarningSceneFile = L"scenes/WindowModeWarningScene.vscn";
+const wchar_t* const QuitConfirmationSceneFile = SceneFiles::QuitConfirmation;
+const wchar_t* const SelectPlayerSceneFile = SceneFiles::SelectPlayer;
+const wchar_t* const SelectPlayerInputNameSceneFile = SceneFiles::SelectPlayerInputName;
+const wchar_t* const WindowModeWarningSceneFile = SceneFiles::WindowModeWarning;
 const wchar_t* const FirstComicsSceneFile = L"scenes/Comics/episode1/ComicsScene.vscn";
 
 // The greeting shrinks in these steps, down to this share of its size, until
@@ -231,11 +232,11 @@ bool GMainMenuScene::onNodePressed(CEventNodePressed* event)
         else
             goThroughIntroScene(ELM_MAP, core::stringw(), 0);
     } else if (pressed == n.creditsButton) {
-        open(L"scenes/CreditsScene.vscn", gameSceneStates().navFromSlide, sceneStates().navTo);
+        open(SceneFiles::Credits, gameSceneStates().navFromSlide, sceneStates().navTo);
     } else if (pressed == n.optionsButton) {
-        open(L"scenes/OptionsScene.vscn", gameSceneStates().navFromSlide, gameSceneStates().navToSlide);
+        open(SceneFiles::Options, gameSceneStates().navFromSlide, gameSceneStates().navToSlide);
     } else if (pressed == n.achievementsButton) {
-        open(L"scenes/AchievementsScene.vscn", gameSceneStates().navFromSlide, sceneStates().navTo);
+        open(SceneFiles::Achievements, gameSceneStates().navFromSlide, sceneStates().navTo);
     } else if (pressed == n.backButton) {
         showMenu();
     } else {

@@ -7,6 +7,7 @@
 #include "game/app/GOptionsScene.h"
 
 #include "game/app/GDialogScenes.h"
+#include "game/ui/GameSceneFiles.h"
 #include "game/ui/SoundCueNames.h"
 
 #include "engine/audio/SoundManager.h"
@@ -139,7 +140,7 @@ bool GOptionsScene::onNodePressed(CEventNodePressed* event)
             context->applySoundSettings();
     } else if (pressed == fullScreenSwitch) {
         if (isOn(fullScreenSwitch) && desktopHeight(gameDevice()) <= FULL_SCREEN_ONLY_HEIGHT) {
-            SceneNode* notice = navigateToFile(L"scenes/WindowModeWarningScene.vscn", true, sceneStates().navFrom,
+            SceneNode* notice = navigateToFile(SceneFiles::WindowModeWarning, true, sceneStates().navFrom,
                                                sceneStates().navTo);
             if (GWindowModeWarningScene* warning = nodeCast<GWindowModeWarningScene>(notice))
                 warning->setInfoText(L"%WindowModeWarning%");
