@@ -94,8 +94,9 @@ void StdInternNewNames(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kNameCount);
 }
 
-// New names into a fresh table of each kind in turn, every iteration, on a
-// heap warmed by one table of each made and freed first: what each side's
+// New names into a fresh table of each kind in turn, every iteration (each
+// side first every other time), on a heap warmed by one table of each made
+// and freed first: what each side's
 // figure above depends on (the heap as the benchmarks before left it) is the
 // same for both. Nanoseconds per name for each and their ratio.
 void InternNewNamesInTurn(benchmark::State& state)
@@ -121,14 +122,28 @@ void InternNewNamesInTurn(benchmark::State& state)
     delete own();
     delete peer();
     double ownSeconds = 0.0, peerSeconds = 0.0;
+    bool ownFirst = true;
     for (auto _ : state) {
+        // Each goes first every other time, so that neither always finds the
+        // heap as the other left it.
+        FreshTable* table = nullptr;
+        StdTable* stdTable = nullptr;
         const auto start = std::chrono::steady_clock::now();
-        FreshTable* table = own();
+        if (ownFirst)
+            table = own();
+        else
+            stdTable = peer();
         const auto middle = std::chrono::steady_clock::now();
-        StdTable* stdTable = peer();
+        if (ownFirst)
+            stdTable = peer();
+        else
+            table = own();
         const auto end = std::chrono::steady_clock::now();
-        ownSeconds += std::chrono::duration<double>(middle - start).count();
-        peerSeconds += std::chrono::duration<double>(end - middle).count();
+        const double first = std::chrono::duration<double>(middle - start).count();
+        const double second = std::chrono::duration<double>(end - middle).count();
+        ownSeconds += ownFirst ? first : second;
+        peerSeconds += ownFirst ? second : first;
+        ownFirst = !ownFirst;
         state.PauseTiming();
         delete table;
         delete stdTable;

@@ -119,7 +119,8 @@ void sortRenderList(RenderList& list);
 // much of it: a drawing node's own data (its transform, quad and material)
 // lies a few hundred bytes into the object, and the nodes of a sorted list
 // lie anywhere, so a pass that waited for each node in turn would spend most
-// of its time on memory.
+// of its time on memory. Reaching past the end of a smaller node is
+// harmless: a prefetch never faults.
 constexpr u32 RenderPrefetchDistance = 8;
 constexpr u32 RenderPrefetchBytes = 768;
 

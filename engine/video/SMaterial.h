@@ -190,18 +190,35 @@ private:
     // differs then compares field by field (values, not bits).
     bool sameBytes(const SMaterial& other) const
     {
-        if (std::memcmp(this, &other, ScalarBytes) != 0)
+        if (!bytesEqual(this, &other, ScalarBytes))
             return false;
         for (u32 i = 0; i < usedLayers(); ++i) {
             const MaterialLayer& a = layers[i];
             const MaterialLayer& b = other.layers[i];
             if (a.texture != b.texture || a.textureMatrix != b.textureMatrix ||
-                std::memcmp(&a.textureWrap, &b.textureWrap, MaterialLayer::SettingBytes) != 0)
+                !bytesEqual(&a.textureWrap, &b.textureWrap, MaterialLayer::SettingBytes))
                 return false;
         }
         return true;
     }
     bool differs(const SMaterial& other) const;
+    // memcmp of a few bytes, inlined: eight at a time, then the rest.
+    static bool bytesEqual(const void* first, const void* second, std::size_t count)
+    {
+        const unsigned char* a = static_cast<const unsigned char*>(first);
+        const unsigned char* b = static_cast<const unsigned char*>(second);
+        u64 difference = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            u64 x, y;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            difference |= x ^ y;
+        }
+        for (; i < count; ++i)
+            difference |= u64(a[i] ^ b[i]);
+        return difference == 0;
+    }
 
     // The scalars and flags, materialType to antiAliasing, without padding.
     static constexpr std::size_t ScalarBytes = 2 * sizeof(u32) + 4 * sizeof(video::SColor) + 4 * sizeof(f32) + 13;
