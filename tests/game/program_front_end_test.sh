@@ -25,9 +25,10 @@
 #               worded while empty), and Play goes through the loading
 #               screen to the map (not there yet: back with a message, over
 #               the menu with all its pictures);
-#   dialogs     the quit confirmation opened with Escape and cancelled with
-#               No, opened with the menu's button (which shows no hover
-#               below it) and confirmed with Yes: exit code 0;
+#   dialogs     the quit confirmation opened with Escape (its dim out to
+#               the screen's edges) and cancelled with No, opened with the
+#               menu's button (which shows no hover below it) and confirmed
+#               with Yes: exit code 0;
 #   players     on a first start a player is created by typing a name with
 #               a letter beyond ASCII and picking a picture, chosen in the
 #               list, and greeted by the menu; the next start greets that
@@ -560,6 +561,17 @@ dialogs)
   wait_screen menu_player 0.09 20
   xdotool key Escape
   wait_screen quit 0.08 5
+  # The dim reaches the screen's edges: its top row and left column are as
+  # dark as the rows and columns beside them.
+  if [ $update = 0 ]; then
+    import -window root "$work/full.png" 2>/dev/null || fail "no screenshot"
+    for bands in 1280x1+0+0:1280x1+0+3 1x1024+0+0:1x1024+3+0; do
+      edge="$(convert "$work/full.png" -crop "${bands%%:*}" +repage -colorspace gray -format '%[fx:mean]' info:)"
+      inner="$(convert "$work/full.png" -crop "${bands#*:}" +repage -colorspace gray -format '%[fx:mean]' info:)"
+      awk "BEGIN { d = $edge - $inner; exit !(d < 0.03 && d > -0.03) }" ||
+        fail "the screen's edge ${bands%%:*} is $edge beside $inner: not dimmed"
+    done
+  fi
   # No (the dialog's right button) goes back to the menu.
   click_ui 626 472
   wait_screen menu_player 0.09 5
