@@ -28,11 +28,14 @@
 #               the next start takes the choice up again; its window
 #               destroyed by another program, that one too ends with exit 0;
 #   menu        the main menu's buttons, clicked, open their scenes, each
-#               matching its picture, and Play goes through the loading
-#               screen to the map (not there yet: back with a message);
-#   dialogs     the quit confirmation opened with Escape and cancelled with
-#               No, opened with the menu's button and confirmed with Yes:
-#               exit code 0;
+#               matching its picture (the achievements' Earned page too,
+#               worded while empty), and Play goes through the loading
+#               screen to the map (not there yet: back with a message, over
+#               the menu with all its pictures);
+#   dialogs     the quit confirmation opened with Escape (its dim out to
+#               the screen's edges) and cancelled with No, opened with the
+#               menu's button (which shows no hover below it) and confirmed
+#               with Yes: exit code 0;
 #   players     on a first start a player is created by typing a name with
 #               a letter beyond ASCII and picking a picture, chosen in the
 #               list, and greeted by the menu; the next start greets that
@@ -40,9 +43,14 @@
 #               gone at the next start, which asks for a new one;
 #   options     the music volume changed and the sound muted in the options
 #               are kept at the next start;
-#   comic       New Game for a new player plays the first comic; its skip
-#               button leads on to the first level, which the content does
-#               not have yet: back at the main menu with a message;
+#   comic       New Game for a new player plays the first comic, each
+#               panel's picture in sight from its start, before its bubbles,
+#               to the end; its skip button leads on to the first level,
+#               which the content does not have yet: back at the main menu
+#               with a message;
+#   credits     the credits roll and, past their last line, roll again;
+#   greeting    a name longer than the name field takes is greeted inside
+#               the menu's speech bubble;
 #   nocontent   started without its content, the game says why in a
 #               message box of the system and, once it is answered, ends
 #               with exit code 1.
@@ -249,6 +257,33 @@ wait_screen() {
   fail "the screen never matched $name (closest $best, tolerance $tolerance)"
 }
 
+# Every shot for the seconds given matches the reference <name> within the
+# tolerance (in the part given, as for wait_screen): a look that must hold,
+# not only show once. With --update it only waits the seconds.
+hold_screen() {
+  local name="$1" tolerance="$2" seconds="$3" part="${4:-}" shot="$work/shot.png" difference
+  local reference="$references/$name.png"
+  if [ $update = 1 ]; then
+    sleep "$seconds"
+    return 0
+  fi
+  if [ -n "$part" ]; then
+    convert "$references/$name.png" -crop "$part" +repage "$work/part.png"
+    reference="$work/part.png"
+  fi
+  local end=$((SECONDS + seconds))
+  while [ $SECONDS -lt $end ]; do
+    small_screenshot "$shot"
+    [ -n "$part" ] && convert "$shot" -crop "$part" +repage "$shot"
+    difference="$(rmse "$shot" "$reference")"
+    if ! awk "BEGIN { exit !($difference <= $tolerance) }"; then
+      cp "$shot" "${KEEP_SHOTS:-$work}/$name-left.png" 2>/dev/null
+      fail "the screen did not hold $name (difference $difference, tolerance $tolerance)"
+    fi
+  done
+  echo "$name held for $seconds s"
+}
+
 # Picks the reference pictures out of a recorded start: the studio logo and
 # the title where each holds still, the loading screen between the title
 # and the menu, and the settled menu (the last shot).
@@ -296,7 +331,8 @@ click_ui() {
 }
 
 # Writes a plain profile file (the game still reads one) with one active
-# player named Ann and her parameters (XML elements) given.
+# player named Ann (or the name given second) and the player's parameters
+# (XML elements) given.
 write_profile() {
   folder="$(profile_folder)"
   mkdir -p "$folder"
@@ -304,7 +340,7 @@ write_profile() {
 <?xml version="1.0" encoding="utf-8"?>
 <Profiles>
 	<CommonProfile><Parameters></Parameters></CommonProfile>
-	<Profile Name="Ann" Active="true"><Parameters>$1</Parameters></Profile>
+	<Profile Name="${2:-Ann}" Active="true"><Parameters>$1</Parameters></Profile>
 </Profiles>
 EOF
 }
@@ -520,13 +556,19 @@ menu)
   for button in "2:options" "3:achievements" "4:credits"; do
     click_ui 846 $((263 + 74 * ${button%%:*}))
     wait_screen "${button#*:}" 0.08 5
+    # Nothing earned yet: the Earned page says so.
+    if [ "${button#*:}" = achievements ]; then
+      click_ui 403 163
+      wait_screen achievements_earned 0.08 5
+    fi
     xdotool key Escape
     wait_screen menu_player 0.09 5
   done
   # Play goes through the loading screen to the map, which is not there: the
-  # menu comes back with its message.
+  # menu comes back with its one-answer message, and with its pictures.
   click_ui 846 263
   wait_log "A screen could not be opened, back to the main menu: scenes/MapNewScene.vscn" 100
+  wait_screen menu_map_missing 0.08 10
   close_window
   echo "the menu's buttons opened their scenes and went back; Play went through the loading screen and back"
   ;;
@@ -537,12 +579,26 @@ dialogs)
   wait_screen menu_player 0.09 20
   xdotool key Escape
   wait_screen quit 0.08 5
+  # The dim reaches the screen's edges: its top row and left column are as
+  # dark as the rows and columns beside them.
+  if [ $update = 0 ]; then
+    import -window root "$work/full.png" 2>/dev/null || fail "no screenshot"
+    for bands in 1280x1+0+0:1280x1+0+3 1x1024+0+0:1x1024+3+0; do
+      edge="$(convert "$work/full.png" -crop "${bands%%:*}" +repage -colorspace gray -format '%[fx:mean]' info:)"
+      inner="$(convert "$work/full.png" -crop "${bands#*:}" +repage -colorspace gray -format '%[fx:mean]' info:)"
+      awk "BEGIN { d = $edge - $inner; exit !(d < 0.03 && d > -0.03) }" ||
+        fail "the screen's edge ${bands%%:*} is $edge beside $inner: not dimmed"
+    done
+  fi
   # No (the dialog's right button) goes back to the menu.
   click_ui 626 472
   wait_screen menu_player 0.09 5
   kill -0 "$game_pid" 2>/dev/null || fail "the game ended on No"
   click_ui 846 633
   wait_screen quit 0.08 5
+  # The pointer still on the menu's Quit button: no hover glow below the
+  # dialog.
+  wait_screen quit 0.05 3 95x26+217+198
   click_ui 398 472
   wait_exit
   [ "$exit_code" = 0 ] || fail "exit code $exit_code after Yes"
@@ -619,7 +675,13 @@ comic)
   wait_window
   wait_screen menu_player 0.09 20
   click_ui 846 263
-  wait_screen comic 0.08 20
+  # Panel 1 stays in sight while panel 2 and its bubble come; then the top
+  # row, both panels with their bubble, holds while the next panels come.
+  wait_screen comic_top 0.05 7 150x100+7+8
+  hold_screen comic_top 0.05 4 150x100+7+8
+  wait_screen comic_top 0.05 3 303x102+7+8
+  hold_screen comic_top 0.05 5 303x102+7+8
+  wait_screen comic 0.08 4
   # The mouse moved over the skip button shows it; a click on it skips.
   xdotool mousemove 1242 1002
   sleep 1
@@ -630,6 +692,39 @@ comic)
   wait_screen menu_message 0.08 10
   close_window
   echo "New Game played the first comic; skipping it went on to the first level and, without it, back to the menu with a message"
+  ;;
+credits)
+  write_profile ""
+  start_game
+  wait_window
+  wait_screen menu_player 0.09 20
+  click_ui 846 559
+  wait_screen credits 0.08 5
+  # Past a whole roll the box holds text again: its picture varies (an
+  # empty box is one flat colour, 0.011; a few lines of text, 0.05).
+  if [ $update = 0 ]; then
+    sleep 24
+    rolled=0; spread=0
+    for _ in $(seq 1 $((10 * patience))); do
+      small_screenshot "$work/shot.png"
+      spread="$(convert "$work/shot.png" -crop 182x147+69+47 +repage -colorspace gray -format '%[fx:standard_deviation]' info:)"
+      awk "BEGIN { exit !($spread > 0.025) }" && { rolled=1; break; }
+      sleep 0.3
+    done
+    [ $rolled = 1 ] || fail "the credits box stayed empty after the roll (spread $spread)"
+  fi
+  close_window
+  echo "the credits rolled and, past their last line, rolled again"
+  ;;
+greeting)
+  # W is the widest letter; 18 of them are more than the name field takes.
+  write_profile "" WWWWWWWWWWWWWWWWWW
+  start_game
+  wait_window
+  wait_screen menu_long_name 0.09 20
+  wait_screen menu_long_name 0.04 5 118x52+4+84
+  close_window
+  echo "a name longer than the name field takes was greeted inside the bubble"
   ;;
 nocontent)
   mkdir -p "$work/empty"

@@ -200,7 +200,9 @@ TEST(CD3D8ShaderMaterialRenderer, WithoutD3DXTheAssemblyShadersFailAsCreationFai
 TEST_F(CD3D8DriverTest, PicturesWithoutAlphaKeepTheirEightBitsAChannelWithMipLevels)
 {
     CImage* image = new CImage(ContentId(), ECF_R8G8B8, core::dimension2d<u32>(16, 16));
-    image->fill(video::SColor(0xFF123457));
+    for (u32 y = 0; y < 16; ++y)
+        for (u32 x = 0; x < 16; ++x)
+            image->setPixel(x, y, video::SColor(0xFF123457));
     LogCapture log;
     ITexture* texture = driver->addTexture(image);
     image->drop();

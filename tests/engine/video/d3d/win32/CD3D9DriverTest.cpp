@@ -465,7 +465,10 @@ TEST_F(CD3D9DriverTest, PicturesWithoutAlphaKeepTheirEightBitsAChannelWithMipLev
 {
     // Few devices have 24-bit textures: the texture is 32 bits with an
     // unused byte, not 16 bits.
-    CImage* image = makeImage(ECF_R8G8B8, 16, 16, video::SColor(0xFF123457));
+    CImage* image = new CImage(ContentId(), ECF_R8G8B8, core::dimension2d<u32>(16, 16));
+    for (u32 y = 0; y < 16; ++y)
+        for (u32 x = 0; x < 16; ++x)
+            image->setPixel(x, y, video::SColor(0xFF123457));
     LogCapture log;
     CD3D9Texture* texture = static_cast<CD3D9Texture*>(driver->addTexture(image));
     image->drop();
