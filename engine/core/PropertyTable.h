@@ -52,7 +52,8 @@
 // and copying an object passes it from getter to setter (typed, no value
 // made). savedAlways() after such an entry writes it even at its default,
 // loadedLast() loads it after all other entries, copiedByClass() leaves its
-// copying to the class.
+// copying to the class, loadedIntoField<&C::f>() loads and copies it into
+// a field without the setter.
 // Entries without a default are for code and animation only. The order of
 // the table is the order of loading, saving and copying:
 //
@@ -99,6 +100,8 @@ struct PropertyEntry {
     bool loadedLast = false;
     // Left out of copyStored: the class copies it its own way.
     bool copiedByClass = false;
+    // What loading sets instead of the setter (null: the setter).
+    PropertySetter loader = nullptr;
 
     bool isStored() const { return storage != EPS_NONE; }
 };
@@ -599,6 +602,25 @@ public:
         return *this;
     }
     PropertyTable&& copiedByClass() && { return std::move(copiedByClass()); }
+
+    // The entry added last is loaded and copied straight into Field; code
+    // and animation still go through its setter (which does what a file
+    // read too early cannot, e.g. switch to a page not read yet).
+    template <auto Field>
+    PropertyTable& loadedIntoField() &
+    {
+        static_assert(std::is_member_object_pointer<decltype(Field)>::value, "loadedIntoField names a field");
+        if (!entries.empty() && entries.getLast().isStored()) {
+            entries.getLast().loader = &propertytabledetail::setThrough<Field>;
+            entries.getLast().copier = &propertytabledetail::copyThrough<Field, Field>;
+        }
+        return *this;
+    }
+    template <auto Field>
+    PropertyTable&& loadedIntoField() &&
+    {
+        return std::move(loadedIntoField<Field>());
+    }
 
     // The index of the first entry of exactly that name, or -1.
     s32 find(const core::stringc& name) const

@@ -45,8 +45,6 @@ public:
     void playPressedState() override {}
     void playHoverState() override;
     void playFocusState() override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     // The state of the flags (checked, enabled, focused, hovered).
     virtual void playCheckState();

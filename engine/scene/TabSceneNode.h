@@ -34,7 +34,6 @@ public:
     void render(RenderList& renderList) override;
     // Finds the pages and the buttons.
     void onLoaded() override;
-    void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
     // Activates ActiveTabIndex afresh.
     bool onAttached(CEventNodeAttached* event) override;
     // A page reached the state of the running switch.
@@ -45,8 +44,6 @@ public:
     virtual bool onTabButtonPressed(CEventNodePressed* event);
 
     bool routeToChildren(u32 phase, CEvent* event) override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     static const PropertyTable& getClassPropertyTable();
     static const EventMap& getEventMap();
