@@ -49,14 +49,11 @@ public:
     EditNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~EditNode() override;
 
-    void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
     // The caret shows while the field has the focus.
     void setFocused(bool focus) override;
     void applyTemplate() override;
     bool onMouseDown(CEventInputMouseLeftButtonDown* event) override;
     bool onKeyDown(CEventInputKeyDown* event) override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     static const PropertyTable& getClassPropertyTable();
 

@@ -7,6 +7,7 @@
 #include "engine/audio/SoundCue.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/device/EngineDevice.h"
+#include "engine/scene/NodeProperties.h"
 #include "engine/scene/SceneManager.h"
 
 namespace engine {
