@@ -59,7 +59,7 @@ public:
 
     using NodeClass::NodeClass;
 
-    // Its own pressed event (65): the current scene goes back one step.
+    // Its own CEventNodePressed: the current scene goes back one step.
     virtual bool onBackPressed(CEventNodePressed* event);
     static const EventMap& getEventMap();
 };

@@ -10,7 +10,7 @@
 // line break before it), Delete the one after it; Home, End and the arrows
 // move it (Up on the first line and Down on the last move the focus as for
 // any control). Every edit, also one that changes nothing (Delete at the
-// end), is posted to the parent as event 66; caret moves are not. A click
+// end), is posted to the parent as CEventValueChanged; caret moves are not. A click
 // places the caret at the character under the pointer.
 //
 // The caret stands after the character of caretColumn in caretLine (-1:
@@ -83,7 +83,7 @@ private:
     bool readClock(u32& now) const;
     // Characters of a line of the text node.
     s32 lineLength(s32 line) const;
-    // Text from the text node, the caret placed, event 66 posted.
+    // Text from the text node, the caret placed, CEventValueChanged posted.
     void textChanged();
 
     RefPtr<BaseNode> textNode;

@@ -10,7 +10,7 @@
 // (the point maps to a value along the axis), by the step buttons and by
 // the keys Home, End and the arrows of the slider's axis (DeltaValue per
 // step, 5 by default; up adds on a vertical slider); every such change is
-// posted to the parent as event 66. Setting the value from code posts
+// posted to the parent as CEventValueChanged. Setting the value from code posts
 // nothing. The setters keep MinValue < MaxValue and the value between them;
 // loading and copying store what they are given.
 //
@@ -87,7 +87,7 @@ public:
 
 private:
     bool isHorizontal() const;
-    // Posts event 66 to the parent when the value differs from before.
+    // Posts CEventValueChanged to the parent when the value differs from before.
     void reportChange(f32 before);
 
     RefPtr<BaseNode> slidingArea;
