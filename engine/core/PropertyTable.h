@@ -90,8 +90,8 @@ enum EPropertyStorage : u8 {
 
 struct PropertyEntry {
     core::stringc name;
-    PropertySetter setter;
-    PropertyGetter getter;
+    PropertySetter setter = nullptr;
+    PropertyGetter getter = nullptr;
     PropertyCopier copier = nullptr;
     PropertyDefaultTest isDefault = nullptr;
     RefPtr<CPropertyData> defaultValue;
@@ -499,7 +499,11 @@ public:
     // An entry of plain functions.
     PropertyTable& add(const core::stringc& name, PropertySetter setter, PropertyGetter getter) &
     {
-        entries.push_back(PropertyEntry{name, setter, getter});
+        PropertyEntry entry;
+        entry.name = name;
+        entry.setter = setter;
+        entry.getter = getter;
+        entries.push_back(entry);
         return *this;
     }
     PropertyTable&& add(const core::stringc& name, PropertySetter setter, PropertyGetter getter) &&
