@@ -52,8 +52,8 @@
 // and copying an object passes it from getter to setter (typed, no value
 // made). savedAlways() after such an entry writes it even at its default,
 // loadedLast() loads it after all other entries, copiedByClass() leaves its
-// copying to the class, loadedIntoField<&C::f>() loads and copies it into
-// a field without the setter.
+// copying to the class, loadedThrough<&C::m>() loads it (and, for a field,
+// copies it) through another member than the setter.
 // Entries without a default are for code and animation only. The order of
 // the table is the order of loading, saving and copying:
 //
@@ -607,23 +607,25 @@ public:
     }
     PropertyTable&& copiedByClass() && { return std::move(copiedByClass()); }
 
-    // The entry added last is loaded and copied straight into Field; code
-    // and animation still go through its setter (which does what a file
-    // read too early cannot, e.g. switch to a page not read yet).
-    template <auto Field>
-    PropertyTable& loadedIntoField() &
+    // The entry added last is loaded and copied through Member, a field or
+    // a one-argument member function of the same type, instead of its
+    // setter; code and animation still go through the setter (which does
+    // what a file read too early cannot, e.g. switch to a page not read yet).
+    template <auto Member>
+    PropertyTable& loadedThrough() &
     {
-        static_assert(std::is_member_object_pointer<decltype(Field)>::value, "loadedIntoField names a field");
+        static_assert(std::is_member_pointer<decltype(Member)>::value, "loadedThrough names a field or a setter");
         if (!entries.empty() && entries.getLast().isStored()) {
-            entries.getLast().loader = &propertytabledetail::setThrough<Field>;
-            entries.getLast().copier = &propertytabledetail::copyThrough<Field, Field>;
+            entries.getLast().loader = &propertytabledetail::setThrough<Member>;
+            if constexpr (std::is_member_object_pointer<decltype(Member)>::value)
+                entries.getLast().copier = &propertytabledetail::copyThrough<Member, Member>;
         }
         return *this;
     }
-    template <auto Field>
-    PropertyTable&& loadedIntoField() &&
+    template <auto Member>
+    PropertyTable&& loadedThrough() &&
     {
-        return std::move(loadedIntoField<Field>());
+        return std::move(loadedThrough<Member>());
     }
 
     // The index of the first entry of exactly that name, or -1.

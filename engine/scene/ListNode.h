@@ -69,8 +69,6 @@ public:
     // The control's children, then the scroll buttons, the slider (no
     // keys) and the elements.
     bool routeToChildren(u32 phase, CEvent* event) override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     static const PropertyTable& getClassPropertyTable();
     static const EventMap& getEventMap();
@@ -135,6 +133,8 @@ public:
     SliderNode* getSlider() const;
 
 private:
+    // A selection read from a file, which does not scroll.
+    void loadSelectedItem(s32 index) { setSelectedItem(index, false); }
     struct ListItem {
         core::array<core::stringw> texts;
         core::array<RefPtr<CAtlasTexture>> images;

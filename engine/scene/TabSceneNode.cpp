@@ -46,7 +46,7 @@ const PropertyTable& TabSceneNode::getClassPropertyTable()
             .add<&TabSceneNode::setTabsCount, &TabSceneNode::tabsCount>("TabsCount", 0)
             // A file names the page before its pages are read.
             .add<&TabSceneNode::setActiveTabIndex, &TabSceneNode::activeTabIndex>("ActiveTabIndex", -1)
-            .loadedIntoField<&TabSceneNode::activeTabIndex>()
+            .loadedThrough<&TabSceneNode::activeTabIndex>()
             .add<&TabSceneNode::setHideTabButtonOnSelect, &TabSceneNode::hideTabButtonOnSelect>(
                 "HideTabButtonOnSelect", false);
     return table;
