@@ -51,8 +51,6 @@ public:
     // The control's children, then the step buttons, then the sliding area
     // (which cannot take mouse moves and presses from the slider).
     bool routeToChildren(u32 phase, CEvent* event) override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     static const PropertyTable& getClassPropertyTable();
     static const EventMap& getEventMap();
@@ -86,6 +84,9 @@ public:
     BaseNode* getNextButton() const { return nextButton.get(); }
 
 private:
+    void loadMinValue(f32 x) { range.minValue = x; }
+    void loadMaxValue(f32 x) { range.maxValue = x; }
+    void loadValue(f32 x) { range.value = x; }
     bool isHorizontal() const;
     // Posts CEventValueChanged to the parent when the value differs from before.
     void reportChange(f32 before);
