@@ -58,7 +58,7 @@
 // the table is the order of loading, saving and copying:
 //
 //   .add<&BaseNode::setPosition, &BaseNode::position>("Position", core::vector3df())
-//   .add<&SoundNode::setPlay, &SoundNode::isPlay>("Play", false).savedAlways()
+//   .add<&SoundNode::setPlay, &SoundNode::play>("Play", false).savedAlways()
 //
 // What makes a value the default is PropertyDefault below: equality, with
 // floats and 2D vectors compared exactly and 3D vectors (placements) within
@@ -655,6 +655,12 @@ public:
     // far as source's table has the same entries (the classes' common
     // base); a table of another lineage copies nothing.
     void copyStored(PropertyObject* target, PropertyObject* source) const;
+
+private:
+    // How many entries, from the first, this table and other have alike.
+    u32 sharedEntries(const PropertyTable& other) const;
+
+public:
 
 private:
     core::array<PropertyEntry> entries;
