@@ -1,5 +1,5 @@
 #pragma once
-// CEventSoundCueFinished (type 86, category 64, kinds 9 and 0): the sound
+// CEventSoundCueFinished (EET_SOUND_CUE_FINISHED, category EEC_SOUND, kinds EET_SOUND and EET_ROOT): the sound
 // manager offers it to a playing cue instance whose sound has ended, just
 // before it lets the instance go. The instance is not a counted reference of
 // the event.

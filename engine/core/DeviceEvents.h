@@ -39,7 +39,7 @@ enum EDeviceEventType : u32 {
     EET_INPUT_KEY_UP = 36,
 };
 
-// ---- Device (category 1, kind 1) -----------------------------------------
+// ---- Device (EEC_DEVICE, EET_DEVICE) -----------------------------------------
 
 class CEventDeviceVideoDriverReleasing
     : public EventType<CEvent, EET_DEVICE_VIDEO_DRIVER_RELEASING, EET_DEVICE> {
@@ -89,7 +89,7 @@ private:
     u32 height;
 };
 
-// ---- System flow (category 2, kind 2) ------------------------------------
+// ---- System flow (EEC_SYSTEM_FLOW, EET_SYSTEM_FLOW) ------------------------------------
 
 class CEventSystemFlowUpdate : public EventType<CEvent, EET_SYSTEM_FLOW_UPDATE, EET_SYSTEM_FLOW> {
 public:
@@ -136,7 +136,7 @@ public:
     CEventSystemFlowDestroyed() : EventType(EEC_SYSTEM_FLOW) {}
 };
 
-// ---- Mouse (category 8, kinds 5 and 3) -----------------------------------
+// ---- Mouse (EEC_MOUSE; EET_MOUSE and EET_INPUT) -----------------------------------
 
 // The position that every mouse event carries.
 class CEventInputMouse : public CEvent {
@@ -213,7 +213,7 @@ private:
     f32 delta;
 };
 
-// ---- Keyboard (category 4, kinds 4 and 3) --------------------------------
+// ---- Keyboard (EEC_KEYBOARD; EET_KEYBOARD and EET_INPUT) --------------------------------
 
 // The payload of key-down and key-up.
 class CEventInputKey : public CEvent {

@@ -9,13 +9,13 @@
 // "#thisClassName" that every event class shares.
 //
 // Category bits and parent ids are two different number spaces: mouse
-// events have category 8 but parent id 5, node events category 32 but
-// parent id 8. Parent ids are never the type id of an event object.
+// events have category EEC_MOUSE (8) but parent id EET_MOUSE (5), node
+// events category EEC_NODE (32) but parent id EET_NODE (8). Parent ids are never the type id of an event object.
 //
 // Concrete event classes derive through EventType, which supplies the
 // identity:
 //
-//   class CEventSystemFlowRender : public EventType<CEvent, 18, EET_SYSTEM_FLOW> {
+//   class CEventSystemFlowRender : public EventType<CEvent, EET_SYSTEM_FLOW_RENDER, EET_SYSTEM_FLOW> {
 //   public:
 //       CEventSystemFlowRender() : EventType(EEC_SYSTEM_FLOW) {}
 //   };

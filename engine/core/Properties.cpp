@@ -485,7 +485,7 @@ void loadEntry(const PropertyEntry& entry, PropertyObject* object, const Propert
 {
     const s32 index = properties->findIndex(entry.name);
     if (index >= 0)
-        entry.setter(object, properties->getValueAt(index));
+        (entry.loader ? entry.loader : entry.setter)(object, properties->getValueAt(index));
 }
 
 } // namespace

@@ -21,13 +21,22 @@ void PropertyTable::copyStored(PropertyObject* target, PropertyObject* source) c
     if (!target || !source || target == source)
         return;
     const PropertyTable& from = source->getPropertyTable();
-    for (u32 i = 0; i < entries.size() && i < from.entries.size(); ++i) {
-        const PropertyEntry& entry = entries[i];
-        if (entry.setter != from.entries[i].setter || entry.getter != from.entries[i].getter)
-            return;
-        if (entry.isStored() && !entry.copiedByClass)
-            entry.copier(target, source);
+    // Objects of one class (what cloning copies) share the table whole.
+    const u32 shared = &from == this ? entries.size() : sharedEntries(from);
+    const PropertyEntry* entry = entries.const_pointer();
+    for (u32 i = 0; i < shared; ++i, ++entry) {
+        if (entry->copier && !entry->copiedByClass)
+            entry->copier(target, source);
     }
+}
+
+u32 PropertyTable::sharedEntries(const PropertyTable& other) const
+{
+    u32 i = 0;
+    while (i < entries.size() && i < other.entries.size() && entries[i].setter == other.entries[i].setter &&
+           entries[i].getter == other.entries[i].getter)
+        ++i;
+    return i;
 }
 
 } // namespace engine

@@ -52,12 +52,13 @@
 // and copying an object passes it from getter to setter (typed, no value
 // made). savedAlways() after such an entry writes it even at its default,
 // loadedLast() loads it after all other entries, copiedByClass() leaves its
-// copying to the class.
+// copying to the class, loadedThrough<&C::m>() loads it (and, for a field,
+// copies it) through another member than the setter.
 // Entries without a default are for code and animation only. The order of
 // the table is the order of loading, saving and copying:
 //
 //   .add<&BaseNode::setPosition, &BaseNode::position>("Position", core::vector3df())
-//   .add<&SoundNode::setPlay, &SoundNode::isPlay>("Play", false).savedAlways()
+//   .add<&SoundNode::setPlay, &SoundNode::play>("Play", false).savedAlways()
 //
 // What makes a value the default is PropertyDefault below: equality, with
 // floats and 2D vectors compared exactly and 3D vectors (placements) within
@@ -89,8 +90,8 @@ enum EPropertyStorage : u8 {
 
 struct PropertyEntry {
     core::stringc name;
-    PropertySetter setter;
-    PropertyGetter getter;
+    PropertySetter setter = nullptr;
+    PropertyGetter getter = nullptr;
     PropertyCopier copier = nullptr;
     PropertyDefaultTest isDefault = nullptr;
     RefPtr<CPropertyData> defaultValue;
@@ -99,6 +100,8 @@ struct PropertyEntry {
     bool loadedLast = false;
     // Left out of copyStored: the class copies it its own way.
     bool copiedByClass = false;
+    // What loading sets instead of the setter (null: the setter).
+    PropertySetter loader = nullptr;
 
     bool isStored() const { return storage != EPS_NONE; }
 };
@@ -496,7 +499,11 @@ public:
     // An entry of plain functions.
     PropertyTable& add(const core::stringc& name, PropertySetter setter, PropertyGetter getter) &
     {
-        entries.push_back(PropertyEntry{name, setter, getter});
+        PropertyEntry entry;
+        entry.name = name;
+        entry.setter = setter;
+        entry.getter = getter;
+        entries.push_back(entry);
         return *this;
     }
     PropertyTable&& add(const core::stringc& name, PropertySetter setter, PropertyGetter getter) &&
@@ -600,6 +607,27 @@ public:
     }
     PropertyTable&& copiedByClass() && { return std::move(copiedByClass()); }
 
+    // The entry added last is loaded and copied through Member, a field or
+    // a one-argument member function of the same type, instead of its
+    // setter; code and animation still go through the setter (which does
+    // what a file read too early cannot, e.g. switch to a page not read yet).
+    template <auto Member>
+    PropertyTable& loadedThrough() &
+    {
+        static_assert(std::is_member_pointer<decltype(Member)>::value, "loadedThrough names a field or a setter");
+        if (!entries.empty() && entries.getLast().isStored()) {
+            entries.getLast().loader = &propertytabledetail::setThrough<Member>;
+            if constexpr (std::is_member_object_pointer<decltype(Member)>::value)
+                entries.getLast().copier = &propertytabledetail::copyThrough<Member, Member>;
+        }
+        return *this;
+    }
+    template <auto Member>
+    PropertyTable&& loadedThrough() &&
+    {
+        return std::move(loadedThrough<Member>());
+    }
+
     // The index of the first entry of exactly that name, or -1.
     s32 find(const core::stringc& name) const
     {
@@ -627,6 +655,12 @@ public:
     // far as source's table has the same entries (the classes' common
     // base); a table of another lineage copies nothing.
     void copyStored(PropertyObject* target, PropertyObject* source) const;
+
+private:
+    // How many entries, from the first, this table and other have alike.
+    u32 sharedEntries(const PropertyTable& other) const;
+
+public:
 
 private:
     core::array<PropertyEntry> entries;

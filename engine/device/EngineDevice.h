@@ -19,9 +19,9 @@
 // category, and stops at the first receiver that handles the event.
 //
 // The frame step (tick) turns the timer's virtual milliseconds into update
-// events (type 17, at most one per minimum interval; lag beyond maxLag is
+// events (CEventSystemFlowUpdate, at most one per minimum interval; lag beyond maxLag is
 // dropped, a backlog is caught up in fixed steps) followed by one render
-// event (type 18). Defaults: minimum update interval 5 ms, update step 15 ms.
+// event (CEventSystemFlowRender). Defaults: minimum update interval 5 ms, update step 15 ms.
 //
 // The device is the scene host (ISceneHost) of the scene managers it makes:
 // their scenes' timer managers are its receivers, and they read its cursor,
@@ -147,11 +147,11 @@ protected:
 
     // Creates the audio driver of creationParameters' audio type from the
     // table of audio drivers (AudioDriverTable.h), or logs the table's
-    // error; on success logs its name, announces it (event 13) and
+    // error; on success logs its name, announces it (CEventDeviceAudioDriverCreated) and
     // registers it at priority 1.
     bool createAudioDriver();
     // Stores the audio parameters, announces the release of the current
-    // driver (event 12), unregisters and drops it, then createAudioDriver.
+    // driver (CEventDeviceAudioDriverReleasing), unregisters and drops it, then createAudioDriver.
     bool replaceAudioDriver(const AudioCreationParameters& params);
 
     // Makes the video driver of creationParameters.driverType from the
@@ -171,9 +171,9 @@ protected:
     virtual bool prepareVideoDriver(EDriverType type, VideoDriverTarget& target);
     // After a driver was made over target.
     virtual void videoDriverCreated(const VideoDriverTarget& target) {}
-    // Announces a new video driver (event 11).
+    // Announces a new video driver (CEventDeviceVideoDriverCreated).
     void announceVideoDriver();
-    // Announces the release of the video driver (event 10), then drops it.
+    // Announces the release of the video driver (CEventDeviceVideoDriverReleasing), then drops it.
     void dropVideoDriver();
 
     // Stop and start the timer at most once each way. The timer's stops

@@ -6,15 +6,17 @@
 //   timer manager given to start (the one of the node's scene);
 // - end items, applied once at time 0 when every timeline item has
 //   reported its end, or when the Animator is stopped before that.
-// It tells its node that it started (event 74) and that it ended (event 75,
-// with the stopped flag when stop cut it short); each timeline item reports
-// its end to it (event 73), which it passes on to the node. The node keeps
+// It tells its node that it started (CEventAnimatorStarted) and that it
+// ended (CEventAnimatorEnded, with the stopped flag when stop cut it
+// short); each timeline item reports its end to it
+// (CEventAnimatorItemFinished), which it passes on to the node. The node keeps
 // one Animator per state name and decides which one runs (BaseNode).
 //
 // NextState is the state the node plays when this Animator has ended by
 // itself; -1 for none. A start without a timer manager applies the time-0
-// values of the start and timeline items and ends there (event 74, no 75).
-// Events are delivered synchronously, so a node's handler of event 75 may
+// values of the start and timeline items and ends there (CEventAnimatorStarted,
+// no CEventAnimatorEnded). Events are delivered synchronously, so a node's
+// handler of CEventAnimatorEnded may
 // stop this Animator and start another one while an item's update is still
 // running; the Animator updates its counts before it sends the event.
 //

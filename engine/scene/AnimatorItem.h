@@ -5,7 +5,7 @@
 // Animator: start items and end items are applied once, at time 0;
 // timeline items are started at time 0 and then played over time by a
 // timer manager (play registers them), and report their end to their
-// Animator (finish, event 73). The engine's item classes are KeyFrame,
+// Animator (CEventAnimatorItemFinished). The engine's item classes are KeyFrame,
 // SetProps and SetStates; item classes are created by class name through
 // the node factory, so the game may add its own.
 //
@@ -83,7 +83,7 @@ public:
     bool isPlaying() const { return playing; }
     u32 getPeriod() const { return interval; }
 
-    // Reports the end of the item to its Animator (event 73, through the
+    // Reports the end of the item to its Animator (CEventAnimatorItemFinished, through the
     // Animator's onEvent); clears playing. The Animator's answer, or false
     // without an Animator that takes node events.
     bool finish(s32 timeMs, bool looped);

@@ -16,8 +16,10 @@
 //   protocol that reports how far a state has got (NodeEvents.h): setState
 //   plays the children's animators for a state and reports it reached
 //   when every child has finished it;
-// - its reflected properties, saved only where they differ from their
-//   defaults, its cloning and its scene-file element (readXml, writeXml).
+// - its reflected properties, each bound once in its class's property
+//   table with its default: loading, saving (only where a value differs
+//   from its default) and copying walk the table; its cloning and its
+//   scene-file element (readXml, writeXml).
 //
 // A node is also a content item ("snod"): a scene file loaded through the
 // content manager is a node tree whose cached copy hands out clones. Reading

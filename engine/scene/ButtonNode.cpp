@@ -1,14 +1,12 @@
 // ButtonNode and BackButtonNode
 //   - construction, identity and reflection
 //   - text, image and their template nodes
-//   - properties and copying
 //   - the back button
 
 #include "engine/scene/ButtonNode.h"
 
 #include "engine/resources/AtlasTexture.h"
 #include "engine/resources/ContentPropertyData.h"
-#include "engine/scene/NodeProperties.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/SpriteNode.h"
@@ -21,8 +19,6 @@ namespace {
 struct ButtonNames {
     const NameId text{"Text"};
     const NameId image{"Image"};
-    const core::stringc textKey{"Text"};
-    const core::stringc imageKey{"Image"};
 };
 
 const ButtonNames& buttonNames()
@@ -51,8 +47,8 @@ ButtonNode::~ButtonNode()
 const PropertyTable& ButtonNode::getClassPropertyTable()
 {
     static const PropertyTable table = PropertyTable::derivedFrom(ControlNode::getClassPropertyTable())
-                                           .add<&ButtonNode::setText, &ButtonNode::text>("Text")
-                                           .add<&ButtonNode::setImage, &ButtonNode::getImage>("Image");
+                                           .add<&ButtonNode::setText, &ButtonNode::text>("Text", core::stringw())
+                                           .add<&ButtonNode::setImage, &ButtonNode::getImage>("Image", nullptr);
     return table;
 }
 
@@ -129,46 +125,6 @@ bool ButtonNode::onLanguageChanged(CEventLanguageChanged* event)
     if (textNode)
         textNode->setText(text);
     return false;
-}
-
-// ---- Properties and copying ----------------------------------------------------------
-
-void ButtonNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
-{
-    if (!source || source == this)
-        return;
-    RefPtr<BaseNode> held = RefPtr<BaseNode>::share(source);
-    ControlNode::copyFrom(source, sceneManager);
-    if (ButtonNode* button = nodeCast<ButtonNode>(source)) {
-        setText(button->text);
-        setImage(button->image);
-    }
-}
-
-void ButtonNode::saveProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    ControlNode::saveProperties(properties);
-    const ButtonNames& names = buttonNames();
-    if (!text.empty())
-        properties->addStringW(names.textKey, text);
-    if (image)
-        addAtlasTexture(*properties, names.imageKey, image);
-}
-
-void ButtonNode::loadProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    ControlNode::loadProperties(properties);
-    const ButtonNames& names = buttonNames();
-    core::stringw loadedText;
-    if (loadPropertyValue(properties, names.textKey, loadedText))
-        setText(loadedText);
-    RefPtr<CAtlasTexture> frame;
-    if (loadPropertyValue(properties, names.imageKey, frame))
-        setImage(frame.get());
 }
 
 // ---- The back button ----------------------------------------------------------------

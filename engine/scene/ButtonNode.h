@@ -29,12 +29,9 @@ public:
     ButtonNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~ButtonNode() override;
 
-    void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
     bool onLanguageChanged(CEventLanguageChanged* event) override;
     // Restyles the button, then binds the template's "Text" and "Image".
     void applyTemplate() override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     static const PropertyTable& getClassPropertyTable();
 
@@ -62,7 +59,7 @@ public:
 
     using NodeClass::NodeClass;
 
-    // Its own pressed event (65): the current scene goes back one step.
+    // Its own CEventNodePressed: the current scene goes back one step.
     virtual bool onBackPressed(CEventNodePressed* event);
     static const EventMap& getEventMap();
 };

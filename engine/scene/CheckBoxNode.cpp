@@ -1,18 +1,6 @@
 #include "engine/scene/CheckBoxNode.h"
 
-#include "engine/scene/NodeProperties.h"
-
 namespace engine {
-
-namespace {
-
-const core::stringc& checkedKey()
-{
-    static const core::stringc key("IsChecked");
-    return key;
-}
-
-} // namespace
 
 const CheckBoxStateNames& checkBoxStates()
 {
@@ -44,7 +32,9 @@ CheckBoxNode::CheckBoxNode(const ContentId& contentId, BaseNode* parent, SceneMa
 const PropertyTable& CheckBoxNode::getClassPropertyTable()
 {
     static const PropertyTable table = PropertyTable::derivedFrom(ButtonNode::getClassPropertyTable())
-                                           .add<&CheckBoxNode::setChecked, &CheckBoxNode::checkedFlag>("IsChecked");
+                                           .add<&CheckBoxNode::setChecked, &CheckBoxNode::checkedFlag>("IsChecked", false)
+                                           // A copy takes the flag without playing its state.
+                                           .copiedByClass();
     return table;
 }
 
@@ -134,24 +124,6 @@ void CheckBoxNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
     ButtonNode::copyFrom(source, sceneManager);
     if (CheckBoxNode* box = nodeCast<CheckBoxNode>(source))
         checkedFlag = box->checkedFlag;
-}
-
-void CheckBoxNode::saveProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    ButtonNode::saveProperties(properties);
-    if (checkedFlag)
-        properties->addBool(checkedKey(), true);
-}
-
-void CheckBoxNode::loadProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    ButtonNode::loadProperties(properties);
-    if (loadPropertyValue(properties, checkedKey(), checkedFlag))
-        playCheckState();
 }
 
 } // namespace engine

@@ -4,7 +4,7 @@
 // ("NormalCheck", "FocusCheck", "NormalCheckHover" ... for a checked box,
 // the control's states for an unchecked one); a child without an animator
 // for a check state tries the check-box fallback, then the control's. A
-// press tells the parent of the change (event 66) at the next tick, and
+// press tells the parent of the change (CEventValueChanged) at the next tick, and
 // completes like any button's: the check state that follows "Press" at once
 // counts as finishing it. The held look ("Pressed") is not used. Unchecked
 // by default. Class name "CheckBoxNode", type id 11.
@@ -45,8 +45,6 @@ public:
     void playPressedState() override {}
     void playHoverState() override;
     void playFocusState() override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     // The state of the flags (checked, enabled, focused, hovered).
     virtual void playCheckState();

@@ -1,27 +1,32 @@
 #pragma once
-// The events of controls and scenes (category 32, node kind 8).
+// The events of controls and scenes (category EEC_NODE, kind EET_NODE).
 //
 // Controls (ControlNode.h) tell each other and their scene what the player
-// did: requests that climb to the parent at once (hover 54, focus 58) or go
-// down to the children (unhover 56, unfocus 60), and notifications that a
-// control posts to itself in phase 3, so that they climb parent by parent
-// up to the scene at the scene manager's next tick (pressed on and off 51
-// and 53, hovered 55, unhovered 57, focused 59, unfocused 61, press
-// preview 63, pressed 65). Event 64 (press) is delivered at once when a
-// control's "Press" state has been reached; 66 tells a control's parent
-// that the player changed its value. The ids 50, 52 and 62 are kinds only:
-// no event has them as its type id.
+// did: requests that climb to the parent at once (CEventNodeHover,
+// CEventNodeFocus) or go down to the children (CEventNodeUnhover,
+// CEventNodeUnfocus), and notifications that a control posts to itself in
+// phase 3, so that they climb parent by parent up to the scene at the scene
+// manager's next tick (CEventNodePressedOn and CEventNodePressedOff,
+// CEventNodeHovered, CEventNodeUnhovered, CEventNodeFocused,
+// CEventNodeUnfocused, CEventNodePressedPreview, CEventNodePressed).
+// CEventNodePress is delivered at once when a control's "Press" state has
+// been reached; CEventValueChanged tells a control's parent that the player
+// changed its value. EET_NODE_PRESS_REQUEST, EET_NODE_UNPRESS_REQUEST and
+// EET_NODE_PRESS_PREVIEW are kinds only: no event has them as its type id.
 //
 // Scenes hear of their changes from the scene manager (SceneManager.h):
-// switch (43) and switch started (45) when a change starts, switch finished
-// (44) once the scene has reached its state of the change, and the message
-// box result (46) at the scene that opened the box.
+// CEventSceneSwitch and CEventSceneSwitchStarted when a change starts,
+// CEventSceneSwitchFinished once the scene has reached its state of the
+// change, and CEventMessageBoxResult at the scene that opened the box.
 //
-// Tabbed scenes (TabSceneNode.h) tell their pages of a switch (47, given to
-// the pages at once) and post its start (49) and end (48) to them. Lists
+// Tabbed scenes (TabSceneNode.h) tell their pages of a switch
+// (CEventTabSwitch, given to the pages at once) and post its start
+// (CEventTabSwitchStarted) and end (CEventTabSwitchFinished) to them. Lists
 // (ListNode.h) post what happened to their items to their parent: the
-// selection changed (67), an item was pressed (68), its check box pressed
-// (69), hovered (70) and no longer hovered (71).
+// selection changed (CEventListSelectionChanged), an item was pressed
+// (CEventListItemPressed), its check box pressed (CEventListItemChecked),
+// hovered (CEventListItemHovered) and no longer hovered
+// (CEventListItemUnhovered).
 //
 // Payload pointers are not counted: the events live only while they are
 // delivered or queued, and the scene manager's queue keeps the receivers.

@@ -9,7 +9,7 @@
 // a named template of the scene manager's template collection.
 //
 // A press is a two-step action: the control plays its "Press" state, and
-// only once that state has been reached does the action event (65) go out
+// only once that state has been reached does the action event (CEventNodePressed) go out
 // towards the scene. PressMode says which button moves start a press:
 //   0  down over the control holds it, up over it presses (the default);
 //   1  down presses, up is ignored;

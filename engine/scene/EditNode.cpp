@@ -2,7 +2,7 @@
 //   - construction, identity and reflection
 //   - text, mask and caret
 //   - mouse and keys
-//   - templates, properties and copying
+//   - templates
 
 #include "engine/scene/EditNode.h"
 
@@ -17,22 +17,6 @@
 namespace engine {
 
 namespace {
-
-// Saved lengths are compared with this one: the limit that fields of the
-// content leave out.
-const s32 UnsavedMaxTextLength = -1;
-
-struct EditKeys {
-    const core::stringc text{"Text"};
-    const core::stringc maxTextLength{"MaxTextLength"};
-    const core::stringc inputMask{"InputMask"};
-};
-
-const EditKeys& editKeys()
-{
-    static const EditKeys keys;
-    return keys;
-}
 
 s32 maskBit(char letter)
 {
@@ -100,9 +84,10 @@ EditNode::~EditNode() = default;
 const PropertyTable& EditNode::getClassPropertyTable()
 {
     static const PropertyTable table = PropertyTable::derivedFrom(ControlNode::getClassPropertyTable())
-                                           .add<&EditNode::setText, &EditNode::getText>("Text")
-                                           .add<&EditNode::maxTextLength>("MaxTextLength")
-                                           .add<&EditNode::setInputMask, &EditNode::getInputMask>("InputMask");
+                                           .add<&EditNode::setText, &EditNode::getText>("Text", core::stringw())
+                                           .add<&EditNode::maxTextLength>("MaxTextLength", -1)
+                                           .add<&EditNode::setInputMask, &EditNode::getInputMask>("InputMask",
+                                                                                                  core::stringc());
     return table;
 }
 
@@ -323,7 +308,7 @@ bool EditNode::onKeyDown(CEventInputKeyDown* event)
     return true;
 }
 
-// ---- Templates, properties and copying ------------------------------------------------------
+// ---- Templates ------------------------------------------------------------------------------
 
 void EditNode::applyTemplate()
 {
@@ -341,50 +326,6 @@ void EditNode::applyTemplate()
     if (cursorNode)
         cursorNode->setVisible(isFocused());
     setText(text);
-}
-
-void EditNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
-{
-    if (!source || source == this)
-        return;
-    RefPtr<BaseNode> held = RefPtr<BaseNode>::share(source);
-    ControlNode::copyFrom(source, sceneManager);
-    if (EditNode* edit = nodeCast<EditNode>(source)) {
-        setText(edit->text);
-        maxTextLength = edit->maxTextLength;
-        setInputMask(edit->inputMask);
-    }
-}
-
-void EditNode::saveProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    ControlNode::saveProperties(properties);
-    const EditKeys& key = editKeys();
-    if (text.size() != 0)
-        properties->addStringW(key.text, text);
-    // Compared with the real default, so that every other limit (64
-    // among them) comes back.
-    if (maxTextLength != UnsavedMaxTextLength)
-        properties->addInt(key.maxTextLength, maxTextLength);
-    if (inputMask.size() != 0)
-        properties->addString(key.inputMask, inputMask);
-}
-
-void EditNode::loadProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    ControlNode::loadProperties(properties);
-    const EditKeys& key = editKeys();
-    core::stringw loadedText;
-    if (loadPropertyValue(properties, key.text, loadedText))
-        setText(loadedText);
-    loadPropertyValue(properties, key.maxTextLength, maxTextLength);
-    core::stringc mask;
-    if (loadPropertyValue(properties, key.inputMask, mask))
-        setInputMask(mask);
 }
 
 } // namespace engine

@@ -10,7 +10,7 @@
 // line break before it), Delete the one after it; Home, End and the arrows
 // move it (Up on the first line and Down on the last move the focus as for
 // any control). Every edit, also one that changes nothing (Delete at the
-// end), is posted to the parent as event 66; caret moves are not. A click
+// end), is posted to the parent as CEventValueChanged; caret moves are not. A click
 // places the caret at the character under the pointer.
 //
 // The caret stands after the character of caretColumn in caretLine (-1:
@@ -49,14 +49,11 @@ public:
     EditNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
     ~EditNode() override;
 
-    void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
     // The caret shows while the field has the focus.
     void setFocused(bool focus) override;
     void applyTemplate() override;
     bool onMouseDown(CEventInputMouseLeftButtonDown* event) override;
     bool onKeyDown(CEventInputKeyDown* event) override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     static const PropertyTable& getClassPropertyTable();
 
@@ -86,7 +83,7 @@ private:
     bool readClock(u32& now) const;
     // Characters of a line of the text node.
     s32 lineLength(s32 line) const;
-    // Text from the text node, the caret placed, event 66 posted.
+    // Text from the text node, the caret placed, CEventValueChanged posted.
     void textChanged();
 
     RefPtr<BaseNode> textNode;

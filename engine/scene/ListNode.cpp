@@ -14,7 +14,6 @@
 #include "engine/resources/AtlasTexture.h"
 #include "engine/scene/CheckBoxNode.h"
 #include "engine/scene/ControlParts.h"
-#include "engine/scene/NodeProperties.h"
 #include "engine/scene/SliderNode.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TextNode.h"
@@ -29,22 +28,6 @@ namespace {
 // items, and makes at most this many elements.
 const s32 MaxItems = 100000;
 const s32 MaxElements = 4096;
-
-struct ListKeys {
-    const core::stringc selectedItem{"SelectedItem"};
-    const core::stringc topItem{"TopItem"};
-    const core::stringc itemsCount{"ItemsCount"};
-    const core::stringc circular{"Circular"};
-    const core::stringc orientation{"Orientation"};
-    const core::stringc selectWhileListing{"IsSelectWhileListingOn"};
-    const core::stringc strings{"Strings"};
-};
-
-const ListKeys& listKeys()
-{
-    static const ListKeys keys;
-    return keys;
-}
 
 bool isOrientation(s32 value)
 {
@@ -96,14 +79,25 @@ const PropertyTable& ListNode::getClassPropertyTable()
 {
     static const PropertyTable table =
         PropertyTable::derivedFrom(ControlNode::getClassPropertyTable())
+            // Loaded once the items are there, which they are measured
+            // against. A loaded selection does not scroll: the saved top item
+            // (0 when none was written) stays. A copy takes the items whole.
             .add<static_cast<void (ListNode::*)(s32)>(&ListNode::setSelectedItem), &ListNode::selectedItem>(
-                "SelectedItem")
-            .add<&ListNode::setTopItem, &ListNode::topItem>("TopItem")
-            .add<&ListNode::setItemsCount, &ListNode::getItemsCount>("ItemsCount")
-            .add<&ListNode::circular>("Circular")
-            .add<&ListNode::setOrientation, &ListNode::orientation>("Orientation")
-            .add<&ListNode::selectWhileListing>("IsSelectWhileListingOn")
-            .add<&ListNode::setStrings, &ListNode::getStrings>("Strings");
+                "SelectedItem", 0)
+            .loadedLast()
+            .loadedThrough<&ListNode::loadSelectedItem>()
+            .copiedByClass()
+            .add<&ListNode::setTopItem, &ListNode::topItem>("TopItem", 0)
+            .loadedLast()
+            .copiedByClass()
+            .add<&ListNode::setItemsCount, &ListNode::getItemsCount>("ItemsCount", 0)
+            .copiedByClass()
+            .add<&ListNode::circular>("Circular", true)
+            .add<&ListNode::setOrientation, &ListNode::orientation>("Orientation", s32(ELO_COLUMN))
+            .copiedByClass()
+            .add<&ListNode::selectWhileListing>("IsSelectWhileListingOn", false)
+            .add<&ListNode::setStrings, &ListNode::getStrings>("Strings", core::array<core::stringw>())
+            .copiedByClass();
     return table;
 }
 
@@ -765,53 +759,6 @@ void ListNode::applyTemplate()
     updateElements();
 }
 
-void ListNode::saveProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    ControlNode::saveProperties(properties);
-    const ListKeys& key = listKeys();
-    if (selectedItem != 0)
-        properties->addInt(key.selectedItem, selectedItem);
-    if (topItem != 0)
-        properties->addInt(key.topItem, topItem);
-    if (items.size() != 0)
-        properties->addInt(key.itemsCount, s32(items.size()));
-    if (!circular)
-        properties->addBool(key.circular, false);
-    if (orientation != ELO_COLUMN)
-        properties->addInt(key.orientation, orientation);
-    if (selectWhileListing)
-        properties->addBool(key.selectWhileListing, true);
-    if (items.size() != 0)
-        properties->addStringWArray(key.strings, getStrings());
-}
-
-void ListNode::loadProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    RefPtr<ListNode> self = RefPtr<ListNode>::share(this);
-    ControlNode::loadProperties(properties);
-    const ListKeys& key = listKeys();
-    loadPropertyValue(properties, key.circular, circular);
-    s32 value = 0;
-    if (loadPropertyValue(properties, key.orientation, value))
-        setOrientation(value);
-    loadPropertyValue(properties, key.selectWhileListing, selectWhileListing);
-    // The items first: the selection and the top item are measured
-    // against them. The selection does not scroll: the saved top item
-    // (0 when none was written) stays.
-    if (loadPropertyValue(properties, key.itemsCount, value))
-        setItemsCount(value);
-    core::array<core::stringw> strings;
-    if (loadPropertyValue(properties, key.strings, strings))
-        setStrings(strings);
-    if (loadPropertyValue(properties, key.selectedItem, value))
-        setSelectedItem(value, false);
-    if (loadPropertyValue(properties, key.topItem, value))
-        setTopItem(value);
-}
 
 void ListNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
 {
@@ -824,9 +771,7 @@ void ListNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
         return;
     selectedItem = list->selectedItem;
     topItem = list->topItem;
-    circular = list->circular;
     orientation = list->orientation;
-    selectWhileListing = list->selectWhileListing;
     for (u32 i = 0; i < list->items.size() && items.size() < u32(MaxItems); ++i)
         items.push_back(list->items[i]);
 }

@@ -15,8 +15,8 @@
 // "NextButton" (one line per press), by a "Slider" that the list keeps in
 // step with its lines, by the wheel over the list (one line per notch) and
 // by the arrow keys, which move the selection. Selection, presses, check
-// boxes and hovering are posted to the parent as events 66 to 71
-// (ControlEvents.h). Indices that leave the items are brought back: wrapped
+// boxes and hovering are posted to the parent as CEventValueChanged and the
+// CEventList... events (ControlEvents.h). Indices that leave the items are brought back: wrapped
 // round when Circular, else to the nearest end; an empty list selects 0.
 //
 // The elements stand in an element container, a child of the list created
@@ -69,8 +69,6 @@ public:
     // The control's children, then the scroll buttons, the slider (no
     // keys) and the elements.
     bool routeToChildren(u32 phase, CEvent* event) override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     static const PropertyTable& getClassPropertyTable();
     static const EventMap& getEventMap();
@@ -135,6 +133,8 @@ public:
     SliderNode* getSlider() const;
 
 private:
+    // A selection read from a file, which does not scroll.
+    void loadSelectedItem(s32 index) { setSelectedItem(index, false); }
     struct ListItem {
         core::array<core::stringw> texts;
         core::array<RefPtr<CAtlasTexture>> images;

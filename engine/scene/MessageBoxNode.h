@@ -9,7 +9,7 @@
 // time the template is applied, and show the texts stored here. The first
 // press of one of its buttons records the button's index and takes the box
 // back ("NavBackFrom"); once it has left, the scene manager posts the index
-// to the scene that opened it (event 46).
+// to the scene that opened it (CEventMessageBoxResult).
 //
 // Texts may be dictionary tags: the text nodes translate them. A clone
 // copies the scene, not the texts or the result. Class name

@@ -1,9 +1,13 @@
 #pragma once
-// The events of the node tree and of state animation (category 32, node
-// kind 8): a scene attached to its scene manager (40), templates changed
-// (41), language changed (42), the animator's reports (73 to 75) and the
-// state protocol (76, 78, 80, 82). Id 72 is reserved: no event class has
-// it, but node event maps route it and animators pass it on to their node.
+// The events of the node tree and of state animation (category EEC_NODE,
+// kind EET_NODE): a scene attached to its scene manager
+// (CEventNodeAttached), templates changed (CEventTemplatesChanged),
+// language changed (CEventLanguageChanged), the animator's reports
+// (CEventAnimatorItemFinished, CEventAnimatorStarted, CEventAnimatorEnded)
+// and the state protocol (CEventStateNotAnimated, CEventStateFinished,
+// CEventStateSet, CEventStateReached). EET_NODE_RESERVED is reserved: no
+// event class has it, but node event maps route it and animators pass it
+// on to their node.
 //
 // Payload pointers are not counted: the events live only while they are
 // delivered, and the objects they name outlive the delivery.

@@ -1,23 +1,12 @@
 // BaseProgressBarNode and ProgressBarNode
-//   - the base bar: identity, range, properties and copying
-//   - the standard bar: identity, template, knob, properties and copying
+//   - the base bar: identity, range and copying
+//   - the standard bar: identity, template and knob
 
 #include "engine/scene/ProgressBarNode.h"
 
 #include "engine/scene/ControlParts.h"
-#include "engine/scene/NodeProperties.h"
 
 namespace engine {
-
-namespace {
-
-const core::stringc& knobTypeKey()
-{
-    static const core::stringc key("KnobType");
-    return key;
-}
-
-} // namespace
 
 // ---- The base bar ------------------------------------------------------------------
 
@@ -30,9 +19,16 @@ const PropertyTable& BaseProgressBarNode::getClassPropertyTable()
 {
     static const PropertyTable table =
         PropertyTable::derivedFrom(ControlNode::getClassPropertyTable())
-            .add<&BaseProgressBarNode::setMinValue, &BaseProgressBarNode::getMinValue>("MinValue")
-            .add<&BaseProgressBarNode::setMaxValue, &BaseProgressBarNode::getMaxValue>("MaxValue")
-            .add<&BaseProgressBarNode::setValue, &BaseProgressBarNode::getValue>("Value");
+            // The range as a file or a copy holds it, unchecked.
+            .add<&BaseProgressBarNode::setMinValue, &BaseProgressBarNode::getMinValue>("MinValue", 0.f)
+            .loadedThrough<&BaseProgressBarNode::loadMinValue>()
+            .copiedByClass()
+            .add<&BaseProgressBarNode::setMaxValue, &BaseProgressBarNode::getMaxValue>("MaxValue", 100.f)
+            .loadedThrough<&BaseProgressBarNode::loadMaxValue>()
+            .copiedByClass()
+            .add<&BaseProgressBarNode::setValue, &BaseProgressBarNode::getValue>("Value", 50.f)
+            .loadedThrough<&BaseProgressBarNode::loadValue>()
+            .copiedByClass();
     return table;
 }
 
@@ -64,21 +60,6 @@ void BaseProgressBarNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
         range = bar->range;
 }
 
-void BaseProgressBarNode::saveProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    ControlNode::saveProperties(properties);
-    saveValueRange(properties, range);
-}
-
-void BaseProgressBarNode::loadProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    ControlNode::loadProperties(properties);
-    loadValueRange(properties, range);
-}
 
 // ---- The standard bar ------------------------------------------------------------------
 
@@ -90,7 +71,7 @@ ProgressBarNode::ProgressBarNode(const ContentId& contentId, BaseNode* parent, S
 const PropertyTable& ProgressBarNode::getClassPropertyTable()
 {
     static const PropertyTable table = PropertyTable::derivedFrom(BaseProgressBarNode::getClassPropertyTable())
-                                           .add<&ProgressBarNode::knobType>("KnobType");
+                                           .add<&ProgressBarNode::knobType>("KnobType", 0);
     return table;
 }
 
@@ -124,33 +105,6 @@ void ProgressBarNode::updateProgress()
     }
     knob->setBounds(size);
     knob->setPosition(at);
-}
-
-void ProgressBarNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
-{
-    if (!source || source == this)
-        return;
-    RefPtr<BaseNode> held = RefPtr<BaseNode>::share(source);
-    BaseProgressBarNode::copyFrom(source, sceneManager);
-    if (ProgressBarNode* bar = nodeCast<ProgressBarNode>(source))
-        knobType = bar->knobType;
-}
-
-void ProgressBarNode::saveProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    BaseProgressBarNode::saveProperties(properties);
-    if (knobType != 0)
-        properties->addInt(knobTypeKey(), knobType);
-}
-
-void ProgressBarNode::loadProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    BaseProgressBarNode::loadProperties(properties);
-    loadPropertyValue(properties, knobTypeKey(), knobType);
 }
 
 } // namespace engine

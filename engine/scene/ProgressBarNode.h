@@ -30,8 +30,6 @@ public:
     // Null: a plain base bar cannot be cloned.
     BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) override { return nullptr; }
     void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     // Moves or resizes the bar's visuals for the value; nothing here.
     virtual void updateProgress() {}
@@ -52,6 +50,10 @@ protected:
     const ValueRange& getRange() const { return range; }
 
 private:
+    void loadMinValue(f32 x) { range.minValue = x; }
+    void loadMaxValue(f32 x) { range.maxValue = x; }
+    void loadValue(f32 x) { range.value = x; }
+
     ValueRange range;
 };
 
@@ -62,11 +64,8 @@ public:
 
     ProgressBarNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
 
-    void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
     void applyTemplate() override;
     void updateProgress() override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     static const PropertyTable& getClassPropertyTable();
 

@@ -8,7 +8,7 @@
 //   the new scene); a leaving scene is released, kept visible, or hidden
 //   with the scenes before it, their timer managers paused;
 // - opens modal message boxes over a scene and tells the scene which button
-//   closed one (event 46);
+//   closed one (CEventMessageBoxResult);
 // - gives every scene it attaches a TimerManager of its own, made by its
 //   host (the device) and registered with it at priority 1000, on which the
 //   scene's animations and timers run;

@@ -54,7 +54,7 @@ public:
     bool navigateBack(u32 steps = 0, NameId leaveState = NameId(), NameId enterState = NameId());
     // Back to the first scene of that type id along the chain.
     bool navigateBackToType(u32 typeId, NameId leaveState = NameId(), NameId enterState = NameId());
-    // A message box over this scene, lent (its answer arrives as event 46).
+    // A message box over this scene, lent (its answer arrives as CEventMessageBoxResult).
     MessageBoxNode* showMessageBox(NameId templateName, const core::array<core::stringw>& buttons,
                                    const core::stringw& title, const core::stringw& body);
     // Loads the scene file (relative to the content manager's current file)

@@ -2,13 +2,12 @@
 //   - construction, identity and reflection
 //   - value and knob
 //   - mouse, keys and step buttons
-//   - templates, properties and copying
+//   - templates and copying
 
 #include "engine/scene/SliderNode.h"
 
 #include "engine/core/KeyCodes.h"
 #include "engine/scene/ControlParts.h"
-#include "engine/scene/NodeProperties.h"
 
 #include <cmath>
 
@@ -19,16 +18,6 @@ namespace {
 // A page-sized knob is never shorter than this, in pixels.
 const f32 MinimumPageKnob = 25.f;
 
-struct SliderKeys {
-    const core::stringc deltaValue{"DeltaValue"};
-    const core::stringc knobType{"KnobType"};
-};
-
-const SliderKeys& sliderKeys()
-{
-    static const SliderKeys keys;
-    return keys;
-}
 
 } // namespace
 
@@ -43,12 +32,19 @@ SliderNode::~SliderNode() = default;
 
 const PropertyTable& SliderNode::getClassPropertyTable()
 {
+    // The range as a file or a copy holds it, unchecked.
     static const PropertyTable table = PropertyTable::derivedFrom(ControlNode::getClassPropertyTable())
-                                           .add<&SliderNode::setMinValue, &SliderNode::getMinValue>("MinValue")
-                                           .add<&SliderNode::setMaxValue, &SliderNode::getMaxValue>("MaxValue")
-                                           .add<&SliderNode::setValue, &SliderNode::getValue>("Value")
-                                           .add<&SliderNode::deltaValue>("DeltaValue")
-                                           .add<&SliderNode::knobType>("KnobType");
+                                           .add<&SliderNode::setMinValue, &SliderNode::getMinValue>("MinValue", 0.f)
+                                           .loadedThrough<&SliderNode::loadMinValue>()
+                                           .copiedByClass()
+                                           .add<&SliderNode::setMaxValue, &SliderNode::getMaxValue>("MaxValue", 100.f)
+                                           .loadedThrough<&SliderNode::loadMaxValue>()
+                                           .copiedByClass()
+                                           .add<&SliderNode::setValue, &SliderNode::getValue>("Value", 50.f)
+                                           .loadedThrough<&SliderNode::loadValue>()
+                                           .copiedByClass()
+                                           .add<&SliderNode::deltaValue>("DeltaValue", 5.f)
+                                           .add<&SliderNode::knobType>("KnobType", 0);
     return table;
 }
 
@@ -304,7 +300,7 @@ bool SliderNode::routeToChildren(u32 phase, CEvent* event)
            type != EET_INPUT_MOUSE_LEFT_BUTTON_DOWN;
 }
 
-// ---- Templates, properties and copying -----------------------------------------------
+// ---- Templates and copying -----------------------------------------------------------
 
 void SliderNode::applyTemplate()
 {
@@ -326,35 +322,9 @@ void SliderNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
         return;
     RefPtr<BaseNode> held = RefPtr<BaseNode>::share(source);
     ControlNode::copyFrom(source, sceneManager);
-    if (SliderNode* slider = nodeCast<SliderNode>(source)) {
+    if (SliderNode* slider = nodeCast<SliderNode>(source))
         range = slider->range;
-        deltaValue = slider->deltaValue;
-        knobType = slider->knobType;
-    }
 }
 
-void SliderNode::saveProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    ControlNode::saveProperties(properties);
-    saveValueRange(properties, range);
-    const SliderKeys& key = sliderKeys();
-    if (deltaValue != 5.f)
-        properties->addFloat(key.deltaValue, deltaValue);
-    if (knobType != 0)
-        properties->addInt(key.knobType, knobType);
-}
-
-void SliderNode::loadProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    ControlNode::loadProperties(properties);
-    loadValueRange(properties, range);
-    const SliderKeys& key = sliderKeys();
-    loadPropertyValue(properties, key.deltaValue, deltaValue);
-    loadPropertyValue(properties, key.knobType, knobType);
-}
 
 } // namespace engine

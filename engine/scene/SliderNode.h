@@ -10,7 +10,7 @@
 // (the point maps to a value along the axis), by the step buttons and by
 // the keys Home, End and the arrows of the slider's axis (DeltaValue per
 // step, 5 by default; up adds on a vertical slider); every such change is
-// posted to the parent as event 66. Setting the value from code posts
+// posted to the parent as CEventValueChanged. Setting the value from code posts
 // nothing. The setters keep MinValue < MaxValue and the value between them;
 // loading and copying store what they are given.
 //
@@ -51,8 +51,6 @@ public:
     // The control's children, then the step buttons, then the sliding area
     // (which cannot take mouse moves and presses from the slider).
     bool routeToChildren(u32 phase, CEvent* event) override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     static const PropertyTable& getClassPropertyTable();
     static const EventMap& getEventMap();
@@ -86,8 +84,11 @@ public:
     BaseNode* getNextButton() const { return nextButton.get(); }
 
 private:
+    void loadMinValue(f32 x) { range.minValue = x; }
+    void loadMaxValue(f32 x) { range.maxValue = x; }
+    void loadValue(f32 x) { range.value = x; }
     bool isHorizontal() const;
-    // Posts event 66 to the parent when the value differs from before.
+    // Posts CEventValueChanged to the parent when the value differs from before.
     void reportChange(f32 before);
 
     RefPtr<BaseNode> slidingArea;

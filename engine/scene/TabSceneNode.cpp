@@ -3,27 +3,12 @@
 //   - the pages and their buttons
 //   - switching pages
 //   - input and drawing
-//   - properties and copying
 
 #include "engine/scene/TabSceneNode.h"
-
-#include "engine/scene/NodeProperties.h"
 
 namespace engine {
 
 namespace {
-
-struct TabKeys {
-    const core::stringc tabsCount{"TabsCount"};
-    const core::stringc activeTabIndex{"ActiveTabIndex"};
-    const core::stringc hideTabButtonOnSelect{"HideTabButtonOnSelect"};
-};
-
-const TabKeys& tabKeys()
-{
-    static const TabKeys keys;
-    return keys;
-}
 
 const NameId& defaultTabState()
 {
@@ -58,10 +43,12 @@ const PropertyTable& TabSceneNode::getClassPropertyTable()
 {
     static const PropertyTable table =
         PropertyTable::derivedFrom(SceneNode::getClassPropertyTable())
-            .add<&TabSceneNode::setTabsCount, &TabSceneNode::tabsCount>("TabsCount")
-            .add<&TabSceneNode::setActiveTabIndex, &TabSceneNode::activeTabIndex>("ActiveTabIndex")
+            .add<&TabSceneNode::setTabsCount, &TabSceneNode::tabsCount>("TabsCount", 0)
+            // A file names the page before its pages are read.
+            .add<&TabSceneNode::setActiveTabIndex, &TabSceneNode::activeTabIndex>("ActiveTabIndex", -1)
+            .loadedThrough<&TabSceneNode::activeTabIndex>()
             .add<&TabSceneNode::setHideTabButtonOnSelect, &TabSceneNode::hideTabButtonOnSelect>(
-                "HideTabButtonOnSelect");
+                "HideTabButtonOnSelect", false);
     return table;
 }
 
@@ -316,46 +303,6 @@ void TabSceneNode::render(RenderList& renderList)
         if (activeButton && s32(i) == lastButtonChildIndex)
             activeButton->render(renderList);
     }
-}
-
-// ---- Properties and copying -----------------------------------------------------------------
-
-void TabSceneNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
-{
-    if (!source || source == this)
-        return;
-    RefPtr<BaseNode> held = RefPtr<BaseNode>::share(source);
-    SceneNode::copyFrom(source, sceneManager);
-    if (TabSceneNode* tab = nodeCast<TabSceneNode>(source)) {
-        tabsCount = tab->tabsCount;
-        activeTabIndex = tab->activeTabIndex;
-        hideTabButtonOnSelect = tab->hideTabButtonOnSelect;
-    }
-}
-
-void TabSceneNode::saveProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    SceneNode::saveProperties(properties);
-    const TabKeys& key = tabKeys();
-    if (tabsCount != 0)
-        properties->addInt(key.tabsCount, tabsCount);
-    if (activeTabIndex != -1)
-        properties->addInt(key.activeTabIndex, activeTabIndex);
-    if (hideTabButtonOnSelect)
-        properties->addBool(key.hideTabButtonOnSelect, true);
-}
-
-void TabSceneNode::loadProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    SceneNode::loadProperties(properties);
-    const TabKeys& key = tabKeys();
-    loadPropertyValue(properties, key.tabsCount, tabsCount);
-    loadPropertyValue(properties, key.activeTabIndex, activeTabIndex);
-    loadPropertyValue(properties, key.hideTabButtonOnSelect, hideTabButtonOnSelect);
 }
 
 } // namespace engine

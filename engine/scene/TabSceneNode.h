@@ -9,8 +9,9 @@
 // when both have reached it the old page is hidden. While a switch runs,
 // input reaches no page and no button. A first activation (when the scene
 // is attached, or forced) gives every page "Default" and hides all but the
-// active one. The pages hear of a switch at once (event 47) and by posts
-// when it starts (49) and ends (48); the posts climb to the scene.
+// active one. The pages hear of a switch at once (CEventTabSwitch) and by
+// posts when it starts (CEventTabSwitchStarted) and ends
+// (CEventTabSwitchFinished); the posts climb to the scene.
 // HideTabButtonOnSelect hides the active page's button.
 //
 // Input goes to the active page, its button and the other buttons only;
@@ -34,7 +35,6 @@ public:
     void render(RenderList& renderList) override;
     // Finds the pages and the buttons.
     void onLoaded() override;
-    void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
     // Activates ActiveTabIndex afresh.
     bool onAttached(CEventNodeAttached* event) override;
     // A page reached the state of the running switch.
@@ -45,8 +45,6 @@ public:
     virtual bool onTabButtonPressed(CEventNodePressed* event);
 
     bool routeToChildren(u32 phase, CEvent* event) override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     static const PropertyTable& getClassPropertyTable();
     static const EventMap& getEventMap();

@@ -11,8 +11,6 @@
 
 namespace engine {
 
-class Properties;
-
 struct ValueRange {
     f32 minValue = 0.f;
     f32 maxValue = 100.f;
@@ -44,10 +42,5 @@ struct ValueRange {
     // the range is empty.
     f32 fraction() const { return maxValue > minValue ? (value - minValue) / (maxValue - minValue) : 0.f; }
 };
-
-// The values that differ from the start, as floats.
-void saveValueRange(Properties* properties, const ValueRange& range);
-// The values present, each as a float (0 for another kind), unchecked.
-void loadValueRange(Properties* properties, ValueRange& range);
 
 } // namespace engine

@@ -92,7 +92,7 @@ private:
     void readDisplayModes();
     void applyWindowMode();
     void checkResize();
-    // Posts event 14 when the desktop's mode is no longer the one last seen.
+    // Posts CEventDeviceDisplayModeChanged when the desktop's mode is no longer the one last seen.
     void checkDisplayMode();
 
     void handleWindowEvent(const SDL_WindowEvent& event);
@@ -100,7 +100,7 @@ private:
     void handleText(const char* utf8);
     void handleMouseButton(const SDL_MouseButtonEvent& event);
     void handleClose();
-    // The window's destruction as the quit path sees it: event 23, then
+    // The window's destruction as the quit path sees it: CEventSystemFlowDestroyed, then
     // the end of the loop.
     void windowDestroyed();
     void postKey(bool down, u16 character, s32 virtualKey, bool shift, bool ctrl, bool alt);

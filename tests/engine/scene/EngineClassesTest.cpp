@@ -110,3 +110,25 @@ TEST(EngineClasses, AreKindsOfExactlyTheirAncestorsAndCloneAsTheirOwnClass)
         EXPECT_EQ(&copy->getPropertyTable(), &node->getPropertyTable());
     }
 }
+
+TEST(EngineClasses, ANewNodeHoldsEveryStoredPropertysTableDefault)
+{
+    RefPtr<NodeFactory> factory(new NodeFactory());
+    registerEngineClasses(*factory);
+    for (const wchar_t* name :
+         {L"BaseNode", L"TemplateCollectionNode", L"SpriteNode", L"NineGridSpriteNode", L"TextNode", L"ControlNode",
+          L"ButtonNode", L"BackButtonNode", L"CheckBoxNode", L"EditNode", L"ListNode", L"SliderNode",
+          L"ProgressBarNode", L"SceneNode", L"TabSceneNode", L"ParticleSystemNode", L"SoundNode", L"SpawnerNode"}) {
+        RefPtr<BaseNode> node(factory->createNode(name, ContentId()));
+        ASSERT_TRUE(node);
+        const PropertyTable& table = node->getPropertyTable();
+        for (u32 i = 0; i < table.size(); ++i) {
+            // An entry saved always may differ by class (buttons focus on hover).
+            if (table[i].storage == EPS_UNLESS_DEFAULT) {
+                EXPECT_TRUE(table[i].isDefault(node.get(), table[i].defaultValue))
+                    << core::stringc(name).c_str() << " starts with " << table[i].name.c_str() << " at the default "
+                    << table[i].defaultValue->toString().c_str() << " that saving leaves out";
+            }
+        }
+    }
+}
