@@ -32,7 +32,7 @@
 #               screen to the map (not there yet: back with a message);
 #   dialogs     the quit confirmation opened with Escape and cancelled with
 #               No, opened with the menu's button and confirmed with Yes:
-#               exit code 0;
+#               exit code 0, and no frame presented after the close;
 #   players     on a first start a player is created by typing a name with
 #               a letter beyond ASCII and picking a picture, chosen in the
 #               list, and greeted by the menu; the next start greets that
@@ -546,6 +546,8 @@ dialogs)
   click_ui 398 472
   wait_exit
   [ "$exit_code" = 0 ] || fail "exit code $exit_code after Yes"
+  # No frame is presented into the window once Yes has closed it.
+  tr -d '\r' <"$game_log" | grep -qiE "present failed|device lost" && fail "a frame was presented after the close"
   echo "the quit confirmation came on Escape and on the menu's button; No went back, Yes ended the game with exit 0"
   ;;
 players)
