@@ -323,11 +323,16 @@ void GGameApplication::createManagers()
 void GGameApplication::mountContent()
 {
     VirtualFileSystem* files = device->getFileSystem();
-    files->addFileArchive(core::stringw(L"assets"), "");
-    // The archive is optional: a development tree runs from "assets" alone.
+    // Either may be missing: a release runs from the archive alone, a
+    // development tree from "assets" alone.
+    const bool folder = files->existFile(core::stringw(L"assets"), false) &&
+                        files->addFileArchive(core::stringw(L"assets"), "") != nullptr;
     if (files->existFile(core::stringw(L"assets.vca"), true))
         archiveInUse = files->addFileArchive(core::stringw(L"assets.vca"), getArchiveKey()) != nullptr;
-    logInfo(archiveInUse ? "Content: assets folder and engine archive" : "Content: assets folder");
+    if (folder)
+        logInfo(archiveInUse ? "Content: assets folder and engine archive" : "Content: assets folder");
+    else
+        logInfo(archiveInUse ? "Content: engine archive" : "Content: none found (no assets folder, no engine archive)");
 }
 
 void GGameApplication::decodeFirstAtlasesAhead()
