@@ -24,7 +24,8 @@ bash scripts/install-deps.sh || { echo "dependency installation failed"; exit 1;
 
 # shellcheck source=wine-session.sh
 source scripts/wine-session.sh
-# Window and GL tests of both platforms draw on one virtual display.
+# The unit tests' windows and GL draw on one virtual display of both
+# platforms; the tests that run the game start displays of their own.
 start_display || { echo "FAILED: no virtual display"; exit 1; }
 trap 'stop_wine_session' EXIT
 

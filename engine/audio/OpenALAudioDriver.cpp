@@ -58,7 +58,7 @@ bool OpenALAudioDriver::init()
 {
     const OpenALFunctions* al = getOpenALFunctions();
     if (!al) {
-        logError("Failed to open the OpenAL best audio device");
+        logInfo("Failed to open the OpenAL best audio device: no OpenAL library");
         return false;
     }
 

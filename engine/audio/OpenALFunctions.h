@@ -7,7 +7,9 @@
 //
 // getOpenALFunctions loads the table on its first call (thread-safe) and
 // keeps it until process exit; null when the library or one of its entry
-// points is missing (the reason is logged once, at the error level).
+// points is missing (the reason is logged once: a missing library at the
+// information level, since many systems have none, a missing entry point
+// at the error level).
 
 #include "engine/core/Types.h"
 

@@ -126,6 +126,16 @@ bool Logger::openLogFile(const core::stringw& folder)
 {
     const core::stringw name = folder + L"/log.txt";
     const core::stringw previous = folder + L"/log.previous.txt";
+    // A file this logger opened is closed first: Windows renames no open file.
+    mutex->lock();
+    std::FILE* held = ownsLogFile ? logFile : nullptr;
+    if (held) {
+        logFile = nullptr;
+        ownsLogFile = false;
+    }
+    mutex->unlock();
+    if (held)
+        std::fclose(held);
     replaceDiskFile(name, previous);
     std::FILE* file = openFileStream(name, "wb");
     if (!file) {
@@ -136,15 +146,12 @@ bool Logger::openLogFile(const core::stringw& folder)
     std::fwrite("\xFF\xFE", 1, 2, file);
     std::fwrite(earlyLines.data(), 1, earlyLines.size(), file);
     std::fflush(file);
-    std::FILE* opened = ownsLogFile ? logFile : nullptr;
     logFile = file;
     ownsLogFile = true;
     keepingEarlyLines = false;
     earlyLines.clear();
     earlyLines.shrink_to_fit();
     mutex->unlock();
-    if (opened)
-        std::fclose(opened);
     return true;
 }
 

@@ -347,8 +347,10 @@ void GGameApplication::createManagers()
 void GGameApplication::mountContent()
 {
     VirtualFileSystem* files = device->getFileSystem();
-    files->addFileArchive(core::stringw(L"assets"), "");
-    // The archive is optional: a development tree runs from "assets" alone.
+    // Either may be missing: a release runs from the archive alone, a
+    // development tree from "assets" alone.
+    const bool folder = files->existFile(core::stringw(L"assets"), false) &&
+                        files->addFileArchive(core::stringw(L"assets"), "") != nullptr;
     if (files->existFile(core::stringw(L"assets.vca"), true)) {
         IFileArchive* archive = files->addFileArchive(core::stringw(L"assets.vca"), getArchiveKey());
         archiveInUse = archive != nullptr;
@@ -358,7 +360,10 @@ void GGameApplication::mountContent()
             logError(archive ? "The content archive assets.vca is damaged: part of it was left out"
                              : "The content archive assets.vca is damaged: it could not be opened");
     }
-    logInfo(archiveInUse ? "Content: assets folder and engine archive" : "Content: assets folder");
+    if (folder)
+        logInfo(archiveInUse ? "Content: assets folder and engine archive" : "Content: assets folder");
+    else
+        logInfo(archiveInUse ? "Content: engine archive" : "Content: none found (no assets folder, no engine archive)");
 }
 
 void GGameApplication::decodeFirstAtlasesAhead()

@@ -35,7 +35,8 @@
 #   dialogs     the quit confirmation opened with Escape (its dim out to
 #               the screen's edges) and cancelled with No, opened with the
 #               menu's button (which shows no hover below it) and confirmed
-#               with Yes: exit code 0;
+#               with Yes: exit code 0, and no frame presented after the
+#               close;
 #   players     on a first start a player is created by typing a name with
 #               a letter beyond ASCII and picking a picture, chosen in the
 #               list, and greeted by the menu; the next start greets that
@@ -602,6 +603,8 @@ dialogs)
   click_ui 398 472
   wait_exit
   [ "$exit_code" = 0 ] || fail "exit code $exit_code after Yes"
+  # No frame is presented into the window once Yes has closed it.
+  tr -d '\r' <"$game_log" | grep -qiE "present failed|device lost" && fail "a frame was presented after the close"
   echo "the quit confirmation came on Escape and on the menu's button; No went back, Yes ended the game with exit 0"
   ;;
 players)

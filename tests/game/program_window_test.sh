@@ -55,6 +55,9 @@ source "$(dirname "$0")/own_display.sh"
 trap 'release_displays; rm -rf "$work"' EXIT
 own_display 1280x1024 "$work" || { echo "FAIL: no virtual display"; exit 1; }
 cp -r "$content/assets" "$work/assets"
+# The second logo holds for 5 s instead of half a second, so that it is seen
+# on a machine busy with the tests beside this one.
+sed -i 's/Time="500"/Time="5000"/' "$work/assets/logos/Logos.xml"
 mkdir -p "$work/home"
 # A runtime folder of its own: the single-instance block of a game that
 # another run shows elsewhere does not count here.

@@ -23,7 +23,8 @@ const OpenALFunctions* loadTable()
     static OpenALFunctions table;
     HMODULE library = LoadLibraryW(L"OpenAL32.dll");
     if (!library) {
-        logError("OpenAL32.dll could not be loaded");
+        // Many systems have no OpenAL: the audio driver's fallback says so.
+        logInfo("OpenAL32.dll could not be loaded");
         return nullptr;
     }
     bool ok = true;

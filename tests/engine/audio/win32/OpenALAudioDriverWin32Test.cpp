@@ -25,6 +25,7 @@ TEST(OpenALAudioDriverWin32, WithoutTheSystemsOpenALTheDriverFailsAndSaysWhy)
     params.threaded = true;
     EXPECT_EQ(getOpenALFunctions(), nullptr);
     EXPECT_EQ(createOpenALAudioDriver(params, nullptr, EngineServices::getInstance()->getSoundDecoderRegistry()), nullptr);
-    EXPECT_TRUE(capture.contains("ERR: OpenAL32.dll could not be loaded"));
-    EXPECT_TRUE(capture.contains("ERR: Failed to open the OpenAL best audio device"));
+    EXPECT_TRUE(capture.contains("INF: OpenAL32.dll could not be loaded"));
+    EXPECT_TRUE(capture.contains("INF: Failed to open the OpenAL best audio device: no OpenAL library"));
+    EXPECT_EQ(capture.text().find("ERR: "), std::string::npos) << "a system without OpenAL is no error";
 }
