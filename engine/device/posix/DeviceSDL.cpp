@@ -396,7 +396,7 @@ void DeviceSDL::destroyWindow()
         capturedButtons = 0;
     }
     if (!externalWindow)
-        SDL_DestroyWindow(window);
+        destroyWatchedWindow(window);
     window = nullptr;
     externalWindow = false;
     creationParameters.windowHandle = nullptr;

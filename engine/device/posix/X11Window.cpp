@@ -103,6 +103,19 @@ bool isX11WindowLost(SDL_Window* window)
     return !lost().empty() && x11WindowOf(window, id) && contains(lost(), id);
 }
 
+void destroyWatchedWindow(SDL_Window* window)
+{
+    unsigned long id = 0;
+    Display* display = nullptr;
+    const bool x11 = x11WindowOf(window, id, &display) && display;
+    SDL_DestroyWindow(window);
+    if (!x11)
+        return;
+    XSync(display, False);
+    watched().erase(std::remove(watched().begin(), watched().end(), id), watched().end());
+    lost().erase(std::remove(lost().begin(), lost().end(), id), lost().end());
+}
+
 namespace {
 
 // A window manager that follows the common conventions names its check

@@ -19,6 +19,11 @@ void watchX11Window(SDL_Window* window);
 // True once a request on the SDL window's X11 window failed because the
 // window does not exist any more.
 bool isX11WindowLost(SDL_Window* window);
+// Destroys the SDL window and waits for the server's answers to its
+// requests while the handler is in place: SDL puts Xlib's default handler
+// back when its video quits, and a late BadWindow from the destroy would
+// otherwise end the process there.
+void destroyWatchedWindow(SDL_Window* window);
 
 // SDL's full screen on X11 asks the window manager for it: without one the
 // window keeps its size and place. Where no window manager runs, the X11
