@@ -26,8 +26,8 @@ public:
     bool isVisibleAndEnabled() const override { return true; }
     bool isOwned() const override { return true; }
     bool isOnSale() const override { return false; }
-    s32 getState() const override { return 0; }
-    s32 getServiceState() const override { return 0; }
+    EBuildingState getState() const override { return EBS_IDLE; }
+    EServiceState getServiceState() const override { return ESV_IN_SERVICE; }
     const GBuildingDescription* getDescription() const override { return &description; }
     const GBuildingDescription* getPreviousDescription() const override { return nullptr; }
     f32 getIncomeBonusPercent() const override { return 10.f; }
