@@ -95,7 +95,7 @@ run() {
     # Pressed every 20 ms (each press also costs xdotool's start, 5-30 ms on
     # a loaded machine), so that the wait for a press is small beside the
     # game's own time.
-    wait_log "Game screen alined"
+    wait_log "Game screen fitted"
     while ! grep -qF "Loading screen:" "$log"; do
       xdotool key Escape
       sleep 0.02
@@ -122,7 +122,7 @@ run() {
   wait "$outer" 2>/dev/null
   local window_at startup_at logos_at loading_at menu_at
   window_at="$(at "Using renderer: OpenGL")"
-  startup_at="$(at "Game screen alined")"
+  startup_at="$(at "Game screen fitted")"
   logos_at="$(at "Loading screen:")"
   loading_at="$(at "Loading screen done")"
   menu_at="$(at "Main menu opened")"
