@@ -483,7 +483,7 @@ namespace {
 
 void loadEntry(const PropertyEntry& entry, PropertyObject* object, const Properties* properties)
 {
-    const s32 index = properties->findIndex(entry.name);
+    const s32 index = properties->findIndex(entry.storedKey());
     if (index >= 0)
         (entry.loader ? entry.loader : entry.setter)(object, properties->getValueAt(index));
 }
@@ -521,7 +521,7 @@ void saveStoredProperties(const PropertyTable& table, PropertyObject* object, Pr
         if (entry.storage != EPS_ALWAYS && entry.isDefault(object, entry.defaultValue))
             continue;
         RefPtr<CPropertyData> value;
-        properties->add(entry.name, entry.getter(value, object));
+        properties->add(entry.storedKey(), entry.getter(value, object));
     }
 }
 

@@ -137,7 +137,8 @@ private:
     TreeMap<s32, s32> nameIndex;
 };
 
-// The stored entries of table (those given a default), in table order:
+// The stored entries of table (those given a default), in table order and
+// under their stored keys:
 // load sets each that properties holds through its setter (the last item
 // of the name) and leaves the others; save appends each that is not at its
 // default, and those saved always.

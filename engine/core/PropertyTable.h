@@ -53,7 +53,8 @@
 // made). savedAlways() after such an entry writes it even at its default,
 // loadedLast() loads it after all other entries, copiedByClass() leaves its
 // copying to the class, loadedThrough<&C::m>() loads it (and, for a field,
-// copies it) through another member than the setter.
+// copies it) through another member than the setter, storedAs(key) stores it
+// under another key than its name.
 // Entries without a default are for code and animation only. The order of
 // the table is the order of loading, saving and copying:
 //
@@ -102,8 +103,11 @@ struct PropertyEntry {
     bool copiedByClass = false;
     // What loading sets instead of the setter (null: the setter).
     PropertySetter loader = nullptr;
+    // The key it is stored under when that is not its name (empty: the name).
+    core::stringc storedName;
 
     bool isStored() const { return storage != EPS_NONE; }
+    const core::stringc& storedKey() const { return storedName.empty() ? name : storedName; }
 };
 
 // How a member of type T meets property values:
@@ -627,6 +631,17 @@ public:
     {
         return std::move(loadedThrough<Member>());
     }
+
+    // The entry added last, stored with its object, is stored under key
+    // instead of its name (a name kept from older files); code and
+    // animation still find it by its name.
+    PropertyTable& storedAs(const char* key) &
+    {
+        if (!entries.empty() && entries.getLast().isStored())
+            entries.getLast().storedName = key;
+        return *this;
+    }
+    PropertyTable&& storedAs(const char* key) && { return std::move(storedAs(key)); }
 
     // The index of the first entry of exactly that name, or -1.
     s32 find(const core::stringc& name) const

@@ -48,58 +48,11 @@ namespace {
 
 const u32 EmitterInterval = 30;
 
-// The persisted names, made once.
-struct EmitterKeys {
-    const core::stringc name{"Name"};
-    const core::stringc pps{"PPSRange"};
-    const core::stringc lifeTime{"LifeTimeRange"};
-    const core::stringc radius{"RadiusRange"};
-    const core::stringc x{"XRange"};
-    const core::stringc y{"YRange"};
-    const core::stringc velocityX{"VelocityXRange"};
-    const core::stringc velocityY{"VelocityYRange"};
-    const core::stringc accelerationX{"AccelerationXRange"};
-    const core::stringc accelerationY{"AccelerationYRange"};
-    const core::stringc angle{"AngleRange"};
-    const core::stringc angVelocity{"AngVelocityRange"};
-    const core::stringc colorStart{"ColorStart"};
-    const core::stringc colorEnd{"ColorEnd"};
-    const core::stringc colorVariation{"ColorVariation"};
-    const core::stringc scale{"ScaleRange"};
-    const core::stringc scaleVariation{"ScaleVariation"};
-    const core::stringc startScaleTime{"StartScaleTimeRange"};
-};
-
-const EmitterKeys& keys()
-{
-    static const EmitterKeys names;
-    return names;
-}
-
 const core::vector2df NoRange(0.f, 0.f);
 const core::vector2df DefaultPPSRange(10.f, 10.f);
 const core::vector2df DefaultLifeTimeRange(2000.f, 3000.f);
 const core::vector2df DefaultScaleRange(1.f, 1.f);
 const u32 White = 0xFFFFFFFFu;
-
-void saveRange(Properties* properties, const core::stringc& key, const core::vector2df& value,
-               const core::vector2df& standard = NoRange)
-{
-    if (value.X != standard.X || value.Y != standard.Y)
-        properties->addVector2d(key, value);
-}
-
-void saveColor(Properties* properties, const core::stringc& key, video::SColor value)
-{
-    if (value.color != White)
-        properties->addColor(key, value.color);
-}
-
-void saveFloat(Properties* properties, const core::stringc& key, f32 value)
-{
-    if (value != 0.f)
-        properties->addFloat(key, value);
-}
 
 // A random value of the range (min, max); no draw when max - min is 0.
 f32 randomValue(RandomGenerator& random, const core::vector2df& range)
@@ -145,9 +98,9 @@ const core::stringw& BaseEmitter::getClassNameW() const
 const PropertyTable& BaseEmitter::getClassPropertyTable()
 {
     static const PropertyTable table = PropertyTable::derivedFrom(PropertyObject::getClassPropertyTable())
-                                           .add<&BaseEmitter::name>("Name")
-                                           .add<&BaseEmitter::ppsRange>("PPSRange")
-                                           .add<&BaseEmitter::lifeTimeRange>("LifeTimeRange");
+                                           .add<&BaseEmitter::name>("Name", core::stringc())
+                                           .add<&BaseEmitter::ppsRange>("PPSRange", DefaultPPSRange)
+                                           .add<&BaseEmitter::lifeTimeRange>("LifeTimeRange", DefaultLifeTimeRange);
     return table;
 }
 
@@ -164,27 +117,23 @@ void BaseEmitter::copyBaseFrom(const BaseEmitter* other)
     lifeTimeRange = other->lifeTimeRange;
 }
 
-void BaseEmitter::copyFrom(const BaseEmitter* other) { copyBaseFrom(other); }
+// The whole table for an emitter of the same class, the base's entries for
+// another (copying reads the source only).
+void BaseEmitter::copyFrom(const BaseEmitter* other)
+{
+    if (!other || other == this)
+        return;
+    getPropertyTable().copyStored(this, const_cast<BaseEmitter*>(other));
+}
 
 void BaseEmitter::saveProperties(Properties* properties)
 {
-    if (!properties)
-        return;
-    const EmitterKeys& key = keys();
-    if (!name.empty())
-        properties->addString(key.name, name);
-    saveRange(properties, key.pps, ppsRange, DefaultPPSRange);
-    saveRange(properties, key.lifeTime, lifeTimeRange, DefaultLifeTimeRange);
+    saveStoredProperties(getPropertyTable(), this, properties);
 }
 
 void BaseEmitter::loadProperties(Properties* properties)
 {
-    if (!properties)
-        return;
-    const EmitterKeys& key = keys();
-    loadPropertyValue(properties, key.name, name);
-    loadPropertyValue(properties, key.pps, ppsRange);
-    loadPropertyValue(properties, key.lifeTime, lifeTimeRange);
+    loadStoredProperties(getPropertyTable(), this, properties);
 }
 
 IContent* BaseEmitter::createInstance()
@@ -282,81 +231,20 @@ void RangedEmitter::emitParticle(RandomGenerator& random, SParticle& particle)
 
 PropertyTable& RangedEmitter::addSharedProperties(PropertyTable& table)
 {
-    return table.add<&RangedEmitter::velocityXRange>("VelocityXRange")
-        .add<&RangedEmitter::velocityYRange>("VelocityYRange")
-        .add<&RangedEmitter::accelXRange>("AccelXRange")
-        .add<&RangedEmitter::accelYRange>("AccelYRange")
-        .add<&RangedEmitter::angleRange>("AngleRange")
-        .add<&RangedEmitter::angVelocityRange>("AngVelocityRange")
-        .add<&RangedEmitter::colorStart>("ColorStart")
-        .add<&RangedEmitter::colorEnd>("ColorEnd")
-        .add<&RangedEmitter::colorVariation>("ColorVariation")
-        .add<&RangedEmitter::scaleRange>("ScaleRange")
-        .add<&RangedEmitter::scaleVariation>("ScaleVariation")
-        .add<&RangedEmitter::startScaleTimeRange>("StartScaleTimeRange");
-}
-
-void RangedEmitter::copyFrom(const BaseEmitter* other)
-{
-    copyBaseFrom(other);
-    if (!other || other == this || !other->isKindOf(getTypeId()))
-        return;
-    const RangedEmitter& same = static_cast<const RangedEmitter&>(*other);
-    copyShapeFrom(same);
-    velocityXRange = same.velocityXRange;
-    velocityYRange = same.velocityYRange;
-    accelXRange = same.accelXRange;
-    accelYRange = same.accelYRange;
-    angleRange = same.angleRange;
-    angVelocityRange = same.angVelocityRange;
-    colorStart = same.colorStart;
-    colorEnd = same.colorEnd;
-    colorVariation = same.colorVariation;
-    scaleRange = same.scaleRange;
-    scaleVariation = same.scaleVariation;
-    startScaleTimeRange = same.startScaleTimeRange;
-}
-
-void RangedEmitter::saveProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    BaseEmitter::saveProperties(properties);
-    saveShapeProperties(properties);
-    const EmitterKeys& key = keys();
-    saveRange(properties, key.velocityX, velocityXRange);
-    saveRange(properties, key.velocityY, velocityYRange);
-    saveRange(properties, key.accelerationX, accelXRange);
-    saveRange(properties, key.accelerationY, accelYRange);
-    saveRange(properties, key.angle, angleRange);
-    saveRange(properties, key.angVelocity, angVelocityRange);
-    saveColor(properties, key.colorStart, colorStart);
-    saveColor(properties, key.colorEnd, colorEnd);
-    saveFloat(properties, key.colorVariation, colorVariation);
-    saveRange(properties, key.scale, scaleRange, DefaultScaleRange);
-    saveFloat(properties, key.scaleVariation, scaleVariation);
-    saveRange(properties, key.startScaleTime, startScaleTimeRange);
-}
-
-void RangedEmitter::loadProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    BaseEmitter::loadProperties(properties);
-    loadShapeProperties(properties);
-    const EmitterKeys& key = keys();
-    loadPropertyValue(properties, key.velocityX, velocityXRange);
-    loadPropertyValue(properties, key.velocityY, velocityYRange);
-    loadPropertyValue(properties, key.accelerationX, accelXRange);
-    loadPropertyValue(properties, key.accelerationY, accelYRange);
-    loadPropertyValue(properties, key.angle, angleRange);
-    loadPropertyValue(properties, key.angVelocity, angVelocityRange);
-    loadPropertyValue(properties, key.colorStart, colorStart);
-    loadPropertyValue(properties, key.colorEnd, colorEnd);
-    loadPropertyValue(properties, key.colorVariation, colorVariation);
-    loadPropertyValue(properties, key.scale, scaleRange);
-    loadPropertyValue(properties, key.scaleVariation, scaleVariation);
-    loadPropertyValue(properties, key.startScaleTime, startScaleTimeRange);
+    return table.add<&RangedEmitter::velocityXRange>("VelocityXRange", NoRange)
+        .add<&RangedEmitter::velocityYRange>("VelocityYRange", NoRange)
+        .add<&RangedEmitter::accelXRange>("AccelXRange", NoRange)
+        .storedAs("AccelerationXRange")
+        .add<&RangedEmitter::accelYRange>("AccelYRange", NoRange)
+        .storedAs("AccelerationYRange")
+        .add<&RangedEmitter::angleRange>("AngleRange", NoRange)
+        .add<&RangedEmitter::angVelocityRange>("AngVelocityRange", NoRange)
+        .add<&RangedEmitter::colorStart>("ColorStart", video::SColor(White))
+        .add<&RangedEmitter::colorEnd>("ColorEnd", video::SColor(White))
+        .add<&RangedEmitter::colorVariation>("ColorVariation", 0.f)
+        .add<&RangedEmitter::scaleRange>("ScaleRange", DefaultScaleRange)
+        .add<&RangedEmitter::scaleVariation>("ScaleVariation", 0.f)
+        .add<&RangedEmitter::startScaleTimeRange>("StartScaleTimeRange", NoRange);
 }
 
 // ---- PointEmitter ---------------------------------------------------------------------
@@ -365,26 +253,11 @@ const PropertyTable& PointEmitter::getClassPropertyTable()
 {
     static const PropertyTable table = [] {
         PropertyTable own = PropertyTable::derivedFrom(BaseEmitter::getClassPropertyTable());
-        own.add<&PointEmitter::radiusRange>("RadiusRange");
+        own.add<&PointEmitter::radiusRange>("RadiusRange", NoRange);
         addSharedProperties(own);
         return own;
     }();
     return table;
-}
-
-void PointEmitter::copyShapeFrom(const RangedEmitter& other)
-{
-    radiusRange = static_cast<const PointEmitter&>(other).radiusRange;
-}
-
-void PointEmitter::saveShapeProperties(Properties* properties) const
-{
-    saveRange(properties, keys().radius, radiusRange);
-}
-
-void PointEmitter::loadShapeProperties(Properties* properties)
-{
-    loadPropertyValue(properties, keys().radius, radiusRange);
 }
 
 core::vector2df PointEmitter::drawOffset(RandomGenerator& random)
@@ -405,29 +278,11 @@ const PropertyTable& RectangleEmitter::getClassPropertyTable()
 {
     static const PropertyTable table = [] {
         PropertyTable own = PropertyTable::derivedFrom(BaseEmitter::getClassPropertyTable());
-        own.add<&RectangleEmitter::xRange>("XRange").add<&RectangleEmitter::yRange>("YRange");
+        own.add<&RectangleEmitter::xRange>("XRange", NoRange).add<&RectangleEmitter::yRange>("YRange", NoRange);
         addSharedProperties(own);
         return own;
     }();
     return table;
-}
-
-void RectangleEmitter::copyShapeFrom(const RangedEmitter& other)
-{
-    xRange = static_cast<const RectangleEmitter&>(other).xRange;
-    yRange = static_cast<const RectangleEmitter&>(other).yRange;
-}
-
-void RectangleEmitter::saveShapeProperties(Properties* properties) const
-{
-    saveRange(properties, keys().x, xRange);
-    saveRange(properties, keys().y, yRange);
-}
-
-void RectangleEmitter::loadShapeProperties(Properties* properties)
-{
-    loadPropertyValue(properties, keys().x, xRange);
-    loadPropertyValue(properties, keys().y, yRange);
 }
 
 core::vector2df RectangleEmitter::drawOffset(RandomGenerator& random)

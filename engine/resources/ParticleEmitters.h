@@ -164,8 +164,9 @@ public:
     virtual void copyFrom(const BaseEmitter* other);
 
     // ---- Serializer, content and updatable faces -------------------------
-    // "Name" when not empty, then every property that differs from its
-    // default, under the persisted names.
+    // Every property of the table that differs from its default ("Name"
+    // when not empty), in table order: the base's, the shape's, then the
+    // shared ones.
     void saveProperties(Properties* properties) override;
     void loadProperties(Properties* properties) override;
     u32 getContentType() const override { return ECT_PARTICLE_EMITTER; }
@@ -210,11 +211,6 @@ private:
 class RangedEmitter : public BaseEmitter {
 public:
     bool update(u32 elapsedMs) override;
-    // Everything of an emitter of the same class; the base part of another.
-    void copyFrom(const BaseEmitter* other) override;
-    // The base's properties, the shape's, then the shared ones.
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     const core::vector2df& getVelocityXRange() const { return velocityXRange; }
     const core::vector2df& getVelocityYRange() const { return velocityYRange; }
@@ -238,11 +234,6 @@ protected:
     virtual core::vector2df drawOffset(RandomGenerator& random) = 0;
     // The start scale of a new particle.
     virtual f32 drawStartScale(RandomGenerator& random) = 0;
-
-    // The properties of the shape: other is of this class.
-    virtual void copyShapeFrom(const RangedEmitter& other) = 0;
-    virtual void saveShapeProperties(Properties* properties) const = 0;
-    virtual void loadShapeProperties(Properties* properties) = 0;
 
     // The shared properties after the class's own, as the tables list them.
     static PropertyTable& addSharedProperties(PropertyTable& table);
@@ -279,9 +270,6 @@ public:
 
 protected:
     BaseEmitter* createEmpty() const override { return new PointEmitter(contentId); }
-    void copyShapeFrom(const RangedEmitter& other) override;
-    void saveShapeProperties(Properties* properties) const override;
-    void loadShapeProperties(Properties* properties) override;
     // A radius r; when r > 0 a whole-degree angle from the fast generator's
     // next draw, modulo 360, and the point on that ring.
     core::vector2df drawOffset(RandomGenerator& random) override;
@@ -307,9 +295,6 @@ public:
 
 protected:
     BaseEmitter* createEmpty() const override { return new RectangleEmitter(contentId); }
-    void copyShapeFrom(const RangedEmitter& other) override;
-    void saveShapeProperties(Properties* properties) const override;
-    void loadShapeProperties(Properties* properties) override;
     // One draw of the fast generator picks the side by its two lowest bits
     // (those of the 18000-multiplier word): 0 below, 1 right, 2 above,
     // 3 left; then x and y within that side's band.

@@ -18,7 +18,6 @@
 #include "engine/core/XmlWriter.h"
 #include "engine/resources/ContentManager.h"
 #include "engine/scene/Animator.h"
-#include "engine/scene/NodeProperties.h"
 #include "engine/scene/RenderListSorter.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"

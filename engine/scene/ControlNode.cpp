@@ -12,7 +12,6 @@
 
 #include "engine/core/KeyCodes.h"
 #include "engine/core/Properties.h"
-#include "engine/scene/NodeProperties.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 

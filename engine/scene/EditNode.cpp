@@ -9,7 +9,6 @@
 #include "engine/core/KeyCodes.h"
 #include "engine/core/Timer.h"
 #include "engine/scene/ControlParts.h"
-#include "engine/scene/NodeProperties.h"
 #include "engine/scene/SceneHost.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TextNode.h"

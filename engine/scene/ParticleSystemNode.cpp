@@ -28,21 +28,6 @@ const s32 PregenStep = 200;
 const u32 VerticesPerQuad = 4;
 const u32 IndicesPerQuad = 6;
 
-struct NodeKeys {
-    const core::stringc emitterName{"EmitterName"};
-    const core::stringc texture{"ParticleTexture"};
-    const core::stringc enabled{"Enabled"};
-    const core::stringc emitterEnabled{"EmitterEnabled"};
-    const core::stringc pregenTime{"PregenTime"};
-    const core::stringc global{"Global"};
-};
-
-const NodeKeys& keys()
-{
-    static const NodeKeys names;
-    return names;
-}
-
 // A colour channel from 0 to 1 as a byte: scaled by 255 and truncated,
 // within 0 to 255 (NaN gives 0).
 u32 channelByte(f32 value)
@@ -89,12 +74,22 @@ const PropertyTable& ParticleSystemNode::getClassPropertyTable()
 {
     static const PropertyTable table =
         PropertyTable::derivedFrom(BaseNode::getClassPropertyTable())
-            .add<&ParticleSystemNode::setEmitterName, &ParticleSystemNode::getEmitterName>("EmitterName")
-            .add<&ParticleSystemNode::setTexture, &ParticleSystemNode::getTexture>("AtlasTexture")
-            .add<&ParticleSystemNode::setEnabled, &ParticleSystemNode::enabled>("Enabled")
-            .add<&ParticleSystemNode::setEmitterEnabled, &ParticleSystemNode::emitterEnabled>("EmitterEnabled")
-            .add<&ParticleSystemNode::setPregenTime, &ParticleSystemNode::pregenTime>("PregenTime")
-            .add<&ParticleSystemNode::global>("Global");
+            // Last: the emitter's instance starts with everything else in place.
+            .add<&ParticleSystemNode::setEmitterName, &ParticleSystemNode::getEmitterName>("EmitterName",
+                                                                                          core::stringc())
+            .loadedLast()
+            .copiedByClass()
+            .add<&ParticleSystemNode::setTexture, &ParticleSystemNode::getTexture>("AtlasTexture", nullptr)
+            .storedAs("ParticleTexture")
+            .copiedByClass()
+            .add<&ParticleSystemNode::setEnabled, &ParticleSystemNode::enabled>("Enabled", true)
+            .add<&ParticleSystemNode::setEmitterEnabled, &ParticleSystemNode::emitterEnabled>("EmitterEnabled", true)
+            .copiedByClass()
+            // A file's PregenTime does not arm the pre-generation; a copy's does.
+            .add<&ParticleSystemNode::setPregenTime, &ParticleSystemNode::pregenTime>("PregenTime", 0)
+            .loadedThrough<&ParticleSystemNode::pregenTime>()
+            .add<&ParticleSystemNode::global>("Global", false)
+            .copiedByClass();
     return table;
 }
 
@@ -370,47 +365,9 @@ void ParticleSystemNode::writeQuads(const core::vector2df& frameSize)
 
 // ---- Properties and copying -----------------------------------------------------------
 
-void ParticleSystemNode::saveProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    BaseNode::saveProperties(properties);
-    const NodeKeys& key = keys();
-    if (emitter)
-        properties->addString(key.emitterName, emitter->getName());
-    if (texture)
-        addAtlasTexture(*properties, key.texture, texture.get());
-    if (!enabled)
-        properties->addBool(key.enabled, false);
-    if (!emitterEnabled)
-        properties->addBool(key.emitterEnabled, false);
-    if (pregenTime != 0)
-        properties->addInt(key.pregenTime, pregenTime);
-    if (global)
-        properties->addBool(key.global, true);
-}
-
-void ParticleSystemNode::loadProperties(Properties* properties)
-{
-    if (!properties)
-        return;
-    BaseNode::loadProperties(properties);
-    const NodeKeys& key = keys();
-    CAtlasTexture* frame = nullptr;
-    if (loadPropertyValue(properties, key.texture, frame))
-        setTexture(frame);
-    bool on = false;
-    if (loadPropertyValue(properties, key.enabled, on))
-        setEnabled(on);
-    if (loadPropertyValue(properties, key.emitterEnabled, on))
-        setEmitterEnabled(on);
-    loadPropertyValue(properties, key.pregenTime, pregenTime);
-    loadPropertyValue(properties, key.global, global);
-    core::stringc name;
-    if (loadPropertyValue(properties, key.emitterName, name))
-        setEmitterName(name);
-}
-
+// The table copies Enabled and PregenTime; the emitter's instance, the
+// material with its texture and the emitter's switch follow here, before
+// Global (the instance is placed as the node was before the copy).
 void ParticleSystemNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
 {
     BaseNode::copyFrom(source, sceneManager);
@@ -422,10 +379,8 @@ void ParticleSystemNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
         runInstanceOf(other->emitter.get());
     material = other->material;
     setTexture(other->texture.get());
-    setEnabled(other->enabled);
     setEmitterEnabled(other->emitterEnabled);
-    pregenTime = other->pregenTime;
-    pregenLeft = other->pregenTime;
+    pregenLeft = pregenTime;
     global = other->global;
 }
 

@@ -66,8 +66,6 @@ public:
     // its emitter, its material, texture, switches, pre-generation and
     // "Global"; not its particles.
     void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
-    void saveProperties(Properties* properties) override;
-    void loadProperties(Properties* properties) override;
 
     // Ages, moves and redraws the particles; false (leaving the timer
     // manager until the next render) when none lives or there is no texture.

@@ -6,7 +6,6 @@
 
 #include "engine/audio/SoundCue.h"
 #include "engine/audio/SoundManager.h"
-#include "engine/scene/NodeProperties.h"
 #include "engine/scene/SceneHost.h"
 #include "engine/scene/SceneManager.h"
 

@@ -7,10 +7,10 @@
 #include "engine/scene/SpawnerNode.h"
 
 #include "engine/core/EngineServices.h"
+#include "engine/core/Properties.h"
 #include "engine/core/RandomGenerator.h"
 #include "engine/core/TextHelpers.h"
 #include "engine/core/Unicode.h"
-#include "engine/scene/NodeProperties.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -23,25 +23,8 @@ namespace {
 
 const u32 SpawnInterval = 30;
 
-struct SpawnerKeys {
-    const core::stringc objTemplate{"ObjTemplate"};
-    const core::stringc enabled{"Enabled"};
-    const core::stringc ghost{"IsSpawnedObjectGhost"};
-    const core::stringc startDelay{"ObjectsSpawnStartDelayRange"};
-    const core::stringc perSec{"ObjectsPerSecRange"};
-    const core::stringc lifeTime{"ObjectsLifeTimeRange"};
-    const core::stringc xDelta{"ObjectsXDeltaRange"};
-    const core::stringc yDelta{"ObjectsYDeltaRange"};
-    const core::stringc rotationDelta{"ObjectsRotationDeltaRange"};
-    const core::stringc properties{"ObjectsProperties"};
-    const core::stringc lifeTimeProperty{"LifeTime"};
-};
-
-const SpawnerKeys& spawnerKeys()
-{
-    static const SpawnerKeys keys;
-    return keys;
-}
+const core::stringc ObjectsPropertiesKey{"ObjectsProperties"};
+const core::stringc LifeTimeProperty{"LifeTime"};
 
 // A draw from the range; none is taken when it is empty.
 f32 drawFrom(const core::vector2df& range)
@@ -49,12 +32,6 @@ f32 drawFrom(const core::vector2df& range)
     if (range.X == range.Y)
         return range.X;
     return EngineServices::getInstance()->getRandomGenerator()->randomFloatRange(range.X, range.Y);
-}
-
-void saveRange(Properties* properties, const core::stringc& key, const core::vector2df& range, f32 start)
-{
-    if (range.X != start || range.Y != start)
-        properties->addVector2d(key, range);
 }
 
 } // namespace
@@ -77,15 +54,20 @@ const PropertyTable& SpawnerNode::getClassPropertyTable()
 {
     static const PropertyTable table =
         PropertyTable::derivedFrom(BaseNode::getClassPropertyTable())
-            .add<&SpawnerNode::setObjTemplate, &SpawnerNode::getObjTemplate>("ObjTemplate")
-            .add<&SpawnerNode::setEnabled, &SpawnerNode::enabled>("Enabled")
-            .add<&SpawnerNode::ghostCopies>("IsSpawnedObjectGhost")
-            .add<&SpawnerNode::startDelayRange>("ObjectsSpawnStartDelayRange")
-            .add<&SpawnerNode::perSecRange>("ObjectsPerSecRange")
-            .add<&SpawnerNode::lifeTimeRange>("ObjectsLifeTimeRange")
-            .add<&SpawnerNode::xDeltaRange>("ObjectsXDeltaRange")
-            .add<&SpawnerNode::yDeltaRange>("ObjectsYDeltaRange")
-            .add<&SpawnerNode::rotationDeltaRange>("ObjectsRotationDeltaRange");
+            .add<&SpawnerNode::setObjTemplate, &SpawnerNode::getObjTemplate>("ObjTemplate", core::stringc())
+            .copiedByClass()
+            .add<&SpawnerNode::ghostCopies>("IsSpawnedObjectGhost", true)
+            // Enabling draws a start delay from the range read before it.
+            .add<&SpawnerNode::setEnabled, &SpawnerNode::enabled>("Enabled", true)
+            .loadedLast()
+            .copiedByClass()
+            .add<&SpawnerNode::startDelayRange>("ObjectsSpawnStartDelayRange", core::vector2df(0.f, 0.f))
+            .loadedThrough<&SpawnerNode::loadStartDelayRange>()
+            .add<&SpawnerNode::perSecRange>("ObjectsPerSecRange", core::vector2df(1.f, 1.f))
+            .add<&SpawnerNode::lifeTimeRange>("ObjectsLifeTimeRange", core::vector2df(1000.f, 1000.f))
+            .add<&SpawnerNode::xDeltaRange>("ObjectsXDeltaRange", core::vector2df(0.f, 0.f))
+            .add<&SpawnerNode::yDeltaRange>("ObjectsYDeltaRange", core::vector2df(0.f, 0.f))
+            .add<&SpawnerNode::rotationDeltaRange>("ObjectsRotationDeltaRange", core::vector2df(0.f, 0.f));
     return table;
 }
 
@@ -188,7 +170,6 @@ BaseNode* SpawnerNode::spawn(s32 count)
 {
     if (templates.size() == 0 || count <= 0)
         return nullptr;
-    const SpawnerKeys& key = spawnerKeys();
     RandomGenerator* random = EngineServices::getInstance()->getRandomGenerator();
     BaseNode* last = nullptr;
     for (s32 i = 0; i < count; ++i) {
@@ -200,7 +181,7 @@ BaseNode* SpawnerNode::spawn(s32 count)
         const f32 life = std::trunc(drawFrom(lifeTimeRange));
         RefPtr<CPropertyData> lifeValue;
         CPropertyDataInt::create(lifeValue, life > -2147483648.f && life < 2147483647.f ? s32(life) : 0);
-        model->setProperty(key.lifeTimeProperty, lifeValue);
+        model->setProperty(LifeTimeProperty, lifeValue);
         const f32 y = drawFrom(yDeltaRange);
         const f32 x = drawFrom(xDeltaRange);
         model->setPosition(core::vector3df(x, y, model->getPosition().Z));
@@ -223,6 +204,14 @@ void SpawnerNode::setObjectsProperties(Properties* properties)
     objectsProperties = RefPtr<Properties>::share(properties);
 }
 
+void SpawnerNode::loadStartDelayRange(const core::vector2df& range)
+{
+    startDelayRange = range;
+    spawnClock = -drawFrom(startDelayRange);
+}
+
+// The table copies the ranges and the ghost flag; the templates, the start
+// delay's draw and enabling follow here, in that order.
 void SpawnerNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
 {
     if (!source || source == this)
@@ -232,14 +221,7 @@ void SpawnerNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
     SpawnerNode* spawner = nodeCast<SpawnerNode>(source);
     if (!spawner)
         return;
-    ghostCopies = spawner->ghostCopies;
-    startDelayRange = spawner->startDelayRange;
     spawnClock = -drawFrom(startDelayRange);
-    perSecRange = spawner->perSecRange;
-    lifeTimeRange = spawner->lifeTimeRange;
-    xDeltaRange = spawner->xDeltaRange;
-    yDeltaRange = spawner->yDeltaRange;
-    rotationDeltaRange = spawner->rotationDeltaRange;
     templateNames = spawner->templateNames;
     if (getSceneManager())
         resolveTemplates(sceneTemplates());
@@ -247,26 +229,14 @@ void SpawnerNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
     objectsProperties = spawner->objectsProperties;
 }
 
+// ObjectsProperties, a collection rather than a value, is stored last.
 void SpawnerNode::saveProperties(Properties* properties)
 {
     if (!properties)
         return;
     BaseNode::saveProperties(properties);
-    const SpawnerKeys& key = spawnerKeys();
-    if (templateNames.size() != 0)
-        properties->addString(key.objTemplate, getObjTemplate());
-    if (!ghostCopies)
-        properties->addBool(key.ghost, false);
-    if (!enabled)
-        properties->addBool(key.enabled, false);
-    saveRange(properties, key.startDelay, startDelayRange, 0.f);
-    saveRange(properties, key.perSec, perSecRange, 1.f);
-    saveRange(properties, key.lifeTime, lifeTimeRange, 1000.f);
-    saveRange(properties, key.xDelta, xDeltaRange, 0.f);
-    saveRange(properties, key.yDelta, yDeltaRange, 0.f);
-    saveRange(properties, key.rotationDelta, rotationDeltaRange, 0.f);
     if (objectsProperties)
-        properties->addProperties(key.properties, objectsProperties.get());
+        properties->addProperties(ObjectsPropertiesKey, objectsProperties.get());
 }
 
 void SpawnerNode::loadProperties(Properties* properties)
@@ -274,28 +244,13 @@ void SpawnerNode::loadProperties(Properties* properties)
     if (!properties)
         return;
     BaseNode::loadProperties(properties);
-    const SpawnerKeys& key = spawnerKeys();
-    loadPropertyValue(properties, key.startDelay, startDelayRange);
-    spawnClock = -drawFrom(startDelayRange);
-    loadPropertyValue(properties, key.perSec, perSecRange);
-    loadPropertyValue(properties, key.lifeTime, lifeTimeRange);
-    loadPropertyValue(properties, key.xDelta, xDeltaRange);
-    loadPropertyValue(properties, key.yDelta, yDeltaRange);
-    loadPropertyValue(properties, key.rotationDelta, rotationDeltaRange);
-    const s32 at = properties->findIndex(key.properties);
+    const s32 at = properties->findIndex(ObjectsPropertiesKey);
     if (at >= 0) {
         RefPtr<CPropertyData> value = properties->getValueAt(at);
         CPropertyDataProperties* collection =
             value && value->getTypeId() == EPDT_PROPERTIES ? static_cast<CPropertyDataProperties*>(value.get()) : nullptr;
         objectsProperties = collection ? collection->properties : RefPtr<Properties>();
     }
-    core::stringc names;
-    if (loadPropertyValue(properties, key.objTemplate, names))
-        setObjTemplate(names);
-    bool flag = false;
-    if (loadPropertyValue(properties, key.enabled, flag))
-        setEnabled(flag);
-    loadPropertyValue(properties, key.ghost, ghostCopies);
 }
 
 } // namespace engine

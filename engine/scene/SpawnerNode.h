@@ -83,6 +83,8 @@ public:
     Properties* getObjectsProperties() const { return objectsProperties.get(); }
 
 private:
+    // Loading's setter of the start delay range: draws the delay at once.
+    void loadStartDelayRange(const core::vector2df& range);
     TemplateCollectionNode* sceneTemplates() const;
     // Moves the registration to the owning scene's timer manager.
     void joinSceneTimer();

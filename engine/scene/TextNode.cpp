@@ -16,7 +16,6 @@
 #include "engine/resources/ContentPropertyData.h"
 #include "engine/resources/ImageTexture.h"
 #include "engine/scene/ClipPlanes.h"
-#include "engine/scene/NodeProperties.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/video/ITexture.h"
 #include "engine/video/IVideoDriver.h"

@@ -34,6 +34,7 @@ public:
     core::vector3df offset;
     core::vector2df pivot;
     s32 tag = 0;
+    s32 level = 0;
     std::vector<std::string> calls;
 };
 
@@ -52,7 +53,9 @@ const PropertyTable& Dial::getClassPropertyTable()
                                            .copiedByClass()
                                            .add<&Dial::setOffset, &Dial::offset>("Offset", core::vector3df())
                                            .add<&Dial::pivot>("Pivot", core::vector2df())
-                                           .add<&Dial::tag>("Tag");
+                                           .add<&Dial::tag>("Tag")
+                                           .add<&Dial::level>("Level", 0)
+                                           .storedAs("OldLevel");
     return table;
 }
 
@@ -111,6 +114,7 @@ TEST(StoredProperties, SavingWritesWhatDiffersFromTheDefaultsInTableOrder)
         {"a placement that moved", [](Knob& k) { k.offset.X = 0.01f; }, "Pressed,Offset"},
         {"a 2D vector, compared exactly", [](Knob& k) { k.pivot.Y = 0.0000005f; }, "Pressed,Pivot"},
         {"an entry without a default", [](Knob& k) { k.tag = 5; }, "Pressed"},
+        {"an entry under its stored key", [](Knob& k) { k.level = 2; }, "Pressed,OldLevel"},
         {"everything", [](Knob& k) { k.range = 2.f, k.page = 1, k.pressed = true, k.held = true; },
          "Range,Page,Pressed,Held"},
     };
@@ -145,6 +149,25 @@ TEST(StoredProperties, LoadingSetsWhatTheFileHoldsThroughTheSettersInTableOrder)
     Knob empty;
     loadStoredProperties(empty.getPropertyTable(), &empty, nullptr);
     EXPECT_TRUE(empty.calls.empty());
+}
+
+TEST(StoredProperties, AnEntryStoredUnderAnotherKeyIsReadFromThatKeyAndSetByItsName)
+{
+    RefPtr<Properties> file(new Properties());
+    file->addInt("Level", 1);
+    Dial dial;
+    loadStoredProperties(dial.getPropertyTable(), &dial, file.get());
+    EXPECT_EQ(dial.level, 0) << "files hold it under the stored key only";
+    file->addInt("OldLevel", 4);
+    loadStoredProperties(dial.getPropertyTable(), &dial, file.get());
+    EXPECT_EQ(dial.level, 4);
+
+    RefPtr<CPropertyData> value;
+    CPropertyDataInt::create(value, 6);
+    dial.setProperty("OldLevel", value);
+    EXPECT_EQ(dial.level, 4) << "code finds the entry by its name, not by the stored key";
+    dial.setProperty("Level", value);
+    EXPECT_EQ(dial.level, 6);
 }
 
 TEST(StoredProperties, CopyingPassesTheEntriesBothClassesShare)
