@@ -93,8 +93,8 @@ s32 getMainMenuCloudWarmUpCount()
 // ---- The common mover -------------------------------------------------------
 
 GMainMenuMover::GMainMenuMover(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager,
-                               const core::vector2df& defaultRange, const core::vector2df& compared)
-    : GPathMovableNode(contentId, parent, sceneManager), initialVelocityRange(defaultRange), comparedRange(compared)
+                               const core::vector2df& defaultRange)
+    : GPathMovableNode(contentId, parent, sceneManager), initialVelocityRange(defaultRange)
 {
     interval = 30;
 }
@@ -162,13 +162,13 @@ f32 GMainMenuMover::drawInitialVelocity() const
     return random()->randomFloatRange(initialVelocityRange.X, initialVelocityRange.Y);
 }
 
-const PropertyTable& GMainMenuMover::getRangePropertyTable()
+PropertyTable GMainMenuMover::rangePropertyTable(const core::vector2df& compared)
 {
-    static const PropertyTable table =
-        PropertyTable::derivedFrom(GPathMovableNode::getClassPropertyTable())
-            .add<&GMainMenuMover::setInitialVelocityRange, &GMainMenuMover::getInitialVelocityRange>(
-                "InitialVelocityRange");
-    return table;
+    // Copied by the class: only between movers of one class.
+    return PropertyTable::derivedFrom(GPathMovableNode::getClassPropertyTable())
+        .add<&GMainMenuMover::setInitialVelocityRange, &GMainMenuMover::getInitialVelocityRange>(
+            "InitialVelocityRange", compared)
+        .copiedByClass();
 }
 
 void GMainMenuMover::copyFrom(BaseNode* source, SceneManager* sceneManager)
@@ -178,28 +178,27 @@ void GMainMenuMover::copyFrom(BaseNode* source, SceneManager* sceneManager)
         initialVelocityRange = static_cast<GMainMenuMover*>(source)->initialVelocityRange;
 }
 
-void GMainMenuMover::saveProperties(Properties* properties)
-{
-    GPathMovableNode::saveProperties(properties);
-    if (properties && initialVelocityRange != comparedRange)
-        properties->addVector2d(names().initialVelocityRange, initialVelocityRange);
-}
-
+// The traffic's names, its state names among them, are interned as the
+// first mover is read: saved scenes list a node's states in the order
+// their names were first met.
 void GMainMenuMover::loadProperties(Properties* properties)
 {
     GPathMovableNode::loadProperties(properties);
-    if (!properties)
-        return;
-    const s32 index = properties->findIndex(names().initialVelocityRange);
-    if (index >= 0)
-        initialVelocityRange = PropertyConversion<core::vector2df>::fromValue(properties->getValueAt(index));
+    if (properties)
+        names();
 }
 
 // ---- Bicycle ----------------------------------------------------------------
 
 GMainMenuBikeNode::GMainMenuBikeNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : NodeClass(contentId, parent, sceneManager, core::vector2df(50.f, 50.f), core::vector2df(15.f, 15.f))
+    : NodeClass(contentId, parent, sceneManager, core::vector2df(50.f, 50.f))
 {
+}
+
+const PropertyTable& GMainMenuBikeNode::getClassPropertyTable()
+{
+    static const PropertyTable table = rangePropertyTable(core::vector2df(15.f, 15.f));
+    return table;
 }
 
 void GMainMenuBikeNode::onLoaded()
@@ -292,8 +291,14 @@ NameId bikeDirectionState(const core::vector2df& direction)
 // ---- Car ----------------------------------------------------------------------
 
 GMainMenuCarNode::GMainMenuCarNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : NodeClass(contentId, parent, sceneManager, core::vector2df(130.f, 180.f), core::vector2df(15.f, 15.f))
+    : NodeClass(contentId, parent, sceneManager, core::vector2df(130.f, 180.f))
 {
+}
+
+const PropertyTable& GMainMenuCarNode::getClassPropertyTable()
+{
+    static const PropertyTable table = rangePropertyTable(core::vector2df(15.f, 15.f));
+    return table;
 }
 
 void GMainMenuCarNode::onLoaded()
@@ -374,8 +379,23 @@ void GMainMenuCarNode::adjustStep()
 // ---- Cloud --------------------------------------------------------------------
 
 GMainMenuCloudNode::GMainMenuCloudNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : NodeClass(contentId, parent, sceneManager, core::vector2df(5.f, 5.f), core::vector2df(5.f, 5.f))
+    : NodeClass(contentId, parent, sceneManager, core::vector2df(5.f, 5.f))
 {
+}
+
+// The range is stored, saved unless it is (5, 5), without a table entry.
+void GMainMenuCloudNode::saveProperties(Properties* properties)
+{
+    GMainMenuMover::saveProperties(properties);
+    if (properties && initialVelocityRange != core::vector2df(5.f, 5.f))
+        properties->addVector2d(names().initialVelocityRange, initialVelocityRange);
+}
+
+void GMainMenuCloudNode::loadProperties(Properties* properties)
+{
+    GMainMenuMover::loadProperties(properties);
+    if (properties)
+        loadPropertyValue(properties, names().initialVelocityRange, initialVelocityRange);
 }
 
 void GMainMenuCloudNode::render(RenderList& renderList)
@@ -408,8 +428,14 @@ bool GMainMenuCloudNode::update(u32 elapsedMs)
 
 GMainMenuPedestrianNode::GMainMenuPedestrianNode(const ContentId& contentId, BaseNode* parent,
                                                  SceneManager* sceneManager)
-    : NodeClass(contentId, parent, sceneManager, core::vector2df(2.f, 3.f), core::vector2df(5.f, 10.f))
+    : NodeClass(contentId, parent, sceneManager, core::vector2df(2.f, 3.f))
 {
+}
+
+const PropertyTable& GMainMenuPedestrianNode::getClassPropertyTable()
+{
+    static const PropertyTable table = rangePropertyTable(core::vector2df(5.f, 10.f));
+    return table;
 }
 
 void GMainMenuPedestrianNode::onLoaded()

@@ -64,14 +64,13 @@ public:
     const core::vector2df& getInitialVelocityRange() const { return initialVelocityRange; }
     void setInitialVelocityRange(const core::vector2df& range) { initialVelocityRange = range; }
     BaseNode* getBody() const { return body.get(); }
-    // The speed range besides what the path node copies, saves and loads.
+    // The speed range, from a mover of the same class only.
     void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
-    void saveProperties(Properties* properties) override;
     void loadProperties(Properties* properties) override;
 
 protected:
     GMainMenuMover(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager,
-                   const core::vector2df& defaultRange, const core::vector2df& comparedRange);
+                   const core::vector2df& defaultRange);
 
     // The traffic of the ancestor that many levels up when it is the main
     // menu, else null.
@@ -88,15 +87,13 @@ protected:
     static core::array<PathPoint> spreadPoints(const core::array<PathPoint>& points);
     f32 drawInitialVelocity() const;
 
-    // The bike's, the car's and the pedestrian's table: the path node's and
-    // "InitialVelocityRange" (the cloud publishes the path node's only).
-    static const PropertyTable& getRangePropertyTable();
+    // A table for the bike, the car and the pedestrian: the path node's and
+    // "InitialVelocityRange", saved unless it equals compared (the cloud
+    // publishes the path node's only).
+    static PropertyTable rangePropertyTable(const core::vector2df& compared);
 
     core::vector2df initialVelocityRange;
     RefPtr<BaseNode> body;
-
-private:
-    core::vector2df comparedRange;
 };
 
 class GMainMenuBikeNode : public NodeClass<GMainMenuBikeNode, GMainMenuMover> {
@@ -111,7 +108,7 @@ public:
     void onMoveDirectionChanged(const core::vector2df& direction) override;
     bool update(u32 elapsedMs) override;
 
-    static const PropertyTable& getClassPropertyTable() { return getRangePropertyTable(); }
+    static const PropertyTable& getClassPropertyTable();
 
     f32 getBaseSpeed() const { return baseSpeed; }
     f32 getSlopeFactor() const { return slopeFactor; }
@@ -143,7 +140,7 @@ public:
     void onMoveDirectionChanged(const core::vector2df& direction) override;
     bool update(u32 elapsedMs) override;
 
-    static const PropertyTable& getClassPropertyTable() { return getRangePropertyTable(); }
+    static const PropertyTable& getClassPropertyTable();
 
     bool isTaxi() const { return taxi; }
     f32 getDrawnSpeed() const { return drawnSpeed; }
@@ -166,6 +163,8 @@ public:
     void render(RenderList& renderList) override;
     void onLoaded() override {}
     void onMoveDirectionChanged(const core::vector2df& direction) override {}
+    void saveProperties(Properties* properties) override;
+    void loadProperties(Properties* properties) override;
     bool update(u32 elapsedMs) override;
 
     f32 getBaseSpeed() const { return baseSpeed; }
@@ -186,7 +185,7 @@ public:
     void onMoveDirectionChanged(const core::vector2df& direction) override;
     bool update(u32 elapsedMs) override;
 
-    static const PropertyTable& getClassPropertyTable() { return getRangePropertyTable(); }
+    static const PropertyTable& getClassPropertyTable();
 
     f32 getDrawnSpeed() const { return drawnSpeed; }
 
