@@ -435,7 +435,8 @@ instance)
   [ "$(tr -d '\r' <"$game_log" | grep -c "Using renderer")" = 0 ] || fail "the second start made a video driver"
   kill -0 "$first_pid" 2>/dev/null || fail "the first game ended"
   raised=0
-  for _ in $(seq 1 50); do
+  # Up to 15 s: under Wine on a busy machine the restore can take seconds.
+  for _ in $(seq 1 150); do
     xdotool search --onlyvisible --name '^Tavorin Dunes$' 2>/dev/null | grep -qx "$window" && { raised=1; break; }
     sleep 0.1
   done
@@ -481,7 +482,9 @@ fullscreen)
   import -window root "$work/bars.png" 2>/dev/null
   for x in 0 65 1214 1279; do
     pixel="$(convert "$work/bars.png" -format "%[pixel:p{$x,360}]" info: 2>/dev/null)"
-    [ "$pixel" = "srgb(0,0,0)" ] || [ "$pixel" = "black" ] || fail "column $x is $pixel, not a black bar"
+    # ImageMagick names black by the picture's colour space: a screenshot
+    # whose pixels are all grey comes back as gray(0).
+    case "$pixel" in "srgb(0,0,0)" | black | "gray(0)") ;; *) fail "column $x is $pixel, not a black bar" ;; esac
   done
   close_window
 
