@@ -46,9 +46,6 @@ if cmake -S . -B "$BUILD/linux-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   # Leaks inside the system's GL and X libraries are not ours to fix.
   export LSAN_OPTIONS="suppressions=$ROOT/tests/support/lsan.supp:print_suppressions=0"
-  # No test depends on the user's on-disk shader cache: with it cold (a new
-  # machine), LeakSanitizer's tracer crashes at the exit of a GL test.
-  export MESA_SHADER_CACHE_DISABLE=true
   (cd "$BUILD/linux-test" && ctest --output-on-failure -j "$JOBS" --timeout 300) || failures+=("linux tests")
 else
   cat "$BUILD/logs/linux-configure.log" 2>/dev/null | tail -20
