@@ -717,22 +717,28 @@ void drainSfmlEvents(sf::RenderWindow& window)
     }
 }
 
-void BM_SFMLVertexArray(benchmark::State& state)
+// SFML's vertex array of quads over a texture of the given pixels (side
+// pixels square, smoothed or not), sprite i showing the frame frameOf(i)
+// gives as the top left of its texture coordinates.
+template <typename FrameOf>
+void runSfmlVertexArray(benchmark::State& state, const char* title, const char* name,
+                        const std::vector<u32>& pixels, int side, bool smooth, FrameOf frameOf)
 {
     sf::RenderWindow window;
-    if (!openSfmlWindow(state, window, "SFML sprites"))
+    if (!openSfmlWindow(state, window, title))
         return;
     sf::Texture texture;
-    loadSfmlTexture(texture, makeSpritePixels(), SpriteSize, false);
+    loadSfmlTexture(texture, pixels, side, smooth);
 
     std::vector<Sprite> sprites = makeSprites();
     sf::VertexArray quads(sf::Quads, SpriteCount * 4);
     const float size = float(SpriteSize);
     for (int i = 0; i < SpriteCount; ++i) {
-        quads[i * 4 + 0].texCoords = sf::Vector2f(0.f, 0.f);
-        quads[i * 4 + 1].texCoords = sf::Vector2f(size, 0.f);
-        quads[i * 4 + 2].texCoords = sf::Vector2f(size, size);
-        quads[i * 4 + 3].texCoords = sf::Vector2f(0.f, size);
+        const sf::Vector2f uv = frameOf(i);
+        quads[i * 4 + 0].texCoords = sf::Vector2f(uv.x, uv.y);
+        quads[i * 4 + 1].texCoords = sf::Vector2f(uv.x + size, uv.y);
+        quads[i * 4 + 2].texCoords = sf::Vector2f(uv.x + size, uv.y + size);
+        quads[i * 4 + 3].texCoords = sf::Vector2f(uv.x, uv.y + size);
     }
     const sf::RenderStates states(sf::BlendAlpha, sf::Transform::Identity, &texture, nullptr);
     const auto frame = [&]() {
@@ -749,7 +755,13 @@ void BM_SFMLVertexArray(benchmark::State& state)
         window.draw(quads, states);
         window.display();
     };
-    runFrames(state, "SFML", frame);
+    runFrames(state, name, frame);
+}
+
+void BM_SFMLVertexArray(benchmark::State& state)
+{
+    runSfmlVertexArray(state, "SFML sprites", "SFML", makeSpritePixels(), SpriteSize, false,
+                       [](int) { return sf::Vector2f(0.f, 0.f); });
 }
 
 // SFML's vertex array of quads over the sprite nodes' atlas, smoothed, each
@@ -757,39 +769,9 @@ void BM_SFMLVertexArray(benchmark::State& state)
 // draws them fastest.
 void BM_SFMLVertexArrayAtlas(benchmark::State& state)
 {
-    sf::RenderWindow window;
-    if (!openSfmlWindow(state, window, "SFML atlas vertex array"))
-        return;
-    sf::Texture texture;
-    loadSfmlTexture(texture, makeAtlasPixels(), AtlasSize, true);
-
-    std::vector<Sprite> sprites = makeSprites();
-    sf::VertexArray quads(sf::Quads, SpriteCount * 4);
     const float size = float(SpriteSize);
-    for (int i = 0; i < SpriteCount; ++i) {
-        const float u = float(i % 2) * size;
-        const float v = float(i / 2 % 2) * size;
-        quads[i * 4 + 0].texCoords = sf::Vector2f(u, v);
-        quads[i * 4 + 1].texCoords = sf::Vector2f(u + size, v);
-        quads[i * 4 + 2].texCoords = sf::Vector2f(u + size, v + size);
-        quads[i * 4 + 3].texCoords = sf::Vector2f(u, v + size);
-    }
-    const sf::RenderStates states(sf::BlendAlpha, sf::Transform::Identity, &texture, nullptr);
-    const auto frame = [&]() {
-        drainSfmlEvents(window);
-        moveSprites(sprites);
-        for (int i = 0; i < SpriteCount; ++i) {
-            const Sprite& s = sprites[size_t(i)];
-            quads[i * 4 + 0].position = sf::Vector2f(s.x, s.y);
-            quads[i * 4 + 1].position = sf::Vector2f(s.x + size, s.y);
-            quads[i * 4 + 2].position = sf::Vector2f(s.x + size, s.y + size);
-            quads[i * 4 + 3].position = sf::Vector2f(s.x, s.y + size);
-        }
-        window.clear(sf::Color(20, 30, 40));
-        window.draw(quads, states);
-        window.display();
-    };
-    runFrames(state, "SFML atlas vertex array", frame);
+    runSfmlVertexArray(state, "SFML atlas vertex array", "SFML atlas vertex array", makeAtlasPixels(), AtlasSize,
+                       true, [size](int i) { return sf::Vector2f(float(i % 2) * size, float(i / 2 % 2) * size); });
 }
 
 // SFML's sprites, drawn one by one as SFML's games draw them.
