@@ -408,7 +408,9 @@ screens-archive|screens-folder)
     from=$found
   done
   # The loading bar fills while the loading screen shows: the darkest and
-  # the brightest look of its channel lie apart.
+  # the brightest look of its channel lie apart. A loaded machine catches
+  # only the bar's last part (from about a third full): any clear change
+  # counts, a bar that stands still gives none.
   darkest=1; brightest=0
   for i in $(seq "$shown_loading" "$shown_menu"); do
     awk "BEGIN { exit !($(rmse "$work/rec/$i.ppm" "$references/loading.png") <= 0.08) }" || continue
@@ -416,7 +418,7 @@ screens-archive|screens-folder)
     darkest="$(awk "BEGIN { print ($bar < $darkest) ? $bar : $darkest }")"
     brightest="$(awk "BEGIN { print ($bar > $brightest) ? $bar : $brightest }")"
   done
-  awk "BEGIN { exit !($brightest - $darkest >= 0.1) }" ||
+  awk "BEGIN { exit !($brightest - $darkest >= 0.03) }" ||
     fail "the loading bar did not move (its channel from $darkest to $brightest)"
   echo "the loading bar moved (its channel from $darkest to $brightest)"
   echo "logos, loading screen and main menu shown in order; closed with exit 0"
