@@ -122,6 +122,16 @@ void GPathMovableNode::moveAlongPath(u32 elapsedMs)
         if (loop && remainingPath.size() <= 1) {
             remainingPath = fullPath;
             remainingPath.push_back(fullPath[0]);
+            // A loop of no length has nowhere to go; whole laps are skipped,
+            // so that a long step on a short loop (or one f32 cannot take
+            // apart segment by segment) ends.
+            const f32 lap = loopLength();
+            if (!(lap > 0.f)) {
+                progress = 0.f;
+                return;
+            }
+            if (progress >= lap)
+                progress = std::fmod(progress, lap);
         }
         if (remainingPath.size() <= 1) {
             finishPath();
@@ -147,6 +157,18 @@ void GPathMovableNode::moveAlongPath(u32 elapsedMs)
     size = core::clamp(size, 1, 6);
     const PathStates& names = states();
     setState(directionState == names.down ? names.downSizes[size - 1] : names.upSizes[size - 1]);
+}
+
+f32 GPathMovableNode::loopLength() const
+{
+    const u32 n = fullPath.size();
+    f32 length = 0.f;
+    for (u32 i = 0; i < n; ++i) {
+        const PathPoint& a = fullPath[i];
+        const PathPoint& b = fullPath[(i + 1) % n];
+        length += core::vector3df(b.x - a.x, b.y - a.y, b.z - a.z).getLength();
+    }
+    return length;
 }
 
 void GPathMovableNode::finishPath()

@@ -13,7 +13,7 @@
 // "Start"; at the end of a path the node plays "Stop" and sends its parent
 // a CEventStateFinished carrying the finish value in its state field. A
 // looping path runs from its end point straight back to its start and
-// never ends.
+// never ends; one whose points all lie in one place keeps the node there.
 //
 // The node has no timer of its own: its owner calls moveAlongPath with the
 // elapsed milliseconds (the subclasses do it from their own update faces).
@@ -75,6 +75,8 @@ private:
         f32 length;
     };
     Segment currentSegment() const;
+    // One lap of a looping path: the path and the way back to its start.
+    f32 loopLength() const;
     void finishPath();
 
     f32 speed = 100.f;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace game;
 using namespace enginetest;
 
@@ -159,6 +161,29 @@ TEST(GPathMovableNode, RunsBackwardsAndLoopsWithoutEnding)
     f.mover->moveAlongPath(0);
     EXPECT_TRUE(f.endValues().empty()) << "a loop never ends";
     EXPECT_GE(f.mover->getRemainingPointCount(), 2u);
+}
+
+TEST(GPathMovableNode, ALoopOfNoLengthStaysAndAShortLoopTakesALongStep)
+{
+    // Each call ends: the first would go round its empty loop for ever, the
+    // second take its millimetre segments one by one until f32 could no
+    // longer subtract them.
+    MoverOnParent still;
+    still.mover->setPath(path({point(40, 30), point(40, 30), point(40, 30)}), 5, false, true);
+    still.mover->moveAlongPath(30);
+    still.mover->moveAlongPath(30);
+    expectAt(still.mover.get(), 40, 30, "a loop whose points lie in one place keeps the node there");
+    EXPECT_TRUE(still.endValues().empty()) << "and never ends";
+    EXPECT_TRUE(std::isfinite(still.mover->getScale().X));
+
+    MoverOnParent tiny;
+    tiny.mover->setPath(path({point(0, 0), point(0.001f, 0), point(0.001f, 0.001f)}), 5, false, true);
+    tiny.mover->setSpeed(1e9f);
+    tiny.mover->moveAlongPath(4000000);
+    tiny.mover->moveAlongPath(30);
+    EXPECT_LE(tiny.mover->getProgress(), 3.1e7f) << "whole laps are skipped";
+    EXPECT_NEAR(tiny.mover->getPosition().X, 0.0005f, 0.0006f) << "the node stays on its loop";
+    EXPECT_TRUE(tiny.endValues().empty());
 }
 
 TEST(GPathMovableNode, ScalesAlongTheSegmentWithinLimitsAndSlowsWithIt)
