@@ -13,9 +13,13 @@
 #include "game/app/GMainMenuScene.h"
 #include "game/app/GOptionsScene.h"
 #include "game/app/GSelectPlayerScenes.h"
+#include "game/nodes/GCounterTextNode.h"
+#include "game/nodes/GEllipseNodes.h"
 #include "game/nodes/GMainMenuTraffic.h"
 #include "game/nodes/GPathMovableNode.h"
+#include "game/nodes/GPolygonNode.h"
 #include "game/nodes/GRectangleNode.h"
+#include "game/nodes/GTwoSpritesProgressBarNode.h"
 
 #include "engine/core/NodeFactory.h"
 
@@ -68,6 +72,11 @@ const GameClass LoadedClasses[] = {
     {L"GSelectPlayerScene", &createNodeOf<GSelectPlayerScene>},
     {L"GSelectPlayerInputNameScene", &createNodeOf<GSelectPlayerInputNameScene>},
     {L"GComicsScene", &createNodeOf<GComicsScene>},
+    {L"GEllipseSectorNode", &createNodeOf<GEllipseSectorNode>},
+    {L"GEllipseProgressBarNode", &createNodeOf<GEllipseProgressBarNode>},
+    {L"GPolygonNode", &createNodeOf<GPolygonNode>},
+    {L"GCounterTextNode", &createNodeOf<GCounterTextNode>},
+    {L"GTwoSpritesProgressBarNode", &createNodeOf<GTwoSpritesProgressBarNode>},
     {L"GRectangleNode", &createNodeOf<GRectangleNode>},
     {L"GAchievementUnlockedScene", &createNodeOf<GAchievementUnlockedScene>},
     {L"GAchievementsScene", &createNodeOf<GAchievementsScene>},

@@ -1,5 +1,7 @@
 #include "game/nodes/GRectangleNode.h"
 
+#include "game/nodes/GShapeMaterial.h"
+
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VertexTypes.h"
@@ -7,15 +9,8 @@
 namespace game {
 
 GRectangleNode::GRectangleNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
-    : NodeClass(contentId, parent, sceneManager)
+    : NodeClass(contentId, parent, sceneManager), material(makeShapeMaterial())
 {
-    material.materialType = EMT_TRANSPARENT_VERTEX_ALPHA;
-    material.layerCount = 1;
-    material.lighting = false;
-    material.gouraudShading = false;
-    material.zWriteEnable = false;
-    material.zBuffer = ECFN_NEVER;
-    material.backfaceCulling = false;
 }
 
 const PropertyTable& GRectangleNode::getClassPropertyTable()

@@ -664,6 +664,7 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCoun
             u32 count = primitiveCount;
             switch (primitiveType) {
             case EPT_LINE_STRIP:
+            case EPT_LINE_LOOP:
                 count = primitiveCount + 1;
                 break;
             case EPT_LINES:
@@ -767,7 +768,9 @@ void COpenGLDriver::renderArray(EPrimitiveType primitiveType, u32 primitiveCount
         elements(GL_LINE_STRIP, primitiveCount + 1);
         break;
     case EPT_LINE_LOOP:
-        elements(GL_LINE_LOOP, primitiveCount);
+        // As the Direct3D drivers count it: the segments of the strip, the
+        // closing one not counted.
+        elements(GL_LINE_LOOP, primitiveCount + 1);
         break;
     case EPT_LINES:
         elements(GL_LINES, primitiveCount * 2);
