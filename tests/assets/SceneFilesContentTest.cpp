@@ -88,6 +88,12 @@ const std::vector<ClassInfo>& classes()
         {"GAchievementsScene", "GBaseSceneNode", {}},
         {"GAchievementUnlockedScene", "GBaseSceneNode", {}},
         {"GRectangleNode", "BaseNode", {"BorderColor", "FillColor"}},
+        {"GCounterTextNode", "TextNode", {"StartValue", "EndValue", "CountingTime", "StartCounting", "LifeTime",
+                                          "ValueDisplayMode"}},
+        {"GEllipseProgressBarNode", "ControlNode", {"MinValue", "MaxValue", "Value", "FillColor", "MaxVerticesCount"}},
+        {"GEllipseSectorNode", "BaseNode", {"FillColor", "Angle1", "Angle2", "MaxVerticesCount"}},
+        {"GPolygonNode", "BaseNode", {"VisibleInGame"}},
+        {"GTwoSpritesProgressBarNode", "ControlNode", {"MinValue", "MaxValue", "Value", "AtlasTexture1", "AtlasTexture2"}},
         {"GPathMovableNode", "BaseNode", {}},
         {"GMainMenuCarNode", "GPathMovableNode", {"InitialVelocityRange"}},
         {"GMainMenuBikeNode", "GPathMovableNode", {"InitialVelocityRange"}},
@@ -179,7 +185,7 @@ void registerStandIns(NodeFactory& factory, std::index_sequence<I...>)
     (factory.registerNodeClass(widen(classes()[I].name), &createStandIn<I>), ...);
 }
 
-constexpr size_t ClassCount = 39;
+constexpr size_t ClassCount = 44;
 
 NodeFactory& factory()
 {
