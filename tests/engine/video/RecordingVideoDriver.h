@@ -52,6 +52,7 @@ inline engine::u32 indexCountFor(engine::EPrimitiveType type, engine::u32 count)
     using namespace engine;
     switch (type) {
     case EPT_LINE_STRIP:
+    case EPT_LINE_LOOP:
         return count + 1;
     case EPT_LINES:
         return 2 * count;

@@ -290,6 +290,27 @@ TEST_F(COpenGLDriverTest, Maps2DPixelsFromTheTopLeftWithDepthsHalvedIntoTheClipV
     EXPECT_NEAR(depthAt(0, b), 0.999975f, 1e-3f) << "depth 19999 lies just inside the far plane";
 }
 
+TEST_F(COpenGLDriverTest, LineLoopsCountTheSegmentsOfTheirStripAsDirect3DDoes)
+{
+    // A square outline from four corners and 3 primitives, as on the
+    // Direct3D drivers: the closing side is drawn, without indices and with.
+    const video::SColor white(0xFFFFFFFF);
+    const S2DVertex corners[4] = {vertex(10.5f, 10.5f, 0, white), vertex(20.5f, 10.5f, 0, white),
+                                  vertex(20.5f, 20.5f, 0, white), vertex(10.5f, 20.5f, 0, white)};
+    beginFrame();
+    driver->setRenderMode2D();
+    driver->setMaterial(solid);
+    driver->drawVertexPrimitiveList(corners, 4, nullptr, 3, EVT_2D, EIT_16BIT, EPT_LINE_LOOP);
+    expectPixels({{15, 10, white, 8}, {20, 15, white, 8}, {10, 15, white, 8}});
+
+    beginFrame();
+    driver->setRenderMode2D();
+    driver->setMaterial(solid);
+    const u16 order[4] = {1, 2, 3, 0};
+    driver->drawVertexPrimitiveList(corners, 4, order, 3, EVT_2D, EIT_16BIT, EPT_LINE_LOOP);
+    expectPixels({{15, 10, white, 8}, {10, 15, white, 8}, {15, 20, white, 8}});
+}
+
 TEST_F(COpenGLDriverTest, ScreenShotIsTheBackBufferTopRowFirst)
 {
     // An odd height, so that one row stays in the middle when the rows are
