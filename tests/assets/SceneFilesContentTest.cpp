@@ -93,6 +93,18 @@ const std::vector<ClassInfo>& classes()
         {"GMainMenuBikeNode", "GPathMovableNode", {"InitialVelocityRange"}},
         {"GMainMenuCloudNode", "GPathMovableNode", {"InitialVelocityRange"}},
         {"GMainMenuPedestrianNode", "GPathMovableNode", {"InitialVelocityRange"}},
+        // the level's ambient movers
+        {"GPedestrianNode", "GPathMovableNode", {}},
+        {"GBirdNode", "GPathMovableNode", {}},
+        {"GTextTrailNode", "GPathMovableNode", {}},
+        {"GCircularBirdNode", "BaseNode", {"BirdTemplateID", "Ellipse1Size", "Ellipse2Size", "AngularVelocity1",
+                                           "AngularVelocity2"}},
+        {"GBaloonNode", "BaseNode", {"WidthRange", "XVelocityRange", "YVelocityRange", "YAccelRange", "YAccelTimeRange",
+                                     "LifeTime"}},
+        {"GSpiralMovableNode", "BaseNode", {"RRange", "RVelocityRange", "RotVelocityRange", "AngleRange",
+                                            "AngleVelocityRange", "LifeTime"}},
+        {"GOnceSpawnerNode", "BaseNode", {"ObjTemplateIDs", "ObjState", "ShowLevelPercent"}},
+        {"GLakeWaveNode", "BaseNode", {"StarBlinkRange", "Velocity", "LifeTime"}},
     };
     return table;
 }
@@ -179,7 +191,7 @@ void registerStandIns(NodeFactory& factory, std::index_sequence<I...>)
     (factory.registerNodeClass(widen(classes()[I].name), &createStandIn<I>), ...);
 }
 
-constexpr size_t ClassCount = 39;
+constexpr size_t ClassCount = 47;
 
 NodeFactory& factory()
 {
