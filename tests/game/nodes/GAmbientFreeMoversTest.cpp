@@ -67,12 +67,16 @@ TEST(GCircularBirdNode, CirclesOnTwoEllipsesWithTheHeadingOfTheSecond)
     EXPECT_EQ(circler->getFlapTimer(), flap - 1200) << "no flap yet";
 
     // Another template stops the update until the next render.
-    stage.addTemplate("Crow", {"Body"});
+    BaseNode* crow = stage.addTemplate("Crow", {"Body"});
     circler->setBirdTemplateID(NameId("Crow"));
+    EXPECT_EQ(circler->getTemplateBody(), crow->findChild(NameId("Body"), 1));
     EXPECT_EQ(circler->getTimerManager(), nullptr);
+    RefPtr<BaseNode> old = RefPtr<BaseNode>::share(bird);
     stage.render(circler.get());
-    EXPECT_NE(circler->getBird(), bird) << "a new bird";
-    EXPECT_EQ(circler->getChildCount(), 1u) << "the old bird left";
+    EXPECT_NE(circler->getBird(), old.get()) << "a new bird";
+    EXPECT_EQ(old->getParent(), nullptr) << "the old bird left";
+    EXPECT_EQ(circler->getChildCount(), 1u);
+    EXPECT_EQ(circler->getTimerManager(), stage.timers);
 }
 
 TEST(GCircularBirdNode, WithoutATemplateBodyItStaysEmpty)

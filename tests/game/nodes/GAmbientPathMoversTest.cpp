@@ -64,8 +64,9 @@ TEST(GPedestrianNode, WalksAndStandsByTurnsLookingRoundWhileItStands)
         // The position shows the steps before the last one.
         EXPECT_NEAR(walker->getPosition().X, 100.f + speed * 0.03f * f32(c.steps - 1), 0.01f) << "at " << c.atMs;
         EXPECT_EQ(walker->getPosition().Y, 300.f);
-        if (c.atMs == 30)
+        if (c.atMs == 30) {
             EXPECT_EQ(body->played.back(), "Up1") << "a size state on every step";
+        }
     }
     // Directions: one at the start, looks at 630, 750 and 870 ms (the first
     // on the first update of standing, then whenever 90 ms ran out), and the
