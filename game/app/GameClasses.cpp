@@ -15,7 +15,11 @@
 #include "game/app/GSelectPlayerScenes.h"
 #include "game/nodes/GCounterTextNode.h"
 #include "game/nodes/GEllipseNodes.h"
+#include "game/nodes/GAmbientFreeMovers.h"
+#include "game/nodes/GAmbientPathMovers.h"
+#include "game/nodes/GLakeWaveNode.h"
 #include "game/nodes/GMainMenuTraffic.h"
+#include "game/nodes/GOnceSpawnerNode.h"
 #include "game/nodes/GPathMovableNode.h"
 #include "game/nodes/GPolygonNode.h"
 #include "game/nodes/GRectangleNode.h"
@@ -85,6 +89,14 @@ const GameClass LoadedClasses[] = {
     {L"GInGameMenuScene", &createNodeOf<GInGameMenuScene>},
     {L"GOptionsScene", &createNodeOf<GOptionsScene>},
     {L"GPathMovableNode", &createNodeOf<GPathMovableNode>},
+    {L"GSpiralMovableNode", &createNodeOf<GSpiralMovableNode>},
+    {L"GBaloonNode", &createNodeOf<GBaloonNode>},
+    {L"GLakeWaveNode", &createNodeOf<GLakeWaveNode>},
+    {L"GBirdNode", &createNodeOf<GBirdNode>},
+    {L"GCircularBirdNode", &createNodeOf<GCircularBirdNode>},
+    {L"GPedestrianNode", &createNodeOf<GPedestrianNode>},
+    {L"GTextTrailNode", &createNodeOf<GTextTrailNode>},
+    {L"GOnceSpawnerNode", &createNodeOf<GOnceSpawnerNode>},
 };
 
 void registerAll(NodeFactory& factory, const GameClass* classes, u32 count)

@@ -189,6 +189,16 @@ void GPathMovableNode::onMoveDirectionChanged(const core::vector2df& direction)
         setState(directionState);
 }
 
+core::vector2df GPathMovableNode::getSegmentDirection() const
+{
+    const u32 count = remainingPath.size();
+    if (count < 2)
+        return core::vector2df(0.f, 0.f);
+    const PathPoint& from = remainingPath[count - 1];
+    const PathPoint& to = remainingPath[count - 2];
+    return core::vector2df(to.x - from.x, to.y - from.y);
+}
+
 NameId getDirectionStateId(const core::vector2df& direction)
 {
     f32 angle = std::atan2(-direction.Y, direction.X);

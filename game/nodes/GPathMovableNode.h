@@ -53,6 +53,9 @@ public:
     s32 getFinishValue() const { return finishValue; }
     // Two while the node is on its last segment, fewer once it arrived.
     u32 getRemainingPointCount() const { return remainingPath.size(); }
+    // The (x, y) of the current segment, from the point being left to the
+    // one approached; zero once the node arrived.
+    core::vector2df getSegmentDirection() const;
     bool hasPath() const { return !fullPath.empty(); }
     bool isLooping() const { return loop; }
     // The distance travelled from the point being left.

@@ -99,6 +99,31 @@ const std::vector<ClassInfo>& classes()
         {"GMainMenuBikeNode", "GPathMovableNode", {"InitialVelocityRange"}},
         {"GMainMenuCloudNode", "GPathMovableNode", {"InitialVelocityRange"}},
         {"GMainMenuPedestrianNode", "GPathMovableNode", {"InitialVelocityRange"}},
+        // the level's ambient movers
+        {"GPedestrianNode", "GPathMovableNode", {}},
+        {"GBirdNode", "GPathMovableNode", {}},
+        {"GTextTrailNode", "GPathMovableNode", {}},
+        {"GCircularBirdNode", "BaseNode", {"BirdTemplateID", "Ellipse1Size", "Ellipse2Size", "AngularVelocity1",
+                                           "AngularVelocity2"}},
+        {"GBaloonNode", "BaseNode", {"WidthRange", "XVelocityRange", "YVelocityRange", "YAccelRange", "YAccelTimeRange",
+                                     "LifeTime"}},
+        {"GSpiralMovableNode", "BaseNode", {"RRange", "RVelocityRange", "RotVelocityRange", "AngleRange",
+                                            "AngleVelocityRange", "LifeTime"}},
+        {"GOnceSpawnerNode", "BaseNode", {"ObjTemplateIDs", "ObjState", "ShowLevelPercent"}},
+        {"GLakeWaveNode", "BaseNode", {"StarBlinkRange", "Velocity", "LifeTime"}},
+        {"GFireworkNode", "BaseNode", {"VelocityXRange", "VelocityYRange", "Acceleration", "MoveTimeRange"}},
+        {"GPicEffectNode", "BaseNode", {"AnimTime", "WidthRange", "YVelocityRange", "YAccelRange", "YAccelTimeRange",
+                                        "LifeTime"}},
+        {"GHOHintParticlesNode", "BaseNode", {"ConfigurationFilename", "Enabled", "AtlasTexture"}},
+        {"GWeatherParticlesNode", "BaseNode", {"ConfigurationFilename", "Enabled", "AtlasTexture"}},
+        {"GShieldStarNode", "BaseNode", {"Accel1StartTimeRange", "Accel1EndTimeRange", "Accel2StartTimeRange",
+                                         "Accel2EndTimeRange", "VelocityAngleRange", "VelocityRange", "Accel1Range",
+                                         "Accel2Range", "AngleRange", "AngularVelocityRange", "LifeTime"}},
+        {"GShieldEffectNode", "BaseNode", {"Area1Rect1Size", "Area1Rect2Size", "Area2RectSize", "VelocityRange",
+                                           "VelocityPower", "MovingTime", "DisappearWaitTime", "DisappearTime"}},
+        {"GGameShieldEffect", "BaseNode", {"EllipseSizeX", "EllipseSizeY", "AngularVelocity"}},
+        {"GSelectGridNode", "BaseNode", {"GridColor", "FillColor", "CellSize"}},
+        {"GSelfDestructNode", "BaseNode", {"ListenToChildrens", "DestructStateName"}},
     };
     return table;
 }
@@ -182,10 +207,12 @@ void registerStandIns(NodeFactory& factory, std::index_sequence<I...>)
 {
     // The factory keeps the first creator of a name: the real classes,
     // registered before, stay.
-    (factory.registerNodeClass(widen(classes()[I].name), &createStandIn<I>), ...);
+    ((I < classes().size() ? factory.registerNodeClass(widen(classes()[I].name), &createStandIn<I>) : void()), ...);
 }
 
-constexpr size_t ClassCount = 44;
+// Room for every class of the table; the stand-ins past its end are not
+// registered.
+constexpr size_t MaxClassCount = 128;
 
 NodeFactory& factory()
 {
@@ -193,8 +220,8 @@ NodeFactory& factory()
     registerEngineClasses(nodes);
     game::registerStartUpClasses(nodes);
     game::registerGameClasses(nodes);
-    EXPECT_EQ(classes().size(), ClassCount);
-    registerStandIns(nodes, std::make_index_sequence<ClassCount>());
+    EXPECT_LE(classes().size(), MaxClassCount);
+    registerStandIns(nodes, std::make_index_sequence<MaxClassCount>());
     return nodes;
 }
 

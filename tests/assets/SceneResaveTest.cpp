@@ -75,6 +75,8 @@ std::vector<SceneFolder> folders()
              {"scenes/SelectPlayerScene.vscn", 0x00c519b39fed8552ull},
              {"scenes/TemplateCollection.vscn", 0x462451ae0b074471ull},
              {"scenes/WindowModeWarningScene.vscn", 0xebbb7f862e140a0dull},
+             // Read after the front end's, whose states it shares.
+             {"levels/common/TemplateCollection.vscn", 0xe5c06a8a68e6a486ull},
          }},
         {data + "/game/app/assets",
          {
