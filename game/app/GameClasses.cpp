@@ -13,9 +13,12 @@
 #include "game/app/GMainMenuScene.h"
 #include "game/app/GOptionsScene.h"
 #include "game/app/GSelectPlayerScenes.h"
+#include "game/nodes/GEffectNodes.h"
+#include "game/nodes/GHOHintParticlesNode.h"
 #include "game/nodes/GMainMenuTraffic.h"
 #include "game/nodes/GPathMovableNode.h"
 #include "game/nodes/GRectangleNode.h"
+#include "game/nodes/GWeatherParticlesNode.h"
 
 #include "engine/core/NodeFactory.h"
 
@@ -76,6 +79,10 @@ const GameClass LoadedClasses[] = {
     {L"GInGameMenuScene", &createNodeOf<GInGameMenuScene>},
     {L"GOptionsScene", &createNodeOf<GOptionsScene>},
     {L"GPathMovableNode", &createNodeOf<GPathMovableNode>},
+    {L"GPicEffectNode", &createNodeOf<GPicEffectNode>},
+    {L"GFireworkNode", &createNodeOf<GFireworkNode>},
+    {L"GHOHintParticlesNode", &createNodeOf<GHOHintParticlesNode>},
+    {L"GWeatherParticlesNode", &createNodeOf<GWeatherParticlesNode>},
 };
 
 void registerAll(NodeFactory& factory, const GameClass* classes, u32 count)
