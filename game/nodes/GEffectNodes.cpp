@@ -92,9 +92,12 @@ void GFireworkNode::start()
     setTimerManager(getSceneTimerManager());
 }
 
+// Only a node that belongs to a running scene starts as it is made: one
+// read from a file, or kept as a template, would otherwise carry the start's
+// jitter and depth step into every copy and every save.
 void GFireworkNode::onLoaded()
 {
-    if (!getTimerManager())
+    if (!getTimerManager() && getSceneTimerManager())
         start();
 }
 

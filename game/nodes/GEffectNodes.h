@@ -12,7 +12,8 @@
 // with the constant Acceleration (pixels per second per second) until the
 // time is over, then plays "Boost"; once "Boost" is reached by the node and
 // all its children it leaves its parent at its next update. A negative
-// flight time leaves it idle for good. Started by onLoaded and by render.
+// flight time leaves it idle for good. Started by render, and by onLoaded
+// when it is made (cloned) into a running scene.
 //
 // GPicEffectNode, a floating picture: its start draws a vertical speed
 // (YVelocityRange), an acceleration (YAccelRange) that it keeps for a time

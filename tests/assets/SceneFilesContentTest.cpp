@@ -93,6 +93,11 @@ const std::vector<ClassInfo>& classes()
         {"GMainMenuBikeNode", "GPathMovableNode", {"InitialVelocityRange"}},
         {"GMainMenuCloudNode", "GPathMovableNode", {"InitialVelocityRange"}},
         {"GMainMenuPedestrianNode", "GPathMovableNode", {"InitialVelocityRange"}},
+        {"GFireworkNode", "BaseNode", {"VelocityXRange", "VelocityYRange", "Acceleration", "MoveTimeRange"}},
+        {"GPicEffectNode", "BaseNode", {"AnimTime", "WidthRange", "YVelocityRange", "YAccelRange", "YAccelTimeRange",
+                                        "LifeTime"}},
+        {"GHOHintParticlesNode", "BaseNode", {"ConfigurationFilename", "Enabled", "AtlasTexture"}},
+        {"GWeatherParticlesNode", "BaseNode", {"ConfigurationFilename", "Enabled", "AtlasTexture"}},
     };
     return table;
 }
@@ -179,7 +184,7 @@ void registerStandIns(NodeFactory& factory, std::index_sequence<I...>)
     (factory.registerNodeClass(widen(classes()[I].name), &createStandIn<I>), ...);
 }
 
-constexpr size_t ClassCount = 39;
+constexpr size_t ClassCount = 43;
 
 NodeFactory& factory()
 {

@@ -237,10 +237,22 @@ TEST_F(EffectNodesTest, SavesLoadsAndClonesTheirRanges)
     RefPtr<GFireworkNode> rocket(new GFireworkNode(ContentId(), nullptr, nullptr));
     rocket->moveTimeRange.set(700.f, 900.f);
     rocket->acceleration.set(1.f, 2.f);
+    rocket->setPosition(core::vector3df(10, 20, 30));
     RefPtr<BaseNode> copy(rocket->clone(nullptr, nullptr));
     GFireworkNode* twin = nodeCast<GFireworkNode>(copy.get());
     ASSERT_TRUE(twin);
     EXPECT_EQ(twin->moveTimeRange, core::vector2df(700, 900));
     EXPECT_EQ(twin->acceleration, core::vector2df(1, 2));
-    EXPECT_GE(twin->getMoveTimeLeft(), 700) << "a clone starts as it is made";
+    EXPECT_EQ(twin->getPosition(), core::vector3df(10, 20, 30)) << "outside a scene a copy waits for its render";
+    RefPtr<Properties> kept(new Properties());
+    twin->saveProperties(kept.get());
+    EXPECT_EQ(kept->getString("Position"), core::stringc("10.000000;20.000000;30.000000"))
+        << "and saves where it was put";
+
+    BaseNode* live = rocket->clone(holder.get(), nullptr);
+    GFireworkNode* started = nodeCast<GFireworkNode>(live);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->getTimerManager(), scene.timers.get()) << "a copy made into a running scene starts at once";
+    EXPECT_GE(started->getMoveTimeLeft(), 700);
+    EXPECT_EQ(started->getPosition().Z, 2030.f);
 }
