@@ -156,13 +156,15 @@ void GHOHintParticlesNode::emitParticles(u32 elapsedMs)
         for (s32 i = 0; i < count; ++i) {
             Particle p = {};
             const f32 lifetime = drawRange(particlesLifetimeRange);
-            // A lifetime of 0 or less (or none at all) is over at once.
-            if (!(lifetime > 0.f)) {
+            // A lifetime of 0 or less (or none at all) is over at once, and so
+            // is one too long to age at all.
+            const f32 ageRate = 1000.f / lifetime;
+            if (!(lifetime > 0.f) || !(ageRate > 0.f)) {
                 p.age = 1.f;
                 particles.push_back(p);
                 continue;
             }
-            p.ageRate = 1000.f / lifetime;
+            p.ageRate = ageRate;
             angle += step;
             const f32 radiusX = drawRange(emitRadiusXRange);
             p.x = radiusX * std::cos(angle);

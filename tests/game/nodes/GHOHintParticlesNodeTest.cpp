@@ -164,7 +164,7 @@ TEST_F(GHOHintParticlesNodeTest, EachBurstIsAnEvenRingFlyingStraightOut)
 
 TEST_F(GHOHintParticlesNodeTest, AParticleWithoutALifetimeIsDeadAtOnce)
 {
-    for (const char* lifetime : {"0;0", "-500;-500", "-1;0"}) {
+    for (const char* lifetime : {"0;0", "-500;-500", "-1;0", "1e39;1e39"}) {
         RefPtr<GHOHintParticlesNode> node = makeNode(value("ParticlesDensity", "4;4") + value("PPS", "10") +
                                                      value("ParticlesLifetimeRange", lifetime));
         render();

@@ -212,7 +212,7 @@ TEST_F(GWeatherParticlesNodeTest, SwaysOnlyWithAPeriodAndIgnoresItsAcceleration)
 
 TEST_F(GWeatherParticlesNodeTest, AParticleWithoutALifetimeIsDeadAtOnce)
 {
-    for (const char* lifetime : {"0;0", "-300;-300"}) {
+    for (const char* lifetime : {"0;0", "-300;-300", "5;1e39"}) {
         RefPtr<GWeatherParticlesNode> node = makeNode(value("PPS", "100") + value("ParticleLifetimeRange", lifetime));
         render();
         EXPECT_EQ(node->getParticleCount(), 50u) << lifetime;
