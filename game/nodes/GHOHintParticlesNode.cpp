@@ -248,7 +248,7 @@ void GHOHintParticlesNode::writeQuads()
     core::vector2df frame(0.f, 0.f);
     quads.getFrameSize(frame);
     const u32 count = particles.size();
-    quads.prepare(count);
+    quads.prepare(count, POOL_SIZE);
     const u32 tint = getAbsoluteColor().color;
     S2DVertex* v = quads.getVertices();
     for (u32 i = 0; i < count; ++i, v += 4) {

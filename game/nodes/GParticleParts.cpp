@@ -165,7 +165,24 @@ bool GParticleQuads::getFrameSize(core::vector2df& size) const
     return true;
 }
 
-void GParticleQuads::prepare(u32 count)
+namespace {
+
+// Room for needed items: doubled from what there is, at least needed, at
+// most the pool's (never below needed).
+template <class T>
+void makeRoom(core::array<T>& items, u32 needed, u32 most)
+{
+    if (items.allocated_size() >= needed)
+        return;
+    u32 room = items.allocated_size() * 2;
+    if (room > most)
+        room = most;
+    items.reallocate(room > needed ? room : needed);
+}
+
+} // namespace
+
+void GParticleQuads::prepare(u32 count, u32 most)
 {
     CMeshBuffer& buffer = *meshBuffer;
     buffer.primitiveCount = count * 2;
@@ -175,11 +192,13 @@ void GParticleQuads::prepare(u32 count)
         return;
     const u32 firstQuad = buffer.vertices.size() / VerticesPerQuad;
     if (buffer.vertices.size() < vertexCount) {
+        makeRoom(buffer.vertices, vertexCount, most * VerticesPerQuad);
         buffer.vertices.set_used(vertexCount);
         setTextureCoordinates(firstQuad, count);
     }
     const u32 firstIndexedQuad = buffer.indices.size() / IndicesPerQuad;
     if (buffer.indices.size() < indexCount) {
+        makeRoom(buffer.indices, indexCount, most * IndicesPerQuad);
         buffer.indices.set_used(indexCount);
         writeQuadIndices(buffer.indices.pointer(), firstIndexedQuad, count);
     }

@@ -103,9 +103,10 @@ public:
     bool hasPageTexture() const;
     // The atlas frame's size in pixels; false without a page texture.
     bool getFrameSize(core::vector2df& size) const;
-    // Room for count quads (arrays never shrink); the primitive count
-    // becomes 2 x count.
-    void prepare(u32 count);
+    // Room for count quads (arrays never shrink; their room grows by
+    // doubling, up to most quads, so that a filling pool reallocates a few
+    // times only); the primitive count becomes 2 x count.
+    void prepare(u32 count, u32 most);
     S2DVertex* getVertices();
     // Flushes the quad batch and draws the buffer through world, then puts
     // the identity back.

@@ -267,7 +267,7 @@ void GWeatherParticlesNode::writeQuads()
     core::vector2df frame(0.f, 0.f);
     quads.getFrameSize(frame);
     const u32 count = particles.size();
-    quads.prepare(count);
+    quads.prepare(count, POOL_SIZE);
     const f32* sines = getDegreeSines();
     const u32 tint = getAbsoluteColor().color;
     S2DVertex* v = quads.getVertices();
