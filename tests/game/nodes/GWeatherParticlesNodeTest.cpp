@@ -146,8 +146,9 @@ TEST_F(GWeatherParticlesNodeTest, StartsInItsBandAndFliesTowardsTheCentrePoint)
         }
         EXPECT_GE(lowest, band.low) << band.y;
         EXPECT_LE(highest, band.high) << band.y;
-        if (band.high > band.low)
+        if (band.high > band.low) {
             EXPECT_GT(highest - lowest, 50.f) << "spread over the band";
+        }
         scene.scene->removeChild(node.get());
     }
 
