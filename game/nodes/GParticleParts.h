@@ -99,7 +99,7 @@ public:
     // its frame's coordinates on every quad already built.
     void setAtlasTexture(CAtlasTexture* texture);
     CAtlasTexture* getAtlasTexture() const;
-    // The page texture, or null while there is none.
+    // Whether the atlas texture's page has its device texture.
     bool hasPageTexture() const;
     // The atlas frame's size in pixels; false without a page texture.
     bool getFrameSize(core::vector2df& size) const;
