@@ -134,10 +134,11 @@ void GParticleQuads::setAtlasTexture(CAtlasTexture* value)
     if (texture)
         texture->drop();
     texture = value;
+    // The material keeps no picture it no longer holds.
+    if (material.layerCount > 0)
+        material.layers[0].texture = value ? value->getImageTexture() : nullptr;
     if (!value)
         return;
-    if (material.layerCount > 0)
-        material.layers[0].texture = value->getImageTexture();
     setTextureCoordinates(0, meshBuffer->getVertexCount() / VerticesPerQuad);
 }
 
