@@ -18,12 +18,15 @@
 #include "game/nodes/GAmbientFreeMovers.h"
 #include "game/nodes/GAmbientPathMovers.h"
 #include "game/nodes/GLakeWaveNode.h"
+#include "game/nodes/GEffectNodes.h"
+#include "game/nodes/GHOHintParticlesNode.h"
 #include "game/nodes/GMainMenuTraffic.h"
 #include "game/nodes/GOnceSpawnerNode.h"
 #include "game/nodes/GPathMovableNode.h"
 #include "game/nodes/GPolygonNode.h"
 #include "game/nodes/GRectangleNode.h"
 #include "game/nodes/GTwoSpritesProgressBarNode.h"
+#include "game/nodes/GWeatherParticlesNode.h"
 
 #include "engine/core/NodeFactory.h"
 
@@ -97,6 +100,10 @@ const GameClass LoadedClasses[] = {
     {L"GPedestrianNode", &createNodeOf<GPedestrianNode>},
     {L"GTextTrailNode", &createNodeOf<GTextTrailNode>},
     {L"GOnceSpawnerNode", &createNodeOf<GOnceSpawnerNode>},
+    {L"GPicEffectNode", &createNodeOf<GPicEffectNode>},
+    {L"GFireworkNode", &createNodeOf<GFireworkNode>},
+    {L"GHOHintParticlesNode", &createNodeOf<GHOHintParticlesNode>},
+    {L"GWeatherParticlesNode", &createNodeOf<GWeatherParticlesNode>},
 };
 
 void registerAll(NodeFactory& factory, const GameClass* classes, u32 count)

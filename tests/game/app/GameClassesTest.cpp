@@ -62,7 +62,11 @@ TEST(GameClasses, TheStartUpListComesFirstAndTheLoadingStepAddsTheRest)
                                 {L"GCreditsScene", GCI_CREDITS_SCENE},
                                 {L"GInGameMenuScene", GCI_IN_GAME_MENU_SCENE},
                                 {L"GOptionsScene", GCI_OPTIONS_SCENE},
-                                {L"GPathMovableNode", GCI_PATH_MOVABLE_NODE}};
+                                {L"GPathMovableNode", GCI_PATH_MOVABLE_NODE},
+                                {L"GPicEffectNode", GCI_PIC_EFFECT_NODE},
+                                {L"GFireworkNode", GCI_FIREWORK_NODE},
+                                {L"GHOHintParticlesNode", GCI_HINT_PARTICLES_NODE},
+                                {L"GWeatherParticlesNode", GCI_WEATHER_PARTICLES_NODE}};
     RefPtr<NodeFactory> factory(new NodeFactory());
     registerStartUpClasses(*factory);
     for (const ClassCase& c : startUp)
@@ -112,12 +116,16 @@ TEST(GameClasses, AreKindsOfExactlyTheirAncestorsAndCloneAsTheirOwnClass)
         {L"GMainMenuCarNode", GCI_MAIN_MENU_CAR, mover},
         {L"GMainMenuBikeNode", GCI_MAIN_MENU_BIKE, mover},
         {L"GMainMenuCloudNode", GCI_MAIN_MENU_CLOUD, mover},
+        {L"GPicEffectNode", GCI_PIC_EFFECT_NODE, {ENT_BASE_NODE}},
+        {L"GFireworkNode", GCI_FIREWORK_NODE, {ENT_BASE_NODE}},
+        {L"GHOHintParticlesNode", GCI_HINT_PARTICLES_NODE, {ENT_BASE_NODE}},
+        {L"GWeatherParticlesNode", GCI_WEATHER_PARTICLES_NODE, {ENT_BASE_NODE}},
     };
     for (const ChainCase& c : cases) {
         RefPtr<BaseNode> node(factory->createNode(c.name, ContentId()));
         ASSERT_TRUE(node) << core::stringc(c.name).c_str() << " is registered";
         // The engine's ids and the game's.
-        for (u32 id = 0; id <= GCI_PATH_MOVABLE_NODE + 1; ++id) {
+        for (u32 id = 0; id <= GCI_WEATHER_PARTICLES_NODE + 1; ++id) {
             if (id == ENT_SCENE_MANAGER + 1)
                 id = GCI_BASE_SCENE;
             const bool ancestor =
