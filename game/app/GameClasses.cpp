@@ -16,6 +16,9 @@
 #include "game/nodes/GMainMenuTraffic.h"
 #include "game/nodes/GPathMovableNode.h"
 #include "game/nodes/GRectangleNode.h"
+#include "game/nodes/GSelectGridNode.h"
+#include "game/nodes/GSelfDestructNode.h"
+#include "game/nodes/GShieldEffects.h"
 
 #include "engine/core/NodeFactory.h"
 
@@ -76,6 +79,11 @@ const GameClass LoadedClasses[] = {
     {L"GInGameMenuScene", &createNodeOf<GInGameMenuScene>},
     {L"GOptionsScene", &createNodeOf<GOptionsScene>},
     {L"GPathMovableNode", &createNodeOf<GPathMovableNode>},
+    {L"GShieldStarNode", &createNodeOf<GShieldStarNode>},
+    {L"GShieldEffectNode", &createNodeOf<GShieldEffectNode>},
+    {L"GSelectGridNode", &createNodeOf<GSelectGridNode>},
+    {L"GSelfDestructNode", &createNodeOf<GSelfDestructNode>},
+    {L"GGameShieldEffect", &createNodeOf<GGameShieldEffect>},
 };
 
 void registerAll(NodeFactory& factory, const GameClass* classes, u32 count)
