@@ -93,6 +93,14 @@ const std::vector<ClassInfo>& classes()
         {"GMainMenuBikeNode", "GPathMovableNode", {"InitialVelocityRange"}},
         {"GMainMenuCloudNode", "GPathMovableNode", {"InitialVelocityRange"}},
         {"GMainMenuPedestrianNode", "GPathMovableNode", {"InitialVelocityRange"}},
+        {"GShieldStarNode", "BaseNode", {"Accel1StartTimeRange", "Accel1EndTimeRange", "Accel2StartTimeRange",
+                                         "Accel2EndTimeRange", "VelocityAngleRange", "VelocityRange", "Accel1Range",
+                                         "Accel2Range", "AngleRange", "AngularVelocityRange", "LifeTime"}},
+        {"GShieldEffectNode", "BaseNode", {"Area1Rect1Size", "Area1Rect2Size", "Area2RectSize", "VelocityRange",
+                                           "VelocityPower", "MovingTime", "DisappearWaitTime", "DisappearTime"}},
+        {"GGameShieldEffect", "BaseNode", {"EllipseSizeX", "EllipseSizeY", "AngularVelocity"}},
+        {"GSelectGridNode", "BaseNode", {"GridColor", "FillColor", "CellSize"}},
+        {"GSelfDestructNode", "BaseNode", {"ListenToChildrens", "DestructStateName"}},
     };
     return table;
 }
@@ -179,7 +187,7 @@ void registerStandIns(NodeFactory& factory, std::index_sequence<I...>)
     (factory.registerNodeClass(widen(classes()[I].name), &createStandIn<I>), ...);
 }
 
-constexpr size_t ClassCount = 39;
+constexpr size_t ClassCount = 44;
 
 NodeFactory& factory()
 {
