@@ -79,6 +79,9 @@ void GSelectGridNode::rebuildGrid()
     updateAbsoluteTransform();
     if (explicitLines)
         return;
+    built = true;
+    builtBounds = getBounds();
+    builtCellSize = cellSize;
     lines.set_used(0);
     const f32 w = getBounds().X;
     const f32 h = getBounds().Y;
@@ -113,7 +116,8 @@ void GSelectGridNode::render(RenderList& renderList)
 {
     if (!isVisible())
         return;
-    if (isTransformDirty())
+    const bool gridStale = !explicitLines && (!built || builtBounds != getBounds() || builtCellSize != cellSize);
+    if (isTransformDirty() || gridStale)
         rebuildGrid();
     if (isColorDirty())
         updateAbsoluteColor();

@@ -63,6 +63,12 @@ private:
     video::SColor fillColor{0};
     core::vector2df cellSize{40.f, 40.f};
     core::array<S2DVertex> lines;
+    // What the default grid was last built for: a parent's transform update
+    // reaches the node's transform before its render does, so a change of
+    // Bounds or CellSize is told by these rather than the dirty flag.
+    core::vector3df builtBounds;
+    core::vector2df builtCellSize;
+    bool built = false;
     SMaterial material;
 };
 

@@ -78,6 +78,18 @@ TEST(GSelectGridNode, BuildsLinesAtEveryCellOverItsBounds)
     EXPECT_EQ(v[1].position, point3(0.f, 100.f)) << "a vertical line runs the whole height";
     EXPECT_EQ(v[11].position, point3(100.f, 80.f)) << "a horizontal one the whole width";
     EXPECT_EQ(v[5].color, video::SColor(0xFF00FF00));
+
+    // Under a parent, whose render brings the children's transforms up to
+    // date first; and again when the Bounds change.
+    RefPtr<BaseNode> parent(new BaseNode(ContentId(), nullptr, nullptr));
+    parent->addChild(grid.node.get());
+    RenderList items;
+    parent->render(items);
+    EXPECT_EQ(grid.node->getLineVertices().size(), 12u);
+    grid.node->setBounds(point3(40.f, 40.f));
+    parent->updateAbsoluteTransform();
+    parent->render(items);
+    EXPECT_EQ(grid.node->getLineVertices().size(), 8u) << "rebuilt for the new Bounds";
 }
 
 TEST(GSelectGridNode, DrawsItsTintedFillAndItsLinesInTheGridColour)
