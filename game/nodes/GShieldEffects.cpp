@@ -146,6 +146,8 @@ void GGameShieldEffect::onLoaded()
     heliNode = RefPtr<BaseNode>::share(holder ? holder->findChild(n.heli, 1) : nullptr);
     heliSprite = RefPtr<SpriteNode>::share(childSprite(heliNode.get(), n.heli));
     ray = RefPtr<SpriteNode>::share(childSprite(heliNode.get(), n.ray));
+    if (building && getParent() != building)
+        building = nullptr;
     if (building && hasAllParts())
         layOut();
 }
