@@ -416,7 +416,7 @@ void GShieldStarNode::start()
     remainingLife = lifeTime;
     const auto bound = [&](const core::vector2df& range) {
         const s64 at = s64(remainingLife) - s64(r->randomInt(wholeMs(range.X), wholeMs(range.Y)));
-        return s32(at < std::numeric_limits<s32>::min() ? std::numeric_limits<s32>::min() : at);
+        return s32(core::clamp<s64>(at, std::numeric_limits<s32>::min(), std::numeric_limits<s32>::max()));
     };
     accel1Start = bound(accel1StartTimeRange);
     accel1End = bound(accel1EndTimeRange);

@@ -422,16 +422,23 @@ TEST(GShieldStarNode, DrawsItsStartInOrderAndLivesTwoSecondsUnlessToldOtherwise)
     EXPECT_EQ(star->getParent(), nullptr) << "gone after the 2000 ms it lives by default";
 }
 
-TEST(GShieldStarNode, WithoutAccelerationTimesItNeverAccelerates)
+TEST(GShieldStarNode, WithoutAccelerationTimesOrWithTimesBeyondItsLifeItNeverAccelerates)
 {
-    TestScene scene;
-    RefPtr<GShieldStarNode> star = readNode<GShieldStarNode>(
-        element("GShieldStarNode", vector2d("VelocityRange", "50;50") + vector2d("Accel1Range", "1000;1000") +
-                                       vector2d("Accel2Range", "1000;1000")));
-    ASSERT_TRUE(star);
-    scene.add(star.get());
-    renderOnce(star.get());
-    scene.advance(600, 30);
-    EXPECT_EQ(star->getSpeed(), 50.f);
-    EXPECT_NEAR(star->getPosition().X, 30.f, 0.001f);
+    // No times, and spans wholly before its start or after its end, at times
+    // no whole number of milliseconds holds.
+    for (const std::string& times :
+         {std::string(), vector2d("Accel1StartTimeRange", "-4e20;-4e20") + vector2d("Accel1EndTimeRange", "-3e9;-3e9") +
+                             vector2d("Accel2StartTimeRange", "3e9;3e9") + vector2d("Accel2EndTimeRange", "4e9;4e9")}) {
+        TestScene scene;
+        RefPtr<GShieldStarNode> star = readNode<GShieldStarNode>(element(
+            "GShieldStarNode",
+            vector2d("VelocityRange", "50;50") + vector2d("Accel1Range", "1000;1000") + vector2d("Accel2Range", "1000;1000") +
+                times));
+        ASSERT_TRUE(star);
+        scene.add(star.get());
+        renderOnce(star.get());
+        scene.advance(600, 30);
+        EXPECT_EQ(star->getSpeed(), 50.f) << times;
+        EXPECT_NEAR(star->getPosition().X, 30.f, 0.001f) << times;
+    }
 }
