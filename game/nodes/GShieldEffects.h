@@ -27,7 +27,8 @@
 // its origin (a band on a side drawn at random), flies in MovingTime ms on a path
 // eased by VelocityPower to a random point of Area2RectSize, waits
 // DisappearWaitTime ms, fades out over DisappearTime ms and leaves its
-// parent. "VelocityRange" is published for old files and does nothing.
+// parent. "VelocityRange" does nothing: it is published for code and
+// animation only, and files neither give nor keep it.
 //
 // GShieldStarNode: a star. It flies in a direction drawn from
 // VelocityAngleRange (degrees) at a speed drawn from VelocityRange (pixels
