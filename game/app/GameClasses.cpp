@@ -27,6 +27,9 @@
 #include "game/nodes/GRectangleNode.h"
 #include "game/nodes/GTwoSpritesProgressBarNode.h"
 #include "game/nodes/GWeatherParticlesNode.h"
+#include "game/nodes/GSelectGridNode.h"
+#include "game/nodes/GSelfDestructNode.h"
+#include "game/nodes/GShieldEffects.h"
 
 #include "engine/core/NodeFactory.h"
 
@@ -104,6 +107,11 @@ const GameClass LoadedClasses[] = {
     {L"GFireworkNode", &createNodeOf<GFireworkNode>},
     {L"GHOHintParticlesNode", &createNodeOf<GHOHintParticlesNode>},
     {L"GWeatherParticlesNode", &createNodeOf<GWeatherParticlesNode>},
+    {L"GShieldStarNode", &createNodeOf<GShieldStarNode>},
+    {L"GShieldEffectNode", &createNodeOf<GShieldEffectNode>},
+    {L"GSelectGridNode", &createNodeOf<GSelectGridNode>},
+    {L"GSelfDestructNode", &createNodeOf<GSelfDestructNode>},
+    {L"GGameShieldEffect", &createNodeOf<GGameShieldEffect>},
 };
 
 void registerAll(NodeFactory& factory, const GameClass* classes, u32 count)

@@ -1,7 +1,8 @@
 #pragma once
 // Screenshots compared with committed reference pictures (PNG files in
-// tests/data/scene). A mismatch, or a missing reference, writes the
-// screenshot beside the test program as <name>.actual.png for a look.
+// tests/data/scene, or another folder of tests/data). A mismatch, or a
+// missing reference, writes the screenshot beside the test program as
+// <name>.actual.png for a look.
 
 #include "engine/core/FileObjects.h"
 #include "engine/resources/Image.h"
@@ -19,12 +20,12 @@ namespace enginetest {
 // channel.
 inline testing::AssertionResult matchesReference(engine::IImage* shot, engine::u32 width, engine::u32 height,
                                                  const std::string& name, engine::s32 tolerance = 10,
-                                                 engine::u32 maxOff = 0)
+                                                 engine::u32 maxOff = 0, const std::string& folder = "scene")
 {
     using namespace engine;
     if (!shot || shot->getDimension().Width < width || shot->getDimension().Height < height)
         return testing::AssertionFailure() << "no screenshot of " << width << " x " << height;
-    const std::string reference = std::string(ENGINE_TEST_DATA_DIR) + "/scene/" + name + ".png";
+    const std::string reference = std::string(ENGINE_TEST_DATA_DIR) + "/" + folder + "/" + name + ".png";
     RefPtr<CImage> expected;
     if (RefPtr<ReadFile> file{openReadFile(core::stringw(reference.c_str()))})
         expected.reset(getImageLoaderRegistry()->loadImage(file.get(), ContentId()));
