@@ -84,8 +84,9 @@ TEST(GGameEvents, EveryClassAnswersItsIdTheGameCategoryAndTheSharedName)
         EXPECT_EQ(event->isKindOf(4112), entry.request) << "only the building requests are kinds of 4112";
         EXPECT_FALSE(event->isKindOf(4099)) << "no event is of the unused id";
         for (const Identity& other : table) {
-            if (other.typeId != entry.typeId && other.typeId != 4096)
+            if (other.typeId != entry.typeId && other.typeId != 4096) {
                 EXPECT_FALSE(event->isKindOf(other.typeId)) << "not a kind of " << other.typeId;
+            }
         }
     }
 }
