@@ -13,6 +13,7 @@
 #include "game/app/GMainMenuScene.h"
 #include "game/app/GOptionsScene.h"
 #include "game/app/GSelectPlayerScenes.h"
+#include "game/level/GBuildingNode.h"
 #include "game/nodes/GMainMenuTraffic.h"
 #include "game/nodes/GPathMovableNode.h"
 #include "game/nodes/GRectangleNode.h"
@@ -75,6 +76,7 @@ const GameClass LoadedClasses[] = {
     {L"GCreditsScene", &createNodeOf<GCreditsScene>},
     {L"GInGameMenuScene", &createNodeOf<GInGameMenuScene>},
     {L"GOptionsScene", &createNodeOf<GOptionsScene>},
+    {L"GBuildingNode", &createNodeOf<GBuildingNode>},
     {L"GPathMovableNode", &createNodeOf<GPathMovableNode>},
 };
 
