@@ -463,14 +463,21 @@ void GBuildingNode::updateFeatures(s32 elapsedMs)
         }
         g.remaining = 0;
         if (g.state == 1) {
+            // The last quarter is counted over the run's own serve area,
+            // before the feature leaves it.
             const bool paid = g.paysIncome != 0;
+            f32 lastQuarter = 0.f;
+            if (paid)
+                lastQuarter = featureIncomeQuarter(getServedGuests(description.get()), description->getServeBoostedIncome());
             g.state = 2;
             g.remaining = feature.rechargeTime;
             stopRunningFeatureStates(static_cast<s32>(i));
             stopStateSound();
             playNodeState(icon, BuildingContent::Recharging);
-            if (paid)
-                pay();
+            if (paid) {
+                RefPtr<CEvent> income(new GFeatureIncomeEvent(this, lastQuarter));
+                sendFeatureEvent(income.get());
+            }
             playNodeState(findChild(BuildingContent::FeatureNode), BuildingContent::Stop);
             RefPtr<CEvent> finished(new GFeatureFinishedEvent(this, static_cast<s32>(i)));
             sendFeatureEvent(finished.get());

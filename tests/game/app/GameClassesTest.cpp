@@ -62,6 +62,7 @@ TEST(GameClasses, TheStartUpListComesFirstAndTheLoadingStepAddsTheRest)
                                 {L"GCreditsScene", GCI_CREDITS_SCENE},
                                 {L"GInGameMenuScene", GCI_IN_GAME_MENU_SCENE},
                                 {L"GOptionsScene", GCI_OPTIONS_SCENE},
+                                {L"GBuildingNode", GCI_BUILDING_NODE},
                                 {L"GPathMovableNode", GCI_PATH_MOVABLE_NODE}};
     RefPtr<NodeFactory> factory(new NodeFactory());
     registerStartUpClasses(*factory);
@@ -107,6 +108,7 @@ TEST(GameClasses, AreKindsOfExactlyTheirAncestorsAndCloneAsTheirOwnClass)
         {L"GInGameMenuScene", GCI_IN_GAME_MENU_SCENE, scene},
         {L"GOptionsScene", GCI_OPTIONS_SCENE, scene},
         {L"GRectangleNode", GCI_RECTANGLE_NODE, {ENT_BASE_NODE}},
+        {L"GBuildingNode", GCI_BUILDING_NODE, {ENT_CONTROL_NODE, ENT_BASE_NODE}},
         {L"GPathMovableNode", GCI_PATH_MOVABLE_NODE, {ENT_BASE_NODE}},
         {L"GMainMenuPedestrianNode", GCI_MAIN_MENU_PEDESTRIAN, mover},
         {L"GMainMenuCarNode", GCI_MAIN_MENU_CAR, mover},
