@@ -264,6 +264,9 @@ public:
     NameId getShownEffectsName() const { return shownEffectsName; }
     // Whether the node is one of this building's money letters.
     static bool isMoneyLetter(const BaseNode* node);
+    // The smile's picture for a shown bonus: red below 0, blue below 15,
+    // else green.
+    static const wchar_t* smilePicture(s32 shownValue);
 
 private:
     friend class GBuildingNodeAccess;

@@ -111,6 +111,13 @@ bool GBuildingNode::isMoneyLetter(const BaseNode* node)
     return node && dynamic_cast<const GMoneyLetter*>(node->getUserData()) != nullptr;
 }
 
+const wchar_t* GBuildingNode::smilePicture(s32 shownValue)
+{
+    if (shownValue < 0)
+        return BuildingContent::SmileRed;
+    return shownValue < 15 ? BuildingContent::SmileBlue : BuildingContent::SmileGreen;
+}
+
 // ---- template ------------------------------------------------------------------------------
 
 void GBuildingNode::applyTemplate()
@@ -221,8 +228,7 @@ void GBuildingNode::refreshSmileIcon(bool useValue, s32 value)
     text += v;
     text += L"%";
     setText(smileIcon, text);
-    const wchar_t* picture =
-        v < 0 ? BuildingContent::SmileRed : (v < 15 ? BuildingContent::SmileBlue : BuildingContent::SmileGreen);
+    const wchar_t* picture = smilePicture(v);
     if (SpriteNode* sprite = nodeCast<SpriteNode>(smileIcon->getChild(0))) {
         if (CContentManager* content = getContentManager()) {
             RefPtr<CAtlasTexture> frame(content->getAtlasTexture(picture, false));

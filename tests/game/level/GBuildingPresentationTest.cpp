@@ -1,0 +1,192 @@
+#include "BuildingTestLevel.h"
+
+#include "game/level/BuildingContentNames.h"
+
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "engine/scene/TextNode.h"
+
+#include <gtest/gtest.h>
+
+using namespace gametest;
+
+namespace {
+
+// A node that counts the states it is given.
+class StateCounter : public BaseNode {
+public:
+    StateCounter(const char* name, BaseNode* parent) : BaseNode(ContentId(), parent, nullptr)
+    {
+        setName(NameId(name));
+        drop();
+    }
+    void setState(NameId state, StateFallback fallback = nullptr) override
+    {
+        ++counts[state.getId()];
+        BaseNode::setState(state, fallback);
+    }
+    BaseNode* clone(BaseNode* parent, SceneManager* manager) override { return cloneAs<StateCounter>(parent, manager); }
+    StateCounter(const ContentId& id, BaseNode* parent, SceneManager* manager) : BaseNode(id, parent, manager) {}
+    int count(NameId state) const
+    {
+        auto it = counts.find(state.getId());
+        return it == counts.end() ? 0 : it->second;
+    }
+
+    std::map<s32, int> counts;
+};
+
+BaseNode* plain(const char* name, BaseNode* parent)
+{
+    BaseNode* node = new BaseNode(ContentId(), parent, nullptr);
+    node->setName(NameId(name));
+    node->drop();
+    return node;
+}
+
+TextNode* text(const char* name, BaseNode* parent)
+{
+    TextNode* node = new TextNode(ContentId(), parent, nullptr);
+    node->setName(NameId(name));
+    node->drop();
+    return node;
+}
+
+// A dial: "Progress" with a background, a sector and a pointer.
+BaseNode* dial(BaseNode* parent)
+{
+    BaseNode* progress = plain("Progress", parent);
+    plain("Back", progress);
+    new StateCounter("Sector", progress);
+    plain("Pointer", progress);
+    return progress;
+}
+
+// The collection: a "Hotel" template with the badges, "RepairIcon" and
+// "ServeArea".
+RefPtr<TemplateCollectionNode> templates()
+{
+    RefPtr<TemplateCollectionNode> collection(new TemplateCollectionNode(ContentId(), nullptr, nullptr));
+    BaseNode* hotel = plain("Hotel", collection.get());
+    TextNode* smile = text("SmileIcon", hotel);
+    SpriteNode* picture = new SpriteNode(ContentId(), smile, nullptr);
+    picture->drop();
+    text("IncomeBonusText", smile);
+    text("RatingText", hotel);
+    text("WorkersText", hotel);
+    BaseNode* forSale = plain("ForSaleNode", hotel);
+    dial(forSale);
+    text("PriceText", hotel);
+    BaseNode* phone = plain("PhoneIcon", hotel);
+    dial(phone);
+    plain("RepairIcon", collection.get());
+    plain("ServeArea", collection.get());
+    collection->onLoaded();
+    return collection;
+}
+
+struct Stage {
+    Stage() : manager(new SceneManager(ContentId(), nullptr, nullptr))
+    {
+        manager->setTemplateCollection(templates().get());
+        parent = plain("Level", manager.get());
+        parent->setSceneManager(manager.get(), nullptr);
+    }
+    // A place of the level on the stage with its template applied.
+    GBuildingNode& place(const RefPtr<GBuildingDescription>& description, bool owned = true)
+    {
+        GBuildingNode& b = level.addPlace(static_cast<s32>(level.buildings.size()), description, owned);
+        parent->addChild(&b);
+        b.setSceneManager(manager.get(), nullptr);
+        b.setTemplateName(NameId("Hotel"));
+        b.applyTemplate();
+        return b;
+    }
+
+    BuildingTestLevel level;
+    RefPtr<SceneManager> manager;
+    BaseNode* parent = nullptr;
+};
+
+BaseNode* badge(GBuildingNode& b, const char* name) { return b.getTemplateRoot()->findChild(NameId(name)); }
+
+core::stringw textOf(BaseNode* node) { return nodeCast<TextNode>(node)->getText(); }
+
+} // namespace
+
+TEST(GBuildingPresentation, TheSmileShowsTheBonusWithItsSignAndColour)
+{
+    EXPECT_STREQ(GBuildingNode::smilePicture(-1), L"levels/common/Smiles/Red.png");
+    EXPECT_STREQ(GBuildingNode::smilePicture(14), L"levels/common/Smiles/Blue.png");
+    EXPECT_STREQ(GBuildingNode::smilePicture(15), L"levels/common/Smiles/Green.png");
+
+    Stage stage;
+    GBuildingNode& hotel = stage.place(building("Hotel", 0, 1));
+    BaseNode* smile = badge(hotel, "SmileIcon");
+    ASSERT_TRUE(smile);
+    EXPECT_FALSE(smile->isVisible()) << "no bonus shown, none of its own: no smile";
+    hotel.refreshSmileIcon(true, 14);
+    EXPECT_TRUE(smile->isVisible());
+    EXPECT_EQ(textOf(smile), core::stringw(L"+14%"));
+    hotel.refreshSmileIcon(true, -3);
+    EXPECT_EQ(textOf(smile), core::stringw(L"-3%"));
+    hotel.refreshSmileIcon(true, 0);
+    EXPECT_FALSE(smile->isVisible());
+
+    stage.level.configuration = RefPtr<GLevelConfiguration>(new GLevelConfiguration);
+    stage.level.configuration->getModifiers().prIncomeBonus = 20.f;
+    hotel.setLevelConfiguration(stage.level.configuration.get());
+    EXPECT_EQ(textOf(smile), core::stringw(L"+20%")) << "the own bonus after a recomputation";
+    hotel.refreshSmileIcon(true, -5);
+    EXPECT_EQ(textOf(smile), core::stringw(L"-5%")) << "a preview of 0 or less has no plus, whatever the own bonus";
+}
+
+TEST(GBuildingPresentation, TheBuyersDialShowsOnlyWhileARequestWaitsAndAlertsOnce)
+{
+    Stage stage;
+    GBuildingNode& hotel = stage.place(building("Hotel", 0, 1, floatProperty("SellPrice", 5000.f)));
+    BaseNode* phone = badge(hotel, "PhoneIcon");
+    ASSERT_TRUE(phone);
+    hotel.setOnSale(true, 0, 1.f, false);
+    EXPECT_FALSE(phone->isVisible()) << "on sale without a buyer: no phone";
+    hotel.setBuyRequest(true);
+    EXPECT_TRUE(phone->isVisible());
+    hotel.setBuyRequest(false);
+    EXPECT_FALSE(phone->isVisible());
+
+    BaseNode* progress = phone->findChild(NameId("Progress"));
+    auto* sector = static_cast<StateCounter*>(progress->getChild(1));
+    const NameId alert("Alert");
+    hotel.setProgressArc(progress, 0.5f);
+    EXPECT_EQ(progress->getChild(2)->getRotation().Z, 180.f) << "the pointer turns with the value";
+    hotel.setProgressArc(progress, 0.8f);
+    hotel.setProgressArc(progress, 0.9f);
+    EXPECT_EQ(sector->count(alert), 1) << "past 0.75 the dial alerts once, not on every tick";
+    hotel.setProgressArc(progress, 0.f);
+    hotel.setProgressArc(progress, 0.8f);
+    EXPECT_EQ(sector->count(alert), 2) << "a dial that starts again alerts again";
+}
+
+TEST(GBuildingPresentation, TheTemplateGivesTheBadgesAndTheServiceIcons)
+{
+    Stage stage;
+    GBuildingNode& hotel = stage.place(building("Hotel", 0, 1, floatProperty("SellPrice", 12500.f)), false);
+    EXPECT_TRUE(hotel.getServeAreaNode()) << "the serve-area grid is cloned from its template";
+    EXPECT_FALSE(hotel.getServeAreaNode()->isVisible());
+    hotel.setOnSale(true, 0, 1.f, false);
+    EXPECT_EQ(textOf(badge(hotel, "PriceText")).size() > 0, true) << "the price is written";
+
+    ASSERT_TRUE(hotel.setServiceState(ESV_BROKEN));
+    BaseNode* icon = hotel.findChild(NameId("RepairIcon"), 1);
+    ASSERT_TRUE(icon) << "a broken building shows the repair icon";
+    hotel.setCanBeBroken(false);
+    hotel.setServiceState(ESV_IN_SERVICE);
+    EXPECT_FALSE(hotel.setServiceState(ESV_BROKEN)) << "refused while the building cannot break";
+    EXPECT_EQ(hotel.getServiceState(), ESV_IN_SERVICE);
+
+    hotel.showWorkersCount(3);
+    EXPECT_EQ(textOf(badge(hotel, "WorkersText")), core::stringw(L"x3"));
+    hotel.showWorkersCount(0);
+    EXPECT_FALSE(badge(hotel, "WorkersText")->isVisible());
+}
