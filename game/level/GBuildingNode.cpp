@@ -509,7 +509,9 @@ bool GBuildingNode::update(u32 elapsedMs)
 void GBuildingNode::saveProgress(Properties& out) const
 {
     out.addString("B", description ? description->getName().getString() : core::stringc());
-    if (previousDescription)
+    // The place's first description follows the empty one it was made
+    // with, which is no building of the catalogue.
+    if (previousDescription && previousDescription->getName() != NameId())
         out.addString("OB", previousDescription->getName().getString());
     out.addString("Own", owned ? "1" : "0");
     if (onSale || buyRequest) {
