@@ -117,7 +117,7 @@ void splitNames(const core::stringc& text, core::array<NameId>& out)
     for (s32 i = 0; i <= length; ++i) {
         if (i == length || text[i] == ';') {
             if (i > start)
-                out.push_back(NameId(text.subString(start, i - start)));
+                out.push_back(NameId(core::stringc(text.c_str() + start, static_cast<u32>(i - start))));
             start = i + 1;
         }
     }
@@ -492,8 +492,8 @@ bool GBuildingNode::update(u32 elapsedMs)
     if (level && level->isPaused())
         return true;
     const s32 elapsed = elapsedMs > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<s32>(elapsedMs);
-    if (description && isSpecialBuildingType(description->getType()))
-        layoutFeatureIcons();
+    if (feature1Icon && description && isSpecialBuildingType(description->getType()))
+        feature1Icon->setPosition(core::vector3df(featureIconAnchors[0], featureIconAnchors[1], featureIconAnchors[2]));
     letterTimer = addSaturated(letterTimer, elapsed);
     serviceTimer = addSaturated(serviceTimer, elapsed);
     if (purchaseCountdown >= 0)
