@@ -7,6 +7,8 @@
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 using namespace gametest;
@@ -189,4 +191,24 @@ TEST(GBuildingPresentation, TheTemplateGivesTheBadgesAndTheServiceIcons)
     EXPECT_EQ(textOf(badge(hotel, "WorkersText")), core::stringw(L"x3"));
     hotel.showWorkersCount(0);
     EXPECT_FALSE(badge(hotel, "WorkersText")->isVisible());
+}
+
+TEST(GBuildingPresentation, AMissingTemplateOrDescriptionIsLoggedAndChangesNothing)
+{
+    Stage stage;
+    GBuildingNode& hotel = stage.place(building("Hotel", 0, 1));
+    enginetest::LogCapture log;
+    hotel.setTemplateName(NameId("NoSuchBuilding"));
+    hotel.setDescription(nullptr, false, false);
+    EXPECT_FALSE(hotel.setServiceState(7));
+    const std::string text = log.text();
+    EXPECT_NE(text.find("no template \"NoSuchBuilding\""), std::string::npos) << text;
+    EXPECT_NE(text.find("no building description"), std::string::npos) << text;
+    EXPECT_NE(text.find("unknown service state 7"), std::string::npos) << text;
+    EXPECT_EQ(hotel.getDescription()->getName(), NameId("Hotel")) << "the description stays";
+    EXPECT_EQ(hotel.getServiceState(), ESV_IN_SERVICE);
+    EXPECT_FALSE(badge(hotel, "SmileIcon")) << "without a template there are no badges, and nothing breaks";
+    hotel.refreshSmileIcon(true, 20);
+    hotel.setOnSale(true, 0, 1.f, true);
+    hotel.setBuyRequest(true);
 }
