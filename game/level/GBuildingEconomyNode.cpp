@@ -76,7 +76,7 @@ const core::array<GServeAreaDescription>& GBuildingNode::serveAreasOf(const GBui
 }
 
 void GBuildingNode::getBuildingsInServeArea(const GBuildingDescription* of, core::array<GBuildingNode*>& out,
-                                            s32 serveArea) const
+                                            s32 serveArea, bool forHighlight) const
 {
     out.set_used(0);
     if (!of || !level || placeIndex < 0)
@@ -92,17 +92,28 @@ void GBuildingNode::getBuildingsInServeArea(const GBuildingDescription* of, core
                 return;
         out.push_back(b);
     };
+    bool occupierMet = false;
     const u32 count = level->getBuildingCount();
     for (u32 i = 0; i < count; ++i) {
         GBuildingNode* other = level->getBuilding(i);
         if (!other || other == this || !pointsCover(records, placeIndex, other->placeIndex))
             continue;
+        if (other->coveredByOccupier ||
+            (other->description && other->description->getType() > EBT_DECORATION))
+            occupierMet = true;
         if (occupier && other->coveredByOccupier && !replaced) {
             replaced = true;
             addOnce(occupier);
             continue;
         }
         addOnce(other);
+    }
+    if (forHighlight && occupier && occupierMet) {
+        for (u32 i = 0; i < count; ++i) {
+            GBuildingNode* other = level->getBuilding(i);
+            if (other && other->coveredByOccupier)
+                addOnce(other);
+        }
     }
 }
 

@@ -188,8 +188,10 @@ public:
     // The other buildings covered by the serve area in use of the
     // description standing here, each once; serveArea -1 follows the
     // running feature, 0 to 2 choose one.
+    // forHighlight adds every place the occupying building covers as well
+    // when a matched place lies under it or is of a special building.
     void getBuildingsInServeArea(const GBuildingDescription* of, core::array<GBuildingNode*>& out,
-                                 s32 serveArea = -1) const;
+                                 s32 serveArea = -1, bool forHighlight = false) const;
     // 0 the plain serve area, 1 and 2 those of the running features.
     s32 getActiveServeArea() const;
     const GNeighbourEffects& getNeighbourEffects() const { return effects; }

@@ -549,7 +549,7 @@ void GBuildingNode::showServeAreaEffects(const GBuildingDescription* of, bool pr
         return;
     shownEffectsName = of->getName();
     core::array<GBuildingNode*> area;
-    getBuildingsInServeArea(of, area, featureIndex >= 0 ? featureIndex + 1 : -1);
+    getBuildingsInServeArea(of, area, featureIndex >= 0 ? featureIndex + 1 : -1, true);
     SceneManager* manager = getSceneManager();
     TemplateCollectionNode* templates = manager ? manager->getTemplateCollection() : nullptr;
     BaseNode* marker = templates ? templates->getTemplate(BuildingContent::ServeArea) : nullptr;

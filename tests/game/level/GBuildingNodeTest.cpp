@@ -373,3 +373,29 @@ TEST(GBuildingNode, LettersOfEveryTemplateAreRemovedWhenTheyDisappear)
     ASSERT_EQ(place->getChildCount(), 1u) << "a jackpot letter leaves like a plain one; other children stay";
     EXPECT_FALSE(GBuildingNode::isMoneyLetter(place->getChild(0)));
 }
+
+TEST(GBuildingNode, AreaSearchesCountTheOccupyingBuildingOnceForItsPlaces)
+{
+    BuildingTestLevel level;
+    RefPtr<GBuildingDescription> lot = building("BuildingPlace", 0, 0);
+    GBuildingNode& park = level.addPlace(0, building("Park", 3, 1, "",
+                                                     "<ServeArea Name=\"Park\" ServeIncome=\"1\"><Area Value=\"1;0\"/>"
+                                                     "<Area Value=\"2;0\"/><Area Value=\"3;0\"/></ServeArea>"));
+    GBuildingNode& under1 = level.addPlace(1, lot);
+    GBuildingNode& under2 = level.addPlace(2, lot);
+    GBuildingNode& hotel = level.addPlace(3, building("Hotel", 0, 1, intProperty("GuestsCount", 10)));
+    GBuildingNode& palace = level.addPlace(9, building("Palace", 0, 1, intProperty("GuestsCount", 50)));
+    under1.setCoveredByOccupier(true);
+    under2.setCoveredByOccupier(true);
+    level.occupier = &palace;
+
+    core::array<GBuildingNode*> area;
+    park.getBuildingsInServeArea(park.getDescription(), area);
+    ASSERT_EQ(area.size(), 3u);
+    EXPECT_EQ(area[0], &palace) << "the first covered place counts the occupying building";
+    EXPECT_EQ(area[1], &under2) << "later covered places are not replaced";
+    EXPECT_EQ(area[2], &hotel);
+    EXPECT_FLOAT_EQ(park.getAreaIncome(park.getDescription()), 60.f) << "the palace's 50 guests and the hotel's 10";
+    park.getBuildingsInServeArea(park.getDescription(), area, -1, true);
+    EXPECT_EQ(area.size(), 4u) << "a highlight shows every place under the occupying building";
+}
