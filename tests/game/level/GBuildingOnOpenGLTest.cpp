@@ -106,11 +106,11 @@ TEST_F(GBuildingOnOpenGLTest, ThePlacesMainLooksMatchTheirReferencePicture)
     parent->removeAllChildren();
 
     if (const char* out = std::getenv("BUILDING_PLACES_PICTURE")) {
-        RefPtr<WriteFile> file(openWriteFile(core::stringw(out), false));
+        RefPtr<engine::WriteFile> file(openWriteFile(core::stringw(out), false));
         ASSERT_TRUE(file && getImageLoaderRegistry()->writeImage(drawn.get(), file.get(), nullptr));
         GTEST_SKIP() << "picture written to " << out;
     }
-    RefPtr<ReadFile> file(openReadFile(core::stringw(ENGINE_TEST_DATA_DIR "/game/level/BuildingPlaces.png")));
+    RefPtr<engine::ReadFile> file(openReadFile(core::stringw(ENGINE_TEST_DATA_DIR "/game/level/BuildingPlaces.png")));
     ASSERT_TRUE(file) << "the reference picture is committed";
     RefPtr<CImage> reference(getImageLoaderRegistry()->loadImage(file.get(), ContentId()));
     ASSERT_TRUE(reference && reference->getDimension() == drawn->getDimension());
