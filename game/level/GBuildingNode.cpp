@@ -269,6 +269,11 @@ void GBuildingNode::setDescription(const GBuildingDescription* newDescription, b
 
 void GBuildingNode::setState(s32 newState, IBuildingTask* newTask)
 {
+    if (!isKnownState(newState)) {
+        logError(core::stringw(L"Building place \"") + core::stringw(getName().getString()) +
+                 L"\": unknown building state " + core::stringw(newState));
+        return;
+    }
     if (newState == EBS_DEMOLITION) {
         for (u32 i = 0; i < featureStates.size(); ++i)
             if (featureStates[i].state == 1)

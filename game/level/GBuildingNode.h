@@ -126,7 +126,8 @@ public:
     // state saved by saveRestoreState; with claim, claims the served
     // neighbours. A null description is refused (logged).
     void setDescription(const GBuildingDescription* newDescription, bool restoring, bool claim);
-    // The state, and the task that works on the place (lent).
+    // The state, and the task that works on the place (lent); an unknown
+    // state is logged and changes nothing.
     void setState(s32 newState, IBuildingTask* newTask);
     using ControlNode::setState;
     // False (nothing changed) for 1 while the building cannot be broken.

@@ -201,10 +201,13 @@ TEST(GBuildingPresentation, AMissingTemplateOrDescriptionIsLoggedAndChangesNothi
     hotel.setTemplateName(NameId("NoSuchBuilding"));
     hotel.setDescription(nullptr, false, false);
     EXPECT_FALSE(hotel.setServiceState(7));
+    hotel.setState(5, nullptr);
     const std::string text = log.text();
     EXPECT_NE(text.find("no template \"NoSuchBuilding\""), std::string::npos) << text;
     EXPECT_NE(text.find("no building description"), std::string::npos) << text;
     EXPECT_NE(text.find("unknown service state 7"), std::string::npos) << text;
+    EXPECT_NE(text.find("unknown building state 5"), std::string::npos) << text;
+    EXPECT_EQ(hotel.getState(), EBS_IDLE);
     EXPECT_EQ(hotel.getDescription()->getName(), NameId("Hotel")) << "the description stays";
     EXPECT_EQ(hotel.getServiceState(), ESV_IN_SERVICE);
     EXPECT_FALSE(badge(hotel, "SmileIcon")) << "without a template there are no badges, and nothing breaks";
