@@ -399,3 +399,34 @@ TEST(GBuildingNode, AreaSearchesCountTheOccupyingBuildingOnceForItsPlaces)
     park.getBuildingsInServeArea(park.getDescription(), area, -1, true);
     EXPECT_EQ(area.size(), 4u) << "a highlight shows every place under the occupying building";
 }
+
+TEST(GBuildingNode, TheServeAreaOutlineLeavesOutTheEdgesOfNeighbouringCells)
+{
+    BuildingTestLevel level;
+    GBuildingNode& park = level.addPlace(0, building("Park", 3, 1, "",
+                                                     "<ServeArea Name=\"Park\" IncomeBonus=\"5\"><Area Value=\"1;0\"/>"
+                                                     "<Area Value=\"2;0\"/><Area Value=\"1;1\"/></ServeArea>"));
+    RefPtr<GBuildingDescription> hotel = building("Hotel", 0, 1);
+    const struct {
+        s32 place;
+        f32 x, y;
+    } cells[] = {{1, 100.f, 0.f}, {2, 200.f, 0.f}, {7, 105.f, 110.f}};
+    for (const auto& c : cells) {
+        GBuildingNode& b = level.addPlace(c.place, hotel);
+        b.setPosition(core::vector3df(c.x, c.y, 0.f));
+        b.setBounds(core::vector3df(100.f, 100.f, 0.f));
+    }
+    park.showServeAreaEffects(park.getDescription(), false, true, -1);
+    EXPECT_EQ(park.getShownEffectsName(), NameId("Park"));
+    EXPECT_EQ(park.getServeAreaOutline().size(), 12u - 4u)
+        << "three cells give twelve edges; the two shared ones (within 20 units) leave, each pair";
+    park.clearAllHighlights();
+    EXPECT_TRUE(park.getServeAreaOutline().empty());
+
+    level.configuration = RefPtr<GLevelConfiguration>(new GLevelConfiguration);
+    level.configuration->getModifiers().truckStationRemovesPollution = true;
+    GBuildingNode& truck = level.addPlace(8, building("TruckStation", 5, 1));
+    truck.setServiceState(ESV_IN_SERVICE);
+    truck.showServeAreaEffects(truck.getDescription(), false, true, -1);
+    EXPECT_EQ(truck.getShownEffectsName(), NameId()) << "a truck station that removes pollution shows nothing";
+}
