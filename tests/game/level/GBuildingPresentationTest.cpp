@@ -83,6 +83,9 @@ RefPtr<TemplateCollectionNode> templates()
     BaseNode* phone = plain("PhoneIcon", hotel);
     dial(phone);
     plain("RepairIcon", collection.get());
+    BaseNode* letter = plain("MoneyLetterUp", collection.get());
+    text("Text", letter);
+    dial(letter);
     plain("ServeArea", collection.get());
     collection->onLoaded();
     return collection;
@@ -214,4 +217,50 @@ TEST(GBuildingPresentation, AMissingTemplateOrDescriptionIsLoggedAndChangesNothi
     hotel.refreshSmileIcon(true, 20);
     hotel.setOnSale(true, 0, 1.f, true);
     hotel.setBuyRequest(true);
+}
+
+TEST(GBuildingPresentation, JackpotLettersComeAtTheirDrawnTimesWithTheirMoney)
+{
+    Stage stage;
+    GBuildingNode& casino = stage.place(building("Hotel", 0, 1,
+                                                 floatProperty("Income", 1000.f) +
+                                                     "<vector2d Name=\"JackPotTimeRange\" Value=\"2000;2000\"/>"
+                                                     "<vector2d Name=\"JackPotWaitTimeRange\" Value=\"500;500\"/>"
+                                                     "<vector2d Name=\"JackPotMoneyRange\" Value=\"0.5;0.5\"/>"));
+    casino.update(50);
+    EXPECT_EQ(casino.getNextJackpotTime(), 2000) << "the first tick past the start draws the time";
+    EXPECT_TRUE(stage.level.letters.empty());
+    for (int i = 0; i < 40; ++i)
+        casino.update(50);
+    EXPECT_TRUE(stage.level.letters.empty()) << "not before the time is exceeded";
+    casino.update(50);
+    ASSERT_EQ(stage.level.letters.size(), 1u) << "one letter once the drawn time has passed";
+    const GMoneyLetter& record = *stage.level.letters[0];
+    EXPECT_FLOAT_EQ(record.money, 600.f) << "100 x floor(1000 x 0.01 x 0.5 + 1)";
+    EXPECT_EQ(record.waitTime, 500);
+    EXPECT_EQ(record.building, &casino);
+    BaseNode* letter = casino.findChild(NameId("MoneyLetterUp"), 1);
+    ASSERT_TRUE(letter) << "the letter is a clone of its template on the building";
+    EXPECT_TRUE(GBuildingNode::isMoneyLetter(letter));
+    EXPECT_FALSE(casino.isWantFocus());
+    EXPECT_EQ(casino.getLetterTimer(), 0);
+
+    casino.setState(EBS_CONSTRUCTION, nullptr);
+    for (int i = 0; i < 60; ++i)
+        casino.update(50);
+    EXPECT_EQ(stage.level.letters.size(), 1u) << "no letters while work runs on the building";
+}
+
+TEST(GBuildingPresentation, AnEmptyPlacePreviewsADescriptionTintedAndGoesBack)
+{
+    Stage stage;
+    GBuildingNode& lot = stage.place(building("BuildingPlace", 0, 0));
+    lot.previewDescription(building("Hotel", 0, 1).get());
+    EXPECT_EQ(lot.getTintColor().color, 0xCCFFFFFFu);
+    EXPECT_TRUE(badge(lot, "SmileIcon")) << "the previewed building's template is shown";
+    lot.previewDescription(nullptr);
+    EXPECT_EQ(lot.getTintColor().color, 0xFFFFFFFFu);
+    GBuildingNode& hotel = stage.place(building("Hotel", 0, 1));
+    hotel.previewDescription(building("Hotel2", 0, 2).get());
+    EXPECT_EQ(hotel.getTintColor().color, 0xFFFFFFFFu) << "a built place shows no preview";
 }
