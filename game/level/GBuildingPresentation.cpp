@@ -15,6 +15,7 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/Logger.h"
+#include "engine/core/Properties.h"
 #include "engine/core/RandomGenerator.h"
 #include "engine/resources/AtlasTexture.h"
 #include "engine/resources/ContentManager.h"
@@ -396,14 +397,18 @@ void GBuildingNode::setProgressArc(BaseNode* progress, f32 value)
         return;
     const f32 angle = std::floor(value * 360.f + 0.5f);
     BaseNode* sector = progress->getChild(1);
-    const u32 green = 0xFF00FF00u, yellow = 0xFFFFFF00u, red = 0xFFFF0000u;
-    const f32 t = angle <= 180.f ? value * 2.f : (value - 0.5f) * 2.f;
-    const video::SColor from(angle <= 180.f ? green : yellow);
-    const video::SColor to(angle <= 180.f ? yellow : red);
+    // Green to yellow over the first half turn, yellow to red beyond.
+    const bool firstHalf = angle <= 180.f;
+    const f32 t = firstHalf ? value * 2.f : (value - 0.5f) * 2.f;
     const f32 k = t < 0.f ? 0.f : (t > 1.f ? 1.f : t);
-    sector->setTintColor(video::SColor(255, static_cast<u32>(from.getRed() + (to.getRed() - f32(from.getRed())) * k),
-                                       static_cast<u32>(from.getGreen() + (to.getGreen() - f32(from.getGreen())) * k),
-                                       0));
+    const u32 red = firstHalf ? static_cast<u32>(255.f * k + 0.5f) : 255u;
+    const u32 green = firstHalf ? 255u : static_cast<u32>(255.f * (1.f - k) + 0.5f);
+    // The sector's end angle and colour are its reflected "Angle2" and
+    // "FillColor": a sector node of any class that has them follows.
+    RefPtr<Properties> look(new Properties);
+    look->addInt("Angle2", static_cast<s32>(angle));
+    look->addColor("FillColor", video::SColor(255, red, green, 0).color);
+    sector->loadProperties(look.get());
     progress->getChild(2)->setRotation(core::vector3df(0.f, 0.f, angle));
     // The alert sounds once per dial, until the dial starts again.
     s32 alerted = -1;

@@ -36,7 +36,18 @@ public:
         return it == counts.end() ? 0 : it->second;
     }
 
+    // The sector's look, as a sector node reflects it.
+    const PropertyTable& getPropertyTable() const override
+    {
+        static const PropertyTable table = PropertyTable::derivedFrom(BaseNode::getClassPropertyTable())
+                                               .add<&StateCounter::angle2>("Angle2", 360)
+                                               .add<&StateCounter::fillColor>("FillColor", video::SColor(0xFFFFFFFFu));
+        return table;
+    }
+
     std::map<s32, int> counts;
+    s32 angle2 = 360;
+    video::SColor fillColor{0xFFFFFFFFu};
 };
 
 BaseNode* plain(const char* name, BaseNode* parent)
@@ -163,8 +174,19 @@ TEST(GBuildingPresentation, TheBuyersDialShowsOnlyWhileARequestWaitsAndAlertsOnc
     BaseNode* progress = phone->findChild(NameId("Progress"));
     auto* sector = static_cast<StateCounter*>(progress->getChild(1));
     const NameId alert("Alert");
-    hotel.setProgressArc(progress, 0.5f);
-    EXPECT_EQ(progress->getChild(2)->getRotation().Z, 180.f) << "the pointer turns with the value";
+    struct Look {
+        f32 value;
+        s32 angle;
+        u32 colour;
+    } looks[] = {{0.f, 0, 0xFF00FF00u}, {0.25f, 90, 0xFF80FF00u}, {0.5f, 180, 0xFFFFFF00u}, {1.f, 360, 0xFFFF0000u}};
+    for (const Look& l : looks) {
+        hotel.setProgressArc(progress, l.value);
+        EXPECT_EQ(sector->angle2, l.angle) << "the sector ends at the value's share of a turn";
+        EXPECT_EQ(sector->fillColor.color, l.colour) << "green, through yellow, to red; value " << l.value;
+        EXPECT_EQ(progress->getChild(2)->getRotation().Z, static_cast<f32>(l.angle)) << "the pointer turns with it";
+    }
+    hotel.setProgressArc(progress, 0.f);
+    sector->counts.clear();
     hotel.setProgressArc(progress, 0.8f);
     hotel.setProgressArc(progress, 0.9f);
     EXPECT_EQ(sector->count(alert), 1) << "past 0.75 the dial alerts once, not on every tick";
