@@ -50,6 +50,14 @@ public:
     video::SColor fillColor{0xFFFFFFFFu};
 };
 
+// A node hit over its whole box.
+class HitBox : public BaseNode {
+public:
+    HitBox(const ContentId& id, BaseNode* parent, SceneManager* manager) : BaseNode(id, parent, manager) {}
+    bool hitTest(const core::vector2df& point) override { return isPointInside(point); }
+    BaseNode* clone(BaseNode* parent, SceneManager* manager) override { return cloneAs<HitBox>(parent, manager); }
+};
+
 BaseNode* plain(const char* name, BaseNode* parent)
 {
     BaseNode* node = new BaseNode(ContentId(), parent, nullptr);
@@ -82,6 +90,10 @@ RefPtr<TemplateCollectionNode> templates()
 {
     RefPtr<TemplateCollectionNode> collection(new TemplateCollectionNode(ContentId(), nullptr, nullptr));
     BaseNode* hotel = plain("Hotel", collection.get());
+    HitBox* face = new HitBox(ContentId(), hotel, nullptr);
+    face->drop();
+    face->setName(NameId("Face"));
+    face->setBounds(core::vector3df(50.f, 50.f, 0.f));
     TextNode* smile = text("SmileIcon", hotel);
     SpriteNode* picture = new SpriteNode(ContentId(), smile, nullptr);
     picture->drop();
@@ -285,4 +297,31 @@ TEST(GBuildingPresentation, AnEmptyPlacePreviewsADescriptionTintedAndGoesBack)
     GBuildingNode& hotel = stage.place(building("Hotel", 0, 1));
     hotel.previewDescription(building("Hotel2", 0, 2).get());
     EXPECT_EQ(hotel.getTintColor().color, 0xFFFFFFFFu) << "a built place shows no preview";
+}
+
+TEST(GBuildingPresentation, TheMouseHoldsAndPressesThePlaceAndIsPassedOnAfterThePress)
+{
+    Stage stage;
+    GBuildingNode& hotel = stage.place(building("Hotel", 0, 1));
+    hotel.updateAbsoluteTransform();
+    RefPtr<CEventInputMouseLeftButtonDown> downOff(new CEventInputMouseLeftButtonDown(150, 150));
+    RefPtr<CEventInputMouseLeftButtonDown> downOn(new CEventInputMouseLeftButtonDown(10, 10));
+    RefPtr<CEventInputMouseLeftButtonUp> upOff(new CEventInputMouseLeftButtonUp(150, 150));
+    RefPtr<CEventInputMouseLeftButtonUp> upOn(new CEventInputMouseLeftButtonUp(10, 10));
+
+    EXPECT_FALSE(hotel.onMouseDown(downOff.get())) << "a press beside the place is not its";
+    EXPECT_FALSE(hotel.isPressed());
+    EXPECT_TRUE(hotel.onMouseDown(downOn.get())) << "a press on the place is taken";
+    EXPECT_TRUE(hotel.isPressed());
+    EXPECT_FALSE(hotel.onMouseUp(upOff.get())) << "releasing is never taken";
+    EXPECT_FALSE(hotel.isPressed()) << "released beside it, the place lets go";
+    EXPECT_TRUE(hotel.onMouseDown(downOn.get()));
+    const u32 queued = stage.manager->getPostedEventCount();
+    EXPECT_FALSE(hotel.onMouseUp(upOn.get()));
+    EXPECT_GT(stage.manager->getPostedEventCount(), queued)
+        << "released on it, the place is pressed through: its press goes out to the level's selection";
+    EXPECT_FALSE(hotel.isPressed());
+
+    hotel.setEnabled(false);
+    EXPECT_FALSE(hotel.onMouseDown(downOn.get())) << "a disabled place takes no press";
 }
