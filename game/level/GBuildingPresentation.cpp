@@ -173,9 +173,12 @@ void GBuildingNode::applyTemplate()
     focusNode->setPosition(-getPosition());
     TemplateCollectionNode* templates = manager ? manager->getTemplateCollection() : nullptr;
     if (!serveAreaNode && templates) {
-        if (BaseNode* grid = templates->getTemplate(BuildingContent::ServeArea)) {
+        BaseNode* grid = templates->getTemplate(BuildingContent::ServeArea);
+        if (grid && grid->getClassName() == BuildingContent::SelectGridClass) {
             serveAreaNode = grid->clone(this, nullptr);
             serveAreaNode->setVisible(false);
+        } else if (grid) {
+            logError(L"Template \"ServeArea\" is no select grid: the serve areas show no outline");
         }
     }
     if (serveAreaNode)
@@ -651,7 +654,8 @@ void GBuildingNode::setShieldEffect(bool on)
         if (!shieldNode) {
             SceneManager* manager = getSceneManager();
             TemplateCollectionNode* templates = manager ? manager->getTemplateCollection() : nullptr;
-            if (BaseNode* shield = templates ? templates->getTemplate(BuildingContent::ShieldScene) : nullptr) {
+            BaseNode* shield = templates ? templates->getTemplate(BuildingContent::ShieldScene) : nullptr;
+            if (shield && shield->getClassName() == BuildingContent::ShieldClass) {
                 shieldNode = shield->clone(nullptr, nullptr);
                 addChild(shieldNode);
             }

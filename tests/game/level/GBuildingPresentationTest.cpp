@@ -58,6 +58,27 @@ public:
     BaseNode* clone(BaseNode* parent, SceneManager* manager) override { return cloneAs<HitBox>(parent, manager); }
 };
 
+// A node that answers another class's name: the game's own classes that
+// the building looks for by name.
+class StandIn : public BaseNode {
+public:
+    StandIn(const ContentId& id, BaseNode* parent, SceneManager* manager) : BaseNode(id, parent, manager) {}
+    StandIn(const char* name, const char* answered, BaseNode* parent) : BaseNode(ContentId(), parent, nullptr), className(answered)
+    {
+        setName(NameId(name));
+        drop();
+    }
+    const core::stringc& getClassName() const override { return className; }
+    BaseNode* clone(BaseNode* parent, SceneManager* manager) override
+    {
+        BaseNode* copy = cloneAs<StandIn>(parent, manager);
+        static_cast<StandIn*>(copy)->className = className;
+        return copy;
+    }
+
+    core::stringc className;
+};
+
 BaseNode* plain(const char* name, BaseNode* parent)
 {
     BaseNode* node = new BaseNode(ContentId(), parent, nullptr);
@@ -109,7 +130,8 @@ RefPtr<TemplateCollectionNode> templates()
     BaseNode* letter = plain("MoneyLetterUp", collection.get());
     text("Text", letter);
     dial(letter);
-    plain("ServeArea", collection.get());
+    new StandIn("ServeArea", "GSelectGridNode", collection.get());
+    new StandIn("ShieldScene", "GGameShieldEffect", collection.get());
     collection->onLoaded();
     return collection;
 }
@@ -223,6 +245,12 @@ TEST(GBuildingPresentation, TheTemplateGivesTheBadgesAndTheServiceIcons)
     hotel.setServiceState(ESV_IN_SERVICE);
     EXPECT_FALSE(hotel.setServiceState(ESV_BROKEN)) << "refused while the building cannot break";
     EXPECT_EQ(hotel.getServiceState(), ESV_IN_SERVICE);
+
+    hotel.setShieldEffect(true);
+    ASSERT_TRUE(hotel.findChild(NameId("ShieldScene"), 1)) << "the shield is cloned once and shown";
+    hotel.setShieldEffect(true);
+    hotel.setShieldEffect(false);
+    EXPECT_FALSE(hotel.findChild(NameId("ShieldScene"), 1)) << "and leaves the tree when switched off";
 
     hotel.showWorkersCount(3);
     EXPECT_EQ(textOf(badge(hotel, "WorkersText")), core::stringw(L"x3"));
