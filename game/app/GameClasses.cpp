@@ -20,6 +20,7 @@
 #include "game/nodes/GLakeWaveNode.h"
 #include "game/nodes/GEffectNodes.h"
 #include "game/nodes/GHOHintParticlesNode.h"
+#include "game/level/GBuildingNode.h"
 #include "game/nodes/GMainMenuTraffic.h"
 #include "game/nodes/GOnceSpawnerNode.h"
 #include "game/nodes/GPathMovableNode.h"
@@ -94,6 +95,7 @@ const GameClass LoadedClasses[] = {
     {L"GCreditsScene", &createNodeOf<GCreditsScene>},
     {L"GInGameMenuScene", &createNodeOf<GInGameMenuScene>},
     {L"GOptionsScene", &createNodeOf<GOptionsScene>},
+    {L"GBuildingNode", &createNodeOf<GBuildingNode>},
     {L"GPathMovableNode", &createNodeOf<GPathMovableNode>},
     {L"GSpiralMovableNode", &createNodeOf<GSpiralMovableNode>},
     {L"GBaloonNode", &createNodeOf<GBaloonNode>},

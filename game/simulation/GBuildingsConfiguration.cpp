@@ -27,8 +27,9 @@ core::vector2df readPoint(const XmlReader* reader)
 
 s32 reducedWorkersCost(s32 stored, const GLevelConfiguration* configuration)
 {
-    const f64 reduction = configuration ? configuration->getModifiers().workersCostReduction : 0.0;
-    const f64 cost = static_cast<f64>(stored) - reduction;
+    if (!configuration)
+        return stored;
+    const f64 cost = static_cast<f64>(stored) - configuration->getModifiers().workersCostReduction;
     return truncateToS32(cost > 1.0 ? cost : 1.0);
 }
 

@@ -1,0 +1,131 @@
+// Building places drawn on the OpenGL driver in their main looks: a plain
+// owned hotel, one whose neighbours give it a bonus (the smile shows), one
+// on sale with a buyer calling (the phone shows) and a broken one (the
+// repair icon shows). The template is made of rectangles, so the picture
+// depends on which badges the building shows, not on any artwork.
+
+#include "BuildingTestLevel.h"
+
+#include "game/nodes/GRectangleNode.h"
+
+#include "engine/core/FileObjects.h"
+#include "engine/resources/ImageLoaderRegistry.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "engine/video/ITexture.h"
+#include "engine/video/QuadBatch.h"
+
+#include "tests/engine/video/opengl/OpenGLDriverFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+using namespace gametest;
+
+namespace {
+
+constexpr u32 Width = 200;
+constexpr u32 Height = 56;
+
+GRectangleNode* rectangle(const char* name, BaseNode* parent, u32 fill, f32 x, f32 y, f32 z, f32 size)
+{
+    GRectangleNode* node = new GRectangleNode(ContentId(), parent, nullptr);
+    node->drop();
+    node->setName(NameId(name));
+    node->setFillColor(video::SColor(fill));
+    node->setBorderColor(video::SColor(0xFF000000u));
+    node->setPosition(core::vector3df(x, y, z));
+    node->setBounds(core::vector3df(size, size, 0.f));
+    return node;
+}
+
+RefPtr<TemplateCollectionNode> rectangleTemplates()
+{
+    RefPtr<TemplateCollectionNode> collection(new TemplateCollectionNode(ContentId(), nullptr, nullptr));
+    BaseNode* hotel = new BaseNode(ContentId(), collection.get(), nullptr);
+    hotel->drop();
+    hotel->setName(NameId("Hotel"));
+    rectangle("Body", hotel, 0xFF8060A0u, 0.f, 0.f, 0.f, 40.f);
+    rectangle("SmileIcon", hotel, 0xFF40C040u, 26.f, 0.f, 1.f, 14.f);
+    rectangle("PhoneIcon", hotel, 0xFFF0D020u, 0.f, 26.f, 1.f, 14.f);
+    rectangle("RepairIcon", collection.get(), 0xFFE03020u, 13.f, 13.f, 2.f, 14.f);
+    collection->onLoaded();
+    return collection;
+}
+
+class GBuildingOnOpenGLTest : public enginetest::OpenGLDriverFixture {};
+
+} // namespace
+
+TEST_F(GBuildingOnOpenGLTest, ThePlacesMainLooksMatchTheirReferencePicture)
+{
+    RefPtr<SceneManager> manager(new SceneManager(ContentId(), nullptr, nullptr));
+    manager->setTemplateCollection(rectangleTemplates().get());
+    RefPtr<BaseNode> parent(new BaseNode(ContentId(), nullptr, nullptr));
+    manager->addChild(parent.get());
+    parent->setSceneManager(manager.get(), nullptr);
+    BuildingTestLevel level;
+    RefPtr<GBuildingDescription> hotel = building("Hotel", 0, 1, floatProperty("SellPrice", 5000.f));
+    for (u32 i = 0; i < 4; ++i) {
+        GBuildingNode& place = level.addPlace(static_cast<s32>(i) * 2, hotel);
+        parent->addChild(&place);
+        place.setSceneManager(manager.get(), nullptr);
+        place.setPosition(core::vector3df(8.f + 48.f * static_cast<f32>(i), 8.f, 0.f));
+        place.setTemplateName(NameId("Hotel"));
+        place.applyTemplate();
+    }
+    level.buildings[1]->refreshSmileIcon(true, 20);
+    level.buildings[2]->setOnSale(true, 0, 1.f, false);
+    level.buildings[2]->setBuyRequest(true);
+    ASSERT_TRUE(level.buildings[3]->setServiceState(ESV_BROKEN));
+
+    RefPtr<ITexture> target(driver->addRenderTargetTexture(core::dimension2d<u32>(Width, Height), ECF_A8R8G8B8));
+    ASSERT_TRUE(target) << "a render target to draw the places into";
+    RenderList items;
+    parent->render(items);
+    sortRenderList(items);
+    QuadBatch* batch = driver->getQuadBatch();
+    ASSERT_TRUE(batch);
+    driver->beginScene(true, true, video::SColor(0xFF000000), SExposedVideoData(), nullptr);
+    ASSERT_TRUE(driver->setRenderTarget(target.get(), true, true, video::SColor(0xFF203040)));
+    batch->begin();
+    for (u32 i = 0; i < items.size(); ++i)
+        items[i].node->draw(driver, nullptr);
+    batch->end();
+    ASSERT_TRUE(driver->setRenderTarget(nullptr, false, false, video::SColor(0)));
+    const u32* pixels = static_cast<const u32*>(target->lock(true));
+    ASSERT_TRUE(pixels);
+    RefPtr<CImage> drawn(new CImage(ContentId(), ECF_R8G8B8, core::dimension2d<u32>(Width, Height)));
+    for (u32 y = 0; y < Height; ++y)
+        for (u32 x = 0; x < Width; ++x)
+            drawn->setPixel(x, y, video::SColor(pixels[y * Width + x] | 0xFF000000u));
+    target->unlock();
+    driver->setMaterial(SMaterial());
+    parent->removeAllChildren();
+
+    if (const char* out = std::getenv("BUILDING_PLACES_PICTURE")) {
+        RefPtr<engine::WriteFile> file(openWriteFile(core::stringw(out), false));
+        ASSERT_TRUE(file && getImageLoaderRegistry()->writeImage(drawn.get(), file.get(), nullptr));
+        GTEST_SKIP() << "picture written to " << out;
+    }
+    RefPtr<engine::ReadFile> file(openReadFile(core::stringw(ENGINE_TEST_DATA_DIR "/game/level/BuildingPlaces.png")));
+    ASSERT_TRUE(file) << "the reference picture is committed";
+    RefPtr<CImage> reference(getImageLoaderRegistry()->loadImage(file.get(), ContentId()));
+    ASSERT_TRUE(reference && reference->getDimension() == drawn->getDimension());
+    // Rasterisers may round edges a little apart: channels within 24, at
+    // most one pixel in a hundred beyond.
+    u32 differing = 0;
+    for (u32 y = 0; y < Height; ++y) {
+        for (u32 x = 0; x < Width; ++x) {
+            const video::SColor a = drawn->getPixel(x, y);
+            const video::SColor b = reference->getPixel(x, y);
+            if (std::abs(s32(a.getRed()) - s32(b.getRed())) > 24 ||
+                std::abs(s32(a.getGreen()) - s32(b.getGreen())) > 24 ||
+                std::abs(s32(a.getBlue()) - s32(b.getBlue())) > 24)
+                ++differing;
+        }
+    }
+    EXPECT_LE(differing, Width * Height / 100) << "pixels unlike the reference picture";
+}

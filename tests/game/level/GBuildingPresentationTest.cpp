@@ -1,0 +1,355 @@
+#include "BuildingTestLevel.h"
+
+#include "game/level/BuildingContentNames.h"
+
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "engine/scene/TextNode.h"
+
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using namespace gametest;
+
+namespace {
+
+// A node that counts the states it is given.
+class StateCounter : public BaseNode {
+public:
+    StateCounter(const char* name, BaseNode* parent) : BaseNode(ContentId(), parent, nullptr)
+    {
+        setName(NameId(name));
+        drop();
+    }
+    void setState(NameId state, StateFallback fallback = nullptr) override
+    {
+        ++counts[state.getId()];
+        BaseNode::setState(state, fallback);
+    }
+    BaseNode* clone(BaseNode* parent, SceneManager* manager) override { return cloneAs<StateCounter>(parent, manager); }
+    StateCounter(const ContentId& id, BaseNode* parent, SceneManager* manager) : BaseNode(id, parent, manager) {}
+    int count(NameId state) const
+    {
+        auto it = counts.find(state.getId());
+        return it == counts.end() ? 0 : it->second;
+    }
+
+    // The sector's look, as a sector node reflects it.
+    const PropertyTable& getPropertyTable() const override
+    {
+        static const PropertyTable table = PropertyTable::derivedFrom(BaseNode::getClassPropertyTable())
+                                               .add<&StateCounter::angle2>("Angle2", 360)
+                                               .add<&StateCounter::fillColor>("FillColor", video::SColor(0xFFFFFFFFu));
+        return table;
+    }
+
+    std::map<s32, int> counts;
+    s32 angle2 = 360;
+    video::SColor fillColor{0xFFFFFFFFu};
+};
+
+// A node hit over its whole box.
+class HitBox : public BaseNode {
+public:
+    HitBox(const ContentId& id, BaseNode* parent, SceneManager* manager) : BaseNode(id, parent, manager) {}
+    bool hitTest(const core::vector2df& point) override { return isPointInside(point); }
+    BaseNode* clone(BaseNode* parent, SceneManager* manager) override { return cloneAs<HitBox>(parent, manager); }
+};
+
+// A node that answers another class's name: the game's own classes that
+// the building looks for by name.
+class StandIn : public BaseNode {
+public:
+    StandIn(const ContentId& id, BaseNode* parent, SceneManager* manager) : BaseNode(id, parent, manager) {}
+    StandIn(const char* name, const char* answered, BaseNode* parent) : BaseNode(ContentId(), parent, nullptr), className(answered)
+    {
+        setName(NameId(name));
+        drop();
+    }
+    const core::stringc& getClassName() const override { return className; }
+    BaseNode* clone(BaseNode* parent, SceneManager* manager) override
+    {
+        BaseNode* copy = cloneAs<StandIn>(parent, manager);
+        static_cast<StandIn*>(copy)->className = className;
+        return copy;
+    }
+
+    core::stringc className;
+};
+
+BaseNode* plain(const char* name, BaseNode* parent)
+{
+    BaseNode* node = new BaseNode(ContentId(), parent, nullptr);
+    node->setName(NameId(name));
+    node->drop();
+    return node;
+}
+
+TextNode* text(const char* name, BaseNode* parent)
+{
+    TextNode* node = new TextNode(ContentId(), parent, nullptr);
+    node->setName(NameId(name));
+    node->drop();
+    return node;
+}
+
+// A dial: "Progress" with a background, a sector and a pointer.
+BaseNode* dial(BaseNode* parent)
+{
+    BaseNode* progress = plain("Progress", parent);
+    plain("Back", progress);
+    new StateCounter("Sector", progress);
+    plain("Pointer", progress);
+    return progress;
+}
+
+// The collection: a "Hotel" template with the badges, "RepairIcon" and
+// "ServeArea".
+RefPtr<TemplateCollectionNode> templates()
+{
+    RefPtr<TemplateCollectionNode> collection(new TemplateCollectionNode(ContentId(), nullptr, nullptr));
+    BaseNode* hotel = plain("Hotel", collection.get());
+    HitBox* face = new HitBox(ContentId(), hotel, nullptr);
+    face->drop();
+    face->setName(NameId("Face"));
+    face->setBounds(core::vector3df(50.f, 50.f, 0.f));
+    TextNode* smile = text("SmileIcon", hotel);
+    SpriteNode* picture = new SpriteNode(ContentId(), smile, nullptr);
+    picture->drop();
+    text("IncomeBonusText", smile);
+    text("RatingText", hotel);
+    text("WorkersText", hotel);
+    BaseNode* forSale = plain("ForSaleNode", hotel);
+    dial(forSale);
+    text("PriceText", hotel);
+    BaseNode* phone = plain("PhoneIcon", hotel);
+    dial(phone);
+    plain("RepairIcon", collection.get());
+    BaseNode* letter = plain("MoneyLetterUp", collection.get());
+    text("Text", letter);
+    dial(letter);
+    new StandIn("ServeArea", "GSelectGridNode", collection.get());
+    new StandIn("ShieldScene", "GGameShieldEffect", collection.get());
+    collection->onLoaded();
+    return collection;
+}
+
+struct Stage {
+    Stage() : manager(new SceneManager(ContentId(), nullptr, nullptr))
+    {
+        manager->setTemplateCollection(templates().get());
+        parent = plain("Level", manager.get());
+        parent->setSceneManager(manager.get(), nullptr);
+    }
+    // A place of the level on the stage with its template applied.
+    GBuildingNode& place(const RefPtr<GBuildingDescription>& description, bool owned = true)
+    {
+        GBuildingNode& b = level.addPlace(static_cast<s32>(level.buildings.size()), description, owned);
+        parent->addChild(&b);
+        b.setSceneManager(manager.get(), nullptr);
+        b.setTemplateName(NameId("Hotel"));
+        b.applyTemplate();
+        return b;
+    }
+
+    BuildingTestLevel level;
+    RefPtr<SceneManager> manager;
+    BaseNode* parent = nullptr;
+};
+
+BaseNode* badge(GBuildingNode& b, const char* name) { return b.getTemplateRoot()->findChild(NameId(name)); }
+
+core::stringw textOf(BaseNode* node) { return nodeCast<TextNode>(node)->getText(); }
+
+} // namespace
+
+TEST(GBuildingPresentation, TheSmileShowsTheBonusWithItsSignAndColour)
+{
+    EXPECT_STREQ(GBuildingNode::smilePicture(-1), L"levels/common/Smiles/Red.png");
+    EXPECT_STREQ(GBuildingNode::smilePicture(14), L"levels/common/Smiles/Blue.png");
+    EXPECT_STREQ(GBuildingNode::smilePicture(15), L"levels/common/Smiles/Green.png");
+
+    Stage stage;
+    GBuildingNode& hotel = stage.place(building("Hotel", 0, 1));
+    BaseNode* smile = badge(hotel, "SmileIcon");
+    ASSERT_TRUE(smile);
+    EXPECT_FALSE(smile->isVisible()) << "no bonus shown, none of its own: no smile";
+    hotel.refreshSmileIcon(true, 14);
+    EXPECT_TRUE(smile->isVisible());
+    EXPECT_EQ(textOf(smile), core::stringw(L"+14%"));
+    hotel.refreshSmileIcon(true, -3);
+    EXPECT_EQ(textOf(smile), core::stringw(L"-3%"));
+    hotel.refreshSmileIcon(true, 0);
+    EXPECT_FALSE(smile->isVisible());
+
+    stage.level.configuration = RefPtr<GLevelConfiguration>(new GLevelConfiguration);
+    stage.level.configuration->getModifiers().prIncomeBonus = 20.f;
+    hotel.setLevelConfiguration(stage.level.configuration.get());
+    EXPECT_EQ(textOf(smile), core::stringw(L"+20%")) << "the own bonus after a recomputation";
+    hotel.refreshSmileIcon(true, -5);
+    EXPECT_EQ(textOf(smile), core::stringw(L"-5%")) << "a preview of 0 or less has no plus, whatever the own bonus";
+}
+
+TEST(GBuildingPresentation, TheBuyersDialShowsOnlyWhileARequestWaitsAndAlertsOnce)
+{
+    Stage stage;
+    GBuildingNode& hotel = stage.place(building("Hotel", 0, 1, floatProperty("SellPrice", 5000.f)));
+    BaseNode* phone = badge(hotel, "PhoneIcon");
+    ASSERT_TRUE(phone);
+    hotel.setOnSale(true, 0, 1.f, false);
+    EXPECT_FALSE(phone->isVisible()) << "on sale without a buyer: no phone";
+    hotel.setBuyRequest(true);
+    EXPECT_TRUE(phone->isVisible());
+    hotel.setBuyRequest(false);
+    EXPECT_FALSE(phone->isVisible());
+
+    BaseNode* progress = phone->findChild(NameId("Progress"));
+    auto* sector = static_cast<StateCounter*>(progress->getChild(1));
+    const NameId alert("Alert");
+    struct Look {
+        f32 value;
+        s32 angle;
+        u32 colour;
+    } looks[] = {{0.f, 0, 0xFF00FF00u}, {0.25f, 90, 0xFF80FF00u}, {0.5f, 180, 0xFFFFFF00u}, {1.f, 360, 0xFFFF0000u}};
+    for (const Look& l : looks) {
+        hotel.setProgressArc(progress, l.value);
+        EXPECT_EQ(sector->angle2, l.angle) << "the sector ends at the value's share of a turn";
+        EXPECT_EQ(sector->fillColor.color, l.colour) << "green, through yellow, to red; value " << l.value;
+        EXPECT_EQ(progress->getChild(2)->getRotation().Z, static_cast<f32>(l.angle)) << "the pointer turns with it";
+    }
+    hotel.setProgressArc(progress, 0.f);
+    sector->counts.clear();
+    hotel.setProgressArc(progress, 0.8f);
+    hotel.setProgressArc(progress, 0.9f);
+    EXPECT_EQ(sector->count(alert), 1) << "past 0.75 the dial alerts once, not on every tick";
+    hotel.setProgressArc(progress, 0.f);
+    hotel.setProgressArc(progress, 0.8f);
+    EXPECT_EQ(sector->count(alert), 2) << "a dial that starts again alerts again";
+}
+
+TEST(GBuildingPresentation, TheTemplateGivesTheBadgesAndTheServiceIcons)
+{
+    Stage stage;
+    GBuildingNode& hotel = stage.place(building("Hotel", 0, 1, floatProperty("SellPrice", 12500.f)), false);
+    EXPECT_TRUE(hotel.getServeAreaNode()) << "the serve-area grid is cloned from its template";
+    EXPECT_FALSE(hotel.getServeAreaNode()->isVisible());
+    hotel.setOnSale(true, 0, 1.f, false);
+    EXPECT_EQ(textOf(badge(hotel, "PriceText")).size() > 0, true) << "the price is written";
+
+    ASSERT_TRUE(hotel.setServiceState(ESV_BROKEN));
+    BaseNode* icon = hotel.findChild(NameId("RepairIcon"), 1);
+    ASSERT_TRUE(icon) << "a broken building shows the repair icon";
+    hotel.setCanBeBroken(false);
+    hotel.setServiceState(ESV_IN_SERVICE);
+    EXPECT_FALSE(hotel.setServiceState(ESV_BROKEN)) << "refused while the building cannot break";
+    EXPECT_EQ(hotel.getServiceState(), ESV_IN_SERVICE);
+
+    hotel.setShieldEffect(true);
+    ASSERT_TRUE(hotel.findChild(NameId("ShieldScene"), 1)) << "the shield is cloned once and shown";
+    hotel.setShieldEffect(true);
+    hotel.setShieldEffect(false);
+    EXPECT_FALSE(hotel.findChild(NameId("ShieldScene"), 1)) << "and leaves the tree when switched off";
+
+    hotel.showWorkersCount(3);
+    EXPECT_EQ(textOf(badge(hotel, "WorkersText")), core::stringw(L"x3"));
+    hotel.showWorkersCount(0);
+    EXPECT_FALSE(badge(hotel, "WorkersText")->isVisible());
+}
+
+TEST(GBuildingPresentation, AMissingTemplateOrDescriptionIsLoggedAndChangesNothing)
+{
+    Stage stage;
+    GBuildingNode& hotel = stage.place(building("Hotel", 0, 1));
+    enginetest::LogCapture log;
+    hotel.setTemplateName(NameId("NoSuchBuilding"));
+    hotel.setDescription(nullptr, false, false);
+    EXPECT_FALSE(hotel.setServiceState(7));
+    hotel.setState(5, nullptr);
+    const std::string text = log.text();
+    EXPECT_NE(text.find("no template \"NoSuchBuilding\""), std::string::npos) << text;
+    EXPECT_NE(text.find("no building description"), std::string::npos) << text;
+    EXPECT_NE(text.find("unknown service state 7"), std::string::npos) << text;
+    EXPECT_NE(text.find("unknown building state 5"), std::string::npos) << text;
+    EXPECT_EQ(hotel.getState(), EBS_IDLE);
+    EXPECT_EQ(hotel.getDescription()->getName(), NameId("Hotel")) << "the description stays";
+    EXPECT_EQ(hotel.getServiceState(), ESV_IN_SERVICE);
+    EXPECT_FALSE(badge(hotel, "SmileIcon")) << "without a template there are no badges, and nothing breaks";
+    hotel.refreshSmileIcon(true, 20);
+    hotel.setOnSale(true, 0, 1.f, true);
+    hotel.setBuyRequest(true);
+}
+
+TEST(GBuildingPresentation, JackpotLettersComeAtTheirDrawnTimesWithTheirMoney)
+{
+    Stage stage;
+    GBuildingNode& casino = stage.place(building("Hotel", 0, 1,
+                                                 floatProperty("Income", 1000.f) +
+                                                     "<vector2d Name=\"JackPotTimeRange\" Value=\"2000;2000\"/>"
+                                                     "<vector2d Name=\"JackPotWaitTimeRange\" Value=\"500;500\"/>"
+                                                     "<vector2d Name=\"JackPotMoneyRange\" Value=\"0.5;0.5\"/>"));
+    casino.update(50);
+    EXPECT_EQ(casino.getNextJackpotTime(), 2000) << "the first tick past the start draws the time";
+    EXPECT_TRUE(stage.level.letters.empty());
+    for (int i = 0; i < 40; ++i)
+        casino.update(50);
+    EXPECT_TRUE(stage.level.letters.empty()) << "not before the time is exceeded";
+    casino.update(50);
+    ASSERT_EQ(stage.level.letters.size(), 1u) << "one letter once the drawn time has passed";
+    const GMoneyLetter& record = *stage.level.letters[0];
+    EXPECT_FLOAT_EQ(record.money, 600.f) << "100 x floor(1000 x 0.01 x 0.5 + 1)";
+    EXPECT_EQ(record.waitTime, 500);
+    EXPECT_EQ(record.building, &casino);
+    BaseNode* letter = casino.findChild(NameId("MoneyLetterUp"), 1);
+    ASSERT_TRUE(letter) << "the letter is a clone of its template on the building";
+    EXPECT_TRUE(GBuildingNode::isMoneyLetter(letter));
+    EXPECT_FALSE(casino.isWantFocus());
+    EXPECT_EQ(casino.getLetterTimer(), 0);
+
+    casino.setState(EBS_CONSTRUCTION, nullptr);
+    for (int i = 0; i < 60; ++i)
+        casino.update(50);
+    EXPECT_EQ(stage.level.letters.size(), 1u) << "no letters while work runs on the building";
+}
+
+TEST(GBuildingPresentation, AnEmptyPlacePreviewsADescriptionTintedAndGoesBack)
+{
+    Stage stage;
+    GBuildingNode& lot = stage.place(building("BuildingPlace", 0, 0));
+    lot.previewDescription(building("Hotel", 0, 1).get());
+    EXPECT_EQ(lot.getTintColor().color, 0xCCFFFFFFu);
+    EXPECT_TRUE(badge(lot, "SmileIcon")) << "the previewed building's template is shown";
+    lot.previewDescription(nullptr);
+    EXPECT_EQ(lot.getTintColor().color, 0xFFFFFFFFu);
+    GBuildingNode& hotel = stage.place(building("Hotel", 0, 1));
+    hotel.previewDescription(building("Hotel2", 0, 2).get());
+    EXPECT_EQ(hotel.getTintColor().color, 0xFFFFFFFFu) << "a built place shows no preview";
+}
+
+TEST(GBuildingPresentation, TheMouseHoldsAndPressesThePlaceAndIsPassedOnAfterThePress)
+{
+    Stage stage;
+    GBuildingNode& hotel = stage.place(building("Hotel", 0, 1));
+    hotel.updateAbsoluteTransform();
+    RefPtr<CEventInputMouseLeftButtonDown> downOff(new CEventInputMouseLeftButtonDown(150, 150));
+    RefPtr<CEventInputMouseLeftButtonDown> downOn(new CEventInputMouseLeftButtonDown(10, 10));
+    RefPtr<CEventInputMouseLeftButtonUp> upOff(new CEventInputMouseLeftButtonUp(150, 150));
+    RefPtr<CEventInputMouseLeftButtonUp> upOn(new CEventInputMouseLeftButtonUp(10, 10));
+
+    EXPECT_FALSE(hotel.onMouseDown(downOff.get())) << "a press beside the place is not its";
+    EXPECT_FALSE(hotel.isPressed());
+    EXPECT_TRUE(hotel.onMouseDown(downOn.get())) << "a press on the place is taken";
+    EXPECT_TRUE(hotel.isPressed());
+    EXPECT_FALSE(hotel.onMouseUp(upOff.get())) << "releasing is never taken";
+    EXPECT_FALSE(hotel.isPressed()) << "released beside it, the place lets go";
+    EXPECT_TRUE(hotel.onMouseDown(downOn.get()));
+    const u32 queued = stage.manager->getPostedEventCount();
+    EXPECT_FALSE(hotel.onMouseUp(upOn.get()));
+    EXPECT_GT(stage.manager->getPostedEventCount(), queued)
+        << "released on it, the place is pressed through: its press goes out to the level's selection";
+    EXPECT_FALSE(hotel.isPressed());
+
+    hotel.setEnabled(false);
+    EXPECT_FALSE(hotel.onMouseDown(downOn.get())) << "a disabled place takes no press";
+}
