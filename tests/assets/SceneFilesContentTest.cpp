@@ -93,6 +93,10 @@ const std::vector<ClassInfo>& classes()
         {"GMainMenuBikeNode", "GPathMovableNode", {"InitialVelocityRange"}},
         {"GMainMenuCloudNode", "GPathMovableNode", {"InitialVelocityRange"}},
         {"GMainMenuPedestrianNode", "GPathMovableNode", {"InitialVelocityRange"}},
+        // the game's classes that the buildings' templates use
+        {"GCounterTextNode", "TextNode", {"StartValue", "EndValue", "CountingTime", "ValueDisplayMode", "StartCounting"}},
+        {"GEllipseSectorNode", "BaseNode", {"FillColor", "Angle1", "Angle2", "MaxVerticesCount"}},
+        {"GSelectGridNode", "BaseNode", {"GridColor", "FillColor", "CellSize"}},
     };
     return table;
 }
@@ -179,7 +183,7 @@ void registerStandIns(NodeFactory& factory, std::index_sequence<I...>)
     (factory.registerNodeClass(widen(classes()[I].name), &createStandIn<I>), ...);
 }
 
-constexpr size_t ClassCount = 39;
+constexpr size_t ClassCount = 42;
 
 NodeFactory& factory()
 {
