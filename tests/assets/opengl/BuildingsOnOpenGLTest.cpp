@@ -95,7 +95,7 @@ testing::AssertionResult matchesPicture(IImage* shot, const std::string& name, s
 {
     const std::string reference = std::string(ENGINE_TEST_DATA_DIR) + "/game/buildings/" + name + ".png";
     RefPtr<CImage> expected;
-    if (RefPtr<ReadFile> file{openReadFile(fromUtf8(reference.data(), reference.size()))})
+    if (RefPtr<engine::ReadFile> file{openReadFile(fromUtf8(reference.data(), reference.size()))})
         expected.reset(getImageLoaderRegistry()->loadImage(file.get(), ContentId()));
     const bool sized = expected && expected->getDimension() == core::dimension2d<u32>(Width, Height);
     u32 off = 0;
@@ -113,7 +113,7 @@ testing::AssertionResult matchesPicture(IImage* shot, const std::string& name, s
         for (u32 x = 0; x < Width; ++x)
             actual->setPixel(x, y, shot->getPixel(x, y));
     const std::string written = "buildings_" + name + ".actual.png";
-    if (RefPtr<WriteFile> out{openWriteFile(fromUtf8(written.data(), written.size()), false)})
+    if (RefPtr<engine::WriteFile> out{openWriteFile(fromUtf8(written.data(), written.size()), false)})
         getImageLoaderRegistry()->writeImage(actual.get(), out.get(), nullptr);
     if (!sized)
         return testing::AssertionFailure() << "no picture " << reference << " of " << Width << " x " << Height
@@ -151,7 +151,7 @@ protected:
 
         catalogue.reset(new game::GBuildingsConfiguration());
         const std::string path = contentPath("levels/common/BuildingsConfiguration.xml");
-        RefPtr<ReadFile> file(openReadFile(fromUtf8(path.data(), path.size())));
+        RefPtr<engine::ReadFile> file(openReadFile(fromUtf8(path.data(), path.size())));
         ASSERT_TRUE(file);
         RefPtr<XmlReader> reader(new XmlReader(file.get()));
         ASSERT_TRUE(catalogue->load(reader.get()));
