@@ -280,10 +280,37 @@ protected:
 TEST_F(BuildingsOnOpenGLTest, EveryBuildingDrawsInItsLooks)
 {
     ASSERT_LE(descriptions.size(), Columns * u32(Height / CellHeight)) << "every building has its cell";
+    // The screen pixel of the point (x, y) of building i's template.
+    const auto at = [](u32 i, f32 x, f32 y) {
+        return std::pair<u32, u32>(u32(f32(i % Columns) * CellWidth + 3.f + x * 0.5f),
+                                   u32(f32(i / Columns) * CellHeight + LotTop + y * 0.5f));
+    };
+    const auto shows = [](IImage* shot, std::pair<u32, u32> point, u32 colour) {
+        return coloursNear(shot->getPixel(point.first, point.second), video::SColor(colour), 24);
+    };
+    u32 hotel = 0, decoration = 0;
+    for (u32 i = 0; i < descriptions.size(); ++i) {
+        if (!hotel && descriptions[i]->getType() == 0 && descriptions[i]->getLevel() > 0)
+            hotel = i;
+        if (!decoration && descriptions[i]->getType() == 3)
+            decoration = i;
+    }
+    ASSERT_TRUE(hotel && decoration);
     for (const auto& [look, name] : {std::pair<Look, const char*>{Look::Owned, "owned"}, {Look::NotOwned, "not_owned"},
                                      {Look::UnderWay, "under_way"}, {Look::OutOfService, "out_of_service"}}) {
         RefPtr<IImage> shot = draw(look);
         ASSERT_TRUE(shot);
+        // The empty lot (the first cell) shows the player's pennant when
+        // owned (unless the dust of its demolition covers it).
+        if (look != Look::UnderWay) {
+            EXPECT_EQ(shows(shot.get(), at(0, 13.f, -9.f), 0xFF4CC46A), look != Look::NotOwned) << name << ": the pennant";
+        } else {
+            EXPECT_TRUE(shows(shot.get(), at(0, 62.f, -14.f), 0xFFD8C8B0)) << "the demolition's dust over the empty lot";
+        }
+        if (look == Look::OutOfService) {
+            EXPECT_TRUE(shows(shot.get(), at(hotel, 70.f, -111.f), 0xFFFF9B33)) << "the repair sign over a hotel";
+            EXPECT_TRUE(shows(shot.get(), at(decoration, 70.f, -111.f), 0xFFA3741A)) << "the dirty sign over a decoration";
+        }
         EXPECT_TRUE(matchesPicture(shot.get(), name)) << name;
     }
 }
