@@ -1,0 +1,316 @@
+// Every building of the default content drawn for real by the OpenGL
+// driver: the templates of the levels' template collection cloned into a
+// scene, put into the states the building node plays on them, animated on
+// a timer of the test's own to a fixed time, and each screen compared with
+// a committed picture (tests/data/game/buildings). One screen a look: owned
+// (the level stars of the hotels), not owned, building under way (the
+// preview tint, the workers and the selector; the empty lot in its
+// demolition) and out of service (the repair sign, the dirty sign on the
+// decorations). A mismatch, or a missing picture, writes the screenshot
+// beside the test program as buildings_<look>.actual.png.
+
+#include "engine/core/EngineServices.h"
+#include "engine/core/NodeFactory.h"
+#include "engine/core/TimerManager.h"
+#include "engine/core/VirtualFileSystem.h"
+#include "engine/resources/AtlasTextureCollection.h"
+#include "engine/resources/ContentManager.h"
+#include "engine/resources/ContentProcessorsManager.h"
+#include "engine/resources/ImageLoaderRegistry.h"
+#include "engine/scene/EngineClasses.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/scene/SceneNodeProcessor.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "engine/scene/TextNode.h"
+#include "game/app/GameClasses.h"
+#include "game/simulation/GBuildingsConfiguration.h"
+
+#include "tests/assets/ContentFolder.h"
+#include "tests/engine/scene/DrawingTestSupport.h"
+#include "tests/engine/video/opengl/OpenGLDriverFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using namespace enginetest;
+
+namespace {
+
+// Eight buildings a row, each in a cell of 76 x 100 pixels at half size,
+// the lot's top left 76 pixels below the cell's top.
+constexpr u32 Columns = 8;
+constexpr f32 CellWidth = 76.f, CellHeight = 100.f, LotTop = 76.f;
+constexpr u32 Width = 608, Height = 500;
+const video::SColor Ground(0xFF9CB87A);
+
+// The game's classes the templates use, where the game does not register
+// them yet: plain nodes that keep their class name (they draw nothing).
+class StandInNode : public BaseNode {
+public:
+    StandInNode(const ContentId& id, BaseNode* parent, SceneManager* manager, const char* className)
+        : BaseNode(id, parent, manager), name(className), wideName(widen(className))
+    {
+    }
+    const core::stringc& getClassName() const override { return name; }
+    const core::stringw& getClassNameW() const override { return wideName; }
+    BaseNode* clone(BaseNode* newParent, SceneManager* manager) override
+    {
+        SceneManager* target = manager ? manager : getSceneManager();
+        auto* copy = new StandInNode(getContentId(), newParent, target, name.c_str());
+        copy->copyFrom(this, target);
+        copy->onLoaded();
+        if (newParent)
+            copy->drop();
+        return copy;
+    }
+
+private:
+    core::stringc name;
+    core::stringw wideName;
+};
+
+const char* const GameClassNames[] = {"GCounterTextNode", "GEllipseSectorNode", "GSelectGridNode"};
+
+template <size_t I>
+BaseNode* createStandIn(const ContentId& id)
+{
+    return new StandInNode(id, nullptr, nullptr, GameClassNames[I]);
+}
+
+NodeFactory* factory()
+{
+    NodeFactory& nodes = *EngineServices::getInstance()->getNodeFactory();
+    registerEngineClasses(nodes);
+    game::registerStartUpClasses(nodes);
+    game::registerGameClasses(nodes);
+    nodes.registerNodeClass(L"GCounterTextNode", &createStandIn<0>);
+    nodes.registerNodeClass(L"GEllipseSectorNode", &createStandIn<1>);
+    nodes.registerNodeClass(L"GSelectGridNode", &createStandIn<2>);
+    return &nodes;
+}
+
+// The top-left width x height pixels of shot agree with the committed
+// picture: at most maxOff pixels differ by more than tolerance in a channel.
+testing::AssertionResult matchesPicture(IImage* shot, const std::string& name, s32 tolerance = 12, u32 maxOff = 300)
+{
+    const std::string reference = std::string(ENGINE_TEST_DATA_DIR) + "/game/buildings/" + name + ".png";
+    RefPtr<CImage> expected;
+    if (RefPtr<engine::ReadFile> file{openReadFile(fromUtf8(reference.data(), reference.size()))})
+        expected.reset(getImageLoaderRegistry()->loadImage(file.get(), ContentId()));
+    const bool sized = expected && expected->getDimension() == core::dimension2d<u32>(Width, Height);
+    u32 off = 0;
+    for (u32 y = 0; sized && y < Height; ++y)
+        for (u32 x = 0; x < Width; ++x) {
+            const video::SColor a = shot->getPixel(x, y), e = expected->getPixel(x, y);
+            off += std::abs(s32(a.getRed()) - s32(e.getRed())) > tolerance ||
+                   std::abs(s32(a.getGreen()) - s32(e.getGreen())) > tolerance ||
+                   std::abs(s32(a.getBlue()) - s32(e.getBlue())) > tolerance;
+        }
+    if (sized && off <= maxOff)
+        return testing::AssertionSuccess();
+    RefPtr<CImage> actual(new CImage(ContentId(), ECF_R8G8B8, core::dimension2d<u32>(Width, Height)));
+    for (u32 y = 0; y < Height; ++y)
+        for (u32 x = 0; x < Width; ++x)
+            actual->setPixel(x, y, shot->getPixel(x, y));
+    const std::string written = "buildings_" + name + ".actual.png";
+    if (RefPtr<engine::WriteFile> out{openWriteFile(fromUtf8(written.data(), written.size()), false)})
+        getImageLoaderRegistry()->writeImage(actual.get(), out.get(), nullptr);
+    if (!sized)
+        return testing::AssertionFailure() << "no picture " << reference << " of " << Width << " x " << Height
+                                           << "; the screenshot is " << written;
+    return testing::AssertionFailure() << off << " pixels differ from " << reference << "; the screenshot is " << written;
+}
+
+enum class Look { Owned, NotOwned, UnderWay, OutOfService };
+
+class BuildingsOnOpenGLTest : public OpenGLDriverFixture {
+protected:
+    BuildingsOnOpenGLTest()
+    {
+        contextWidth = Width;
+        contextHeight = Height;
+    }
+
+    void SetUp() override
+    {
+        installImageFactory();
+        OpenGLDriverFixture::SetUp();
+        if (!driver)
+            return;
+        driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
+        files.reset(new VirtualFileSystem());
+        ASSERT_TRUE(files->addFileArchive(fromUtf8(contentFolder().data(), contentFolder().size()), nullptr));
+        processors.reset(new CContentProcessorsManager(driver, files.get(), factory()));
+        addSceneContentProcessors(*processors);
+        content.reset(new CContentManager(driver, files.get(), processors.get()));
+        atlas.reset(static_cast<CAtlasTextureCollection*>(
+            content->getContent(ECT_ATLAS_TEXTURE_COLLECTION, L"atlases/Buildings.xml", true)));
+        ASSERT_TRUE(atlas) << "the buildings' atlas loads on the OpenGL driver";
+        collection.reset(content->getSceneNode(L"levels/common/TemplateCollection.vscn"));
+        ASSERT_TRUE(collection && collection->isKindOf(ENT_TEMPLATE_COLLECTION_NODE));
+
+        catalogue.reset(new game::GBuildingsConfiguration());
+        const std::string path = contentPath("levels/common/BuildingsConfiguration.xml");
+        RefPtr<engine::ReadFile> file(openReadFile(fromUtf8(path.data(), path.size())));
+        ASSERT_TRUE(file);
+        RefPtr<XmlReader> reader(new XmlReader(file.get()));
+        ASSERT_TRUE(catalogue->load(reader.get()));
+        // The empty lot first, then the catalogue's order (by name id).
+        descriptions.push_back(catalogue->findBuilding(NameId("BuildingPlace")));
+        for (auto it = catalogue->getBuildings().getIterator(); !it.atEnd(); ++it)
+            if (it.getValue().get() != descriptions[0])
+                descriptions.push_back(it.getValue().get());
+    }
+
+    void TearDown() override
+    {
+        if (driver) {
+            driver->setMaterial(SMaterial());
+            driver->setActiveTexture(0, nullptr);
+        }
+        descriptions.clear();
+        catalogue.reset();
+        collection.reset();
+        atlas.reset();
+        if (content)
+            content->clearCache();
+        content.reset();
+        processors.reset();
+        files.reset();
+        OpenGLDriverFixture::TearDown();
+    }
+
+    TemplateCollectionNode* templates() const { return static_cast<TemplateCollectionNode*>(collection.get()); }
+
+    // A clone of the named template added under parent, at (x, y).
+    BaseNode* addClone(BaseNode* parent, const char* name, f32 x, f32 y)
+    {
+        BaseNode* found = templates()->getTemplate(NameId(name));
+        if (!found)
+            return nullptr;
+        RefPtr<BaseNode> copy(found->clone(nullptr, nullptr));
+        copy->setPosition(core::vector3df(x, y, copy->getPosition().Z));
+        parent->addChild(copy.get());
+        return copy.get();
+    }
+
+    static void show(BaseNode* building, const char* child, const char* state = nullptr, const wchar_t* text = nullptr)
+    {
+        BaseNode* node = building->findChild(NameId(child), -1);
+        ASSERT_TRUE(node) << child;
+        node->setVisible(true);
+        if (state)
+            node->setState(NameId(state));
+        if (text && node->isKindOf(ENT_TEXT_NODE))
+            static_cast<TextNode*>(node)->setText(text);
+    }
+
+    // Every building in the look, drawn after 1000 ms of animation.
+    RefPtr<IImage> draw(Look look)
+    {
+        RefPtr<SceneNode> scene(new SceneNode(noContent(), nullptr, nullptr));
+        RefPtr<TimerManager> timers(new TimerManager());
+        scene->setTimerManager(timers.get());
+        scene->setSceneManager(nullptr, scene.get());
+        BaseNode* half = new BaseNode(noContent(), scene.get(), nullptr);
+        half->drop();
+        half->setScale(core::vector3df(0.5f, 0.5f, 1.f));
+        for (u32 i = 0; i < descriptions.size(); ++i) {
+            const game::GBuildingDescription* description = descriptions[i];
+            const std::string name = description->getName().getString().c_str();
+            const f32 x = (f32(i % Columns) * CellWidth + 3.f) * 2.f, y = (f32(i / Columns) * CellHeight + LotTop) * 2.f;
+            BaseNode* building = addClone(half, name.c_str(), x, y);
+            EXPECT_TRUE(building) << "the template " << name;
+            if (!building)
+                continue;
+            building->setState(NameId("Setting1"));
+            building->setState(NameId("Done"));
+            building->setState(NameId(look == Look::NotOwned ? "NotOwned" : "Owned"));
+            const s32 level = description->getLevel();
+            if (look == Look::Owned && description->getType() == 0 && level > 0)
+                show(building, "StarIcons", ("Level" + std::to_string(level - 1)).c_str());
+            if (look == Look::UnderWay) {
+                if (level == 0) {
+                    building->setState(NameId("DestroySetting1"));
+                    building->setState(NameId("Destroy"));
+                } else {
+                    building->setTintColor(video::SColor(0xCCFFFFFF));
+                }
+                building->setState(NameId("Focus"));
+                show(building, "WorkersText", nullptr, L"x2");
+            }
+            if (look == Look::OutOfService && level > 0)
+                EXPECT_TRUE(addClone(building, description->getType() == 3 ? "DirtyIcon" : "RepairIcon", 50.f, -118.f));
+        }
+        for (BaseNode* building : children(half))
+            for (BaseNode* icon : children(building))
+                if (icon->getName() == NameId("RepairIcon") || icon->getName() == NameId("DirtyIcon")) {
+                    icon->playStateAnimator(NameId("Appear"), nullptr, NameId());
+                    icon->setState(NameId("Appear"));
+                }
+        for (u32 t = 0; t < 1000; t += 20)
+            timers->update(20);
+
+        beginFrame(Ground);
+        runRenderPass(scene.get(), driver);
+        RefPtr<IImage> shot(driver->createScreenShot());
+        scene->setTimerManager(nullptr);
+        return shot;
+    }
+
+    static std::vector<BaseNode*> children(BaseNode* node)
+    {
+        std::vector<BaseNode*> all;
+        for (u32 i = 0; i < node->getChildCount(); ++i)
+            all.push_back(node->getChild(i));
+        return all;
+    }
+
+    RefPtr<VirtualFileSystem> files;
+    RefPtr<CContentProcessorsManager> processors;
+    RefPtr<CContentManager> content;
+    RefPtr<CAtlasTextureCollection> atlas;
+    RefPtr<BaseNode> collection;
+    RefPtr<game::GBuildingsConfiguration> catalogue;
+    std::vector<game::GBuildingDescription*> descriptions;
+};
+
+} // namespace
+
+TEST_F(BuildingsOnOpenGLTest, EveryBuildingDrawsInItsLooks)
+{
+    ASSERT_LE(descriptions.size(), Columns * u32(Height / CellHeight)) << "every building has its cell";
+    // The screen pixel of the point (x, y) of building i's template.
+    const auto at = [](u32 i, f32 x, f32 y) {
+        return std::pair<u32, u32>(u32(f32(i % Columns) * CellWidth + 3.f + x * 0.5f),
+                                   u32(f32(i / Columns) * CellHeight + LotTop + y * 0.5f));
+    };
+    const auto shows = [](IImage* shot, std::pair<u32, u32> point, u32 colour) {
+        return coloursNear(shot->getPixel(point.first, point.second), video::SColor(colour), 24);
+    };
+    u32 hotel = 0, decoration = 0;
+    for (u32 i = 0; i < descriptions.size(); ++i) {
+        if (!hotel && descriptions[i]->getType() == 0 && descriptions[i]->getLevel() > 0)
+            hotel = i;
+        if (!decoration && descriptions[i]->getType() == 3)
+            decoration = i;
+    }
+    ASSERT_TRUE(hotel && decoration);
+    for (const auto& [look, name] : {std::pair<Look, const char*>{Look::Owned, "owned"}, {Look::NotOwned, "not_owned"},
+                                     {Look::UnderWay, "under_way"}, {Look::OutOfService, "out_of_service"}}) {
+        RefPtr<IImage> shot = draw(look);
+        ASSERT_TRUE(shot);
+        // The empty lot (the first cell) shows the player's pennant when
+        // owned (unless the dust of its demolition covers it).
+        if (look != Look::UnderWay) {
+            EXPECT_EQ(shows(shot.get(), at(0, 13.f, -9.f), 0xFF4CC46A), look != Look::NotOwned) << name << ": the pennant";
+        } else {
+            EXPECT_TRUE(shows(shot.get(), at(0, 62.f, -14.f), 0xFFD8C8B0)) << "the demolition's dust over the empty lot";
+        }
+        if (look == Look::OutOfService) {
+            EXPECT_TRUE(shows(shot.get(), at(hotel, 70.f, -111.f), 0xFFFF9B33)) << "the repair sign over a hotel";
+            EXPECT_TRUE(shows(shot.get(), at(decoration, 70.f, -111.f), 0xFFA3741A)) << "the dirty sign over a decoration";
+        }
+        EXPECT_TRUE(matchesPicture(shot.get(), name)) << name;
+    }
+}
