@@ -4,7 +4,7 @@
 // intercept_tls_get_addr=0: on this system's runtime the interception of
 // __tls_get_addr guesses the extent of each dynamic TLS block from a header
 // glibc no longer writes. A block that malloc placed 16 bytes past a page
-// boundary (one place in 256 of its size class) is then read through the
+// boundary (for the GL tests' block one place in 256) is then read through the
 // allocator's own chunk header as a range of many gigabytes, and
 // LeakSanitizer's tracer crashes scanning it at exit ("Tracer caught signal
 // 11", "LeakSanitizer has encountered a fatal error"). The GL tests meet it

@@ -13,11 +13,13 @@
 namespace {
 
 constexpr std::uintptr_t PageSize = 4096;
+// The module's block; the allocator puts a 16-byte header before each.
 constexpr std::uintptr_t BlockSize = 2 * sizeof(long);
+constexpr std::uintptr_t HeaderSize = 16;
 constexpr int MaxTaken = 1 << 16;
 
 // Kept reachable: nothing here is a leak.
-void* taken[MaxTaken];
+void* volatile taken[MaxTaken];
 
 } // namespace
 
@@ -33,14 +35,16 @@ int main()
         std::fprintf(stderr, "the module has no dynamicTlsBlock\n");
         return 2;
     }
-    // malloc hands out the blocks of one size one after another: take them
-    // until the next one begins 16 bytes into a page, then touch the module's
-    // TLS, whose block of this thread is allocated at that moment.
+    // malloc hands out the blocks of one size one after another, each
+    // header and block apart: take them until the next one begins 16 bytes
+    // into a page, then touch the module's TLS, whose block of this thread
+    // is allocated at that moment.
+    const std::uintptr_t lastBefore = PageSize + 16 - (HeaderSize + BlockSize);
     int count = 0;
     while (count < MaxTaken) {
         void* p = std::malloc(BlockSize);
         taken[count++] = p;
-        if ((reinterpret_cast<std::uintptr_t>(p) & (PageSize - 1)) == PageSize - BlockSize)
+        if ((reinterpret_cast<std::uintptr_t>(p) & (PageSize - 1)) == lastBefore)
             break;
     }
     long* tls = block();
