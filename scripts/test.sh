@@ -46,12 +46,7 @@ if cmake -S . -B "$BUILD/linux-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   # Leaks inside the system's GL and X libraries are not ours to fix.
   export LSAN_OPTIONS="suppressions=$ROOT/tests/support/lsan.supp:print_suppressions=0"
-  # A failed test runs once more: LeakSanitizer's own tracer can crash at
-  # the exit of a GL test that passed, while it walks the thread-local
-  # storage of Mesa's threads (signal 11, "LeakSanitizer has encountered a
-  # fatal error"), now and then on a busy machine. A real failure or leak
-  # fails both runs; the first run's output stays in the log.
-  (cd "$BUILD/linux-test" && ctest --output-on-failure -j "$JOBS" --timeout 300 --repeat until-pass:2) || failures+=("linux tests")
+  (cd "$BUILD/linux-test" && ctest --output-on-failure -j "$JOBS" --timeout 300) || failures+=("linux tests")
 else
   cat "$BUILD/logs/linux-configure.log" 2>/dev/null | tail -20
   failures+=("linux build")
