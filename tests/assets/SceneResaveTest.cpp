@@ -60,7 +60,6 @@ std::vector<SceneFolder> folders()
     return {
         {contentFolder(),
          {
-             {"levels/common/TemplateCollection.vscn", 0xa61892c0191b7a43ull},
              {"scenes/AchievementUnlockedScene.vscn", 0x3b200d8964f1b56bull},
              {"scenes/AchievementsScene.vscn", 0xcbb2eeb25ad452cfull},
              {"scenes/Comics/episode1/ComicsScene.vscn", 0x82eff36b474c6832ull},
