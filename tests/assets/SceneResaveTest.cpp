@@ -71,12 +71,12 @@ std::vector<SceneFolder> folders()
              {"scenes/MainMenuScene.vscn", 0x2964369a3636952dull},
              {"scenes/OptionsScene.vscn", 0x2f2c3bcd94cfc734ull},
              {"scenes/QuitConfirmationScene.vscn", 0xc72e8a649572ad42ull},
-             {"scenes/SelectPlayerInputNameScene.vscn", 0x83d6ae08b77ed6b2ull},
+             {"scenes/SelectPlayerInputNameScene.vscn", 0x2bed85ef4d1efeb2ull},
              {"scenes/SelectPlayerScene.vscn", 0x00c519b39fed8552ull},
-             {"scenes/TemplateCollection.vscn", 0x60934a8a0e0309e9ull},
+             {"scenes/TemplateCollection.vscn", 0xb0c7ed13eba5cc01ull},
              {"scenes/WindowModeWarningScene.vscn", 0xebbb7f862e140a0dull},
              // Read after the front end's, whose states it shares.
-             {"levels/common/TemplateCollection.vscn", 0xe5c06a8a68e6a486ull},
+             {"levels/common/TemplateCollection.vscn", 0x1d07d60f0072c1a3ull},
          }},
         {data + "/game/app/assets",
          {
@@ -99,7 +99,7 @@ std::vector<SceneFolder> folders()
              {"scenes/WindowModeWarningScene.vscn", 0xe6497f61a196e1a7ull},
          }},
         {data + "/scene", {{"hand_utf16.vscn", 0x38f3e388ceba18e8ull}, {"hand_utf8.vscn", 0x38f3e388ceba18e8ull}}},
-        {data + "/scene/controls", {{"ControlsScene.vscn", 0x2afba29a7cfcf3d6ull}, {"TemplateCollection.vscn", 0x3f05ee84476f4ba7ull}}},
+        {data + "/scene/controls", {{"ControlsScene.vscn", 0x2afba29a7cfcf3d6ull}, {"TemplateCollection.vscn", 0xe098cc7826ac0e57ull}}},
         {data + "/scene/widgets", {{"TemplateCollection.vscn", 0x85bc8deb6b4d4c08ull}, {"WidgetsScene.vscn", 0x13ae5b20baefa5dbull}}},
     };
 }

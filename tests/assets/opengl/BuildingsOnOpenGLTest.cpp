@@ -31,6 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace engine;
 using namespace enginetest;
 
@@ -155,11 +158,16 @@ protected:
         ASSERT_TRUE(file);
         RefPtr<XmlReader> reader(new XmlReader(file.get()));
         ASSERT_TRUE(catalogue->load(reader.get()));
-        // The empty lot first, then the catalogue's order (by name id).
+        // The empty lot first, then the rest by name: name ids follow the
+        // order in which names were first seen, which other code changes.
         descriptions.push_back(catalogue->findBuilding(NameId("BuildingPlace")));
         for (auto it = catalogue->getBuildings().getIterator(); !it.atEnd(); ++it)
             if (it.getValue().get() != descriptions[0])
                 descriptions.push_back(it.getValue().get());
+        std::sort(descriptions.begin() + 1, descriptions.end(),
+                  [](const game::GBuildingDescription* a, const game::GBuildingDescription* b) {
+                      return std::strcmp(a->getName().getString().c_str(), b->getName().getString().c_str()) < 0;
+                  });
     }
 
     void TearDown() override
