@@ -25,7 +25,10 @@
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/QuadBatch.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -1063,8 +1066,17 @@ void BaseNode::writeXml(XmlWriter* writer)
     if (!stateAnimators.empty()) {
         writer->writeElement(L"States", false);
         writer->writeLineBreak();
+        // By name: the map's order follows the order in which the names
+        // were first seen, which differs from run to run and between the
+        // platforms' builds, and a saved scene must not.
+        std::vector<std::pair<const core::stringc*, Animator*>> byName;
+        byName.reserve(stateAnimators.size());
         for (TreeMap<NameId, Animator*>::Iterator it = stateAnimators.getIterator(); !it.atEnd(); ++it)
-            it.getValue()->writeXml(writer, sceneManager, getContentManager());
+            byName.emplace_back(&it.getKey().getString(), it.getValue());
+        std::sort(byName.begin(), byName.end(),
+                  [](const auto& a, const auto& b) { return std::strcmp(a.first->c_str(), b.first->c_str()) < 0; });
+        for (const auto& state : byName)
+            state.second->writeXml(writer, sceneManager, getContentManager());
         writer->writeClosingTag(L"States");
         writer->writeLineBreak();
     }
