@@ -17,6 +17,7 @@
 #include "game/nodes/GEllipseNodes.h"
 #include "game/nodes/GAmbientFreeMovers.h"
 #include "game/nodes/GAmbientPathMovers.h"
+#include "game/nodes/GCarNode.h"
 #include "game/nodes/GLakeWaveNode.h"
 #include "game/nodes/GEffectNodes.h"
 #include "game/nodes/GHOHintParticlesNode.h"
@@ -102,6 +103,7 @@ const GameClass LoadedClasses[] = {
     {L"GLakeWaveNode", &createNodeOf<GLakeWaveNode>},
     {L"GBirdNode", &createNodeOf<GBirdNode>},
     {L"GCircularBirdNode", &createNodeOf<GCircularBirdNode>},
+    {L"GCarNode", &createNodeOf<GCarNode>},
     {L"GPedestrianNode", &createNodeOf<GPedestrianNode>},
     {L"GTextTrailNode", &createNodeOf<GTextTrailNode>},
     {L"GOnceSpawnerNode", &createNodeOf<GOnceSpawnerNode>},

@@ -69,6 +69,21 @@ GPathMovableNode::GPathMovableNode(const ContentId& contentId, BaseNode* parent,
 {
 }
 
+GPathMovableNode::~GPathMovableNode()
+{
+    if (carSpawner)
+        carSpawner->removeCar(this);
+}
+
+void GPathMovableNode::setCarSpawner(ICarSpawner* spawner, bool taskVehicle)
+{
+    if (carSpawner)
+        carSpawner->removeCar(this);
+    carSpawner = RefPtr<ICarSpawner>::share(spawner);
+    if (carSpawner)
+        carSpawner->addCar(this, taskVehicle);
+}
+
 void GPathMovableNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
 {
     BaseNode::copyFrom(source, sceneManager);

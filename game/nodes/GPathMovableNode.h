@@ -21,7 +21,12 @@
 // path. Copies and clones take BaseNode's fields only: they start without a
 // path and with the default speed. Class name "GPathMovableNode", type id
 // 2042. Main thread only.
+//
+// A node may register with the level's traffic (setCarSpawner), which then
+// reads its position and may change its speed; the node holds a reference
+// to the spawner and leaves it when it registers elsewhere or is destroyed.
 
+#include "game/nodes/ICarSpawner.h"
 #include "game/simulation/GLevelPaths.h"
 
 #include "engine/scene/BaseNode.h"
@@ -34,7 +39,7 @@ public:
     static constexpr char CLASS_NAME[] = "GPathMovableNode";
 
     GPathMovableNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
-    ~GPathMovableNode() override = default;
+    ~GPathMovableNode() override;
 
     void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
 
@@ -47,6 +52,11 @@ public:
     // Called with the vector from the point being left to the point being
     // approached, once for every segment entered (also the first).
     virtual void onMoveDirectionChanged(const core::vector2df& direction);
+
+    // Leaves the spawner it is registered with (if any), then registers
+    // with spawner (may be null) as a task vehicle or not.
+    void setCarSpawner(ICarSpawner* spawner, bool taskVehicle);
+    ICarSpawner* getCarSpawner() const { return carSpawner.get(); }
 
     f32 getSpeed() const { return speed; }
     void setSpeed(f32 pixelsPerSecond) { speed = pixelsPerSecond; }
@@ -82,6 +92,7 @@ private:
     f32 loopLength() const;
     void finishPath();
 
+    RefPtr<ICarSpawner> carSpawner;
     f32 speed = 100.f;
     s32 finishValue = -1;
     // Both paths are stored last point first: the point being left is the
