@@ -111,6 +111,7 @@ const std::vector<ClassInfo>& classes()
                                             "AngleVelocityRange", "LifeTime"}},
         {"GOnceSpawnerNode", "BaseNode", {"ObjTemplateIDs", "ObjState", "ShowLevelPercent"}},
         {"GLakeWaveNode", "BaseNode", {"StarBlinkRange", "Velocity", "LifeTime"}},
+        {"GCarNode", "BaseNode", {}},
         {"GFireworkNode", "BaseNode", {"VelocityXRange", "VelocityYRange", "Acceleration", "MoveTimeRange"}},
         {"GPicEffectNode", "BaseNode", {"AnimTime", "WidthRange", "YVelocityRange", "YAccelRange", "YAccelTimeRange",
                                         "LifeTime"}},
