@@ -38,11 +38,18 @@ s32 countDown(s32 countdown, u32 elapsedMs)
     return left < -0x7FFFFFFFll ? -0x7FFFFFFF : s32(left);
 }
 
+// Names the road by its cars, the one thing that tells roads apart in a
+// level's file.
 void logRange(const GLevelPath& path, const wchar_t* what, const core::vector2d<s32>& range, const wchar_t* instead)
 {
-    logError(core::stringw(L"NeutralCar path: ") + what + L" \"" + core::stringw(range.X) + L"," +
-             core::stringw(range.Y) + L"\" " + instead);
-    (void)path;
+    core::stringw cars;
+    for (u32 i = 0; i < path.getCars().size(); ++i) {
+        if (i)
+            cars += L";";
+        cars += core::stringw(path.getCars()[i].getString().c_str());
+    }
+    logError(core::stringw(L"NeutralCar path (Cars \"") + cars + L"\"): " + what + L" \"" + core::stringw(range.X) +
+             L"," + core::stringw(range.Y) + L"\" " + instead);
 }
 
 } // namespace
