@@ -144,8 +144,12 @@ TEST(GNeutralCarSpawner, SendsCarsAtSeededTimesWithinTheirRoadsRange)
             EXPECT_LE(car->getSpeed(), 80.f);
             EXPECT_EQ(car->getKeys().size(), 2u) << "started on the road";
         }
-        if (run == 0)
+        if (run == 0) {
             first = times;
+            // Seed 21's cars, as this spawner sends them.
+            const std::vector<u32> seeded = {320, 640, 1000, 1320, 1680, 2020, 2280, 2560, 2800, 3060, 3280, 3600, 3940};
+            EXPECT_EQ(times, seeded);
+        }
         else
             EXPECT_EQ(times, first) << "the same seed sends the same cars at the same times";
     }
