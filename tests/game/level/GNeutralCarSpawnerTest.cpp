@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,13 @@ TEST(GNeutralCarSpawner, TakesTheRoadsThatCanHaveCarsAndMendsTheirRanges)
         EXPECT_EQ(road.speedRange, c.speed) << c.attributes;
         EXPECT_GE(road.countdown, 0);
         EXPECT_LE(road.countdown, c.time.Y) << "the first wait is at most the longest";
+        // After the first tick, three seconds of traffic: no car sooner
+        // than the shortest wait after the one before (one a tick at most).
+        traffic.spawner->update(20);
+        const std::vector<u32> sent = traffic.run(3000);
+        EXPECT_GE(sent.size(), 1u) << c.attributes;
+        for (size_t i = 1; i < sent.size(); ++i)
+            EXPECT_GE(sent[i] - sent[i - 1], u32(std::max(c.time.X, 20))) << c.attributes;
     }
 }
 
