@@ -17,7 +17,8 @@
 // there works. Ranges that cannot be driven or counted are logged once and
 // replaced: a speed range that is not above 0 by 70 to 80, a time range
 // whose maximum lies below its minimum by the minimum alone, a negative
-// minimum time by 0.
+// minimum time by 0; a range that comes out as "0,0" then gets no cars, as
+// the file's "0,0" does, instead of one on every tick.
 //
 // Counted; the level holds it, and so do the cars it made and the
 // registered vehicles (ICarSpawner). The level and the cargo layer are
