@@ -76,7 +76,7 @@ std::vector<SceneFolder> folders()
              {"scenes/TemplateCollection.vscn", 0x10af387702b26281ull},
              {"scenes/WindowModeWarningScene.vscn", 0xd5e51fa0cbd56c1dull},
              // Read after the front end's, whose states it shares.
-             {"levels/common/TemplateCollection.vscn", 0x8b49a306519aa153ull},
+             {"levels/common/TemplateCollection.vscn", 0xd2852e59303327cbull},
          }},
         {data + "/game/app/assets",
          {
