@@ -125,6 +125,9 @@ const std::vector<ClassInfo>& classes()
         {"GGameShieldEffect", "BaseNode", {"EllipseSizeX", "EllipseSizeY", "AngularVelocity"}},
         {"GSelectGridNode", "BaseNode", {"GridColor", "FillColor", "CellSize"}},
         {"GSelfDestructNode", "BaseNode", {"ListenToChildrens", "DestructStateName"}},
+        // the level and its places
+        {"GGameLevelScene", "SceneNode", {}},
+        {"GBuildingNode", "ControlNode", {"IsOwnedByThePlayer", "LuckinessType"}},
     };
     return table;
 }
@@ -583,6 +586,11 @@ TEST(SceneFilesContent, EveryReferenceInsideTheFilesResolves)
         EXPECT_TRUE(templates.emplace(child.name(), &child).second) << "the template " << child.name() << " is defined twice";
         templateNames.insert(child.name());
     }
+    // The levels' files take their templates from the levels' collection.
+    const std::unique_ptr<SceneFile> levelCollection = readSceneFile("levels/common/TemplateCollection.vscn", includes);
+    std::map<std::string, const SceneElement*> levelTemplates;
+    for (const SceneElement& child : levelCollection->root.children)
+        levelTemplates.emplace(child.name(), &child);
 
     size_t checked = 0;
     for (const std::string& name : contentFiles(".vscn")) {
@@ -608,8 +616,9 @@ TEST(SceneFilesContent, EveryReferenceInsideTheFilesResolves)
             }
             const std::string templateName = node.property("TemplateName");
             if (!templateName.empty()) {
-                const auto found = templates.find(templateName);
-                if (found == templates.end()) {
+                const auto& named = node.file.compare(0, 7, "levels/") == 0 ? levelTemplates : templates;
+                const auto found = named.find(templateName);
+                if (found == named.end()) {
                     ADD_FAILURE() << where << " asks for the template " << templateName << ", which the collection lacks";
                 } else {
                     // The parts each control binds by name in its template.

@@ -77,6 +77,8 @@ std::vector<SceneFolder> folders()
              {"scenes/WindowModeWarningScene.vscn", 0xd5e51fa0cbd56c1dull},
              // Read after the front end's, whose states it shares.
              {"levels/common/TemplateCollection.vscn", 0xd2852e59303327cbull},
+             // Read last: its names come after those of every other file.
+             {"levels/level1/Level.vscn", 0x0f9895cae22aa6bbull},
          }},
         {data + "/game/app/assets",
          {
