@@ -1,0 +1,256 @@
+// Level 1 of the default content drawn for real by the OpenGL driver: its
+// scene with the building of each place cloned from its template (as the
+// place shows it), a construction site at work on one empty lot with the
+// materials helicopter unloading over it, a minibus on the street and a
+// cloud, animated on a timer of the test's own to a fixed time, at half
+// size, and compared with a committed picture (tests/data/game/level). A
+// mismatch, or a missing picture, writes the screenshot beside the test
+// program as level_<name>.actual.png.
+
+#include "engine/core/EngineServices.h"
+#include "engine/core/NodeFactory.h"
+#include "engine/core/TimerManager.h"
+#include "engine/core/VirtualFileSystem.h"
+#include "engine/resources/AtlasTextureCollection.h"
+#include "engine/resources/ContentManager.h"
+#include "engine/resources/ContentProcessorsManager.h"
+#include "engine/resources/ImageLoaderRegistry.h"
+#include "engine/scene/EngineClasses.h"
+#include "engine/scene/ProgressBarNode.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/scene/SceneNodeProcessor.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "engine/scene/TextNode.h"
+#include "game/app/GameClasses.h"
+#include "game/level/GBuildingNode.h"
+
+#include "tests/assets/ContentFolder.h"
+#include "tests/engine/scene/DrawingTestSupport.h"
+#include "tests/engine/video/opengl/OpenGLDriverFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using namespace enginetest;
+
+namespace {
+
+// The level's 1024 x 768 screen drawn at half size.
+constexpr u32 Width = 512, Height = 384;
+
+// The game's classes the templates use, where the game does not register
+// them yet: plain nodes that keep their class name (they draw nothing).
+class StandInNode : public BaseNode {
+public:
+    StandInNode(const ContentId& id, BaseNode* parent, SceneManager* manager, const char* className)
+        : BaseNode(id, parent, manager), name(className), wideName(widen(className))
+    {
+    }
+    const core::stringc& getClassName() const override { return name; }
+    const core::stringw& getClassNameW() const override { return wideName; }
+    BaseNode* clone(BaseNode* newParent, SceneManager* manager) override
+    {
+        SceneManager* target = manager ? manager : getSceneManager();
+        auto* copy = new StandInNode(getContentId(), newParent, target, name.c_str());
+        copy->copyFrom(this, target);
+        copy->onLoaded();
+        if (newParent)
+            copy->drop();
+        return copy;
+    }
+
+private:
+    core::stringc name;
+    core::stringw wideName;
+};
+
+const char* const GameClassNames[] = {"GCounterTextNode", "GEllipseSectorNode", "GSelectGridNode"};
+
+template <size_t I>
+BaseNode* createStandIn(const ContentId& id)
+{
+    return new StandInNode(id, nullptr, nullptr, GameClassNames[I]);
+}
+
+NodeFactory* factory()
+{
+    NodeFactory& nodes = *EngineServices::getInstance()->getNodeFactory();
+    registerEngineClasses(nodes);
+    game::registerStartUpClasses(nodes);
+    game::registerGameClasses(nodes);
+    nodes.registerNodeClass(L"GCounterTextNode", &createStandIn<0>);
+    nodes.registerNodeClass(L"GEllipseSectorNode", &createStandIn<1>);
+    nodes.registerNodeClass(L"GSelectGridNode", &createStandIn<2>);
+    return &nodes;
+}
+
+// The top-left width x height pixels of shot agree with the committed
+// picture: at most maxOff pixels differ by more than tolerance in a channel.
+testing::AssertionResult matchesPicture(IImage* shot, const std::string& name, s32 tolerance = 12, u32 maxOff = 300)
+{
+    const std::string reference = std::string(ENGINE_TEST_DATA_DIR) + "/game/level/" + name + ".png";
+    RefPtr<CImage> expected;
+    if (RefPtr<engine::ReadFile> file{openReadFile(fromUtf8(reference.data(), reference.size()))})
+        expected.reset(getImageLoaderRegistry()->loadImage(file.get(), ContentId()));
+    const bool sized = expected && expected->getDimension() == core::dimension2d<u32>(Width, Height);
+    u32 off = 0;
+    for (u32 y = 0; sized && y < Height; ++y)
+        for (u32 x = 0; x < Width; ++x) {
+            const video::SColor a = shot->getPixel(x, y), e = expected->getPixel(x, y);
+            off += std::abs(s32(a.getRed()) - s32(e.getRed())) > tolerance ||
+                   std::abs(s32(a.getGreen()) - s32(e.getGreen())) > tolerance ||
+                   std::abs(s32(a.getBlue()) - s32(e.getBlue())) > tolerance;
+        }
+    if (sized && off <= maxOff)
+        return testing::AssertionSuccess();
+    RefPtr<CImage> actual(new CImage(ContentId(), ECF_R8G8B8, core::dimension2d<u32>(Width, Height)));
+    for (u32 y = 0; y < Height; ++y)
+        for (u32 x = 0; x < Width; ++x)
+            actual->setPixel(x, y, shot->getPixel(x, y));
+    const std::string written = "level_" + name + ".actual.png";
+    if (RefPtr<engine::WriteFile> out{openWriteFile(fromUtf8(written.data(), written.size()), false)})
+        getImageLoaderRegistry()->writeImage(actual.get(), out.get(), nullptr);
+    if (!sized)
+        return testing::AssertionFailure() << "no picture " << reference << " of " << Width << " x " << Height
+                                           << "; the screenshot is " << written;
+    return testing::AssertionFailure() << off << " pixels differ from " << reference << "; the screenshot is " << written;
+}
+
+class LevelOnOpenGLTest : public OpenGLDriverFixture {
+protected:
+    LevelOnOpenGLTest()
+    {
+        contextWidth = Width;
+        contextHeight = Height;
+    }
+
+    void SetUp() override
+    {
+        installImageFactory();
+        OpenGLDriverFixture::SetUp();
+        if (!driver)
+            return;
+        driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
+        files.reset(new VirtualFileSystem());
+        ASSERT_TRUE(files->addFileArchive(fromUtf8(contentFolder().data(), contentFolder().size()), nullptr));
+        processors.reset(new CContentProcessorsManager(driver, files.get(), factory()));
+        addSceneContentProcessors(*processors);
+        content.reset(new CContentManager(driver, files.get(), processors.get()));
+        for (const wchar_t* name : {L"atlases/Buildings.xml", L"atlases/LevelTasks.xml", L"atlases/Level1.xml"}) {
+            atlases.emplace_back(static_cast<CAtlasTextureCollection*>(
+                content->getContent(ECT_ATLAS_TEXTURE_COLLECTION, name, true)));
+            ASSERT_TRUE(atlases.back()) << "an atlas of the level loads on the OpenGL driver";
+        }
+        collection.reset(content->getSceneNode(L"levels/common/TemplateCollection.vscn"));
+        ASSERT_TRUE(collection && collection->isKindOf(ENT_TEMPLATE_COLLECTION_NODE));
+        level.reset(content->getSceneNode(L"levels/level1/Level.vscn"));
+        ASSERT_TRUE(level) << "level 1's scene loads";
+    }
+
+    void TearDown() override
+    {
+        if (driver) {
+            driver->setMaterial(SMaterial());
+            driver->setActiveTexture(0, nullptr);
+        }
+        level.reset();
+        collection.reset();
+        atlases.clear();
+        if (content)
+            content->clearCache();
+        content.reset();
+        processors.reset();
+        files.reset();
+        OpenGLDriverFixture::TearDown();
+    }
+
+    // A clone of the named template added under parent, at (x, y, z).
+    BaseNode* addClone(BaseNode* parent, const char* name, const core::vector3df& at)
+    {
+        BaseNode* found = static_cast<TemplateCollectionNode*>(collection.get())->getTemplate(NameId(name));
+        EXPECT_TRUE(found) << "the template " << name;
+        if (!found)
+            return nullptr;
+        RefPtr<BaseNode> copy(found->clone(nullptr, nullptr));
+        copy->setPosition(at);
+        parent->addChild(copy.get());
+        return copy.get();
+    }
+
+    RefPtr<VirtualFileSystem> files;
+    RefPtr<CContentProcessorsManager> processors;
+    RefPtr<CContentManager> content;
+    std::vector<RefPtr<CAtlasTextureCollection>> atlases;
+    RefPtr<BaseNode> collection;
+    RefPtr<BaseNode> level;
+};
+
+} // namespace
+
+TEST_F(LevelOnOpenGLTest, LevelOneDrawsItsBuildingsAndTheWorkOfItsTasks)
+{
+    RefPtr<SceneNode> scene(new SceneNode(noContent(), nullptr, nullptr));
+    RefPtr<TimerManager> timers(new TimerManager());
+    scene->setTimerManager(timers.get());
+    scene->setSceneManager(nullptr, scene.get());
+    BaseNode* half = new BaseNode(noContent(), scene.get(), nullptr);
+    half->drop();
+    half->setScale(core::vector3df(0.5f, 0.5f, 1.f));
+    half->addChild(level.get());
+
+    BaseNode* buildings = level->findChild(NameId("Buildings"), 1);
+    BaseNode* cargos = level->findChild(NameId("CargosNode"), 1);
+    ASSERT_TRUE(buildings && cargos);
+    ASSERT_EQ(buildings->getChildCount(), 12u);
+    for (u32 i = 0; i < buildings->getChildCount(); ++i) {
+        ASSERT_TRUE(buildings->getChild(i)->isKindOf(game::GCI_BUILDING_NODE));
+        auto* place = static_cast<game::GBuildingNode*>(buildings->getChild(i));
+        BaseNode* look = addClone(place, place->getTemplateName().getString().c_str(), core::vector3df());
+        ASSERT_TRUE(look);
+        look->setState(NameId("Setting1"));
+        look->setState(NameId("Done"));
+        look->setState(NameId(place->isOwned() ? "Owned" : "NotOwned"));
+    }
+
+    // Place4 is being built on: the site at work, the helicopter unloading
+    // over it heading right and up.
+    BaseNode* site = addClone(buildings->getChild(3), "Construction", core::vector3df(0.f, 0.f, 0.5f));
+    ASSERT_TRUE(site);
+    site->setVisible(true);
+    for (const char* stage : {"PreBuild1", "PreBuild2", "PreBuild3"}) {
+        site->setState(NameId(stage));
+        for (u32 t = 0; t < 1000; t += 20)
+            timers->update(20);
+    }
+    site->setState(NameId("Build"));
+    site->setState(NameId("Working"));
+    if (BaseNode* bar = site->findChild(NameId("ProgressBar"), 1))
+        static_cast<BaseProgressBarNode*>(bar)->setValue(static_cast<BaseProgressBarNode*>(bar)->getMaxValue() * 0.6f);
+    const core::vector3df place4 = buildings->getChild(3)->getPosition();
+    BaseNode* helicopter = addClone(cargos, "Helicopter", place4 + core::vector3df(41.f, -58.f, 2000.f));
+    ASSERT_TRUE(helicopter);
+    helicopter->setVisible(true);
+    helicopter->setState(NameId("RightUp"));
+    helicopter->setState(NameId("RightUp_BeforeUnloading"));
+    BaseNode* bus = addClone(cargos, "Bus2", core::vector3df(300.f, 335.f, 335.f));
+    ASSERT_TRUE(bus);
+    bus->setVisible(true);
+    bus->setState(NameId("Right"));
+    BaseNode* cloud = addClone(cargos, "Cloud2", core::vector3df(760.f, 470.f, 650.f));
+    ASSERT_TRUE(cloud);
+    cloud->setVisible(true);
+    for (u32 t = 0; t < 1000; t += 20)
+        timers->update(20);
+
+    beginFrame(video::SColor(0xFF000000));
+    runRenderPass(scene.get(), driver);
+    RefPtr<IImage> shot(driver->createScreenShot());
+    scene->setTimerManager(nullptr);
+    ASSERT_TRUE(shot);
+    // The street, the site's fence and the helicopter's hull where they
+    // are drawn (screen pixels at half size).
+    const auto shows = [&](u32 x, u32 y, u32 colour) { return coloursNear(shot->getPixel(x, y), video::SColor(colour), 40); };
+    EXPECT_TRUE(shows(20, 176, 0xFF615868)) << "the first street";
+    EXPECT_TRUE(shows(u32((place4.X + 41.f + 20.f) * 0.5f), u32((place4.Y - 58.f + 24.f) * 0.5f), 0xFFF0A838)) << "the helicopter";
+    EXPECT_TRUE(matchesPicture(shot.get(), "level1")) << "level 1";
+}
