@@ -248,6 +248,11 @@ TEST(LevelContent, LevelOneHoldsItsPlacesLayersAndWalkersAsItsPathsAndConfigurat
     for (const XmlElement* event : configuration.all("Event"))
         for (const std::string& name : split(event->attribute("PlaceNames")))
             EXPECT_TRUE(forSale.count(name)) << "a request offers the neighbours' building on " << name;
+    for (const XmlElement* value : configuration.all("bool")) {
+        if (value->attribute("Name") == "IsBuildingPlaceLuckinessOn") {
+            EXPECT_EQ(value->attribute("Value"), "true") << "the level shows the luck of its lucky and unlucky lots";
+        }
+    }
     for (const XmlElement* value : configuration.all("string")) {
         if (value->attribute("Name") != "AvailableBuildingsForBuild")
             continue;
