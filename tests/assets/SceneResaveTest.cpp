@@ -78,7 +78,7 @@ std::vector<SceneFolder> folders()
              // Read after the front end's, whose states it shares.
              {"levels/common/TemplateCollection.vscn", 0xd2852e59303327cbull},
              // Read last: its names come after those of every other file.
-             {"levels/level1/Level.vscn", 0x0f9895cae22aa6bbull},
+             {"levels/level1/Level.vscn", 0x31f5813fe8c5199full},
          }},
         {data + "/game/app/assets",
          {
