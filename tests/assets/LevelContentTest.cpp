@@ -17,6 +17,7 @@
 #include "game/nodes/GOnceSpawnerNode.h"
 #include "game/simulation/GBuildingsConfiguration.h"
 #include "game/simulation/GLevelPaths.h"
+#include "game/ui/GameClassIds.h"
 
 #include "engine/core/Dictionary.h"
 #include "engine/core/EngineServices.h"
@@ -37,7 +38,8 @@ using namespace enginetest;
 
 namespace {
 
-constexpr u32 PathMovable = 2042, BuildingNode = 2041, PedestrianNode = 2060;
+constexpr u32 PathMovable = game::GCI_PATH_MOVABLE_NODE, BuildingNode = game::GCI_BUILDING_NODE,
+              PedestrianNode = game::GCI_PEDESTRIAN_NODE;
 
 // The states a direction of the helicopter goes through while it unloads.
 const char* const UnloadingStates[] = {"_BeforeUnloading", "_Unloading", "_AfterUnloading"};
