@@ -4,6 +4,7 @@
 #include "engine/scene/Animator.h"
 
 #include "engine/core/EngineServices.h"
+#include "engine/core/EventPool.h"
 #include "engine/core/Logger.h"
 #include "engine/core/NodeFactory.h"
 #include "engine/core/Unicode.h"
@@ -137,7 +138,9 @@ void Animator::start(ITimerManager* timers, NameId state)
         state = name;
     currentState = state;
     {
-        RefPtr<CEvent> started(new CEventAnimatorStarted(this, state));
+        // Pooled: states are played on every frame.
+        static EventPool<CEventAnimatorStarted> pool;
+        const RefPtr<CEventAnimatorStarted> started = pool.take(this, state);
         routeToParent(EEP_SELF, started.get());
     }
     endItemsStarted = false;
@@ -201,7 +204,8 @@ void Animator::startEndItems()
 
 void Animator::sendEnded(bool stopped)
 {
-    RefPtr<CEvent> ended(new CEventAnimatorEnded(this, currentState, stopped));
+    static EventPool<CEventAnimatorEnded> pool;
+    const RefPtr<CEventAnimatorEnded> ended = pool.take(this, currentState, stopped);
     routeToParent(EEP_SELF, ended.get());
 }
 

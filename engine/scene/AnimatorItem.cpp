@@ -1,5 +1,6 @@
 #include "engine/scene/AnimatorItem.h"
 
+#include "engine/core/EventPool.h"
 #include "engine/core/Unicode.h"
 #include "engine/core/XmlWriter.h"
 #include "engine/scene/Animator.h"
@@ -57,7 +58,8 @@ bool Base::finish(s32 timeMs, bool looped)
     // The Animator's handlers may release this item's last list entry.
     RefPtr<Base> self = RefPtr<Base>::share(this);
     RefPtr<Animator> owner = RefPtr<Animator>::share(animator);
-    RefPtr<CEvent> event(new CEventAnimatorItemFinished(this, timeMs, looped));
+    static EventPool<CEventAnimatorItemFinished> pool;
+    const RefPtr<CEventAnimatorItemFinished> event = pool.take(this, timeMs, looped);
     return owner->onEvent(event.get());
 }
 

@@ -10,6 +10,7 @@
 #include "engine/scene/BaseNode.h"
 
 #include "engine/core/EngineServices.h"
+#include "engine/core/EventPool.h"
 #include "engine/core/Logger.h"
 #include "engine/core/NodeFactory.h"
 #include "engine/core/Properties.h"
@@ -488,18 +489,27 @@ TimerManager* BaseNode::getSceneTimerManager() const
 
 namespace {
 
-// A new event of the state protocol about node.
-CEvent* makeStateEvent(u32 type, BaseNode* node, NameId state)
+// The state protocol's events, one pool per class: nodes send them for
+// every state they play.
+template <class E>
+RefPtr<CEvent> takeStateEvent(BaseNode* node, NameId state)
+{
+    static EventPool<E> pool;
+    return pool.take(node, state);
+}
+
+// An event of the state protocol about node.
+RefPtr<CEvent> makeStateEvent(u32 type, BaseNode* node, NameId state)
 {
     switch (type) {
     case EET_NODE_STATE_NOT_ANIMATED:
-        return new CEventStateNotAnimated(node, state);
+        return takeStateEvent<CEventStateNotAnimated>(node, state);
     case EET_NODE_STATE_FINISHED:
-        return new CEventStateFinished(node, state);
+        return takeStateEvent<CEventStateFinished>(node, state);
     case EET_NODE_STATE_SET:
-        return new CEventStateSet(node, state);
+        return takeStateEvent<CEventStateSet>(node, state);
     case EET_NODE_STATE_REACHED:
-        return new CEventStateReached(node, state);
+        return takeStateEvent<CEventStateReached>(node, state);
     default:
         return nullptr;
     }
@@ -509,13 +519,13 @@ CEvent* makeStateEvent(u32 type, BaseNode* node, NameId state)
 
 bool BaseNode::sendStateEventToSelf(u32 type, NameId state)
 {
-    RefPtr<CEvent> event(makeStateEvent(type, this, state));
+    const RefPtr<CEvent> event = makeStateEvent(type, this, state);
     return event && onEvent(event.get());
 }
 
 bool BaseNode::sendStateEventToParent(u32 type, NameId state)
 {
-    RefPtr<CEvent> event(makeStateEvent(type, this, state));
+    const RefPtr<CEvent> event = makeStateEvent(type, this, state);
     return event && routeToParent(EEP_SELF, event.get());
 }
 
@@ -627,7 +637,7 @@ bool BaseNode::onChildStateFinished(CEventStateFinished* event)
     if (left != 0)
         return false;
     RefPtr<BaseNode> self = RefPtr<BaseNode>::share(this);
-    RefPtr<CEvent> reached(new CEventStateReached(this, event->getState()));
+    const RefPtr<CEvent> reached = makeStateEvent(EET_NODE_STATE_REACHED, this, event->getState());
     if (!onEvent(reached.get()))
         routeToParent(EEP_SELF, reached.get());
     return false;

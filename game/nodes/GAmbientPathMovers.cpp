@@ -121,8 +121,11 @@ bool GPedestrianNode::update(u32 elapsedMs)
         if (modeTimer <= 0) {
             modeTimer = drawTime(walkTimeRange);
             mode = EPM_WALKING;
-            if (getRemainingPointCount() >= 2)
+            if (getRemainingPointCount() >= 2) {
+                // Looking round stopped the walk's animations.
+                replayMoveStates();
                 onMoveDirectionChanged(getSegmentDirection());
+            }
         } else {
             lookTimer = truncToS32(f64(lookTimer) - elapsed);
             if (lookTimer < 0) {

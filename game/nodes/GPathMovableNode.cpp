@@ -171,7 +171,11 @@ void GPathMovableNode::moveAlongPath(u32 elapsedMs)
     s32 size = 6 - static_cast<s32>(scale * 6.f);
     size = core::clamp(size, 1, 6);
     const PathStates& names = states();
-    setState(directionState == names.down ? names.downSizes[size - 1] : names.upSizes[size - 1]);
+    const NameId sizeState = directionState == names.down ? names.downSizes[size - 1] : names.upSizes[size - 1];
+    // Played again only when another state came in between: playing it
+    // anew would restart its animations.
+    if (sizeState != lastSetState)
+        setState(sizeState);
 }
 
 f32 GPathMovableNode::loopLength() const
@@ -191,17 +195,46 @@ void GPathMovableNode::finishPath()
     const PathPoint& end = remainingPath.getLast();
     setPosition(core::vector3df(end.x, end.y, end.z));
     setState(states().stop);
-    RefPtr<CEventStateFinished> event(new CEventStateFinished(this, NameId::fromId(finishValue)));
-    routeToParent(EEP_SELF, event.get());
+    sendStateEventToParent(EET_NODE_STATE_FINISHED, NameId::fromId(finishValue));
 }
 
 // ---- Direction states and spread points ------------------------------------
 
 void GPathMovableNode::onMoveDirectionChanged(const core::vector2df& direction)
 {
-    directionState = getDirectionStateId(direction);
-    if (directionState.getId() != -1)
-        setState(directionState);
+    const NameId heading = getDirectionStateId(direction);
+    const bool turned = heading != directionState || !directionShown;
+    directionState = heading;
+    if (!turned || heading.getId() == -1)
+        return;
+    setState(heading);
+    directionShown = true;
+}
+
+void GPathMovableNode::setState(NameId state, StateFallback fallback)
+{
+    // Any state but the heading's and the size states takes the heading's
+    // look away; it is played again on the next segment.
+    if (state != directionState && !isSizeState(state))
+        directionShown = false;
+    lastSetState = state;
+    BaseNode::setState(state, fallback);
+}
+
+void GPathMovableNode::replayMoveStates()
+{
+    directionShown = false;
+    lastSetState = NameId();
+}
+
+bool GPathMovableNode::isSizeState(NameId state)
+{
+    const PathStates& names = states();
+    for (s32 i = 0; i < 6; ++i) {
+        if (state == names.downSizes[i] || state == names.upSizes[i])
+            return true;
+    }
+    return false;
 }
 
 core::vector2df GPathMovableNode::getSegmentDirection() const

@@ -7,9 +7,12 @@
 //
 // For every segment it enters the node calls onMoveDirectionChanged, whose
 // base version plays one of eight direction states ("Right", "RightUp",
-// "Up", "LeftUp", "Left", "LeftDown", "Down", "RightDown"); on every step
-// it plays a size state ("Down1" to "Down6" when heading down, "Up1" to
-// "Up6" otherwise; 1 at full size, 6 below a sixth of it). setPath plays
+// "Up", "LeftUp", "Left", "LeftDown", "Down", "RightDown") when the heading
+// turns into another one (or another state was set since it was played);
+// each step sets a size state ("Down1" to "Down6" when heading down, "Up1"
+// to "Up6" otherwise; 1 at full size, 6 below a sixth of it) unless it is
+// the state set last, so that neither restarts its animations while it
+// lasts. setPath plays
 // "Start"; at the end of a path the node plays "Stop" and sends its parent
 // a CEventStateFinished carrying the finish value in its state field. A
 // looping path runs from its end point straight back to its start and
@@ -52,6 +55,8 @@ public:
     // Called with the vector from the point being left to the point being
     // approached, once for every segment entered (also the first).
     virtual void onMoveDirectionChanged(const core::vector2df& direction);
+    // Remembers the state for the size and direction states' checks.
+    void setState(NameId state, StateFallback fallback = nullptr) override;
 
     // Leaves the spawner it is registered with (if any), then registers
     // with spawner (may be null) as a task vehicle or not.
@@ -75,6 +80,10 @@ public:
     NameId getDirectionState() const { return directionState; }
 
 protected:
+    // The next direction and size states are played even when unchanged:
+    // for an owner that took their look away by other means.
+    void replayMoveStates();
+
     NameId directionState;
 
 private:
@@ -91,6 +100,7 @@ private:
     // One lap of a looping path: the path and the way back to its start.
     f32 loopLength() const;
     void finishPath();
+    static bool isSizeState(NameId state);
 
     RefPtr<ICarSpawner> carSpawner;
     f32 speed = 100.f;
@@ -101,6 +111,10 @@ private:
     core::array<PathPoint> fullPath;
     bool loop = false;
     f32 progress = 0.f;
+    // The state given to setState last, and whether the direction state
+    // has been played since another state was set.
+    NameId lastSetState;
+    bool directionShown = false;
 };
 
 // The direction state of a heading (y grows downwards; angles count

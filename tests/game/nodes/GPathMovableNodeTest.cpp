@@ -222,6 +222,57 @@ TEST(GPathMovableNode, PlaysSizeStatesByScaleAndHeading)
     }
 }
 
+TEST(GPathMovableNode, PlaysItsSizeAndDirectionStatesOnlyWhenTheyChange)
+{
+    RefPtr<RecordingMover> mover(new RecordingMover());
+    // Right, right again (a new segment, the same heading), then down.
+    mover->setPath(path({point(0, 0), point(10, 0), point(20, 1), point(20, 100)}), -1, false, false);
+    for (u32 step = 0; step < 5; ++step)
+        mover->moveAlongPath(30);
+    EXPECT_EQ(mover->states, (std::vector<std::string>{"Start", "Right", "Up1"}))
+        << "steps on the same heading and size set nothing more";
+    for (u32 step = 0; step < 4; ++step)
+        mover->moveAlongPath(30);
+    EXPECT_EQ(mover->states, (std::vector<std::string>{"Start", "Right", "Up1", "Down", "Down1"}));
+
+    // Another state in between: the size state follows on the next step,
+    // the direction state on the next segment.
+    mover->setState(NameId("Wave"));
+    mover->moveAlongPath(30);
+    EXPECT_EQ(mover->states.back(), "Down1");
+    mover->states.clear();
+    mover->setPath(path({point(0, 0), point(0, 10), point(1, 20), point(1, 100)}), -1, false, false);
+    mover->setState(NameId("Wave"));
+    for (u32 step = 0; step < 6; ++step)
+        mover->moveAlongPath(30);
+    EXPECT_EQ(mover->states, (std::vector<std::string>{"Start", "Down", "Wave", "Down1", "Down", "Down1"}));
+}
+
+TEST(GPathMovableNode, StepsDoNotRestartTheSizeStateAnimation)
+{
+    TestScene scene;
+    RefPtr<GPathMovableNode> mover(new GPathMovableNode(ContentId(), nullptr, nullptr));
+    scene.add(mover.get());
+    RefPtr<RecordingNode> body = makeRecorder("Body", mover.get());
+    RefPtr<Animator> spin(readAnimator("<State Name=\"Up1\"><Animator Type=\"KeyFrame\">"
+                                       "<Properties><vector3d Name=\"Rotation\" Value=\"0;0;0\" /></Properties>"
+                                       "<KeyFrame t=\"0\" Value0=\"0;0;0\" />"
+                                       "<KeyFrame t=\"1000\" g=\"0\" i=\"0\" Value0=\"0;0;360\" />"
+                                       "</Animator></State>",
+                                       body.get()));
+    ASSERT_TRUE(body->addStateAnimator(NameId("Up1"), spin.get()));
+    mover->setPath(path({point(0, 0), point(1000, 0)}), -1, false, false);
+    for (u32 step = 0; step < 10; ++step) {
+        mover->moveAlongPath(30);
+        scene.advance(30, 30);
+    }
+    u32 starts = 0;
+    for (u32 type : body->types())
+        starts += type == EET_ANIMATOR_STARTED ? 1u : 0u;
+    EXPECT_EQ(starts, 1u) << "the size state's animator starts once";
+    EXPECT_NEAR(body->getRotation().Z, 108.f, 12.f) << "300 of its 1000 ms played";
+}
+
 TEST(GPathMovableNode, DirectionSectorsCountCounterClockwiseOnScreen)
 {
     struct Case {
