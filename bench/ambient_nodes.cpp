@@ -17,9 +17,8 @@
 // with no nodes, timer manager, states or scene. Both in one run, each
 // iteration timing one frame of each: the cost per node per frame and the
 // ratio of the two. Heap allocations per frame are counted once the scene
-// is warm: every state a node plays allocates the state protocol's events,
-// so the path movers' size state on every step allocates; the other movers
-// allocate only when they flap, turn or glint.
+// is warm: there must be none, not even when a mover flaps, turns or
+// glints (the state protocol's events come from pools).
 //
 // The scene is made from one table of populations (name, count, the
 // function that adds one node and its floor record): more kinds of nodes
@@ -431,6 +430,8 @@ void BM_AmbientNodes_Engine(benchmark::State& state)
     state.SetItemsProcessed(s64(state.iterations()) * s64(scene.nodes.size()));
     state.counters["nodes"] = double(scene.nodes.size());
     state.counters["allocations_per_frame"] = double(allocations) / double(state.iterations());
+    if (allocations != 0)
+        state.SkipWithError("a warm frame allocated");
 }
 
 void BM_AmbientNodes_Floor(benchmark::State& state)
