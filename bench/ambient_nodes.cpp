@@ -1,19 +1,23 @@
-// The level's ambient nodes on the Null video driver: 200 movers in one
-// level scene, one frame per iteration: the scene's timer manager updates
-// them by 30 ms (each on its own interval: 30 ms, the lake waves 60 ms),
-// then the render items are collected, sorted and drawn through the quad
-// batch. Each mover draws one sprite (the lake waves two).
+// The level's ambient nodes on the Null video driver: 200 movers and 20
+// particle effects in one level scene, one frame per iteration: the
+// scene's timer manager updates them by 30 ms (each on its own interval:
+// 30 ms, the lake waves 60 ms), then the render items are collected, sorted
+// and drawn through the quad batch. Each mover draws one sprite (the lake
+// waves two), each effect its particles in one call.
 //
 //   34 gulls crossing the screen (slowed to 1 pixel per second, so that
 //      none arrives during a run), 34 walkers on long footpaths (walking,
 //      standing, looking round), 33 circling gulls, 33 balloons, 33 leaves
 //      on spirals (both living longer than any run), 33 lake waves with
-//      their glints (a glint every 5 to 10 s).
+//      their glints (a glint every 5 to 10 s), and 20 rings of hint
+//      sparkles (4 bursts of 12 a second, each living 1 s: about 48 live
+//      particles apiece).
 //
 // Beside it, the floor: a plain loop over the same movers' values that
 // moves them with the same arithmetic (straight steps, the two ellipses,
-// the balloons' swing and rise, the spirals' turn) and writes one quad per
-// sprite into a mesh in the engine's vertex layout, drawn with one call,
+// the balloons' swing and rise, the spirals' turn, the sparkles' flight,
+// age and rebirth) and writes one quad per sprite and sparkle into a mesh
+// in the engine's vertex layout, drawn with one call,
 // with no nodes, timer manager, states or scene. Both in one run, each
 // iteration timing one frame of each: the cost per node per frame and the
 // ratio of the two. Heap allocations per frame are counted once the scene
@@ -26,6 +30,7 @@
 
 #include "game/nodes/GAmbientFreeMovers.h"
 #include "game/nodes/GAmbientPathMovers.h"
+#include "game/nodes/GHOHintParticlesNode.h"
 #include "game/nodes/GLakeWaveNode.h"
 #include "game/ui/GameClassIds.h"
 
@@ -84,6 +89,11 @@ struct PlainWave {
     f32 x, y, vx, vy;
     s32 countdown;
 };
+// One sparkle of a ring: reborn where it started when its second is over.
+struct PlainSparkle {
+    f32 cx, cy, startX, startY, x, y, vx, vy, age, ageRate;
+};
+constexpr u32 SparklesPerEffect = 48;
 
 struct PlainFloor {
     std::vector<PlainStraight> straights;
@@ -91,12 +101,14 @@ struct PlainFloor {
     std::vector<PlainBalloon> balloons;
     std::vector<PlainSpiral> spirals;
     std::vector<PlainWave> waves;
+    std::vector<PlainSparkle> sparkles;
     RefPtr<CMeshBuffer> mesh;
     SMaterial material;
 
     u32 sprites() const
     {
-        return u32(straights.size() + circlers.size() + balloons.size() + spirals.size() + 2 * waves.size());
+        return u32(straights.size() + circlers.size() + balloons.size() + spirals.size() + 2 * waves.size() +
+                   sparkles.size());
     }
     void prepare()
     {
@@ -175,6 +187,17 @@ struct PlainFloor {
                 m.countdown += 7500;
             v = quad(v, m.x, m.y, 1.f, 0.f);
             v = quad(v, m.x + 20.f, m.y + 8.f, 1.f, 0.f);
+        }
+        for (PlainSparkle& m : sparkles) {
+            m.age += m.ageRate * FrameSeconds;
+            if (!(m.age < 1.f)) {
+                m.age = 0.f;
+                m.x = m.startX;
+                m.y = m.startY;
+            }
+            m.x += m.vx * FrameSeconds;
+            m.y += m.vy * FrameSeconds;
+            v = quad(v, m.cx + m.x, m.cy + m.y, 1.f, 0.f);
         }
         driver->beginScene(true, true, video::SColor(0), SExposedVideoData(), nullptr);
         QuadBatch* batch = driver->getQuadBatch();
@@ -360,9 +383,34 @@ void addLakeWave(AmbientScene& s, u32 index, PlainFloor& floor)
     s.nodes.push_back(lake);
 }
 
+void addSparkles(AmbientScene& s, u32 index, PlainFloor& floor)
+{
+    GHOHintParticlesNode* sparkles = new GHOHintParticlesNode(ContentId(), s.holder, nullptr);
+    sparkles->drop();
+    const core::vector2df at = AmbientScene::place(index, 13);
+    sparkles->setPosition(core::vector3df(at.X, at.Y, 0.f));
+    sparkles->setAtlasTexture(s.atlas.get());
+    sparkles->emitRadiusXRange = core::vector2df(8.f, 12.f);
+    sparkles->emitRadiusYRange = core::vector2df(4.f, 6.f);
+    sparkles->particlesDensity = core::vector2df(12.f, 12.f);
+    sparkles->particlesVelRange = core::vector2df(20.f, 30.f);
+    sparkles->particlesLifetimeRange = core::vector2df(1000.f, 1000.f);
+    sparkles->pps = 4;
+    RenderList started;
+    sparkles->render(started);
+    for (u32 i = 0; i < SparklesPerEffect; ++i) {
+        const f32 angle = f32(i) * 6.283185f / f32(SparklesPerEffect);
+        const f32 x = 10.f * std::cos(angle), y = 5.f * std::sin(angle);
+        const f32 age = f32(i) / f32(SparklesPerEffect);
+        floor.sparkles.push_back({at.X, at.Y, x, y, x, y, 25.f * std::cos(angle), 25.f * std::sin(angle), age, 1.f});
+    }
+    s.nodes.push_back(sparkles);
+}
+
 const Population Populations[] = {
     {"crossing gulls", 34, &addCrossingGull}, {"walkers", 34, &addWalker},    {"circling gulls", 33, &addCirclingGull},
     {"balloons", 33, &addBalloon},            {"leaves", 33, &addLeaf},        {"lake waves", 33, &addLakeWave},
+    {"hint sparkles", 20, &addSparkles},
 };
 
 AmbientScene::AmbientScene()
