@@ -65,7 +65,7 @@ TEST(GPedestrianNode, WalksAndStandsByTurnsLookingRoundWhileItStands)
         EXPECT_NEAR(walker->getPosition().X, 100.f + speed * 0.03f * f32(c.steps - 1), 0.01f) << "at " << c.atMs;
         EXPECT_EQ(walker->getPosition().Y, 300.f);
         if (c.atMs == 30) {
-            EXPECT_EQ(body->played.back(), "Up1") << "a size state on every step";
+            EXPECT_EQ(body->played.back(), "Up1") << "the size state follows the direction";
         }
     }
     // Directions: one at the start, looks at 630, 750 and 870 ms (the first
