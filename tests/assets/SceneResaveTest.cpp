@@ -76,7 +76,7 @@ std::vector<SceneFolder> folders()
              {"scenes/TemplateCollection.vscn", 0x10af387702b26281ull},
              {"scenes/WindowModeWarningScene.vscn", 0xd5e51fa0cbd56c1dull},
              // Read after the front end's, whose states it shares.
-             {"levels/common/TemplateCollection.vscn", 0xd2852e59303327cbull},
+             {"levels/common/TemplateCollection.vscn", 0x7f99a9fdd734abe5ull},
              // Read last: its names come after those of every other file.
              {"levels/level1/Level.vscn", 0x31f5813fe8c5199full},
          }},
