@@ -408,17 +408,18 @@ screens-archive|screens-folder)
     from=$found
   done
   # The loading bar fills while the loading screen shows: the darkest and
-  # the brightest look of its channel lie apart. A loaded machine catches
-  # only the bar's last part (from about a third full): any clear change
-  # counts, a bar that stands still gives none.
-  darkest=1; brightest=0
+  # the brightest look of its channel lie apart. The reference shows the
+  # bar as the screen opens, nearly empty, and counts as its first look: a
+  # loaded machine's screenshots may catch only the bar's last part.
+  crop_bar() { convert "$1" -resize 320x256! -crop 200x8+60+218 +repage -colorspace gray -format '%[fx:mean]' info:; }
+  darkest="$(crop_bar "$references/loading.png")"; brightest=0
   for i in $(seq "$shown_loading" "$shown_menu"); do
     awk "BEGIN { exit !($(rmse "$work/rec/$i.ppm" "$references/loading.png") <= 0.08) }" || continue
-    bar="$(convert "$work/rec/$i.ppm" -crop 200x8+60+218 +repage -colorspace gray -format '%[fx:mean]' info:)"
+    bar="$(crop_bar "$work/rec/$i.ppm")"
     darkest="$(awk "BEGIN { print ($bar < $darkest) ? $bar : $darkest }")"
     brightest="$(awk "BEGIN { print ($bar > $brightest) ? $bar : $brightest }")"
   done
-  awk "BEGIN { exit !($brightest - $darkest >= 0.03) }" ||
+  awk "BEGIN { exit !($brightest - $darkest >= 0.1) }" ||
     fail "the loading bar did not move (its channel from $darkest to $brightest)"
   echo "the loading bar moved (its channel from $darkest to $brightest)"
   echo "logos, loading screen and main menu shown in order; closed with exit 0"
