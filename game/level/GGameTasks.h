@@ -41,9 +41,12 @@ struct GTaskVehicles {
 class GGameTaskBuilding : public GGameTask {
 public:
     // target: the description to build (the next level's for an upgrade,
-    // the building's own for a unique upgrade).
+    // the building's own for a unique upgrade). upgrade: the unique
+    // upgrade that the action put on the building, taken off again by
+    // cancel (held; may be null).
     GGameTaskBuilding(const GGameTaskContext& context, GBuildingNode* building, const GBuildingDescription* target,
-                      f32 materials, s32 workers, bool uniqueUpgrade);
+                      f32 materials, s32 workers, bool uniqueUpgrade,
+                      const GUniqUpgradeDescription* upgrade = nullptr);
     ~GGameTaskBuilding() override;
 
     bool onEvent(CEvent* event) override;
@@ -79,6 +82,8 @@ private:
     f32 materials;
     s32 workers;
     bool uniqueUpgrade;
+    RefPtr<GUniqUpgradeDescription> upgrade;
+    bool cancelled = false;
     GPathMovableNode* helicopter = nullptr;
     NameId direction;
     SoundCue* helicopterSound = nullptr;
