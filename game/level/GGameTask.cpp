@@ -141,6 +141,9 @@ BaseNode* cloneTemplate(TemplateCollectionNode* templates, NameId name, BaseNode
         return nullptr;
     SceneManager* manager = parent->getSceneManager();
     BaseNode* clone = source->clone(parent, manager);
+    // The parent holds the clone; the task holds its own reference.
+    if (clone)
+        clone->grab();
     if (clone && manager && clone->getOwningScene() != parent->getOwningScene())
         clone->setSceneManager(manager, parent->getOwningScene());
     return clone;

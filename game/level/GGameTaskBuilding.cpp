@@ -96,7 +96,7 @@ GGameTaskBuilding::GGameTaskBuilding(const GGameTaskContext& taskContext, GBuild
                 progressBar->setMaxValue(1.f);
                 progressBar->setValue(0.f);
             }
-            construction->setState(LevelContent::PreBuild1);
+            setWatchedState(construction, LevelContent::PreBuild1);
         } else {
             // Without a site the time runs on the place itself.
             constructionStage = 7;
@@ -174,6 +174,18 @@ void GGameTaskBuilding::planFlight()
     setMove(LevelContent::MovingFrom, hover, to);
 }
 
+void GGameTaskBuilding::setWatchedState(BaseNode* node, NameId state)
+{
+    RefPtr<BaseNode> held = RefPtr<BaseNode>::share(node);
+    node->setState(state);
+    // A node without children reaches its state at once and tells only
+    // itself: the task would wait for ever.
+    if (node->getChildCount() == 0) {
+        CEventStateReached reached(node, state);
+        onEvent(&reached);
+    }
+}
+
 void GGameTaskBuilding::releaseHelicopter()
 {
     if (helicopterSound) {
@@ -202,11 +214,11 @@ bool GGameTaskBuilding::update(u32 elapsedMs)
         switch (deliveryStage) {
         case 3:
             deliveryStage = 4;
-            helicopter->setState(joined(direction, LevelContent::BeforeUnloading));
+            setWatchedState(helicopter, joined(direction, LevelContent::BeforeUnloading));
             break;
         case 5:
             deliveryStage = 6;
-            helicopter->setState(joined(direction, LevelContent::Unloading));
+            setWatchedState(helicopter, joined(direction, LevelContent::Unloading));
             break;
         case 7: {
             deliveryStage = 8;
@@ -218,7 +230,7 @@ bool GGameTaskBuilding::update(u32 elapsedMs)
                 siteCargo->setVisible(true);
                 siteCargo->setState(direction);
             }
-            helicopter->setState(joined(direction, LevelContent::AfterUnloading));
+            setWatchedState(helicopter, joined(direction, LevelContent::AfterUnloading));
             break;
         }
         case 9:
@@ -277,11 +289,11 @@ void GGameTaskBuilding::runConstruction(u32 elapsedMs)
     switch (constructionStage) {
     case 2:
         constructionStage = 3;
-        construction->setState(LevelContent::PreBuild2);
+        setWatchedState(construction, LevelContent::PreBuild2);
         break;
     case 4:
         constructionStage = 5;
-        construction->setState(LevelContent::PreBuild3);
+        setWatchedState(construction, LevelContent::PreBuild3);
         break;
     case 6:
         constructionStage = 7;
@@ -317,7 +329,7 @@ void GGameTaskBuilding::runConstruction(u32 elapsedMs)
     case 9: {
         constructionStage = 10;
         if (construction)
-            construction->setState(LevelContent::PostBuild1);
+            setWatchedState(construction, LevelContent::PostBuild1);
         building->setVisible(true);
         for (u32 i = 0; i < hiddenChildren.size(); ++i)
             if (root && hiddenChildren[i]->getParent() == root)
@@ -343,11 +355,11 @@ void GGameTaskBuilding::runConstruction(u32 elapsedMs)
         break;
     case 11:
         constructionStage = 12;
-        construction->setState(LevelContent::PostBuild2);
+        setWatchedState(construction, LevelContent::PostBuild2);
         break;
     case 13:
         constructionStage = 14;
-        construction->setState(LevelContent::PostBuild3);
+        setWatchedState(construction, LevelContent::PostBuild3);
         break;
     case 15:
         finishSite();
@@ -373,7 +385,7 @@ void GGameTaskBuilding::finishSite()
         finishStage = 1;
         starEffect->setVisible(true);
         starEffect->setPosition(core::vector3df(0.f, 0.f, 3000.f));
-        starEffect->setState(LevelContent::Activate);
+        setWatchedState(starEffect, LevelContent::Activate);
     } else {
         building->showLevel(-1, false);
         finishStage = 2;

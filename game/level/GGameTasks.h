@@ -70,6 +70,8 @@ public:
 
 private:
     void planFlight();
+    // Sets a state whose end the task waits for.
+    void setWatchedState(BaseNode* node, NameId state);
     void releaseHelicopter();
     void releaseConstruction();
     void runConstruction(u32 elapsedMs);
