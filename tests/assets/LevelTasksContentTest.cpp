@@ -1,0 +1,133 @@
+// The level's content against what the game tasks look up by name: the
+// templates they clone (helicopter, buses, construction site, cargo,
+// progress bars, star effect, clouds) with the classes, children and states
+// the tasks drive, the demolition states of the empty place in every
+// setting of the levels, and the sound cues. A task counts a missing
+// template as a strand already done, so nothing would show the gap but
+// this check.
+
+#include "tests/assets/ContentOnDisk.h"
+
+#include "game/app/GameClasses.h"
+#include "game/level/LevelContentNames.h"
+
+#include "engine/core/EngineServices.h"
+#include "engine/core/NodeFactory.h"
+#include "engine/scene/Animator.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/EngineClasses.h"
+#include "engine/scene/KeyFrame.h"
+#include "engine/scene/TemplateCollectionNode.h"
+
+#include "support/LogCapture.h"
+
+#include <set>
+
+using namespace engine;
+using namespace enginetest;
+
+namespace {
+
+NodeFactory& taskFactory()
+{
+    NodeFactory& nodes = *EngineServices::getInstance()->getNodeFactory();
+    registerEngineClasses(nodes);
+    game::registerStartUpClasses(nodes);
+    game::registerGameClasses(nodes);
+    return nodes;
+}
+
+std::string classOf(const BaseNode* node) { return toUtf8(node->getClassNameW()); }
+
+bool animates(const BaseNode* node, const std::string& state)
+{
+    if (node->getStateAnimator(NameId(state.c_str())))
+        return true;
+    for (u32 i = 0; i < node->getChildCount(); ++i)
+        if (animates(node->getChild(i), state))
+            return true;
+    return false;
+}
+
+std::set<std::string> levelSettings()
+{
+    std::set<std::string> settings;
+    for (const std::string& file : contentFiles("LevelConfiguration.xml")) {
+        const XmlElement level = readContentXml(file);
+        for (const XmlElement* value : level.all("int"))
+            if (value->attribute("Name") == "SettingIndex")
+                settings.insert(value->attribute("Value"));
+    }
+    return settings;
+}
+
+} // namespace
+
+TEST(LevelTasksContent, EveryTemplateTheTasksCloneIsThereWithItsClassChildrenAndStates)
+{
+    ContentOnDisk content(&taskFactory());
+    content.loadAllAtlases();
+    LogCapture log;
+    RefPtr<BaseNode> loaded(content.content->getSceneNode(L"levels/common/TemplateCollection.vscn"));
+    ASSERT_TRUE(loaded && loaded->isKindOf(ENT_TEMPLATE_COLLECTION_NODE)) << "the levels' template collection loads";
+    auto* templates = static_cast<TemplateCollectionNode*>(loaded.get());
+
+    for (const char* name : game::LevelContent::TemplateNames)
+        EXPECT_TRUE(templates->getTemplate(NameId(name))) << "the template " << name;
+    for (const char* name : game::LevelContent::MoverTemplateNames)
+        if (const BaseNode* node = templates->getTemplate(NameId(name)))
+            EXPECT_EQ(classOf(node), "GPathMovableNode") << name << " moves along paths";
+
+    if (const BaseNode* helicopter = templates->getTemplate(game::LevelContent::Helicopter)) {
+        for (const char* part : {"Cargo", "CargoShadow"})
+            EXPECT_TRUE(helicopter->findChild(NameId(part))) << "the helicopter carries " << part;
+        for (NameId move : {game::LevelContent::MovingTo, game::LevelContent::MovingFrom}) {
+            const Animator* animator = helicopter->getStateAnimator(move);
+            ASSERT_TRUE(animator) << "the helicopter flies " << move.getString().c_str();
+            const Base* mover = animator->findAnimator(game::LevelContent::Mover);
+            ASSERT_TRUE(mover && mover->isKindOf(KeyFrame::TYPE_ID)) << "its Mover key frames";
+            EXPECT_EQ(static_cast<const KeyFrame*>(mover)->getKeys().size(), 2u) << "a Mover from one point to another";
+        }
+        for (const char* direction : game::LevelContent::Directions) {
+            EXPECT_TRUE(animates(helicopter, direction)) << "the helicopter turns " << direction;
+            for (const char* suffix : {game::LevelContent::BeforeUnloading, game::LevelContent::Unloading,
+                                       game::LevelContent::AfterUnloading})
+                EXPECT_TRUE(animates(helicopter, std::string(direction) + suffix))
+                    << "the helicopter plays " << direction << suffix;
+        }
+    }
+    for (const char* bus : {"Bus", "Bus2", "Bus3"})
+        if (const BaseNode* node = templates->getTemplate(NameId(bus)))
+            EXPECT_TRUE(node->getStateAnimator(game::LevelContent::MovingFrom)) << bus << " turns to drive back";
+    if (const BaseNode* site = templates->getTemplate(game::LevelContent::Construction)) {
+        for (const char* state : game::LevelContent::ConstructionStates)
+            EXPECT_TRUE(animates(site, state)) << "the construction site plays " << state;
+        const BaseNode* bar = site->findChild(game::LevelContent::ProgressBar, 1);
+        EXPECT_TRUE(bar && bar->isKindOf(ENT_BASE_PROGRESS_BAR_NODE)) << "the site shows its ProgressBar";
+    }
+    if (const BaseNode* selector = templates->getTemplate(game::LevelContent::ConstructionSelector)) {
+        EXPECT_TRUE(selector->isKindOf(ENT_SPRITE_NODE)) << "the construction selector is a sprite";
+        EXPECT_TRUE(animates(selector, "Focus"));
+    }
+    if (const BaseNode* bar = templates->getTemplate(game::LevelContent::ProgressBarOverBuilding))
+        EXPECT_TRUE(bar->isKindOf(ENT_BASE_PROGRESS_BAR_NODE)) << "ProgressBarOverBuilding is a progress bar";
+    if (const BaseNode* star = templates->getTemplate(game::LevelContent::LevelStarEffect))
+        EXPECT_TRUE(animates(star, "Activate")) << "the star effect plays Activate";
+    if (const BaseNode* place = templates->getTemplate(game::LevelContent::BuildingPlace)) {
+        EXPECT_TRUE(animates(place, "Destroy")) << "the empty place plays the demolition";
+        for (const std::string& setting : levelSettings()) {
+            EXPECT_TRUE(animates(place, "DestroySetting" + setting)) << "DestroySetting" << setting;
+            EXPECT_TRUE(animates(place, "DoneSetting" + setting)) << "DoneSetting" << setting;
+        }
+    }
+}
+
+TEST(LevelTasksContent, TheSoundPackPlaysTheTasksCues)
+{
+    std::set<std::string> cues;
+    const XmlElement pack = readContentXml("sounds/SoundPack.xml");
+    for (const XmlElement* cue : pack.all("SoundCue"))
+        cues.insert(cue->attribute("Name"));
+    for (const char* cue : game::LevelContent::CueNames)
+        EXPECT_TRUE(cues.count(cue)) << "the sound pack plays the cue " << cue;
+}
