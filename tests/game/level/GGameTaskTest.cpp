@@ -461,3 +461,121 @@ TEST(GGameTask, TheListDropsEveryFinishedTaskInItsTickAndSavedNumbersAreTruncate
     EXPECT_EQ(createGameTaskForLoad(L"GGameTaskCloud", stage.context(), &a), nullptr)
         << "kinds that are not resumed give no task";
 }
+
+namespace {
+
+RefPtr<GUniqUpgradeDescription> uniqueUpgrade(const char* name, s32 income, s32 rating)
+{
+    RefPtr<XmlReader> reader = enginetest::xmlReaderOn(
+        "<UniqUpgrade><Name Value=\"" + std::string(name) + "\"/><UniqUpIncomeBonus Value=\"" +
+        std::to_string(income) + "\"/><UniqUpRatingBonus Value=\"" + std::to_string(rating) + "\"/></UniqUpgrade>");
+    while (reader->read() && reader->getNodeName() != L"UniqUpgrade") {
+    }
+    RefPtr<GUniqUpgradeDescription> u(new GUniqUpgradeDescription);
+    u->read(reader.get());
+    return u;
+}
+
+} // namespace
+
+TEST(GGameTaskBuilding, AUniqueUpgradeReportsItsBonusAndACancelledOneTakesOffOnlyItsOwn)
+{
+    const struct {
+        s32 income;
+        size_t reported;
+    } cases[] = {{0, 0u}, {10, 1u}};
+    for (const auto& c : cases) {
+        TaskStage stage;
+        GBuildingNode& hotel = stage.place(camping(100.f, 0, 1));
+        RefPtr<GUniqUpgradeDescription> pool = uniqueUpgrade("Pool", c.income, 0);
+        hotel.addUniqUpgrade(pool.get());
+        RefPtr<GGameTask> task(
+            new GGameTaskBuilding(stage.context(), &hotel, hotel.getDescription(), 0.f, 1, true, pool.get()));
+        stage.tasks.push_back(task);
+        hotel.setState(EBS_UNIQUE_UPGRADE, task.get());
+        runUntilDone(stage);
+        EXPECT_TRUE(stage.tasks.empty());
+        const auto completed = stage.posted<GBuildingCompletedEvent>(EGET_BUILDING_COMPLETED);
+        ASSERT_EQ(completed.size(), 1u);
+        EXPECT_EQ(completed[0]->uniqUpgrade, 1u);
+        EXPECT_EQ(stage.posted<GUniqUpgradeCompletedEvent>(EGET_UNIQ_UPGRADE_COMPLETED).size(), c.reported)
+            << "an income bonus of " << c.income;
+        EXPECT_EQ(hotel.getState(), EBS_IDLE);
+    }
+
+    TaskStage stage;
+    GBuildingNode& hotel = stage.place(camping(1000.f, 0, 1));
+    RefPtr<GUniqUpgradeDescription> pool = uniqueUpgrade("Pool", 10, 0);
+    RefPtr<GUniqUpgradeDescription> spa = uniqueUpgrade("Spa", 0, 4);
+    hotel.addUniqUpgrade(pool.get());
+    // The action keeps what to come back to, then puts the upgrade on.
+    hotel.saveRestoreState();
+    hotel.addUniqUpgrade(spa.get());
+    RefPtr<GGameTask> task(new GGameTaskBuilding(stage.context(), &hotel, hotel.getDescription(), 2.f, 1, true, spa.get()));
+    stage.tasks.push_back(task);
+    hotel.setState(EBS_UNIQUE_UPGRADE, task.get());
+    runGameTasks(stage.tasks, 20);
+    hotel.cancelTask();
+    runUntilDone(stage);
+    EXPECT_EQ(hotel.getUniqUpIncome(), 10) << "the upgrade bought before stays";
+    EXPECT_EQ(hotel.getUniqUpRating(), 0) << "the cancelled one is taken off";
+    ASSERT_EQ(hotel.getUniqUpgrades().size(), 1u);
+    EXPECT_TRUE(stage.posted<GUniqUpgradeCompletedEvent>(EGET_UNIQ_UPGRADE_COMPLETED).empty())
+        << "a cancelled upgrade is not reported as completed";
+    const auto ended = stage.posted<GTaskEndedEvent>(EGET_TASK_ENDED);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_FLOAT_EQ(ended[0]->materialsReturned, 2.f);
+}
+
+TEST(GGameTaskSpecialAction, ItEndsWithTheFeatureAndLeavesAnotherTasksStateAlone)
+{
+    const std::string feature = "<ActiveFeature FeatureName=\"Party\" DurationTime=\"200\" RechargeTime=\"1000\">"
+                                "<Feature Type=\"Feature1\" Value=\"1\"/></ActiveFeature>";
+    TaskStage stage;
+    GBuildingNode& casino = stage.place(building("Casino1", 4, 1, "", feature));
+    casino.setServiceState(ESV_IN_SERVICE);
+    RefPtr<GGameTaskSpecialAction> task(new GGameTaskSpecialAction(stage.context(), &casino, 0));
+    EXPECT_EQ(casino.getFeatureState(0), 1) << "the task starts the feature";
+    EXPECT_EQ(casino.getTask(), nullptr) << "and is not the building's task";
+    stage.tasks.push_back(task);
+    int ticks = 0;
+    while (!stage.tasks.empty() && ticks < 100) {
+        casino.update(20);
+        runGameTasks(stage.tasks, 20);
+        ++ticks;
+        EXPECT_GE(task->getProgress(), 0.f);
+    }
+    EXPECT_EQ(ticks, 10) << "it ends when the feature's 200 ms have run";
+    EXPECT_EQ(casino.getState(), EBS_IDLE);
+
+    // A feature that cannot start ends the task at once; a repair that
+    // began meanwhile keeps its state.
+    RefPtr<GGameTaskSpecialAction> none(new GGameTaskSpecialAction(stage.context(), &casino, 1));
+    RefPtr<GGameTaskRepair> repair(new GGameTaskRepair(stage.context(), &casino, 0.f, 1));
+    casino.setState(EBS_SERVICE, repair.get());
+    EXPECT_FALSE(none->update(20));
+    EXPECT_EQ(casino.getState(), EBS_SERVICE) << "the repair's state stays";
+    EXPECT_EQ(casino.getTask(), repair.get());
+    casino.setState(EBS_IDLE, nullptr);
+}
+
+TEST(GGameTask, ANodeEventFromANodeTheTaskDoesNotDriveChangesNothing)
+{
+    TaskStage stage;
+    GBuildingNode& place = stage.place(camping());
+    RefPtr<GLevelPath> path = route(3);
+    RefPtr<GGameTaskBuilding> task(new GGameTaskBuilding(stage.context(path.get()), &place, place.getDescription(), 0.f, 1, false));
+    RefPtr<GGameTaskServe> serve(new GGameTaskServe(stage.context(path.get()), &place, 0.f, 1));
+    const Stages before = stagesOf(*task);
+    const s32 serveBefore = serve->getStage();
+    BaseNode* stranger = namedNode(new GPathMovableNode(ContentId(), stage.cargos, nullptr), "Stranger");
+    for (const char* state : {"MovingTo", "MovingFrom", "PreBuild1", "RightUp_Unloading", "Build", "Activate"}) {
+        CEventStateFinished finished(stranger, NameId(state));
+        CEventStateReached reached(stranger, NameId(state));
+        EXPECT_FALSE(task->onEvent(&finished)) << "tasks never take node events";
+        EXPECT_FALSE(task->onEvent(&reached));
+        EXPECT_FALSE(serve->onEvent(&finished));
+    }
+    EXPECT_TRUE(stagesOf(*task) == before);
+    EXPECT_EQ(serve->getStage(), serveBefore);
+}
