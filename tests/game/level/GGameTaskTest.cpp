@@ -2,6 +2,9 @@
 
 #include "game/simulation/GGameEvents.h"
 
+#include "engine/scene/Animator.h"
+#include "engine/scene/KeyFrame.h"
+
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -578,4 +581,31 @@ TEST(GGameTask, ANodeEventFromANodeTheTaskDoesNotDriveChangesNothing)
     }
     EXPECT_TRUE(stagesOf(*task) == before);
     EXPECT_EQ(serve->getStage(), serveBefore);
+}
+
+TEST(GGameTaskRestore, TheRestoringAnimationIsStretchedToTheRealRestoreTime)
+{
+    TaskStage stage;
+    stage.level.factor = 0.5f;
+    GBuildingNode& place = stage.place(camping(1000.f, 4));
+    BaseNode* look = namedNode(new BaseNode(ContentId(), &place, nullptr), "Look");
+    RefPtr<Animator> restoring(new Animator(NameId("Restoring")));
+    RefPtr<KeyFrame> item(new KeyFrame);
+    item->getKeys().push_back(KeyFrameKey());
+    item->getKeys().push_back(KeyFrameKey());
+    item->getKeys()[1].t = 300;
+    restoring->addTimelineItem(item.get());
+    look->addStateAnimator(NameId("Restoring"), restoring.get());
+
+    RefPtr<GGameTaskRestore> task(new GGameTaskRestore(stage.context(), &place, 0.f, 1));
+    EXPECT_EQ(item->getKeys()[1].t, 2000u) << "1000 ms of BuildTime at a factor of 0.5 take 2000 ms";
+    stage.tasks.push_back(task);
+    for (int i = 0; i < 50; ++i)
+        runGameTasks(stage.tasks, 20);
+    EXPECT_FLOAT_EQ(task->getRemaining(), 500.f);
+    stage.level.factor = 1.f;
+    runGameTasks(stage.tasks, 20);
+    EXPECT_EQ(item->getKeys()[1].t, 1000u) << "a new factor changes the animation's length";
+    EXPECT_EQ(runUntilDone(stage), 25) << "the 480 ms left run at the new factor";
+    EXPECT_EQ(stage.posted<GRepairFinishedEvent>(EGET_REPAIR_FINISHED).size(), 1u);
 }
