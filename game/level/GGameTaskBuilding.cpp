@@ -306,7 +306,7 @@ void GGameTaskBuilding::runConstruction(u32 elapsedMs)
                     name == LevelContent::SmileIcon || !child->isVisible())
                     continue;
                 child->setVisible(false);
-                hiddenChildren.push_back(child);
+                hiddenChildren.push_back(RefPtr<BaseNode>::share(child));
             }
         }
         break;

@@ -7,6 +7,7 @@
 #include "game/simulation/GLevelPaths.h"
 
 #include "engine/audio/SoundManager.h"
+#include "engine/core/Logger.h"
 #include "engine/core/RandomGenerator.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/KeyFrame.h"
@@ -405,8 +406,13 @@ void GGameTaskDestroy::loadFromString(const core::stringw& saved)
     const core::array<s32> numbers = readTaskNumbers(saved);
     if (numbers.size() > 0)
         workers = core::max_(numbers[0], 0);
-    if (numbers.size() > 1)
-        remaining = core::clamp(static_cast<f32>(numbers[1]), 0.f, destroyTime);
+    if (numbers.size() > 1) {
+        remaining = core::max_(static_cast<f32>(numbers[1]), 0.f);
+        if (remaining > destroyTime) {
+            logError(core::stringc("Game task: a saved demolition has more time left than its DestroyTime; cut to it"));
+            remaining = destroyTime;
+        }
+    }
     stage = 2;
     releaseBus(context.level, bus);
     update(0);
@@ -511,7 +517,7 @@ bool GGameTaskRestore::update(u32 elapsedMs)
         factor = now;
         stretchAnimations(true);
     }
-    elapsed += static_cast<s32>(elapsedMs);
+    elapsed = static_cast<s32>(core::min_(static_cast<s64>(elapsed) + elapsedMs, static_cast<s64>(0x7FFFFFFF)));
     remaining -= static_cast<f32>(elapsedMs) * factor;
     if (remaining < 0.f) {
         remaining = 0.f;
@@ -570,7 +576,11 @@ void GGameTaskRestore::loadFromString(const core::stringw& saved)
     const core::array<s32> numbers = readTaskNumbers(saved);
     materials = numbers.size() > 0 ? core::max_(static_cast<f32>(numbers[0]), 0.f) : 0.f;
     workers = numbers.size() > 1 ? core::max_(numbers[1], 0) : 0;
-    const s32 savedElapsed = numbers.size() > 2 ? core::max_(numbers[2], 0) : 0;
+    s32 savedElapsed = numbers.size() > 2 ? core::max_(numbers[2], 0) : 0;
+    if (static_cast<f32>(savedElapsed) > buildTime) {
+        logError(core::stringc("Game task: a saved restore has run longer than its BuildTime; cut to it"));
+        savedElapsed = static_cast<s32>(buildTime);
+    }
     stage = 2;
     releaseBuses(context.level, vehicles);
     elapsed = 0;

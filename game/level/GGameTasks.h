@@ -94,7 +94,8 @@ private:
     BaseNode* siteCargo = nullptr;
     BaseProgressBarNode* progressBar = nullptr;
     BaseNode* starEffect = nullptr;
-    core::array<BaseNode*> hiddenChildren;
+    // Held: the building may restyle itself while the site stands.
+    core::array<RefPtr<BaseNode>> hiddenChildren;
     f32 elapsed = 0.f;
     f32 total = 0.f;
     s32 deliveryStage = 0;

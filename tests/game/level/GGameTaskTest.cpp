@@ -94,8 +94,9 @@ TEST(GGameTaskBuilding, StagesRunInOrderAndTheBuildTimeCountsOnlyOnceBothStrands
     while (task->getWorkersStage() < 12 && tick < 200) {
         runGameTasks(stage.tasks, 20);
         ++tick;
-        if (task->getWorkersStage() < 7)
+        if (task->getWorkersStage() < 7) {
             EXPECT_FLOAT_EQ(task->getElapsed(), 0.f);
+        }
     }
     EXPECT_EQ(task->getWorkersStage(), 12);
     EXPECT_TRUE(task->getBuses().empty());
@@ -132,8 +133,9 @@ TEST(GGameTaskBuilding, BusCountAndHelicopterDirectionFollowTheWorkersAndThePlac
         RefPtr<GGameTaskBuilding> task(
             new GGameTaskBuilding(stage.context(path.get()), &place, place.getDescription(), 0.f, c.workers, false));
         EXPECT_EQ(task->getBuses().size(), c.buses) << c.workers << " workers, " << c.points << " route points";
-        if (c.buses == 0)
+        if (c.buses == 0) {
             EXPECT_EQ(task->getWorkersStage(), 11) << "without a usable route the workers are there at once";
+        }
     }
     const struct {
         f32 x, y;
@@ -608,4 +610,38 @@ TEST(GGameTaskRestore, TheRestoringAnimationIsStretchedToTheRealRestoreTime)
     EXPECT_EQ(item->getKeys()[1].t, 1000u) << "a new factor changes the animation's length";
     EXPECT_EQ(runUntilDone(stage), 25) << "the 480 ms left run at the new factor";
     EXPECT_EQ(stage.posted<GRepairFinishedEvent>(EGET_REPAIR_FINISHED).size(), 1u);
+}
+
+TEST(GGameTask, DamagedSavedStringsResumeWithoutNegativeAmountsOrEndlessWork)
+{
+    const wchar_t* const classes[] = {L"GGameTaskBuilding", L"GGameTaskClean", L"GGameTaskRepair",
+                                      L"GGameTaskServe",    L"GGameTaskDestroy", L"GGameTaskRestore"};
+    const wchar_t* const saves[] = {L"", L"-5;-7;-9", L"1e40;1e40;1e40", L"garbage", L";;;;", L"3;2;-2147483648"};
+    for (const wchar_t* kind : classes) {
+        for (const wchar_t* save : saves) {
+            TaskStage stage;
+            GBuildingNode& place = stage.place(camping(1000.f, 4));
+            RefPtr<GGameTask> task(createGameTaskForLoad(kind, stage.context(), &place));
+            ASSERT_TRUE(task);
+            LogCapture log;
+            task->loadFromString(save);
+            const core::stringw kindName(kind);
+            if (std::wstring(save) == L"1e40;1e40;1e40" &&
+                (kindName == L"GGameTaskDestroy" || kindName == L"GGameTaskRestore")) {
+                EXPECT_TRUE(log.contains("cut to it")) << "a saved time beyond the task's own is logged and cut";
+            }
+            stage.tasks.push_back(task);
+            const std::string label = core::stringc(kind).c_str() + std::string(" from \"") +
+                                      core::stringc(save).c_str() + "\"";
+            runUntilDone(stage, 500);
+            EXPECT_TRUE(stage.tasks.empty() || core::stringw(kind) == L"GGameTaskServe")
+                << label << " ends (a plain service has no time of its own and ends at once)";
+            for (const GTaskEndedEvent* ended : stage.posted<GTaskEndedEvent>(EGET_TASK_ENDED)) {
+                EXPECT_GE(ended->materialsReturned, 0.f) << label;
+                EXPECT_GE(ended->workersReturned, 0) << label;
+            }
+            EXPECT_GE(task->getProgress(), 0.f) << label;
+            EXPECT_LE(task->getProgress(), 1.f) << label;
+        }
+    }
 }
