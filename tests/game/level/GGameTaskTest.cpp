@@ -645,3 +645,52 @@ TEST(GGameTask, DamagedSavedStringsResumeWithoutNegativeAmountsOrEndlessWork)
         }
     }
 }
+
+TEST(GGameTaskBuilding, TheHelicopterFliesInAndOutAThousandUnitsAt300PerSecond)
+{
+    TaskStage stage({"Helicopter"});
+    GPathMovableNode* helicopter = new GPathMovableNode(ContentId(), stage.templates.get(), nullptr);
+    namedNode(helicopter, "Helicopter");
+    for (const char* state : {"MovingTo", "MovingFrom"}) {
+        RefPtr<Animator> animator(new Animator(NameId(state)));
+        RefPtr<KeyFrame> mover(new KeyFrame);
+        mover->setName(NameId("Mover"));
+        RefPtr<Properties> properties(new Properties);
+        properties->addVector3d("Position", core::vector3df());
+        mover->setTemplate(properties.get());
+        for (int k = 0; k < 2; ++k) {
+            KeyFrameKey key;
+            key.values.push_back(RefPtr<CPropertyData>(new CPropertyDataVector3d(core::vector3df())));
+            mover->getKeys().push_back(key);
+        }
+        animator->addTimelineItem(mover.get());
+        helicopter->addStateAnimator(NameId(state), animator.get());
+    }
+    stage.templates->onLoaded();
+    GBuildingNode& place = stage.place(camping(), 900.f, 100.f);
+    RefPtr<GGameTaskBuilding> task(new GGameTaskBuilding(stage.context(), &place, place.getDescription(), 0.f, 1, false));
+    ASSERT_TRUE(task->getHelicopter());
+    auto keyOf = [&](const char* state, u32 k) {
+        const Animator* animator = task->getHelicopter()->getStateAnimator(NameId(state));
+        const KeyFrame* mover = static_cast<const KeyFrame*>(animator->findAnimator(NameId("Mover")));
+        return std::make_pair(static_cast<const CPropertyDataVector3d*>(mover->getKeys()[k].values[0].get())->value,
+                              mover->getKeys()[k].t);
+    };
+    // RightUp: the hover point (941, 42, 2000), 1000 units at -30 degrees.
+    const core::vector3df hover(941.f, 42.f, 2000.f);
+    const core::vector3df offset(866.0254f, -500.f, 0.f);
+    const struct {
+        const char* state;
+        core::vector3df from, to;
+    } cases[] = {{"MovingTo", hover - offset, hover}, {"MovingFrom", hover, hover + offset}};
+    for (const auto& c : cases) {
+        const auto from = keyOf(c.state, 0);
+        const auto to = keyOf(c.state, 1);
+        EXPECT_NEAR(from.first.X, c.from.X, 0.01f) << c.state;
+        EXPECT_NEAR(from.first.Y, c.from.Y, 0.01f) << c.state;
+        EXPECT_NEAR(to.first.X, c.to.X, 0.01f) << c.state;
+        EXPECT_NEAR(to.first.Y, c.to.Y, 0.01f) << c.state;
+        EXPECT_FLOAT_EQ(to.first.Z, 2000.f);
+        EXPECT_EQ(to.second, 3333u) << c.state << ": 1000 units at 300 per second";
+    }
+}
