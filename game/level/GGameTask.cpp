@@ -36,12 +36,12 @@ core::stringc GGameTask::getTaskClassName() const { return narrow(getClassName()
 core::stringc GGameTask::getSavedString() const { return narrow(saveToString()); }
 
 GGameTask* createGameTaskForLoad(const core::stringw& className, const GGameTaskContext& context,
-                                 GBuildingNode* building)
+                                 GBuildingNode* building, bool uniqueUpgrade, const GUniqUpgradeDescription* upgrade)
 {
     if (!building)
         return nullptr;
     if (className == L"GGameTaskBuilding")
-        return new GGameTaskBuilding(context, building, building->getDescription(), 0.f, 0, false);
+        return new GGameTaskBuilding(context, building, building->getDescription(), 0.f, 0, uniqueUpgrade, upgrade);
     if (className == L"GGameTaskClean")
         return new GGameTaskClean(context, building, 0.f, 0);
     if (className == L"GGameTaskRepair")

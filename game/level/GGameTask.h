@@ -36,6 +36,7 @@ class TemplateCollectionNode;
 namespace game {
 
 class GLevelPath;
+class GUniqUpgradeDescription;
 
 class GGameTask : public EventReceiver, public IBuildingTask {
 public:
@@ -72,10 +73,13 @@ struct GGameTaskContext {
 // A task of a saved class ("GGameTaskBuilding", "GGameTaskClean",
 // "GGameTaskRepair", "GGameTaskServe", "GGameTaskDestroy",
 // "GGameTaskRestore") for the building with zero amounts, ready for
-// loadFromString; null for any other class (not resumed). The caller drops
+// loadFromString; null for any other class (not resumed). A building task
+// saved in the unique-upgrade state resumes as one with uniqueUpgrade (and
+// the upgrade it takes off when cancelled, when known). The caller drops
 // the task.
 GGameTask* createGameTaskForLoad(const core::stringw& className, const GGameTaskContext& context,
-                                 GBuildingNode* building);
+                                 GBuildingNode* building, bool uniqueUpgrade = false,
+                                 const GUniqUpgradeDescription* upgrade = nullptr);
 
 // One tick of the level's task list: updates every task with the elapsed
 // milliseconds; a task that returns false is dropped and the last task

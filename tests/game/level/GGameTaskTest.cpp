@@ -530,6 +530,20 @@ TEST(GGameTaskBuilding, AUniqueUpgradeReportsItsBonusAndACancelledOneTakesOffOnl
     const auto ended = stage.posted<GTaskEndedEvent>(EGET_TASK_ENDED);
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_FLOAT_EQ(ended[0]->materialsReturned, 2.f);
+
+    // Resumed as a unique upgrade, it completes as one.
+    TaskStage resumed;
+    GBuildingNode& again = resumed.place(camping(1000.f, 0, 1));
+    again.addUniqUpgrade(pool.get());
+    RefPtr<GGameTask> loaded(createGameTaskForLoad(L"GGameTaskBuilding", resumed.context(), &again, true, pool.get()));
+    loaded->loadFromString(L"0.000000;1;900.000000");
+    resumed.tasks.push_back(loaded);
+    again.setState(EBS_UNIQUE_UPGRADE, loaded.get());
+    runUntilDone(resumed);
+    const auto completed = resumed.posted<GBuildingCompletedEvent>(EGET_BUILDING_COMPLETED);
+    ASSERT_EQ(completed.size(), 1u);
+    EXPECT_EQ(completed[0]->uniqUpgrade, 1u) << "a resumed unique upgrade is not a plain build";
+    EXPECT_EQ(resumed.posted<GUniqUpgradeCompletedEvent>(EGET_UNIQ_UPGRADE_COMPLETED).size(), 1u);
 }
 
 TEST(GGameTaskSpecialAction, ItEndsWithTheFeatureAndLeavesAnotherTasksStateAlone)
