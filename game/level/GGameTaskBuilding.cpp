@@ -79,6 +79,10 @@ GGameTaskBuilding::GGameTaskBuilding(const GGameTaskContext& taskContext, GBuild
     }
 
     constructionStage = 17;
+    // Without a building there is nothing to build: the task only lets its
+    // vehicles go.
+    if (!building)
+        finishStage = 2;
     if (building) {
         if (BaseNode* site = cloneTemplate(context.templates, LevelContent::Construction, building)) {
             construction = site;
