@@ -297,7 +297,11 @@ bool GBuildingNode::setServiceState(s32 newServiceState)
                  L"\": unknown service state " + core::stringw(newServiceState));
         return false;
     }
+    // The icon fades in and out on its own animator as well as its
+    // children's: it is a template's root, whose own state setState leaves
+    // alone.
     if (serviceIcon) {
+        serviceIcon->playStateAnimator(BuildingContent::Disappear, nullptr, NameId());
         playNodeState(serviceIcon, BuildingContent::Disappear);
         serviceIcon = nullptr;
     }
@@ -309,6 +313,7 @@ bool GBuildingNode::setServiceState(s32 newServiceState)
         if (BaseNode* icon = templates ? templates->getTemplate(iconName) : nullptr) {
             serviceIcon = icon->clone(this, nullptr);
             serviceIcon->setVisible(true);
+            serviceIcon->playStateAnimator(BuildingContent::Appear, nullptr, NameId());
             playNodeState(serviceIcon, BuildingContent::Appear);
         }
         if (newServiceState == ESV_BROKEN)
