@@ -18,7 +18,8 @@
 // badge children (held by the node tree) are lent. Reflected properties:
 // the control's plus "IsOwnedByThePlayer" (bool, false) and "LuckinessType"
 // (int, 0), applied through their setters. Class name "GBuildingNode", type
-// id 2041. Times are milliseconds, amounts f32, percentages p apply as
+// id 2041. It is the shield's host: a shield cloned under it ends itself
+// once the place is an empty plot with no work under way. Times are milliseconds, amounts f32, percentages p apply as
 // (1 + p x 0.01).
 //
 // Sections of the implementation: GBuildingNode.cpp (identity, state,
