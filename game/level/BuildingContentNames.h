@@ -105,11 +105,6 @@ inline const engine::NameId TruckStation("TruckStation");
 inline const engine::NameId REAgency("REAgency");
 inline const engine::NameId PRAgency("PRAgency");
 
-// ---- classes the building keeps a clone of only when it is of them -------------
-// The serve-area grid ("ServeArea") and the shield ("ShieldScene").
-inline const char* const SelectGridClass = "GSelectGridNode";
-inline const char* const ShieldClass = "GGameShieldEffect";
-
 // ---- the lists the content check walks ------------------------------------------------
 inline const char* const TemplateNames[] = {"RepairIcon",    "DirtyIcon", "MoneyLetter", "MoneyLetterUp",
                                             "LevelUpEffect", "ServeArea", "ShieldScene"};

@@ -5,6 +5,7 @@
 
 #include "game/level/BuildingContentNames.h"
 #include "game/level/IBuildingLevel.h"
+#include "game/nodes/GCounterTextNode.h"
 #include "game/simulation/GGameEvents.h"
 #include "game/simulation/GLevelConfiguration.h"
 #include "game/simulation/GNumberFormat.h"
@@ -296,7 +297,11 @@ bool GBuildingNode::setServiceState(s32 newServiceState)
                  L"\": unknown service state " + core::stringw(newServiceState));
         return false;
     }
+    // The icon fades in and out on its own animator as well as its
+    // children's: it is a template's root, whose own state setState leaves
+    // alone.
     if (serviceIcon) {
+        serviceIcon->playStateAnimator(BuildingContent::Disappear, nullptr, NameId());
         playNodeState(serviceIcon, BuildingContent::Disappear);
         serviceIcon = nullptr;
     }
@@ -308,6 +313,7 @@ bool GBuildingNode::setServiceState(s32 newServiceState)
         if (BaseNode* icon = templates ? templates->getTemplate(iconName) : nullptr) {
             serviceIcon = icon->clone(this, nullptr);
             serviceIcon->setVisible(true);
+            serviceIcon->playStateAnimator(BuildingContent::Appear, nullptr, NameId());
             playNodeState(serviceIcon, BuildingContent::Appear);
         }
         if (newServiceState == ESV_BROKEN)
@@ -351,6 +357,11 @@ void GBuildingNode::clearOwnerState()
     notifyChanged();
 }
 
+bool GBuildingNode::isEmptyIdlePlot() const
+{
+    return description && description->getLevel() == 0 && state == EBS_IDLE;
+}
+
 bool GBuildingNode::isWorking() const
 {
     return isVisible() && description && description->getLevel() > 0 && owned && !onSale &&
@@ -385,10 +396,18 @@ void GBuildingNode::setOnSale(bool value, s32 endMode, f32 priceDivisor, bool pl
             playNodeState(forSaleNode, wanted);
         forSaleState = wanted;
         if (endMode == 2 && !value) {
-            // The price the player got: the counter's end value.
-            if (TextNode* text = nodeCast<TextNode>(priceText)) {
-                const f32 divisor = priceDivisor != 0.f ? priceDivisor : 1.f;
-                text->setText(formatMoney(roundHalfUp(getPrice() / divisor)));
+            // The price counts down to what the player got; a plain text
+            // shows that at once.
+            const f32 divisor = priceDivisor != 0.f ? priceDivisor : 1.f;
+            const f32 price = roundHalfUp(getPrice());
+            const f32 got = roundHalfUp(getPrice() / divisor);
+            if (GCounterTextNode* counter = nodeCast<GCounterTextNode>(priceText)) {
+                counter->setStartCounting(false);
+                counter->setStartValue(truncateToS32(static_cast<f64>(price)));
+                counter->setEndValue(truncateToS32(static_cast<f64>(got)));
+                counter->setStartCounting(true);
+            } else if (TextNode* text = nodeCast<TextNode>(priceText)) {
+                text->setText(formatMoney(got));
             }
         }
         if (BaseNode* progress = forSaleNode->findChild(BuildingContent::Progress))

@@ -18,7 +18,8 @@
 // badge children (held by the node tree) are lent. Reflected properties:
 // the control's plus "IsOwnedByThePlayer" (bool, false) and "LuckinessType"
 // (int, 0), applied through their setters. Class name "GBuildingNode", type
-// id 2041. Times are milliseconds, amounts f32, percentages p apply as
+// id 2041. It is the shield's host: a shield cloned under it ends itself
+// once the place is an empty plot with no work under way. Times are milliseconds, amounts f32, percentages p apply as
 // (1 + p x 0.01).
 //
 // Sections of the implementation: GBuildingNode.cpp (identity, state,
@@ -28,6 +29,8 @@
 // area, sound, input).
 
 #include "game/level/GMoneyLetter.h"
+#include "game/nodes/GSelectGridNode.h"
+#include "game/nodes/GShieldEffects.h"
 #include "game/simulation/GBuildingCodes.h"
 #include "game/simulation/GBuildingEconomy.h"
 #include "game/simulation/GBuildingsConfiguration.h"
@@ -69,7 +72,10 @@ protected:
     ~IBuildingTask() = default;
 };
 
-class GBuildingNode : public NodeClass<GBuildingNode, ControlNode>, public IUpdatable, public IBuildingPlace {
+class GBuildingNode : public NodeClass<GBuildingNode, ControlNode>,
+                      public IUpdatable,
+                      public IBuildingPlace,
+                      public IShieldHost {
 public:
     static constexpr u32 TYPE_ID = GCI_BUILDING_NODE;
     static constexpr char CLASS_NAME[] = "GBuildingNode";
@@ -107,6 +113,10 @@ public:
     f32 getIncomeBonusPercent() const override { return effects.incomeBonusPercent; }
     s32 getServedGuests() const override { return getServedGuests(description.get()); }
     bool isFeatureRunning(s32 index) const override { return getFeatureState(index) == 1; }
+
+    // ---- IShieldHost ------------------------------------------------------------------
+    // An empty place (description Level 0) with no work under way.
+    bool isEmptyIdlePlot() const override;
 
     // ---- Level binding ----------------------------------------------------------------
     void setLevel(IBuildingLevel* runningLevel) { level = runningLevel; }
@@ -258,7 +268,7 @@ public:
     bool areBadgesFrozen() const { return badgesFrozen; }
     BaseNode* getMoneyBurstNode() const { return moneyBurstNode; }
     BaseNode* getFocusNode() const { return focusNode; }
-    BaseNode* getServeAreaNode() const { return serveAreaNode; }
+    GSelectGridNode* getServeAreaNode() const { return serveAreaNode; }
     // One edge of the serve-area outline, in scene coordinates.
     struct OutlineEdge {
         core::vector2df from, to;
@@ -297,7 +307,7 @@ private:
     BaseNode* shieldNode = nullptr;
     bool badgesFrozen = false;
     BaseNode* focusNode = nullptr;
-    BaseNode* serveAreaNode = nullptr;
+    GSelectGridNode* serveAreaNode = nullptr;
     core::array<OutlineEdge> serveAreaCells;
     s32 nextJackpotTime = 0;
     core::vector3df smileAnchor;

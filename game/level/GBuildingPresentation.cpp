@@ -7,6 +7,7 @@
 
 #include "game/level/BuildingContentNames.h"
 #include "game/level/IBuildingLevel.h"
+#include "game/nodes/GCounterTextNode.h"
 #include "game/simulation/GLevelConfiguration.h"
 #include "game/simulation/GNumberFormat.h"
 #include "game/ui/SoundCueNames.h"
@@ -174,8 +175,8 @@ void GBuildingNode::applyTemplate()
     TemplateCollectionNode* templates = manager ? manager->getTemplateCollection() : nullptr;
     if (!serveAreaNode && templates) {
         BaseNode* grid = templates->getTemplate(BuildingContent::ServeArea);
-        if (grid && grid->getClassName() == BuildingContent::SelectGridClass) {
-            serveAreaNode = grid->clone(this, nullptr);
+        if (grid && grid->isKindOf(GSelectGridNode::TYPE_ID)) {
+            serveAreaNode = static_cast<GSelectGridNode*>(grid->clone(this, nullptr));
             serveAreaNode->setVisible(false);
         } else if (grid) {
             logError(L"Template \"ServeArea\" is no select grid: the serve areas show no outline");
@@ -433,6 +434,9 @@ void GBuildingNode::refreshPriceText()
 {
     if (!onSale)
         return;
+    // A count still running from a won sale would overwrite the price.
+    if (GCounterTextNode* counter = nodeCast<GCounterTextNode>(priceText))
+        counter->setStartCounting(false);
     if (priceText)
         setText(priceText, formatMoney(buyRequest && owned ? static_cast<f32>(getOfferPrice()) : roundHalfUp(getPrice())));
     refreshSaleDiscount();
@@ -591,6 +595,16 @@ void GBuildingNode::showServeAreaEffects(const GBuildingDescription* of, bool pr
                 origin += fake->getPosition();
                 size = fake->getBounds();
             }
+            // The cell's corners on the grid's lines.
+            if (serveAreaNode) {
+                const core::vector2df& step = serveAreaNode->getCellSize();
+                const f32 right = std::round((origin.X + size.X) / step.X) * step.X;
+                const f32 bottom = std::round((origin.Y + size.Y) / step.Y) * step.Y;
+                origin.X = std::round(origin.X / step.X) * step.X;
+                origin.Y = std::round(origin.Y / step.Y) * step.Y;
+                size.X = right - origin.X;
+                size.Y = bottom - origin.Y;
+            }
             const core::vector2df a(origin.X, origin.Y), b(origin.X + size.X, origin.Y),
                 c(origin.X + size.X, origin.Y + size.Y), d(origin.X, origin.Y + size.Y);
             serveAreaCells.push_back(OutlineEdge{a, b});
@@ -620,6 +634,20 @@ void GBuildingNode::showServeAreaEffects(const GBuildingDescription* of, bool pr
     }
     setServeAreaVisible(true);
     highlightServeArea(of, previewOn, featureIndex);
+    // The grid draws the outline in its node space, which is the places'
+    // space (it stands at the negated position of this building); in its
+    // colour of the state just played.
+    if (serveAreaNode && !serveAreaCells.empty()) {
+        core::array<S2DVertex> lines;
+        lines.reallocate(serveAreaCells.size() * 2);
+        const video::SColor colour = serveAreaNode->getGridColor();
+        for (u32 i = 0; i < serveAreaCells.size(); ++i) {
+            const OutlineEdge& e = serveAreaCells[i];
+            lines.push_back(S2DVertex(e.from.X, e.from.Y, 0.f, colour, 0.f, 0.f));
+            lines.push_back(S2DVertex(e.to.X, e.to.Y, 0.f, colour, 0.f, 0.f));
+        }
+        serveAreaNode->setCells(lines);
+    }
 }
 
 void GBuildingNode::previewDescription(const GBuildingDescription* of)
@@ -655,9 +683,11 @@ void GBuildingNode::setShieldEffect(bool on)
             SceneManager* manager = getSceneManager();
             TemplateCollectionNode* templates = manager ? manager->getTemplateCollection() : nullptr;
             BaseNode* shield = templates ? templates->getTemplate(BuildingContent::ShieldScene) : nullptr;
-            if (shield && shield->getClassName() == BuildingContent::ShieldClass) {
-                shieldNode = shield->clone(nullptr, nullptr);
-                addChild(shieldNode);
+            // Cloned under this building, so that the shield lays itself out
+            // over it and guards it; the building keeps a reference of its own.
+            if (shield && shield->isKindOf(GGameShieldEffect::TYPE_ID)) {
+                shieldNode = shield->clone(this, nullptr);
+                shieldNode->grab();
             }
         }
         if (shieldNode)

@@ -8,13 +8,15 @@
 // rules (the empty lot, the unique upgrades' types, the kinds the build
 // lists offer).
 //
-// The names are listed here, beside the checks that use them. Classes of
-// the game not registered yet are read as stand-ins that keep their class
-// name.
+// The names are the building's own lists, so that what the code looks up
+// and what is checked are one list; only the names the level's tasks and
+// the sound pack add are listed here.
 
 #include "tests/assets/ContentOnDisk.h"
 
 #include "game/app/GameClasses.h"
+#include "game/level/BuildingContentNames.h"
+#include "game/ui/GameClassIds.h"
 #include "game/simulation/GBuildingsConfiguration.h"
 
 #include "engine/core/Dictionary.h"
@@ -30,6 +32,7 @@
 
 #include "support/LogCapture.h"
 
+#include <map>
 #include <set>
 
 using namespace engine;
@@ -39,63 +42,86 @@ namespace {
 
 // ---- What the building node and the level look up ------------------------------
 
-// The children of every building template: the name, whether it must be a
-// direct child of the template, and the engine class it must be a kind of
-// (empty: any node; a game class is compared by its class name).
-struct Part {
-    const char* name;
-    bool direct;
-    const char* kind;
-    std::vector<const char*> states;
-};
+// The names come from the building's own lists (BuildingContentNames.h);
+// what is said here of each is where it must stand, the class the node
+// keeps it as, and the states played on it.
 
-const std::vector<Part>& buildingParts()
+template <size_t N>
+std::vector<std::string> names(const char* const (&list)[N])
 {
-    static const std::vector<Part> parts = {
-        {"Selector", true, "SpriteNode", {"Focus", "Normal"}},
-        {"SmileIcon", true, "TextNode", {"Normal", "Highlight", "NegativeIncome", "IncomeUpgrade"}},
-        {"WorkersText", true, "TextNode", {}},
-        {"StarIcons", false, "", {"Level0", "Level1", "Level2", "Level3", "LevelUp0", "LevelUp1", "LevelUp2", "LevelUp3"}},
-        {"IncomeBonusText", false, "TextNode", {}},
-        {"FeatureText", false, "", {"Income", "Rating", "Guests", "IncomeUpgrade", "RatingUpgrade", "GuestsUpgrade", "Normal"}},
-        {"ForSaleNode", false, "", {"Show", "Hide", "Lose", "Win"}},
-        {"PriceText", false, "GCounterTextNode", {}},
-        {"SaleDiscount", false, "", {"BuildingPriceBonus", "BuyPriceDiscount"}},
-        {"PhoneIcon", false, "", {"Active"}},
-        {"RatingText", false, "TextNode", {"Rating", "Normal", "RatingUpgrade"}},
-        {"Feature1Icon", false, "", {"Ready", "Active", "Recharging"}},
-        {"Feature2Icon", false, "", {"Ready", "Active", "Recharging"}},
-        {"MoneyBurst", false, "", {}},
-        {"FakeRect", false, "", {}},
-    };
-    return parts;
+    return {list, list + N};
 }
 
-// The states every building template plays on the building itself (the
-// "Setting" states of the levels' settings are added from the levels).
-const std::vector<std::string> BuildingStates = {
-    "Done",           "Owned",        "NotOwned",  "Press",     "Focus",    "KillFocus",      "Normal",         "NormalHover",
-    "FocusHover",     "NormalKillHover", "FocusKillHover", "AfterBuild", "Restoring", "CancelRestoring", "MoneyBurst"};
+std::string nameOf(NameId id) { return id.getString().c_str(); }
 
-// The templates cloned by name, their class and the states played on them.
-struct Cloned {
-    const char* name;
-    const char* kind;
-    std::vector<const char*> states;
-    std::vector<const char*> parts; // direct children
+// A child of every building template: whether it must be a direct child of
+// the template, the class it must be a kind of (0: any node), and its
+// states.
+struct Part {
+    bool direct = false;
+    u32 kind = 0;
+    std::vector<std::string> states;
 };
 
-const std::vector<Cloned>& clonedTemplates()
+Part partOf(const std::string& name)
 {
-    static const std::vector<Cloned> templates = {
-        {"RepairIcon", "", {"Appear", "Disappear"}, {}},
-        {"DirtyIcon", "", {"Appear", "Disappear"}, {}},
-        {"MoneyLetter", "", {"Appear", "Disappear", "DisappearHit"}, {"Text", "Progress"}},
-        {"MoneyLetterUp", "", {"Appear", "Disappear", "DisappearHit"}, {"Text", "Progress"}},
-        {"LevelUpEffect", "", {"Anim"}, {}},
-        {"ServeArea", "GSelectGridNode", {"Blue", "Green", "Red", "Normal"}, {}},
+    namespace B = game::BuildingContent;
+    static const std::map<std::string, Part> parts = {
+        {nameOf(B::Selector), {true, ENT_SPRITE_NODE, {nameOf(B::Normal), "Focus"}}},
+        {nameOf(B::SmileIcon), {true, ENT_TEXT_NODE, names(B::SmileStates)}},
+        {nameOf(B::WorkersText), {true, ENT_TEXT_NODE, {}}},
+        {nameOf(B::StarIcons), {false, 0, names(B::StarStates)}},
+        {nameOf(B::IncomeBonusText), {false, ENT_TEXT_NODE, {}}},
+        {nameOf(B::FeatureText), {false, 0, names(B::FeatureTextStates)}},
+        {nameOf(B::ForSaleNode), {false, 0, names(B::ForSaleStates)}},
+        {nameOf(B::PriceText), {false, game::GCI_COUNTER_TEXT_NODE, {}}},
+        {nameOf(B::SaleDiscount), {false, 0, names(B::SaleDiscountStates)}},
+        {nameOf(B::PhoneIcon), {false, 0, {nameOf(B::Active)}}},
+        {nameOf(B::RatingText), {false, ENT_TEXT_NODE, {nameOf(B::Rating), nameOf(B::Normal), nameOf(B::RatingUpgrade)}}},
+        {nameOf(B::Feature1Icon), {false, 0, names(B::FeatureIconStates)}},
+        {nameOf(B::Feature2Icon), {false, 0, names(B::FeatureIconStates)}},
     };
-    return templates;
+    auto it = parts.find(name);
+    return it == parts.end() ? Part() : it->second;
+}
+
+// The states every building template plays on the building itself: the
+// building's own, and those the level's tasks play ("Setting" states of
+// the levels' settings are added from the levels).
+std::vector<std::string> buildingStates()
+{
+    std::vector<std::string> states = names(game::BuildingContent::BuildingStates);
+    for (const char* state : {"Normal", "AfterBuild", "Restoring", "CancelRestoring", "MoneyBurst"})
+        states.push_back(state);
+    return states;
+}
+
+// A template cloned by name: its class (0: any node), the states played
+// on it and its direct children.
+struct Cloned {
+    u32 kind = 0;
+    std::vector<std::string> states;
+    std::vector<std::string> parts;
+};
+
+Cloned clonedOf(const std::string& name)
+{
+    namespace B = game::BuildingContent;
+    const std::vector<std::string> letterStates = {nameOf(B::Appear), nameOf(B::Disappear), nameOf(B::DisappearHit)};
+    const std::vector<std::string> letterParts = {nameOf(B::Text), nameOf(B::Progress)};
+    const std::vector<std::string> iconStates = {nameOf(B::Appear), nameOf(B::Disappear)};
+    if (name == nameOf(B::RepairIcon) || name == nameOf(B::DirtyIcon))
+        return {0, iconStates, {}};
+    if (name == nameOf(B::MoneyLetter) || name == nameOf(B::MoneyLetterUp))
+        return {0, letterStates, letterParts};
+    if (name == nameOf(B::LevelUpEffect))
+        return {0, {"Anim"}, {}};
+    if (name == nameOf(B::ServeArea))
+        return {game::GCI_SELECT_GRID_NODE, names(B::ColourStates), {}};
+    if (name == nameOf(B::ShieldScene))
+        return {game::GCI_GAME_SHIELD_EFFECT, {}, {}};
+    ADD_FAILURE() << "the content check knows nothing of the template " << name;
+    return {};
 }
 
 // The cues the building plays by name, besides each description's own.
@@ -109,65 +135,18 @@ const std::vector<std::string> OfferedKinds = {"Camping1",      "Hostel1",      
                                                "Casino1",       "Fountain1",      "NeonStatue1",    "RollerCoaster1",
                                                "AlleyOfStars1", "TruckStation",   "REAgency",       "PRAgency"};
 
-// ---- Stand-ins for the game's classes not registered yet -------------------------
-
-class StandInNode : public BaseNode {
-public:
-    StandInNode(const ContentId& id, BaseNode* parent, SceneManager* manager, const char* className)
-        : BaseNode(id, parent, manager), name(className), wideName(widen(className))
-    {
-    }
-    const core::stringc& getClassName() const override { return name; }
-    const core::stringw& getClassNameW() const override { return wideName; }
-    BaseNode* clone(BaseNode* newParent, SceneManager* manager) override
-    {
-        SceneManager* target = manager ? manager : getSceneManager();
-        auto* copy = new StandInNode(getContentId(), newParent, target, name.c_str());
-        copy->copyFrom(this, target);
-        copy->onLoaded();
-        if (newParent)
-            copy->drop();
-        return copy;
-    }
-
-private:
-    core::stringc name;
-    core::stringw wideName;
-};
-
-const char* const GameClassNames[] = {"GCounterTextNode", "GEllipseSectorNode", "GSelectGridNode"};
-
-template <size_t I>
-BaseNode* createStandIn(const ContentId& id)
-{
-    return new StandInNode(id, nullptr, nullptr, GameClassNames[I]);
-}
-
 NodeFactory& factory()
 {
     NodeFactory& nodes = *EngineServices::getInstance()->getNodeFactory();
     registerEngineClasses(nodes);
     game::registerStartUpClasses(nodes);
     game::registerGameClasses(nodes);
-    // The factory keeps the first creator of a name: the real classes stay.
-    nodes.registerNodeClass(L"GCounterTextNode", &createStandIn<0>);
-    nodes.registerNodeClass(L"GEllipseSectorNode", &createStandIn<1>);
-    nodes.registerNodeClass(L"GSelectGridNode", &createStandIn<2>);
     return nodes;
 }
 
 std::string classOf(const BaseNode* node) { return toUtf8(node->getClassNameW()); }
 
-bool isKind(const BaseNode* node, const std::string& kind)
-{
-    if (kind.empty())
-        return true;
-    if (kind == "TextNode")
-        return node->isKindOf(ENT_TEXT_NODE);
-    if (kind == "SpriteNode")
-        return node->isKindOf(ENT_SPRITE_NODE);
-    return classOf(node) == kind;
-}
+bool isKind(const BaseNode* node, u32 kind) { return kind == 0 || node->isKindOf(kind); }
 
 // A state shows on a node when one of its descendants animates it (the
 // node's setState plays its children), or the node itself does (a node
@@ -199,9 +178,9 @@ void expectDial(const BaseNode* progress, const std::string& where)
     ASSERT_TRUE(progress) << where << " has its dial";
     ASSERT_GE(progress->getChildCount(), 3u) << where << ": a dial of a face, a sector and a pointer";
     const BaseNode* sector = progress->getChild(1);
-    EXPECT_EQ(classOf(sector), "GEllipseSectorNode") << where << ": the second part of the dial";
-    EXPECT_TRUE(sector->getStateAnimator(NameId("Alert"))) << where << ": the sector blinks its alert";
-    EXPECT_TRUE(animates(progress, "Normal")) << where << ": the dial returns to normal";
+    EXPECT_TRUE(sector->isKindOf(game::GCI_ELLIPSE_SECTOR_NODE)) << classOf(sector) << " at " << where << ": the second part of the dial";
+    EXPECT_TRUE(sector->getStateAnimator(game::BuildingContent::Alert)) << where << ": the sector blinks its alert";
+    EXPECT_TRUE(animates(progress, nameOf(game::BuildingContent::Normal))) << where << ": the dial returns to normal";
 }
 
 struct Catalogue {
@@ -222,8 +201,6 @@ struct Catalogue {
     }
     RefPtr<game::GBuildingsConfiguration> configuration;
 };
-
-std::string nameOf(NameId id) { return id.getString().c_str(); }
 
 // The settings the levels are played in.
 std::set<std::string> levelSettings()
@@ -262,38 +239,41 @@ TEST(BuildingsContent, EveryDescriptionHasATemplateWithTheBadgesAndStatesTheBuil
             ADD_FAILURE() << "no template " << name << " for its description";
             continue;
         }
-        for (const Part& part : buildingParts()) {
-            const BaseNode* node = look->findChild(NameId(part.name), part.direct ? 1 : -1);
+        for (const char* partName : game::BuildingContent::ChildNames) {
+            const Part part = partOf(partName);
+            const BaseNode* node = look->findChild(NameId(partName), part.direct ? 1 : -1);
             if (!node) {
-                ADD_FAILURE() << name << " has no " << (part.direct ? "direct child " : "part ") << part.name;
+                ADD_FAILURE() << name << " has no " << (part.direct ? "direct child " : "part ") << partName;
                 continue;
             }
-            EXPECT_TRUE(isKind(node, part.kind)) << part.name << " is a " << classOf(node) << ", where a " << part.kind << " is kept";
-            for (const char* state : part.states)
-                EXPECT_TRUE(animates(node, state)) << part.name << " shows the state " << state;
+            EXPECT_TRUE(isKind(node, part.kind)) << partName << " is a " << classOf(node) << ", where a class of id "
+                                                 << part.kind << " is kept";
+            for (const std::string& state : part.states)
+                EXPECT_TRUE(animates(node, state)) << partName << " shows the state " << state;
         }
-        if (const BaseNode* smile = look->findChild(NameId("SmileIcon"), 1)) {
+        if (const BaseNode* smile = look->findChild(game::BuildingContent::SmileIcon, 1)) {
             ASSERT_GT(smile->getChildCount(), 0u);
             EXPECT_TRUE(smile->getChild(0)->isKindOf(ENT_SPRITE_NODE)) << "the smile's picture is its first child";
         }
-        for (const char* icon : {"Feature1Icon", "Feature2Icon"})
-            if (const BaseNode* node = look->findChild(NameId(icon), -1)) {
-                ASSERT_GE(node->getChildCount(), 2u) << icon;
+        for (NameId icon : {game::BuildingContent::Feature1Icon, game::BuildingContent::Feature2Icon})
+            if (const BaseNode* node = look->findChild(icon, -1)) {
+                ASSERT_GE(node->getChildCount(), 2u) << nameOf(icon);
                 EXPECT_TRUE(node->getChild(0)->isKindOf(ENT_SPRITE_NODE) && node->getChild(1)->isKindOf(ENT_SPRITE_NODE))
-                    << icon << " fills with its two pictures";
+                    << nameOf(icon) << " fills with its two pictures";
             }
-        for (const char* sign : {"ForSaleNode", "PhoneIcon"})
-            if (const BaseNode* node = look->findChild(NameId(sign), -1))
-                expectDial(node->findChild(NameId("Progress"), 1), name + "/" + sign);
+        for (NameId sign : {game::BuildingContent::ForSaleNode, game::BuildingContent::PhoneIcon})
+            if (const BaseNode* node = look->findChild(sign, -1))
+                expectDial(node->findChild(game::BuildingContent::Progress, 1), name + "/" + nameOf(sign));
 
-        std::vector<std::string> states = BuildingStates;
+        std::vector<std::string> states = buildingStates();
         for (const std::string& setting : settings)
-            states.push_back("Setting" + setting);
+            states.push_back(game::BuildingContent::SettingPrefix + setting);
         const core::array<game::GActiveFeatureDescription>& features = description->getActiveFeatures();
         for (u32 i = 0; i < features.size(); ++i) {
-            const std::string number = "Feature" + std::to_string(i + 1);
+            const std::string number = game::BuildingContent::FeaturePrefix + std::to_string(i + 1);
+            const std::string stop = game::BuildingContent::StopSuffix;
             const std::string feature = nameOf(features[i].featureName);
-            for (const std::string& state : {number, number + "Stop", feature, feature + "Stop"})
+            for (const std::string& state : {number, number + stop, feature, feature + stop})
                 states.push_back(state);
         }
         for (const std::string& state : states)
@@ -311,41 +291,43 @@ TEST(BuildingsContent, EveryDescriptionHasATemplateWithTheBadgesAndStatesTheBuil
 
     // The empty lot plays the demolition; the truck station has its smoke
     // and the node its delivery plays on.
-    const BaseNode* place = templates->getTemplate(NameId("BuildingPlace"));
+    const BaseNode* place = templates->getTemplate(game::BuildingContent::BuildingPlace);
     ASSERT_TRUE(place);
     for (const std::string& setting : settings)
         for (const std::string& state : {"DestroySetting" + setting, "DoneSetting" + setting})
             EXPECT_TRUE(animates(place, state)) << "the empty lot shows " << state;
     EXPECT_TRUE(animates(place, "Destroy"));
-    const BaseNode* truck = templates->getTemplate(NameId("TruckStation"));
+    const BaseNode* truck = templates->getTemplate(game::BuildingContent::TruckStation);
     ASSERT_TRUE(truck);
-    const BaseNode* smoke = truck->findChild(NameId("Smoke"), 1);
+    const BaseNode* smoke = truck->findChild(game::BuildingContent::Smoke, 1);
     EXPECT_TRUE(smoke && animates(smoke, "NoEffect")) << "the truck station's smoke can be switched off";
-    const BaseNode* featureNode = truck->findChild(NameId("FeatureNode"), -1);
-    EXPECT_TRUE(featureNode && animates(featureNode, "Stop")) << "the truck station's delivery node stops";
+    const BaseNode* featureNode = truck->findChild(game::BuildingContent::FeatureNode, -1);
+    EXPECT_TRUE(featureNode && animates(featureNode, nameOf(game::BuildingContent::Stop))) << "the truck station's delivery node stops";
 
-    for (const Cloned& cloned : clonedTemplates()) {
-        const BaseNode* node = templates->getTemplate(NameId(cloned.name));
+    for (const char* clonedName : game::BuildingContent::TemplateNames) {
+        const Cloned cloned = clonedOf(clonedName);
+        const BaseNode* node = templates->getTemplate(NameId(clonedName));
         if (!node) {
-            ADD_FAILURE() << "no template " << cloned.name;
+            ADD_FAILURE() << "no template " << clonedName;
             continue;
         }
-        EXPECT_TRUE(isKind(node, cloned.kind)) << cloned.name << " is a " << classOf(node);
-        for (const char* state : cloned.states)
-            EXPECT_TRUE(animates(node, state)) << cloned.name << " shows the state " << state;
-        for (const char* part : cloned.parts)
-            EXPECT_TRUE(node->findChild(NameId(part), 1)) << cloned.name << " has its " << part;
+        EXPECT_TRUE(isKind(node, cloned.kind)) << clonedName << " is a " << classOf(node);
+        for (const std::string& state : cloned.states)
+            EXPECT_TRUE(animates(node, state)) << clonedName << " shows the state " << state;
+        for (const std::string& part : cloned.parts)
+            EXPECT_TRUE(node->findChild(NameId(part.c_str()), 1)) << clonedName << " has its " << part;
     }
-    for (const char* letter : {"MoneyLetter", "MoneyLetterUp"})
-        if (const BaseNode* node = templates->getTemplate(NameId(letter))) {
-            const BaseNode* text = node->findChild(NameId("Text"), 1);
-            EXPECT_TRUE(text && text->isKindOf(ENT_TEXT_NODE)) << letter << " shows its money";
-            expectDial(node->findChild(NameId("Progress"), 1), letter);
+    for (NameId letter : {game::BuildingContent::MoneyLetter, game::BuildingContent::MoneyLetterUp})
+        if (const BaseNode* node = templates->getTemplate(letter)) {
+            const BaseNode* text = node->findChild(game::BuildingContent::Text, 1);
+            EXPECT_TRUE(text && text->isKindOf(ENT_TEXT_NODE)) << nameOf(letter) << " shows its money";
+            expectDial(node->findChild(game::BuildingContent::Progress, 1), nameOf(letter));
         }
     // The serve area's grid and markers take their colour themselves.
-    if (const BaseNode* area = templates->getTemplate(NameId("ServeArea")))
-        for (const char* colour : {"Blue", "Green", "Red", "Normal"})
+    if (const BaseNode* area = templates->getTemplate(game::BuildingContent::ServeArea)) {
+        for (const char* colour : game::BuildingContent::ColourStates)
             EXPECT_TRUE(area->getStateAnimator(NameId(colour))) << "the serve area turns " << colour;
+    }
     EXPECT_EQ(log.text().find("ERR: "), std::string::npos) << log.text();
 }
 
@@ -353,10 +335,9 @@ TEST(BuildingsContent, TheSmilesCuesAndTextsTheBuildingAsksForExist)
 {
     ContentOnDisk content(&factory());
     content.loadAllAtlases();
-    for (const char* smile : {"Red.png", "Blue.png", "Green.png"}) {
-        const std::string name = std::string("levels/common/Smiles/") + smile;
-        RefPtr<CAtlasTexture> picture(content.content->getAtlasTexture(fromUtf8(name.data(), name.size()), false));
-        EXPECT_TRUE(picture) << "the smile " << name;
+    for (const wchar_t* smile : game::BuildingContent::Pictures) {
+        RefPtr<CAtlasTexture> picture(content.content->getAtlasTexture(smile, false));
+        EXPECT_TRUE(picture) << "the smile " << toUtf8(smile);
     }
 
     const Catalogue catalogue;
@@ -377,7 +358,7 @@ TEST(BuildingsContent, TheSmilesCuesAndTextsTheBuildingAsksForExist)
         const core::stringw text = dictionary->getText(tag.c_str());
         return !text.empty() && text != fromUtf8(("%" + tag + "%").data(), tag.size() + 2);
     };
-    EXPECT_TRUE(known("MoneyDollar")) << "prices and letters are shown as MoneyDollar";
+    EXPECT_TRUE(known(game::BuildingContent::MoneyDollar)) << "prices and letters are shown as MoneyDollar";
     for (const game::GBuildingDescription* description : catalogue.descriptions()) {
         const std::string name = nameOf(description->getName());
         for (NameId cue : {description->getSelectedSound(), description->getBuiltSound()})
@@ -394,7 +375,7 @@ TEST(BuildingsContent, TheSmilesCuesAndTextsTheBuildingAsksForExist)
 TEST(BuildingsContent, TheCatalogueDescribesTheEmptyLotAndOffersEveryKindAndUpgrade)
 {
     const Catalogue catalogue;
-    const game::GBuildingDescription* place = catalogue.configuration->findBuilding(NameId("BuildingPlace"));
+    const game::GBuildingDescription* place = catalogue.configuration->findBuilding(game::BuildingContent::BuildingPlace);
     ASSERT_TRUE(place) << "every place starts as, and is demolished into, the empty lot";
     EXPECT_EQ(place->getLevel(), 0);
     EXPECT_EQ(place->getType(), 0) << "an empty lot shows the income bonus a hotel would get there";

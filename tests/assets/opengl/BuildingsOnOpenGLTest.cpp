@@ -6,7 +6,12 @@
 // (the level stars of the hotels), not owned, building under way (the
 // preview tint, the workers and the selector; the empty lot in its
 // demolition) and out of service (the repair sign, the dirty sign on the
-// decorations). A mismatch, or a missing picture, writes the screenshot
+// decorations). A second set of screens draws every building as a real
+// building place (the building node with its description, applying its
+// template and setting its own states): owned, not owned, under
+// construction (the empty lot in its demolition) and broken or dirty (the
+// service icons the place clones itself); those pictures are named
+// place_<look>. A mismatch, or a missing picture, writes the screenshot
 // beside the test program as buildings_<look>.actual.png.
 
 #include "engine/core/EngineServices.h"
@@ -18,11 +23,14 @@
 #include "engine/resources/ContentProcessorsManager.h"
 #include "engine/resources/ImageLoaderRegistry.h"
 #include "engine/scene/EngineClasses.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/SceneNodeProcessor.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
 #include "game/app/GameClasses.h"
+#include "game/level/GBuildingNode.h"
+#include "game/simulation/GLevelConfiguration.h"
 #include "game/simulation/GBuildingsConfiguration.h"
 
 #include "tests/assets/ContentFolder.h"
@@ -33,6 +41,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace engine;
 using namespace enginetest;
@@ -46,49 +56,12 @@ constexpr f32 CellWidth = 76.f, CellHeight = 100.f, LotTop = 76.f;
 constexpr u32 Width = 608, Height = 500;
 const video::SColor Ground(0xFF9CB87A);
 
-// The game's classes the templates use, where the game does not register
-// them yet: plain nodes that keep their class name (they draw nothing).
-class StandInNode : public BaseNode {
-public:
-    StandInNode(const ContentId& id, BaseNode* parent, SceneManager* manager, const char* className)
-        : BaseNode(id, parent, manager), name(className), wideName(widen(className))
-    {
-    }
-    const core::stringc& getClassName() const override { return name; }
-    const core::stringw& getClassNameW() const override { return wideName; }
-    BaseNode* clone(BaseNode* newParent, SceneManager* manager) override
-    {
-        SceneManager* target = manager ? manager : getSceneManager();
-        auto* copy = new StandInNode(getContentId(), newParent, target, name.c_str());
-        copy->copyFrom(this, target);
-        copy->onLoaded();
-        if (newParent)
-            copy->drop();
-        return copy;
-    }
-
-private:
-    core::stringc name;
-    core::stringw wideName;
-};
-
-const char* const GameClassNames[] = {"GCounterTextNode", "GEllipseSectorNode", "GSelectGridNode"};
-
-template <size_t I>
-BaseNode* createStandIn(const ContentId& id)
-{
-    return new StandInNode(id, nullptr, nullptr, GameClassNames[I]);
-}
-
 NodeFactory* factory()
 {
     NodeFactory& nodes = *EngineServices::getInstance()->getNodeFactory();
     registerEngineClasses(nodes);
     game::registerStartUpClasses(nodes);
     game::registerGameClasses(nodes);
-    nodes.registerNodeClass(L"GCounterTextNode", &createStandIn<0>);
-    nodes.registerNodeClass(L"GEllipseSectorNode", &createStandIn<1>);
-    nodes.registerNodeClass(L"GSelectGridNode", &createStandIn<2>);
     return &nodes;
 }
 
@@ -125,6 +98,9 @@ testing::AssertionResult matchesPicture(IImage* shot, const std::string& name, s
 }
 
 enum class Look { Owned, NotOwned, UnderWay, OutOfService };
+
+// The looks of the places drawn through the building node itself.
+enum class PlaceLook { Owned, NotOwned, Construction, OutOfService };
 
 class BuildingsOnOpenGLTest : public OpenGLDriverFixture {
 protected:
@@ -247,8 +223,9 @@ protected:
                 building->setState(NameId("Focus"));
                 show(building, "WorkersText", nullptr, L"x2");
             }
-            if (look == Look::OutOfService && level > 0)
+            if (look == Look::OutOfService && level > 0) {
                 EXPECT_TRUE(addClone(building, description->getType() == 3 ? "DirtyIcon" : "RepairIcon", 50.f, -118.f));
+            }
         }
         for (BaseNode* building : children(half))
             for (BaseNode* icon : children(building))
@@ -262,6 +239,72 @@ protected:
         beginFrame(Ground);
         runRenderPass(scene.get(), driver);
         RefPtr<IImage> shot(driver->createScreenShot());
+        scene->setTimerManager(nullptr);
+        return shot;
+    }
+
+    // Every building as a real place: the building node with its
+    // description, its template (the description's Name) applied from the
+    // scene manager's template collection and its state set through its own
+    // calls, drawn after 1000 ms of animation.
+    RefPtr<IImage> drawPlaces(PlaceLook look)
+    {
+        RefPtr<SceneManager> manager(new SceneManager(noContent(), nullptr, nullptr));
+        manager->setTemplateCollection(templates());
+        RefPtr<game::GLevelConfiguration> configuration(new game::GLevelConfiguration());
+        RefPtr<SceneNode> scene(new SceneNode(noContent(), nullptr, nullptr));
+        RefPtr<TimerManager> timers(new TimerManager());
+        scene->setTimerManager(timers.get());
+        scene->setSceneManager(manager.get(), scene.get());
+        BaseNode* half = new BaseNode(noContent(), scene.get(), nullptr);
+        half->drop();
+        half->setScale(core::vector3df(0.5f, 0.5f, 1.f));
+        half->setSceneManager(manager.get(), scene.get());
+        ContentId placeContent;
+        placeContent.manager = content.get();
+        std::vector<RefPtr<game::GBuildingNode>> places;
+        for (u32 i = 0; i < descriptions.size(); ++i) {
+            const game::GBuildingDescription* description = descriptions[i];
+            const f32 x = (f32(i % Columns) * CellWidth + 3.f) * 2.f, y = (f32(i / Columns) * CellHeight + LotTop) * 2.f;
+            RefPtr<game::GBuildingNode> place(new game::GBuildingNode(placeContent, nullptr, nullptr));
+            place->setName(NameId(("Place" + std::to_string(i)).c_str()));
+            place->setPlaceIndex(s32(i));
+            place->setLevelConfiguration(configuration.get());
+            place->setOwned(look != PlaceLook::NotOwned);
+            place->setDescription(description, false, false);
+            place->setPosition(core::vector3df(x, y, 0.f));
+            half->addChild(place.get());
+            place->setSceneManager(manager.get(), scene.get());
+            place->setTemplateName(description->getName());
+            place->applyTemplate();
+            EXPECT_TRUE(place->getTemplateRoot() && place->getTemplateRoot()->getChildCount() > 0)
+                << "the template " << description->getName().getString().c_str();
+            const s32 level = description->getLevel();
+            if (look == PlaceLook::Construction) {
+                if (level == 0) {
+                    // The empty lot shows its demolition, as the task plays it.
+                    place->setState(game::EBS_DEMOLITION, nullptr);
+                    place->ControlNode::setState(NameId("DestroySetting1"));
+                    place->ControlNode::setState(NameId("Destroy"));
+                } else {
+                    place->setState(game::EBS_CONSTRUCTION, nullptr);
+                }
+                place->showWorkersCount(2);
+            }
+            if (look == PlaceLook::OutOfService && level > 0) {
+                EXPECT_TRUE(place->setServiceState(description->getType() == 3 ? game::ESV_DIRTY : game::ESV_BROKEN))
+                    << description->getName().getString().c_str();
+            }
+            places.push_back(place);
+        }
+        for (u32 t = 0; t < 1000; t += 20)
+            timers->update(20);
+
+        beginFrame(Ground);
+        runRenderPass(scene.get(), driver);
+        RefPtr<IImage> shot(driver->createScreenShot());
+        half->removeAllChildren();
+        places.clear();
         scene->setTimerManager(nullptr);
         return shot;
     }
@@ -316,6 +359,39 @@ TEST_F(BuildingsOnOpenGLTest, EveryBuildingDrawsInItsLooks)
             EXPECT_TRUE(shows(shot.get(), at(0, 62.f, -14.f), 0xFFD8C8B0)) << "the demolition's dust over the empty lot";
         }
         if (look == Look::OutOfService) {
+            EXPECT_TRUE(shows(shot.get(), at(hotel, 70.f, -111.f), 0xFFFF9B33)) << "the repair sign over a hotel";
+            EXPECT_TRUE(shows(shot.get(), at(decoration, 70.f, -111.f), 0xFFA3741A)) << "the dirty sign over a decoration";
+        }
+        EXPECT_TRUE(matchesPicture(shot.get(), name)) << name;
+    }
+}
+
+TEST_F(BuildingsOnOpenGLTest, EveryPlaceDrawsItsMainStatesThroughTheBuildingNode)
+{
+    ASSERT_LE(descriptions.size(), Columns * u32(Height / CellHeight)) << "every building has its cell";
+    const auto at = [](u32 i, f32 x, f32 y) {
+        return std::pair<u32, u32>(u32(f32(i % Columns) * CellWidth + 3.f + x * 0.5f),
+                                   u32(f32(i / Columns) * CellHeight + LotTop + y * 0.5f));
+    };
+    const auto shows = [](IImage* shot, std::pair<u32, u32> point, u32 colour) {
+        return coloursNear(shot->getPixel(point.first, point.second), video::SColor(colour), 24);
+    };
+    u32 hotel = 0, decoration = 0;
+    for (u32 i = 0; i < descriptions.size(); ++i) {
+        if (!hotel && descriptions[i]->getType() == 0 && descriptions[i]->getLevel() > 0)
+            hotel = i;
+        if (!decoration && descriptions[i]->getType() == 3)
+            decoration = i;
+    }
+    ASSERT_TRUE(hotel && decoration);
+    for (const auto& [look, name] :
+         {std::pair<PlaceLook, const char*>{PlaceLook::Owned, "place_owned"}, {PlaceLook::NotOwned, "place_not_owned"},
+          {PlaceLook::Construction, "place_construction"}, {PlaceLook::OutOfService, "place_out_of_service"}}) {
+        RefPtr<IImage> shot = drawPlaces(look);
+        ASSERT_TRUE(shot);
+        if (look == PlaceLook::OutOfService) {
+            // The signs fade in on their own: a place's icon must not stay
+            // transparent.
             EXPECT_TRUE(shows(shot.get(), at(hotel, 70.f, -111.f), 0xFFFF9B33)) << "the repair sign over a hotel";
             EXPECT_TRUE(shows(shot.get(), at(decoration, 70.f, -111.f), 0xFFA3741A)) << "the dirty sign over a decoration";
         }

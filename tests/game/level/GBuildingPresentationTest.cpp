@@ -1,6 +1,10 @@
 #include "BuildingTestLevel.h"
 
 #include "game/level/BuildingContentNames.h"
+#include "game/nodes/GCounterTextNode.h"
+#include "game/nodes/GSelectGridNode.h"
+#include "game/nodes/GShieldEffects.h"
+#include "game/simulation/GNumberFormat.h"
 
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
@@ -10,6 +14,9 @@
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
 
 using namespace gametest;
 
@@ -58,27 +65,6 @@ public:
     BaseNode* clone(BaseNode* parent, SceneManager* manager) override { return cloneAs<HitBox>(parent, manager); }
 };
 
-// A node that answers another class's name: the game's own classes that
-// the building looks for by name.
-class StandIn : public BaseNode {
-public:
-    StandIn(const ContentId& id, BaseNode* parent, SceneManager* manager) : BaseNode(id, parent, manager) {}
-    StandIn(const char* name, const char* answered, BaseNode* parent) : BaseNode(ContentId(), parent, nullptr), className(answered)
-    {
-        setName(NameId(name));
-        drop();
-    }
-    const core::stringc& getClassName() const override { return className; }
-    BaseNode* clone(BaseNode* parent, SceneManager* manager) override
-    {
-        BaseNode* copy = cloneAs<StandIn>(parent, manager);
-        static_cast<StandIn*>(copy)->className = className;
-        return copy;
-    }
-
-    core::stringc className;
-};
-
 BaseNode* plain(const char* name, BaseNode* parent)
 {
     BaseNode* node = new BaseNode(ContentId(), parent, nullptr);
@@ -105,8 +91,8 @@ BaseNode* dial(BaseNode* parent)
     return progress;
 }
 
-// The collection: a "Hotel" template with the badges, "RepairIcon" and
-// "ServeArea".
+// The collection: a "Hotel" template with the badges, "RepairIcon", the
+// jackpot letter, the serve-area grid and the shield.
 RefPtr<TemplateCollectionNode> templates()
 {
     RefPtr<TemplateCollectionNode> collection(new TemplateCollectionNode(ContentId(), nullptr, nullptr));
@@ -123,15 +109,34 @@ RefPtr<TemplateCollectionNode> templates()
     text("WorkersText", hotel);
     BaseNode* forSale = plain("ForSaleNode", hotel);
     dial(forSale);
-    text("PriceText", hotel);
+    GCounterTextNode* price = new GCounterTextNode(ContentId(), hotel, nullptr);
+    price->drop();
+    price->setName(NameId("PriceText"));
     BaseNode* phone = plain("PhoneIcon", hotel);
     dial(phone);
     plain("RepairIcon", collection.get());
     BaseNode* letter = plain("MoneyLetterUp", collection.get());
     text("Text", letter);
     dial(letter);
-    new StandIn("ServeArea", "GSelectGridNode", collection.get());
-    new StandIn("ShieldScene", "GGameShieldEffect", collection.get());
+    GSelectGridNode* grid = new GSelectGridNode(ContentId(), collection.get(), nullptr);
+    grid->drop();
+    grid->setName(NameId("ServeArea"));
+    grid->setCellSize(core::vector2df(50.f, 50.f));
+    grid->setGridColor(video::SColor(0xFF3A9A50u));
+    // The shield with its four parts: the dome, and the helicopter's holder,
+    // node, picture and ray.
+    GGameShieldEffect* shield = new GGameShieldEffect(ContentId(), collection.get(), nullptr);
+    shield->drop();
+    shield->setName(NameId("ShieldScene"));
+    auto sprite = [](const char* name, BaseNode* parent) {
+        SpriteNode* node = new SpriteNode(ContentId(), parent, nullptr);
+        node->drop();
+        node->setName(NameId(name));
+    };
+    sprite("Shield", shield);
+    BaseNode* heli = plain("Heli", plain("HelicopterHolder", shield));
+    sprite("Heli", heli);
+    sprite("Ray", heli);
     collection->onLoaded();
     return collection;
 }
@@ -352,4 +357,108 @@ TEST(GBuildingPresentation, TheMouseHoldsAndPressesThePlaceAndIsPassedOnAfterThe
 
     hotel.setEnabled(false);
     EXPECT_FALSE(hotel.onMouseDown(downOn.get())) << "a disabled place takes no press";
+}
+
+TEST(GBuildingPresentation, AWonSaleCountsThePriceDownToWhatThePlayerGot)
+{
+    Stage stage;
+    GBuildingNode& hotel = stage.place(building("Hotel", 0, 1, floatProperty("SellPrice", 5000.f)));
+    auto* price = nodeCast<GCounterTextNode>(badge(hotel, "PriceText"));
+    ASSERT_TRUE(price);
+    hotel.setOnSale(true, 0, 1.f, false);
+    const s32 asked = static_cast<s32>(roundHalfUp(hotel.getPrice()));
+    ASSERT_GT(asked, 0);
+    const s32 got = static_cast<s32>(roundHalfUp(hotel.getPrice() / 4.f));
+
+    hotel.setOnSale(false, 2, 4.f, false);
+    EXPECT_TRUE(price->isCounting()) << "the price counts down rather than jumping";
+    EXPECT_EQ(price->getStartValue(), asked);
+    EXPECT_EQ(price->getEndValue(), got) << "down to the price over the divisor";
+    GCounterTextNode probe(ContentId(), nullptr, nullptr);
+    probe.showValue(asked);
+    EXPECT_EQ(price->getText(), probe.getText()) << "the count starts at the asked price";
+    price->update(static_cast<u32>(price->getCountingTime()) + 1u);
+    EXPECT_FALSE(price->isCounting());
+    probe.showValue(got);
+    EXPECT_EQ(price->getText(), probe.getText()) << "and ends at what the player got";
+
+    hotel.setOnSale(false, 2, 2.f, false);
+    EXPECT_EQ(price->getEndValue(), static_cast<s32>(roundHalfUp(hotel.getPrice() / 2.f)))
+        << "a second win counts again, to its own end";
+    hotel.setOnSale(true, 0, 1.f, false);
+    EXPECT_FALSE(price->isCounting()) << "a new sale stops the count and shows its own price";
+    EXPECT_EQ(textOf(price), formatMoney(roundHalfUp(hotel.getPrice())));
+}
+
+TEST(GBuildingPresentation, TheServeAreaGridDrawsTheOutlineOfTheCoveredPlacesOnItsCells)
+{
+    Stage stage;
+    GBuildingNode& park = stage.place(building("Park", 3, 1, "",
+                                               "<ServeArea Name=\"Park\" IncomeBonus=\"5\"><Area Value=\"1;0\"/>"
+                                               "<Area Value=\"2;0\"/></ServeArea>"));
+    RefPtr<GBuildingDescription> hotel = building("Hotel", 0, 1);
+    // The second place stands a little off the grid's 50-unit cells.
+    const core::vector3df at[] = {{100.f, 0.f, 0.f}, {205.f, 10.f, 0.f}};
+    for (const core::vector3df& p : at) {
+        GBuildingNode& b = stage.place(hotel);
+        b.setPosition(p);
+        b.setBounds(core::vector3df(100.f, 100.f, 0.f));
+    }
+    GSelectGridNode* grid = park.getServeAreaNode();
+    ASSERT_TRUE(grid);
+    park.showServeAreaEffects(park.getDescription(), false, true, -1);
+    EXPECT_TRUE(grid->isVisible());
+    ASSERT_TRUE(grid->hasExplicitLines()) << "the grid draws the outline, not its plain cells";
+
+    // Two cells side by side: their shared edge leaves, six stay, each on
+    // the grid's lines.
+    using Segment = std::pair<std::pair<f32, f32>, std::pair<f32, f32>>;
+    auto segment = [](f32 x1, f32 y1, f32 x2, f32 y2) {
+        std::pair<f32, f32> a(x1, y1), b(x2, y2);
+        return a < b ? Segment(a, b) : Segment(b, a);
+    };
+    const std::set<Segment> expected = {segment(100, 0, 200, 0),     segment(200, 0, 300, 0),
+                                        segment(300, 0, 300, 100),   segment(300, 100, 200, 100),
+                                        segment(200, 100, 100, 100), segment(100, 100, 100, 0)};
+    const core::array<S2DVertex>& lines = grid->getLineVertices();
+    ASSERT_EQ(lines.size(), 2u * expected.size());
+    std::set<Segment> drawn;
+    for (u32 i = 0; i + 1 < lines.size(); i += 2) {
+        drawn.insert(segment(lines[i].position.X, lines[i].position.Y, lines[i + 1].position.X, lines[i + 1].position.Y));
+        EXPECT_EQ(lines[i].color.color, grid->getGridColor().color) << "in the grid's colour";
+    }
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(park.getServeAreaOutline().size(), expected.size());
+
+    park.clearAllHighlights();
+    EXPECT_FALSE(grid->isVisible());
+}
+
+TEST(GBuildingPresentation, TheShieldGuardsItsBuildingUntilThePlotIsEmptyAndIdle)
+{
+    Stage stage;
+    GBuildingNode& lot = stage.place(building("BuildingPlace", 0, 0));
+    lot.setState(EBS_CONSTRUCTION, nullptr);
+    EXPECT_FALSE(lot.isEmptyIdlePlot()) << "work is under way";
+    lot.setShieldEffect(true);
+    auto* shield = nodeCast<GGameShieldEffect>(lot.findChild(NameId("ShieldScene"), 1));
+    ASSERT_TRUE(shield) << "the shield is the real effect, cloned under the building";
+    EXPECT_EQ(shield->getBuilding(), &lot);
+    EXPECT_FALSE(shield->isFreeStanding());
+    ASSERT_TRUE(shield->hasAllParts());
+    EXPECT_TRUE(shield->update(30)) << "it flies while the building is worked on";
+
+    lot.setState(EBS_IDLE, nullptr);
+    EXPECT_TRUE(lot.isEmptyIdlePlot());
+    EXPECT_FALSE(shield->update(30)) << "an empty idle plot has nothing to guard";
+    EXPECT_EQ(shield->getChildCount(), 0u) << "the shield cancelled itself";
+
+    GBuildingNode& hotel = stage.place(building("Hotel", 0, 1));
+    EXPECT_FALSE(hotel.isEmptyIdlePlot());
+    hotel.setShieldEffect(true);
+    auto* guarding = nodeCast<GGameShieldEffect>(hotel.findChild(NameId("ShieldScene"), 1));
+    ASSERT_TRUE(guarding);
+    EXPECT_TRUE(guarding->update(30)) << "a built place keeps its shield";
+    hotel.setShieldEffect(false);
+    EXPECT_FALSE(hotel.findChild(NameId("ShieldScene"), 1));
 }
