@@ -22,6 +22,7 @@
 #include "game/nodes/GEffectNodes.h"
 #include "game/nodes/GHOHintParticlesNode.h"
 #include "game/level/GBuildingNode.h"
+#include "game/level/GGameLevelScene.h"
 #include "game/nodes/GMainMenuTraffic.h"
 #include "game/nodes/GOnceSpawnerNode.h"
 #include "game/nodes/GPathMovableNode.h"
@@ -97,6 +98,7 @@ const GameClass LoadedClasses[] = {
     {L"GInGameMenuScene", &createNodeOf<GInGameMenuScene>},
     {L"GOptionsScene", &createNodeOf<GOptionsScene>},
     {L"GBuildingNode", &createNodeOf<GBuildingNode>},
+    {L"GGameLevelScene", &createNodeOf<GGameLevelScene>},
     {L"GPathMovableNode", &createNodeOf<GPathMovableNode>},
     {L"GSpiralMovableNode", &createNodeOf<GSpiralMovableNode>},
     {L"GBaloonNode", &createNodeOf<GBaloonNode>},
