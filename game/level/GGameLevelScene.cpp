@@ -5,6 +5,7 @@
 
 #include "game/level/BuildingContentNames.h"
 #include "game/meta/GLevelUpgradeState.h"
+#include "game/nodes/GPathMovableNode.h"
 #include "game/simulation/GLevelConfiguration.h"
 #include "game/simulation/GLevelGoals.h"
 #include "game/simulation/GLevelModifiers.h"
@@ -122,6 +123,7 @@ GGameLevelScene::GGameLevelScene(const ContentId& contentId, BaseNode* parent, S
     : NodeClass(contentId, parent, sceneManager)
 {
     interval = UPDATE_INTERVAL_MS;
+    eventMask |= EEC_GAME;
 }
 
 GGameLevelScene::~GGameLevelScene()
@@ -382,6 +384,10 @@ bool GGameLevelScene::update(u32 elapsedMs)
             tasks[i] = tasks[tasks.size() - 1];
             tasks.erase(tasks.size() - 1);
         }
+        // A place never keeps a task that has left the list.
+        for (u32 p = 0; p < places.size(); ++p)
+            if (places[p]->getTask() == static_cast<IBuildingTask*>(task.get()))
+                places[p]->setState(places[p]->getState(), nullptr);
     }
 
     for (u32 i = 0; i < letters.size();) {
@@ -1198,17 +1204,9 @@ void GGameLevelScene::highlightBuildingsNamed(const core::stringc& displayName, 
 
 // ---- events: completion of work ------------------------------------------------------------------------------
 
-GBuildingNode* GGameLevelScene::placeOf(const CEvent* event) const
-{
-    // Every building event starts with its building.
-    const auto* e = static_cast<const GBuildingEvent<EGET_BUILDING_COMPLETED>*>(event);
-    GBuildingNode* b = e->building.get();
-    return isPlace(b) ? b : nullptr;
-}
-
 bool GGameLevelScene::onBuildingCompleted(GBuildingCompletedEvent* event)
 {
-    GBuildingNode* b = placeOf(event);
+    GBuildingNode* b = placeOf(event->building.get());
     if (!b)
         return false;
     if (configuration && configuration->getModifiers().truckStationRemovesPollution && b->getDescription() &&
@@ -1238,7 +1236,7 @@ bool GGameLevelScene::onBuildingCompleted(GBuildingCompletedEvent* event)
 
 bool GGameLevelScene::onRepairFinished(GRepairFinishedEvent* event)
 {
-    GBuildingNode* b = placeOf(event);
+    GBuildingNode* b = placeOf(event->building.get());
     if (!b)
         return false;
     addHistory(EHA_REPAIRED, b);
@@ -1252,7 +1250,7 @@ bool GGameLevelScene::onRepairFinished(GRepairFinishedEvent* event)
 
 bool GGameLevelScene::onCleaningFinished(GCleaningFinishedEvent* event)
 {
-    GBuildingNode* b = placeOf(event);
+    GBuildingNode* b = placeOf(event->building.get());
     if (!b)
         return false;
     addHistory(EHA_CLEANED, b);
@@ -1265,7 +1263,7 @@ bool GGameLevelScene::onCleaningFinished(GCleaningFinishedEvent* event)
 
 bool GGameLevelScene::onDestroyFinished(GDestroyFinishedEvent* event)
 {
-    GBuildingNode* b = placeOf(event);
+    GBuildingNode* b = placeOf(event->building.get());
     if (!b)
         return false;
     if (b->getPreviousDescription())
@@ -1284,9 +1282,12 @@ bool GGameLevelScene::onDestroyFinished(GDestroyFinishedEvent* event)
 
 bool GGameLevelScene::onUniqUpgradeCompleted(GUniqUpgradeCompletedEvent* event)
 {
-    GBuildingNode* b = placeOf(event);
-    if (b)
+    GBuildingNode* b = placeOf(event->building.get());
+    if (b) {
         addHistory(EHA_UNIQUE_UPGRADED, b);
+        if (b->getState() == EBS_UNIQUE_UPGRADE)
+            b->setState(EBS_IDLE, nullptr);
+    }
     recalculate();
     postStats();
     if (b) {
@@ -1308,7 +1309,7 @@ bool GGameLevelScene::onTaskEnded(GTaskEndedEvent* event)
 
 bool GGameLevelScene::onFeatureRecharged(GFeatureRechargedEvent* event)
 {
-    GBuildingNode* b = placeOf(event);
+    GBuildingNode* b = placeOf(event->building.get());
     if (!b)
         return false;
     b->setState(EBS_IDLE, nullptr);
@@ -1325,7 +1326,7 @@ bool GGameLevelScene::onFeatureIncome(GFeatureIncomeEvent* event)
 
 bool GGameLevelScene::onFeatureFinished(GFeatureFinishedEvent* event)
 {
-    GBuildingNode* b = placeOf(event);
+    GBuildingNode* b = placeOf(event->building.get());
     if (!b)
         return false;
     const s32 index = event->featureKind;
@@ -1446,6 +1447,39 @@ bool GGameLevelScene::onWeatherRequest(GWeatherRequestEvent*)
 {
     // The level has no rain node of its own yet; the request is taken.
     return true;
+}
+
+// ---- the tasks' face of the level ------------------------------------------------------------------------
+
+f32 GGameLevelScene::getBuildTimeFactor() const
+{
+    const f32 factor = configuration ? configuration->getModifiers().buildTimeFactor : 1.f;
+    return factor > 0.f && std::isfinite(factor) ? factor : 1.f;
+}
+
+s32 GGameLevelScene::getSettingIndex() const { return configuration ? configuration->getSettingIndex() : 0; }
+
+RandomGenerator* GGameLevelScene::getRandomGenerator() const { return random(); }
+
+void GGameLevelScene::addMovingCar(GPathMovableNode* vehicle)
+{
+    if (vehicle && movingCars.linear_search(RefPtr<GPathMovableNode>::share(vehicle)) < 0)
+        movingCars.push_back(RefPtr<GPathMovableNode>::share(vehicle));
+}
+
+void GGameLevelScene::removeMovingCar(GPathMovableNode* vehicle)
+{
+    for (u32 i = 0; i < movingCars.size(); ++i)
+        if (movingCars[i].get() == vehicle) {
+            movingCars.erase(i);
+            return;
+        }
+}
+
+void GGameLevelScene::postGameEvent(CEvent* event)
+{
+    if (event)
+        deliver(EEP_SELF_THEN_UP, event);
 }
 
 // ---- money letters ---------------------------------------------------------------------------------------
@@ -1812,7 +1846,7 @@ void GGameLevelScene::readBuildings(XmlReader* reader)
         // The place's own reader takes the ownership, sale, features, states
         // and bonuses; the state is set below with its task.
         const core::stringc taskClass = in.getString("StTask");
-        const s32 savedState = in.findIndex("St") >= 0 ? in.getInt("St") : 0;
+        const s32 savedState = in.findIndex("St") >= 0 ? strtol10(in.getString("St").c_str()) : 0;
         in.remove("B");
         in.remove("OB");
         in.remove("St");

@@ -23,6 +23,7 @@
 
 #include "game/level/GBuildingNode.h"
 #include "game/level/IBuildingLevel.h"
+#include "game/level/IGameTaskLevel.h"
 #include "game/level/ILevelTasks.h"
 #include "game/nodes/GAmbientPathMovers.h"
 #include "game/simulation/GGameEvents.h"
@@ -44,11 +45,13 @@ class GDeliveryOffer;
 class GLevelConfiguration;
 class GLevelPaths;
 class GLevelUpgradeState;
+class GPathMovableNode;
 
 class GGameLevelScene : public NodeClass<GGameLevelScene, SceneNode>,
                         public IUpdatable,
                         public IBuildingLevel,
                         public IGameLevel,
+                        public IGameTaskLevel,
                         public ILevelPathsOwner {
 public:
     static constexpr u32 TYPE_ID = GCI_GAME_LEVEL_SCENE;
@@ -194,6 +197,16 @@ public:
     SoundManager* getSoundManager() const override { return soundManager; }
     void addMoneyLetter(GMoneyLetter* letter) override;
 
+    // ---- IGameTaskLevel ---------------------------------------------------------------------------
+    f32 getBuildTimeFactor() const override;
+    s32 getSettingIndex() const override;
+    RandomGenerator* getRandomGenerator() const override;
+    // Held while they drive; the traffic gets them once the level has one.
+    void addMovingCar(GPathMovableNode* vehicle) override;
+    void removeMovingCar(GPathMovableNode* vehicle) override;
+    void postGameEvent(CEvent* event) override;
+    u32 getMovingCarCount() const { return movingCars.size(); }
+
     // ---- ILevelPathsOwner ----------------------------------------------------------------------
     GLevelPaths* getLevelPaths() const override { return levelPaths.get(); }
 
@@ -218,7 +231,8 @@ private:
     void startRequests();
     void removeLetterAt(u32 index, NameId state);
     BaseNode* letterNode(const GMoneyLetter* letter) const;
-    GBuildingNode* placeOf(const CEvent* event) const;
+    // The building when it is one of the places, else null.
+    GBuildingNode* placeOf(GBuildingNode* building) const { return isPlace(building) ? building : nullptr; }
     void readProps(XmlReader* reader);
     void readBuildings(XmlReader* reader);
     void readLetters(XmlReader* reader);
@@ -271,6 +285,7 @@ private:
     GBuildingNode* disableBrokenSource = nullptr;
     GBuildingNode* instantUpgradeSource = nullptr;
     core::array<GActionsHistoryEntry> history;
+    core::array<RefPtr<GPathMovableNode>> movingCars;
     ILevelTaskFactory* taskFactory = nullptr;
     SoundManager* soundManager = nullptr;
     // The ambient clouds and the random requests start once per level.
