@@ -139,7 +139,7 @@ public:
     bool onUniqUpgradeCompleted(GUniqUpgradeCompletedEvent* event);
 
     // ---- Queries -------------------------------------------------------------------------------
-    GBuildingNode* getSelectedBuilding() const;
+    GBuildingNode* getSelectedBuilding() const override;
     s32 countBuildings(NameId name) const;
     s32 getRatingLevel() const;
     void highlightBuildingsOfType(s32 type, bool on);
@@ -164,7 +164,7 @@ public:
     u32 getMoneyLetterCount() const { return letters.size(); }
     GMoneyLetter* getMoneyLetter(u32 index) const { return index < letters.size() ? letters[index].get() : nullptr; }
     GBuildingsConfiguration* getBuildingsConfiguration() const { return catalogue.get(); }
-    GLevelConfiguration* getLevelConfiguration() const { return configuration.get(); }
+    GLevelConfiguration* getLevelConfiguration() const override { return configuration.get(); }
     BaseNode* getCargoLayer() const { return cargoLayer; }
     // The place of that node name, or null.
     GBuildingNode* findPlace(NameId name) const;
