@@ -23,6 +23,7 @@
 
 #include "game/level/GBuildingNode.h"
 #include "game/level/IBuildingLevel.h"
+#include "game/level/GLevelGameTasks.h"
 #include "game/level/IGameTaskLevel.h"
 #include "game/level/ILevelTasks.h"
 #include "game/nodes/GAmbientPathMovers.h"
@@ -72,7 +73,8 @@ public:
     void setLevelUpgradeState(GLevelUpgradeState* upgrades);
     void setLevelPaths(GLevelPaths* paths);
     void setPaused(bool value) { paused = value; }
-    void setTaskFactory(ILevelTaskFactory* factory) { taskFactory = factory; }
+    // The game tasks unless another factory is given (null: the own again).
+    void setTaskFactory(ILevelTaskFactory* factory) { taskFactory = factory ? factory : &gameTasks; }
     void setSoundManager(SoundManager* manager) { soundManager = manager; }
 
     // ---- The tick -------------------------------------------------------------------
@@ -286,7 +288,8 @@ private:
     GBuildingNode* instantUpgradeSource = nullptr;
     core::array<GActionsHistoryEntry> history;
     core::array<RefPtr<GPathMovableNode>> movingCars;
-    ILevelTaskFactory* taskFactory = nullptr;
+    GLevelGameTasks gameTasks{this};
+    ILevelTaskFactory* taskFactory = &gameTasks;
     SoundManager* soundManager = nullptr;
     // The ambient clouds and the random requests start once per level.
     bool cloudsStarted = false;
