@@ -11,6 +11,7 @@ namespace {
 // A game task as the level sees it: every call goes to the task.
 class GGameTaskHolder : public ILevelTask {
 public:
+    // Takes over the caller's reference.
     explicit GGameTaskHolder(GGameTask* held) : task(held) {}
 
     bool updateTask(u32 elapsedMs) override
@@ -81,9 +82,7 @@ ILevelTask* GLevelGameTasks::createTask(const GLevelTaskOrder& order)
     }
     if (!task)
         return nullptr;
-    ILevelTask* held = new GGameTaskHolder(task);
-    task->drop();
-    return held;
+    return new GGameTaskHolder(task);
 }
 
 bool GLevelGameTasks::kindOfClassName(const core::stringc& className, ELevelTaskKind& kind) const

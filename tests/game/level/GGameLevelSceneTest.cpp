@@ -673,3 +673,35 @@ TEST(GGameLevelScene, TheCloudsAndRequestsStartOncePerLevel)
     EXPECT_EQ(stage.tasks.created, 1);
     EXPECT_EQ(stage.tasks.orders[0].kind, ELT_CLOUDS);
 }
+
+TEST(GGameLevelScene, TheGameTasksBuildAndSaveWithoutTheirTemplates)
+{
+    // No template at all: every strand of the building task counts as done,
+    // so the build time alone runs, and the worker comes back.
+    Stage stage({""}, PlainProperties, BuildGoals);
+    stage.level->setTaskFactory(nullptr);
+    ASSERT_TRUE(stage.level->buildBuilding(stage.place(0), stage.kind("Camping1")));
+    EXPECT_EQ(stage.level->getFreeWorkers(), 4);
+    ASSERT_EQ(stage.level->getTaskCount(), 1u);
+    EXPECT_EQ(stage.level->getTask(0)->getTaskClassName(), core::stringc("GGameTaskBuilding"));
+    stage.run(1000);
+    const std::string saved = save(*stage.level);
+    EXPECT_NE(saved.find("S\0t\0T\0a\0s\0k\0", 0, 12), std::string::npos) << "the task is saved with its place";
+
+    Stage resumed({""}, PlainProperties, BuildGoals);
+    resumed.level->setTaskFactory(nullptr);
+    load(*resumed.level, saved);
+    EXPECT_EQ(resumed.place(0)->getState(), EBS_CONSTRUCTION);
+    ASSERT_EQ(resumed.level->getTaskCount(), 1u);
+    for (Stage* s : {&stage, &resumed}) {
+        s->run(30000);
+        EXPECT_EQ(s->level->getTaskCount(), 0u);
+        EXPECT_EQ(s->place(0)->getState(), EBS_IDLE);
+        EXPECT_EQ(s->level->getDailyIncome(), 1000.f);
+        EXPECT_TRUE(s->level->isCompleted());
+        ASSERT_EQ(s->level->getActionsHistory().size(), 1u);
+        EXPECT_EQ(s->level->getActionsHistory()[0].action, EHA_BUILT);
+    }
+    EXPECT_EQ(stage.level->getFreeWorkers(), 5);
+    EXPECT_EQ(resumed.level->getFreeWorkers(), 5) << "the resumed task brings its worker back too";
+}
