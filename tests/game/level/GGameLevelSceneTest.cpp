@@ -13,6 +13,8 @@
 #include "engine/core/XmlReader.h"
 #include "engine/core/XmlWriter.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "engine/scene/TextNode.h"
 
 #include "support/GameDataFiles.h"
 #include "support/LogCapture.h"
@@ -704,4 +706,148 @@ TEST(GGameLevelScene, TheGameTasksBuildAndSaveWithoutTheirTemplates)
     }
     EXPECT_EQ(stage.level->getFreeWorkers(), 5);
     EXPECT_EQ(resumed.level->getFreeWorkers(), 5) << "the resumed task brings its worker back too";
+}
+
+namespace {
+
+BaseNode* plainNode(const char* name, BaseNode* parent)
+{
+    BaseNode* node = new BaseNode(ContentId(), parent, nullptr);
+    node->setName(NameId(name));
+    node->drop();
+    return node;
+}
+
+// The letter templates, each with its text and progress dial.
+void addLetterTemplates(SceneManager& manager)
+{
+    RefPtr<TemplateCollectionNode> collection(new TemplateCollectionNode(ContentId(), nullptr, nullptr));
+    for (const char* name : {"MoneyLetter", "MoneyLetterUp"}) {
+        BaseNode* letter = plainNode(name, collection.get());
+        TextNode* text = new TextNode(ContentId(), letter, nullptr);
+        text->setName(NameId("Text"));
+        text->drop();
+        plainNode("Progress", letter);
+    }
+    collection->onLoaded();
+    manager.setTemplateCollection(collection.get());
+}
+
+RefPtr<GMoneyLetterRequestEvent> letterRequest(f32 money, f32 wait)
+{
+    RefPtr<GMoneyLetterRequestEvent> request(new GMoneyLetterRequestEvent);
+    request->moneyRange = core::vector2df(money, money);
+    request->waitTimeRange = core::vector2df(wait, wait);
+    return request;
+}
+
+void allowLetters(Stage& stage)
+{
+    stage.configuration->getModifiers().canReceiveMoneyLetters = true;
+}
+
+} // namespace
+
+TEST(GGameLevelScene, RequestsPickTheirCandidatesAndAreAlwaysTaken)
+{
+    Stage stage({"Camping1", "Camping1", "ZeroRules"});
+    GGameLevelScene& level = *stage.level;
+    stage.place(1)->setOwned(false);
+    RefPtr<GSellBuildingRequestEvent> sell(new GSellBuildingRequestEvent);
+    EXPECT_TRUE(level.onSellRequest(sell.get()));
+    EXPECT_TRUE(stage.place(1)->isOnSale()) << "the one place not owned goes on sale";
+    EXPECT_FALSE(stage.place(0)->isOnSale());
+
+    RefPtr<GBrokenBuildingRequestEvent> broken(new GBrokenBuildingRequestEvent);
+    stage.place(0)->setServiceTimer(9999);
+    EXPECT_TRUE(level.onBrokenRequest(broken.get()));
+    EXPECT_EQ(stage.place(0)->getServiceState(), ESV_IN_SERVICE) << "9999 ms after its last service";
+    stage.place(0)->setServiceTimer(10000);
+    stage.configuration->getModifiers().canBuildingsBreak = false;
+    EXPECT_TRUE(level.onBrokenRequest(broken.get()));
+    EXPECT_EQ(stage.place(0)->getServiceState(), ESV_IN_SERVICE) << "buildings cannot break";
+    stage.configuration->getModifiers().canBuildingsBreak = true;
+    EXPECT_TRUE(level.onBrokenRequest(broken.get()));
+    EXPECT_EQ(stage.place(0)->getServiceState(), ESV_BROKEN);
+
+    RefPtr<GDirtyBuildingRequestEvent> dirty(new GDirtyBuildingRequestEvent);
+    stage.place(2)->setServiceTimer(10000);
+    EXPECT_TRUE(level.onDirtyRequest(dirty.get()));
+    EXPECT_EQ(stage.place(2)->getServiceState(), ESV_DIRTY) << "the decoration gets dirty";
+
+    RefPtr<GBuildingExistsQueryEvent> query(new GBuildingExistsQueryEvent);
+    EXPECT_TRUE(level.onBuildingExistsQuery(query.get()));
+    EXPECT_EQ(query->answer, 0) << "an empty list never matches";
+    query->buildingTypes.push_back(NameId("ZeroRules"));
+    EXPECT_TRUE(level.onBuildingExistsQuery(query.get()));
+    EXPECT_EQ(query->answer, 1);
+
+    RefPtr<GSteakHouseRequestEvent> steak(new GSteakHouseRequestEvent);
+    const Snapshot before = snapshot(level);
+    EXPECT_TRUE(level.onSteakHouseRequest(steak.get()));
+    EXPECT_EQ(snapshot(level), before);
+}
+
+TEST(GGameLevelScene, APauseStopsTheClockAndItsRequests)
+{
+    Stage stage({"Camping1"});
+    RefPtr<GPauseRequestEvent> pause(new GPauseRequestEvent);
+    pause->pause = 1;
+    EXPECT_TRUE(stage.level->onPauseRequest(pause.get()));
+    EXPECT_TRUE(stage.level->isPaused());
+    RefPtr<GDeliveryOffer> offer(new GDeliveryOffer(10.f, 0.f, 100.f));
+    ASSERT_TRUE(stage.level->buyMaterials(offer.get()));
+    stage.run(1000);
+    EXPECT_EQ(stage.level->getPlayTime(), 0.f);
+    EXPECT_EQ(stage.level->getMaterialsDeliveryLeft(), 100.f);
+    pause->pause = 0;
+    stage.level->onPauseRequest(pause.get());
+    stage.run(120);
+    EXPECT_EQ(stage.level->getMaterials(), 110.f);
+}
+
+TEST(GGameLevelScene, PressesSelectABuildingAndEmptyGroundClearsIt)
+{
+    Stage stage({"Camping1", "Camping1"});
+    RefPtr<CEventNodePressed> press(new CEventNodePressed(stage.place(1)));
+    EXPECT_TRUE(stage.level->onNodePressed(press.get()));
+    stage.manager->update(0);
+    EXPECT_EQ(stage.sink->count(EGET_BUILDING_CHANGED), 1);
+    RefPtr<CEventNodePressed> ground(new CEventNodePressed(stage.level));
+    EXPECT_FALSE(stage.level->onNodePressed(ground.get()));
+    stage.manager->update(0);
+    EXPECT_EQ(stage.sink->count(EGET_BUILDING_CHANGED), 2);
+}
+
+TEST(GGameLevelScene, MoneyLettersArriveArePaidAndAreSavedWithTheLevel)
+{
+    Stage stage({"Camping1"});
+    addLetterTemplates(*stage.manager);
+    GGameLevelScene& level = *stage.level;
+    RefPtr<GMoneyLetterRequestEvent> request = letterRequest(1.f, 4000.f);
+    EXPECT_TRUE(level.onMoneyLetterRequest(request.get()));
+    EXPECT_EQ(level.getMoneyLetterCount(), 0u) << "letters are off";
+    allowLetters(stage);
+    EXPECT_TRUE(level.onMoneyLetterRequest(request.get()));
+    ASSERT_EQ(level.getMoneyLetterCount(), 1u);
+    // floor(1000 x 0.01 x 1 + 1) x 100
+    EXPECT_EQ(level.getMoneyLetter(0)->money, 1100.f);
+    EXPECT_TRUE(level.onMoneyLetterRequest(request.get()));
+    EXPECT_EQ(level.getMoneyLetterCount(), 1u) << "one letter per building";
+    stage.run(1000);
+
+    Stage resumed({"Camping1"});
+    addLetterTemplates(*resumed.manager);
+    load(*resumed.level, save(level));
+    ASSERT_EQ(resumed.level->getMoneyLetterCount(), 1u) << "the letter is resumed";
+    EXPECT_EQ(resumed.level->getMoneyLetter(0)->money, 1100.f);
+    EXPECT_EQ(resumed.level->getMoneyLetter(0)->elapsed, 1000);
+    RefPtr<CEventNodePressed> press(new CEventNodePressed(resumed.place(0)));
+    const f32 money = resumed.level->getMoney();
+    EXPECT_TRUE(resumed.level->onNodePressed(press.get()));
+    EXPECT_EQ(resumed.level->getMoney(), money + 1100.f) << "collected";
+    EXPECT_EQ(resumed.level->getMoneyLetterCount(), 0u);
+
+    stage.run(3100);
+    EXPECT_EQ(level.getMoneyLetterCount(), 0u) << "a letter not collected flies off";
 }
