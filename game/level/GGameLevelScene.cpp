@@ -4,6 +4,7 @@
 #include "game/level/GGameLevelScene.h"
 
 #include "game/level/BuildingContentNames.h"
+#include "game/level/LevelSceneContentNames.h"
 #include "game/meta/GLevelUpgradeState.h"
 #include "game/nodes/GPathMovableNode.h"
 #include "game/simulation/GLevelConfiguration.h"
@@ -36,14 +37,9 @@ namespace {
 constexpr u32 GamePhase = 3;
 constexpr s32 DefaultDayLength = 60;
 
-const NameId BuildingsName("Buildings");
-const NameId CargosName("CargosNode");
-const NameId PedestriansName("Pedestrians");
+namespace Content = LevelSceneContent;
+namespace Cues = LevelSceneContent;
 const NameId BuildingPlaceName("BuildingPlace");
-const NameId LevelUpEffectName("LevelUpEffect");
-const NameId AnimState("Anim");
-const NameId OperableState("Operable");
-const NameId NormalState("Normal");
 const NameId OffState("Off");
 const NameId FeatureNodeName("FeatureNode");
 const NameId StartState("Start");
@@ -56,20 +52,6 @@ const NameId AllForSaleEffect("AllForSale");
 const NameId InstantMaterialsEffect("InstantMaterialsDelivery");
 const NameId DisableBrokenShow("DisableBrokenShow");
 const NameId InstantUpgradeShow("InstantUpgradeShow");
-
-namespace Cues {
-const NameId Income("Income");
-const NameId MaterialsDelivered("MaterialsDelivered");
-const NameId WorkersTrained("WorkersTrained");
-const NameId Sold("Sold");
-const NameId Bought("Bought");
-const NameId Broken("Broken");
-const NameId Dirty("Dirty");
-const NameId MoneyLetter("MoneyLetter");
-const NameId ObjFound("ObjFound");
-const NameId DisableBuildingBroken("DisableBuildingBroken");
-const NameId InstantBuildingUpgrade("InstantBuildingUpgrade");
-} // namespace Cues
 
 RandomGenerator* random() { return EngineServices::getInstance()->getRandomGenerator(); }
 
@@ -188,7 +170,7 @@ void GGameLevelScene::onLoaded()
     SceneNode::onLoaded();
     if (buildingsLayer)
         buildingsLayer->removePostHandler(this);
-    buildingsLayer = nodeCast<ControlNode>(findChild(BuildingsName, 1));
+    buildingsLayer = nodeCast<ControlNode>(findChild(Content::Buildings, 1));
     places.clear();
     s32 left = 512, top = 389, right = 512, bottom = 389;
     if (buildingsLayer) {
@@ -211,8 +193,8 @@ void GGameLevelScene::onLoaded()
     placesArea[1] = top - 30;
     placesArea[2] = right;
     placesArea[3] = bottom + 30;
-    cargoLayer = findChild(CargosName, 1);
-    if (BaseNode* pedestrians = findChild(PedestriansName, 1))
+    cargoLayer = findChild(Content::CargosNode, 1);
+    if (BaseNode* pedestrians = findChild(Content::Pedestrians, 1))
         pedestrians->setVisible(false);
 }
 
@@ -581,11 +563,11 @@ void GGameLevelScene::checkCompletion()
             serviceBlock = true;
     }
     if (hotelBlock && serviceBlock)
-        completionHint = L"%GamePlay_CompleteBlocked1Hint%";
+        completionHint = L"%" + core::stringw(LevelSceneContent::BlockedHintTags[0]) + L"%";
     else if (serviceBlock)
-        completionHint = L"%GamePlay_CompleteBlocked3Hint%";
+        completionHint = L"%" + core::stringw(LevelSceneContent::BlockedHintTags[2]) + L"%";
     else if (hotelBlock)
-        completionHint = L"%GamePlay_CompleteBlocked2Hint%";
+        completionHint = L"%" + core::stringw(LevelSceneContent::BlockedHintTags[1]) + L"%";
     if (completionHint.empty()) {
         GGameEvent* done = new GGameEvent;
         done->objectivesMet = 1;
@@ -838,11 +820,11 @@ bool GGameLevelScene::instantUpgradeBuilding(GBuildingNode* building)
             newLook->setVisible(true);
             newLook->setPosition(core::vector3df(at.X, at.Y, at.Z + 1.f));
         }
-        if (BaseNode* effect = collection->getTemplate(LevelUpEffectName)) {
+        if (BaseNode* effect = collection->getTemplate(Content::LevelUpEffect)) {
             BaseNode* node = effect->clone(this, nullptr);
             node->setVisible(true);
             node->setPosition(core::vector3df(at.X, at.Y, node->getPosition().Z));
-            node->setState(AnimState);
+            node->setState(Content::Anim);
         }
     }
     building->setVisible(false);
@@ -1886,8 +1868,8 @@ void GGameLevelScene::readBuildings(XmlReader* reader)
             tasks.push_back(RefPtr<ILevelTask>(task));
         }
         if (b->getState() == EBS_IDLE && b->getServiceState() == ESV_IN_SERVICE) {
-            b->setState(OperableState);
-            b->setState(NormalState);
+            b->setState(Content::Operable);
+            b->setState(Content::Normal);
         }
         b->setShieldEffect(!b->getCanBeBroken());
         b->refreshFeatureText();

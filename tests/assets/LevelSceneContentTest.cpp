@@ -1,0 +1,91 @@
+// The level's content against what the running level looks up by name:
+// the instant upgrade's effect and the state it plays, the money letters'
+// children, the sound cues and the dictionary tags of the completion's
+// blocks. The level skips what it does not find, so only this check shows
+// a gap.
+
+#include "tests/assets/ContentOnDisk.h"
+
+#include "game/app/GameClasses.h"
+#include "game/level/BuildingContentNames.h"
+#include "game/level/LevelSceneContentNames.h"
+
+#include "engine/core/Dictionary.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/NodeFactory.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/EngineClasses.h"
+#include "engine/scene/TemplateCollectionNode.h"
+
+#include <set>
+
+using namespace engine;
+using namespace enginetest;
+
+namespace {
+
+NodeFactory& levelFactory()
+{
+    NodeFactory& nodes = *EngineServices::getInstance()->getNodeFactory();
+    registerEngineClasses(nodes);
+    game::registerStartUpClasses(nodes);
+    game::registerGameClasses(nodes);
+    return nodes;
+}
+
+bool animates(const BaseNode* node, NameId state)
+{
+    if (node->getStateAnimator(state))
+        return true;
+    for (u32 i = 0; i < node->getChildCount(); ++i)
+        if (animates(node->getChild(i), state))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(LevelSceneContent, TheTemplatesTheLevelClonesAreThereWithTheirChildrenAndStates)
+{
+    ContentOnDisk content(&levelFactory());
+    content.loadAllAtlases();
+    RefPtr<BaseNode> loaded(content.content->getSceneNode(L"levels/common/TemplateCollection.vscn"));
+    ASSERT_TRUE(loaded && loaded->isKindOf(ENT_TEMPLATE_COLLECTION_NODE)) << "the levels' template collection loads";
+    auto* templates = static_cast<TemplateCollectionNode*>(loaded.get());
+
+    const BaseNode* effect = templates->getTemplate(game::LevelSceneContent::LevelUpEffect);
+    ASSERT_TRUE(effect) << "the instant upgrade's effect";
+    EXPECT_TRUE(animates(effect, game::LevelSceneContent::Anim)) << "LevelUpEffect plays Anim";
+    for (NameId letterName : {game::BuildingContent::MoneyLetter, game::BuildingContent::MoneyLetterUp}) {
+        const BaseNode* letter = templates->getTemplate(letterName);
+        ASSERT_TRUE(letter) << letterName.getString().c_str();
+        EXPECT_TRUE(letter->findChild(game::BuildingContent::Text, 1)) << "the letter shows its money";
+        EXPECT_TRUE(letter->findChild(game::BuildingContent::Progress, 1)) << "the letter shows its time";
+        for (NameId state : {game::BuildingContent::Appear, game::BuildingContent::Disappear,
+                             game::BuildingContent::DisappearHit})
+            EXPECT_TRUE(animates(letter, state)) << letterName.getString().c_str() << " plays "
+                                                 << state.getString().c_str();
+    }
+}
+
+TEST(LevelSceneContent, TheSoundPackAndDictionaryHaveTheLevelsCuesAndHints)
+{
+    std::set<std::string> cues;
+    const XmlElement pack = readContentXml("sounds/SoundPack.xml");
+    for (const XmlElement* cue : pack.all("SoundCue"))
+        cues.insert(cue->attribute("Name"));
+    for (const char* cue : game::LevelSceneContent::CueNames)
+        EXPECT_TRUE(cues.count(cue)) << "the sound pack plays the cue " << cue;
+
+    RefPtr<Dictionary> dictionary(new Dictionary());
+    const std::string path = contentPath("strings/Dictionary.xml");
+    RefPtr<ReadFile> file(openReadFile(fromUtf8(path.data(), path.size())));
+    ASSERT_TRUE(file);
+    RefPtr<XmlReader> reader(new XmlReader(file.get()));
+    ASSERT_TRUE(dictionary->load(reader.get()));
+    for (const char* tag : game::LevelSceneContent::BlockedHintTags) {
+        const core::stringw text = dictionary->getText(tag);
+        EXPECT_FALSE(text.empty() || text == core::stringw(("%" + std::string(tag) + "%").c_str()))
+            << "the dictionary has " << tag;
+    }
+}
