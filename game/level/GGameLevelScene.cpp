@@ -7,6 +7,7 @@
 #include "game/level/LevelSceneContentNames.h"
 #include "game/meta/GLevelUpgradeState.h"
 #include "game/nodes/GPathMovableNode.h"
+#include "game/nodes/GWeatherParticlesNode.h"
 #include "game/simulation/GLevelConfiguration.h"
 #include "game/simulation/GLevelGoals.h"
 #include "game/simulation/GLevelModifiers.h"
@@ -23,6 +24,8 @@
 #include "engine/core/RandomGenerator.h"
 #include "engine/core/XmlReader.h"
 #include "engine/core/XmlWriter.h"
+#include "engine/resources/AtlasTexture.h"
+#include "engine/resources/ContentManager.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
@@ -310,6 +313,18 @@ bool GGameLevelScene::onActivated(CEventSceneSwitchStarted* event)
             }
             startRequests();
         }
+        if (!rain) {
+            GWeatherParticlesNode* node = new GWeatherParticlesNode(ContentId(), nullptr, getSceneManager());
+            node->setPosition(core::vector3df(0.f, 0.f, 5000.f));
+            node->setEnabled(false);
+            node->setConfigurationFilename(Content::RainConfiguration);
+            if (CContentManager* content = getContentManager()) {
+                RefPtr<CAtlasTexture> picture(content->getAtlasTexture(core::stringw(Content::RainPicture), false));
+                node->setAtlasTexture(picture.get());
+            }
+            addChild(node);
+            rain = RefPtr<GWeatherParticlesNode>(node);
+        }
         return true;
     }
     if (event && event->getLeaving() == this)
@@ -444,6 +459,11 @@ bool GGameLevelScene::update(u32 elapsedMs)
     if (changed) {
         recalculate();
         postStats();
+    }
+    if (rain && rainLeft > 0) {
+        rainLeft -= static_cast<s32>(elapsedMs);
+        if (rainLeft <= 0)
+            rain->setEnabled(false);
     }
     return true;
 }
@@ -1425,9 +1445,17 @@ bool GGameLevelScene::onBuildingExistsQuery(GBuildingExistsQueryEvent* event)
     return true;
 }
 
-bool GGameLevelScene::onWeatherRequest(GWeatherRequestEvent*)
+bool GGameLevelScene::onWeatherRequest(GWeatherRequestEvent* event)
 {
-    // The level has no rain node of its own yet; the request is taken.
+    if (!rain)
+        return true;
+    rain->setEnabled(true);
+    const s32 from = event->durationRange.X, to = event->durationRange.Y;
+    RandomGenerator* r = random();
+    const s32 length = from < to && r ? r->randomInt(from, to) : from;
+    rainLeft = core::max_(0, rainLeft) + core::max_(0, length);
+    if (!soundManager || !soundManager->isCuePlaying(Content::Rain))
+        playCue(Content::Rain);
     return true;
 }
 

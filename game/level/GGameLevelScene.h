@@ -47,6 +47,7 @@ class GLevelConfiguration;
 class GLevelPaths;
 class GLevelUpgradeState;
 class GPathMovableNode;
+class GWeatherParticlesNode;
 
 class GGameLevelScene : public NodeClass<GGameLevelScene, SceneNode>,
                         public IUpdatable,
@@ -208,6 +209,8 @@ public:
     void removeMovingCar(GPathMovableNode* vehicle) override;
     void postGameEvent(CEvent* event) override;
     u32 getMovingCarCount() const { return movingCars.size(); }
+    GWeatherParticlesNode* getRain() const { return rain.get(); }
+    s32 getRainLeft() const { return rainLeft; }
 
     // ---- ILevelPathsOwner ----------------------------------------------------------------------
     GLevelPaths* getLevelPaths() const override { return levelPaths.get(); }
@@ -288,6 +291,8 @@ private:
     GBuildingNode* instantUpgradeSource = nullptr;
     core::array<GActionsHistoryEntry> history;
     core::array<RefPtr<GPathMovableNode>> movingCars;
+    RefPtr<GWeatherParticlesNode> rain;
+    s32 rainLeft = 0;
     GLevelGameTasks gameTasks{this};
     ILevelTaskFactory* taskFactory = &gameTasks;
     SoundManager* soundManager = nullptr;

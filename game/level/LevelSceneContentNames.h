@@ -18,6 +18,11 @@ inline const engine::NameId Pedestrians("Pedestrians");
 inline const engine::NameId LevelUpEffect("LevelUpEffect");
 inline const engine::NameId Anim("Anim");
 
+// The rain: its tuning and its picture.
+inline const char* const RainConfiguration = "levels/common/Effects/Rain.xml";
+inline const char* const RainPicture = "particles/Rain.png";
+inline const engine::NameId Rain("Rain");
+
 // The states a building place plays when it is resumed idle.
 inline const engine::NameId Operable("Operable");
 inline const engine::NameId Normal("Normal");
@@ -37,7 +42,7 @@ inline const engine::NameId InstantBuildingUpgrade("InstantBuildingUpgrade");
 
 inline const char* const CueNames[] = {"Income", "MaterialsDelivered", "WorkersTrained", "Sold", "Bought", "Broken",
                                        "Dirty", "MoneyLetter", "ObjFound", "DisableBuildingBroken",
-                                       "InstantBuildingUpgrade"};
+                                       "InstantBuildingUpgrade", "Rain"};
 
 // The dictionary tags of the completion's blocks.
 inline const char* const BlockedHintTags[] = {"GamePlay_CompleteBlocked1Hint", "GamePlay_CompleteBlocked2Hint",

@@ -11,12 +11,14 @@
 #include "game/level/LevelSceneContentNames.h"
 
 #include "engine/core/Dictionary.h"
+#include "engine/resources/AtlasTexture.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/NodeFactory.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/EngineClasses.h"
 #include "engine/scene/TemplateCollectionNode.h"
 
+#include <cstring>
 #include <set>
 
 using namespace engine;
@@ -52,6 +54,12 @@ TEST(LevelSceneContent, TheTemplatesTheLevelClonesAreThereWithTheirChildrenAndSt
     RefPtr<BaseNode> loaded(content.content->getSceneNode(L"levels/common/TemplateCollection.vscn"));
     ASSERT_TRUE(loaded && loaded->isKindOf(ENT_TEMPLATE_COLLECTION_NODE)) << "the levels' template collection loads";
     auto* templates = static_cast<TemplateCollectionNode*>(loaded.get());
+
+    RefPtr<CAtlasTexture> rain(content.content->getAtlasTexture(fromUtf8(game::LevelSceneContent::RainPicture,
+                                                                          strlen(game::LevelSceneContent::RainPicture)),
+                                                                 false));
+    EXPECT_TRUE(rain) << "the rain's picture";
+    EXPECT_EQ(readContentXml(game::LevelSceneContent::RainConfiguration).name, "WeatherParticle") << "the rain's tuning";
 
     const BaseNode* effect = templates->getTemplate(game::LevelSceneContent::LevelUpEffect);
     ASSERT_TRUE(effect) << "the instant upgrade's effect";

@@ -5,6 +5,7 @@
 
 #include "game/level/GGameLevelScene.h"
 #include "game/meta/GLevelUpgradeState.h"
+#include "game/nodes/GWeatherParticlesNode.h"
 #include "game/simulation/GLevelConfiguration.h"
 
 #include "engine/core/EngineServices.h"
@@ -850,4 +851,25 @@ TEST(GGameLevelScene, MoneyLettersArriveArePaidAndAreSavedWithTheLevel)
 
     stage.run(3100);
     EXPECT_EQ(level.getMoneyLetterCount(), 0u) << "a letter not collected flies off";
+}
+
+TEST(GGameLevelScene, ARainRequestRainsForItsTimeOnTheLevelsOwnRain)
+{
+    Stage stage({"Camping1"});
+    RefPtr<GWeatherRequestEvent> weather(new GWeatherRequestEvent);
+    weather->durationRange = core::vector2d<s32>(500, 500);
+    EXPECT_TRUE(stage.level->onWeatherRequest(weather.get())) << "taken before there is rain";
+    RefPtr<CEventSceneSwitchStarted> enter(new CEventSceneSwitchStarted(nullptr, stage.level, true));
+    stage.level->onActivated(enter.get());
+    stage.level->onActivated(enter.get());
+    ASSERT_TRUE(stage.level->getRain());
+    EXPECT_EQ(stage.level->getRain()->getParent(), stage.level) << "one rain, the level's child";
+    EXPECT_FALSE(stage.level->getRain()->isEnabled());
+    EXPECT_EQ(stage.level->getRain()->getConfigurationFilename(), core::stringc("levels/common/Effects/Rain.xml"));
+    EXPECT_TRUE(stage.level->onWeatherRequest(weather.get()));
+    EXPECT_TRUE(stage.level->getRain()->isEnabled());
+    stage.run(480);
+    EXPECT_TRUE(stage.level->getRain()->isEnabled());
+    stage.run(20);
+    EXPECT_FALSE(stage.level->getRain()->isEnabled());
 }
