@@ -59,7 +59,8 @@ TEST(LevelSceneContent, TheTemplatesTheLevelClonesAreThereWithTheirChildrenAndSt
                                                                           strlen(game::LevelSceneContent::RainPicture)),
                                                                  false));
     EXPECT_TRUE(rain) << "the rain's picture";
-    EXPECT_EQ(readContentXml(game::LevelSceneContent::RainConfiguration).name, "WeatherParticle") << "the rain's tuning";
+    const XmlElement rainTuning = readContentXml(game::LevelSceneContent::RainConfiguration);
+    EXPECT_FALSE(rainTuning.all("WeatherParticle").empty()) << "the rain's tuning";
 
     const BaseNode* effect = templates->getTemplate(game::LevelSceneContent::LevelUpEffect);
     ASSERT_TRUE(effect) << "the instant upgrade's effect";
