@@ -729,7 +729,8 @@ bool GGameLevelScene::buildBuilding(GBuildingNode* building, const GBuildingDesc
         building->getDescription()->getLevel() != 0 || !target || !canBuild(target) || !building->isOwned() ||
         !isIdle(building))
         return false;
-    const GBuildingDescription* empty = building->getDescription();
+    RefPtr<GBuildingDescription> empty =
+        RefPtr<GBuildingDescription>::share(const_cast<GBuildingDescription*>(building->getDescription()));
     GLevelTaskOrder order = orderFor(ELT_BUILD, building);
     order.target = target;
     order.materials = target->getBuildMaterialsCost();
@@ -742,7 +743,7 @@ bool GGameLevelScene::buildBuilding(GBuildingNode* building, const GBuildingDesc
     ILevelTask* task = startTask(order);
     if (!task) {
         logError(L"Level: no building task for \"" + wide(building->getName()) + L"\"");
-        building->setDescription(empty, false, true);
+        building->setDescription(empty.get(), false, true);
         return false;
     }
     building->setState(EBS_CONSTRUCTION, task);
@@ -957,9 +958,8 @@ bool GGameLevelScene::sellBuilding(GBuildingNode* building)
         return false;
     playCue(Cues::Sold);
     addHistory(EHA_SOLD, building);
-    const s32 price = building->getOfferPrice();
     building->clearOwnerState();
-    money += static_cast<f32>(price);
+    money += static_cast<f32>(building->getOfferPrice());
     building->setOwned(false);
     recalculate();
     postStats();
@@ -973,9 +973,8 @@ bool GGameLevelScene::acceptBuyRequest(GBuildingNode* building)
         return false;
     playCue(Cues::Sold);
     addHistory(EHA_SOLD, building);
-    const s32 price = building->getOfferPrice();
     building->clearOwnerState();
-    money += static_cast<f32>(price);
+    money += static_cast<f32>(building->getOfferPrice());
     building->setOwned(false);
     recalculate();
     building->refreshFeatureText();

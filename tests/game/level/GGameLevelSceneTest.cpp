@@ -512,6 +512,18 @@ TEST(GGameLevelScene, RefusedActionsChangeNothing)
              RefPtr<GDeliveryOffer> offer(new GDeliveryOffer(2.f, 100.f, 1000.f));
              return s.level->buyWorkers(offer.get());
          }},
+        {"a second instant upgrade during the effect", {"Camping1", "Camping1"},
+         [](Stage& s) {
+             for (u32 i = 0; i < 2; ++i)
+                 s.place(i)->setDescription(s.kind("Camping1"), false, true);
+             EXPECT_TRUE(s.level->instantUpgradeBuilding(s.place(0)));
+         },
+         [](Stage& s) { return s.level->instantUpgradeBuilding(s.place(1)); }},
+        {"destroy twice", {"Camping1"}, [](Stage& s) { EXPECT_TRUE(s.level->destroyBuilding(s.place(0))); },
+         [](Stage& s) { return s.level->destroyBuilding(s.place(0)); }},
+        {"sell a building under construction", {""},
+         [](Stage& s) { EXPECT_TRUE(s.level->buildBuilding(s.place(0), s.kind("Camping1"))); },
+         [](Stage& s) { return s.level->sellBuilding(s.place(0)) || s.level->destroyBuilding(s.place(0)); }},
         {"a place of no level", {"Camping1"}, none,
          [](Stage& s) {
              RefPtr<GBuildingNode> stranger(new GBuildingNode(ContentId(), nullptr, nullptr));
@@ -872,4 +884,27 @@ TEST(GGameLevelScene, ARainRequestRainsForItsTimeOnTheLevelsOwnRain)
     EXPECT_TRUE(stage.level->getRain()->isEnabled());
     stage.run(20);
     EXPECT_FALSE(stage.level->getRain()->isEnabled());
+}
+
+TEST(GGameLevelScene, SellingAndBuyingMoveTheMoneyAndTheOwnership)
+{
+    Stage stage({"Camping1", "Camping1"});
+    GGameLevelScene& level = *stage.level;
+    const f32 start = level.getMoney();
+    const s32 offer = stage.place(0)->getOfferPrice();
+    ASSERT_TRUE(level.sellBuilding(stage.place(0)));
+    EXPECT_EQ(level.getMoney(), start + static_cast<f32>(offer));
+    EXPECT_FALSE(stage.place(0)->isOwned());
+    EXPECT_EQ(level.getActionsHistory()[0].action, EHA_SOLD);
+    EXPECT_EQ(level.getDailyIncome(), 1000.f) << "the one left earns";
+
+    stage.place(0)->setOnSale(true, 0, 1.f, false);
+    const f32 price = stage.place(0)->getPrice();
+    const f32 before = level.getMoney();
+    ASSERT_TRUE(level.buyBuilding(stage.place(0)));
+    EXPECT_EQ(level.getMoney(), before - price);
+    EXPECT_TRUE(stage.place(0)->isOwned());
+    EXPECT_FALSE(stage.place(0)->isOnSale());
+    EXPECT_EQ(level.getActionsHistory()[1].action, EHA_BOUGHT);
+    EXPECT_EQ(level.getDailyIncome(), 2000.f);
 }
