@@ -190,8 +190,13 @@ const std::string ZeroRules =
     "</Properties><LevelModifiers><Modifier Type=\"DailyIncomeDivider\" Value=\"0\"/>"
     "<Modifier Type=\"MaterialDeliveryTimeM\" Value=\"0\"/><Modifier Type=\"WorkerDeliveryTimeM\" Value=\"-2\"/>"
     "</LevelModifiers></Building>";
+const std::string Supplier =
+    "<Building><Properties>" + prop("string", "Name", "Supplier") + prop("int", "Type", "0") +
+    prop("int", "Level", "1") + prop("float", "Income", "100") +
+    "</Properties><ActiveFeature FeatureName=\"Supply\" DurationTime=\"3000\" RechargeTime=\"3000\" "
+    "MoneyCost=\"700\"><Feature Type=\"InstantMaterialsDelivery\" Value=\"500\"/></ActiveFeature></Building>";
 const std::string Catalogue = "<BuildingsConfiguration>" + building("BuildingPlace", 0, 0) + Camping1 + Camping2 +
-                              ZeroRules +
+                              ZeroRules + Supplier +
                               "<UniqUpgrade><Name Value=\"Pool\"/><Type Value=\"Pool\"/>"
                               "<UniqUpIncomeBonus Value=\"10\"/><BuildingTypes Value=\"Camping1\"/>"
                               "<BuildMoneyCost Value=\"1000\"/><BuildMaterialsCost Value=\"5\"/>"
@@ -907,4 +912,25 @@ TEST(GGameLevelScene, SellingAndBuyingMoveTheMoneyAndTheOwnership)
     EXPECT_FALSE(stage.place(0)->isOnSale());
     EXPECT_EQ(level.getActionsHistory()[1].action, EHA_BOUGHT);
     EXPECT_EQ(level.getDailyIncome(), 2000.f);
+}
+
+TEST(GGameLevelScene, AFeatureIsPaidAndItsInstantDeliveryArrivesLater)
+{
+    Stage stage({"Supplier"});
+    GGameLevelScene& level = *stage.level;
+    ASSERT_TRUE(stage.place(0)->hasFeature(0));
+    level.setMoney(699.f);
+    const Snapshot poor = snapshot(level);
+    EXPECT_FALSE(level.activateFeature(stage.place(0), 0)) << "the feature costs 700";
+    EXPECT_EQ(snapshot(level), poor);
+    level.setMoney(1000.f);
+    ASSERT_TRUE(level.activateFeature(stage.place(0), 0));
+    EXPECT_EQ(level.getMoney(), 300.f);
+    stage.manager->update(0);
+    EXPECT_EQ(stage.sink->count(EGET_INSTANT_MATERIALS_DELIVERY), 1) << "told at once";
+    EXPECT_FALSE(level.activateFeature(stage.place(0), 0)) << "a running feature does not start again";
+    stage.run(1800);
+    EXPECT_EQ(level.getMaterials(), 100.f);
+    stage.run(20);
+    EXPECT_EQ(level.getMaterials(), 600.f);
 }
