@@ -614,22 +614,34 @@ TEST(GGameLevelScene, SavedAndResumedAtEverySecondEndsAsTheRunNeverSaved)
         {"instant delivery", {"Camping1"}, [](Stage& s) { s.level->startInstantMaterialsDelivery(500.f, 1800.f); },
          3000},
     };
-    for (const Case& c : cases) {
-        Stage straight(c.places);
-        c.start(straight);
-        straight.run(c.length);
-        const Snapshot expected = snapshot(*straight.level);
-        for (u32 at = 0; at < c.length; at += 1000) {
-            Stage first(c.places);
-            c.start(first);
-            first.run(at);
-            const std::string saved = save(*first.level);
-            Stage resumed(c.places);
-            load(*resumed.level, saved);
-            resumed.run(c.length - at);
-            EXPECT_EQ(snapshot(*resumed.level), expected) << c.what << " saved at " << at << " ms";
+    // With the timed tasks of the test and with the game tasks (without
+    // their templates, so that their times alone run; they need longer).
+    for (const bool gameTasks : {false, true})
+        for (const Case& c : cases) {
+            const u32 length = gameTasks ? c.length + 20000 : c.length;
+            auto stage = [&]() {
+                auto s = std::make_unique<Stage>(c.places);
+                if (gameTasks)
+                    s->level->setTaskFactory(nullptr);
+                return s;
+            };
+            auto straight = stage();
+            c.start(*straight);
+            straight->run(length);
+            const Snapshot expected = snapshot(*straight->level);
+            EXPECT_EQ(expected.tasks, 0) << c.what << ": the work is over";
+            for (u32 at = 0; at < length; at += gameTasks ? 3000 : 1000) {
+                auto first = stage();
+                c.start(*first);
+                first->run(at);
+                const std::string saved = save(*first->level);
+                auto resumed = stage();
+                load(*resumed->level, saved);
+                resumed->run(length - at);
+                EXPECT_EQ(snapshot(*resumed->level), expected)
+                    << c.what << (gameTasks ? " (game tasks)" : "") << " saved at " << at << " ms";
+            }
         }
-    }
 }
 
 TEST(GGameLevelScene, ADeliveryWithNoTimeLeftIsSavedAndArrives)
