@@ -1796,6 +1796,11 @@ void GGameLevelScene::readProps(XmlReader* reader)
         const core::stringw key = reader->getNodeName();
         const f32 v = floatAttribute(reader, L"V", 0.f);
         const s32 n = reader->getAttributeValueAsInt(core::stringw(L"V"), 0);
+        const bool clamped = (v < 0.f && (key == L"T" || key == L"DTe" || key == L"Mat" || key == L"MatTT" ||
+                                          key == L"WrkTT")) ||
+                             (n < 0 && (key == L"Wrk" || key == L"PWrk" || key == L"WrkAmount"));
+        if (clamped)
+            logError(L"Level progress: \"" + key + L"\" below 0 is read as 0");
         if (key == L"T")
             playTime = core::max_(0.f, v);
         else if (key == L"DTe")

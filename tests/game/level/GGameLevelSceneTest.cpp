@@ -694,6 +694,8 @@ TEST(GGameLevelScene, TheProgressReaderRefusesDamagedRecords)
         EXPECT_EQ(stage.place(0)->getState(), EBS_IDLE) << "work that cannot go on is not left hanging: " << record;
         stage.run(100);
     }
+    EXPECT_TRUE(log.contains("below 0 is read as 0"));
+    EXPECT_TRUE(log.contains("cannot be resumed"));
 }
 
 TEST(GGameLevelScene, TheCloudsAndRequestsStartOncePerLevel)
