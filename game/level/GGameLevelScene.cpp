@@ -114,6 +114,8 @@ GGameLevelScene::GGameLevelScene(const ContentId& contentId, BaseNode* parent, S
 GGameLevelScene::~GGameLevelScene()
 {
     IUpdatable::setTimerManager(nullptr);
+    // The tasks go first: they let their vehicles go through the level.
+    tasks.clear();
     if (configuration && configuration->getRandomEvents()) {
         GLevelRequests* requests = configuration->getRandomEvents();
         for (u32 i = 0; i < requests->getCount(); ++i)
@@ -124,7 +126,7 @@ GGameLevelScene::~GGameLevelScene()
     for (u32 i = 0; i < places.size(); ++i)
         if (places[i]->getLevel() == this)
             places[i]->setLevel(nullptr);
-    tasks.clear();
+    movingCars.clear();
     if (soundManager)
         soundManager->stopGroup(2);
 }
