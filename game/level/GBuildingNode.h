@@ -176,6 +176,7 @@ public:
     s32 getServiceTimer() const { return serviceTimer; }
     void setServiceTimer(s32 ms) { serviceTimer = ms; }
     s32 getLetterTimer() const { return letterTimer; }
+    void setLetterTimer(s32 ms) { letterTimer = ms; }
     s32 getNextJackpotTime() const { return nextJackpotTime; }
 
     // ---- Economy ------------------------------------------------------------------------

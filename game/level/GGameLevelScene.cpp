@@ -1518,6 +1518,7 @@ void GGameLevelScene::removeLetterAt(u32 index, NameId state)
     letters[index] = letters[letters.size() - 1];
     letters.erase(letters.size() - 1);
     if (GBuildingNode* b = letter->building) {
+        b->setLetterTimer(0);
         b->setWantFocus(true);
         if (BaseNode* node = letterNode(letter.get()))
             node->setState(state);

@@ -870,7 +870,9 @@ TEST(GGameLevelScene, MoneyLettersArriveArePaidAndAreSavedWithTheLevel)
 
     Stage resumed({"Camping1"});
     addLetterTemplates(*resumed.manager);
+    resumed.configuration->getModifiers().canReceiveMoneyLetters = true;
     load(*resumed.level, save(level));
+    resumed.configuration->getModifiers().canReceiveMoneyLetters = true;
     ASSERT_EQ(resumed.level->getMoneyLetterCount(), 1u) << "the letter is resumed";
     EXPECT_EQ(resumed.level->getMoneyLetter(0)->money, 1100.f);
     EXPECT_EQ(resumed.level->getMoneyLetter(0)->elapsed, 1000);
@@ -879,6 +881,9 @@ TEST(GGameLevelScene, MoneyLettersArriveArePaidAndAreSavedWithTheLevel)
     EXPECT_TRUE(resumed.level->onNodePressed(press.get()));
     EXPECT_EQ(resumed.level->getMoney(), money + 1100.f) << "collected";
     EXPECT_EQ(resumed.level->getMoneyLetterCount(), 0u);
+    EXPECT_EQ(resumed.place(0)->getLetterTimer(), 0) << "the next letter waits";
+    EXPECT_TRUE(resumed.level->onMoneyLetterRequest(request.get()));
+    EXPECT_EQ(resumed.level->getMoneyLetterCount(), 0u) << "not 5 s after the last letter";
 
     stage.run(3100);
     EXPECT_EQ(level.getMoneyLetterCount(), 0u) << "a letter not collected flies off";
