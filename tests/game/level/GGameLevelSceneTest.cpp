@@ -953,3 +953,21 @@ TEST(GGameLevelScene, AFeatureIsPaidAndItsInstantDeliveryArrivesLater)
     stage.run(20);
     EXPECT_EQ(level.getMaterials(), 600.f);
 }
+
+TEST(GGameLevelScene, TwoTasksEndingInOneTickBothLeaveTheList)
+{
+    Stage stage({"", "", "Camping1"});
+    ASSERT_TRUE(stage.level->buildBuilding(stage.place(0), stage.kind("Camping1")));
+    ASSERT_TRUE(stage.level->buildBuilding(stage.place(1), stage.kind("Camping1")));
+    stage.place(2)->setServiceState(ESV_BROKEN);
+    ASSERT_TRUE(stage.level->repairBuilding(stage.place(2)));
+    EXPECT_EQ(stage.level->getTaskCount(), 3u);
+    stage.run(4980);
+    EXPECT_EQ(stage.level->getTaskCount(), 3u);
+    stage.run(20);
+    EXPECT_EQ(stage.level->getTaskCount(), 0u);
+    for (u32 i = 0; i < 3; ++i)
+        EXPECT_FALSE(stage.place(i)->getTask()) << "no place keeps a finished task";
+    EXPECT_EQ(stage.level->getFreeWorkers(), 5);
+    EXPECT_EQ(stage.level->getActionsHistory().size(), 3u);
+}
