@@ -547,7 +547,18 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCoun
         return;
     NullVideoDriver::drawVertexPrimitiveList(vertices, vertexCount, indices, primitiveCount, vertexType, indexType,
                                              primitiveType);
+    if (recording &&
+        isRecordable(vertices, vertexCount, indices, primitiveCount, vertexType, indexType, primitiveType)) {
+        recordQuads(static_cast<const S2DVertex*>(vertices), primitiveCount / 2);
+        return;
+    }
+    breakFrameReuse();
+    drawPrimitivesNow(vertices, vertexCount, indices, primitiveCount, vertexType, indexType, primitiveType);
+}
 
+void COpenGLDriver::drawPrimitivesNow(const void* vertices, u32 vertexCount, const void* indices, u32 primitiveCount,
+                                      EVertexType vertexType, EIndexType indexType, EPrimitiveType primitiveType)
+{
     if (renderMode == 1)
         setRenderMode2D();
     else if (renderMode == 2)
@@ -831,6 +842,7 @@ void COpenGLDriver::draw2DImage(const ITexture* texture, const core::vector2d<s3
                                 const core::rect<s32>& sourceRect, const core::rect<s32>* clipRect,
                                 video::SColor color, bool useAlphaChannelOfTexture)
 {
+    breakFrameReuse();
     if (!texture || !sourceRect.isValid())
         return;
 
@@ -878,6 +890,7 @@ void COpenGLDriver::draw2DImage(const ITexture* texture, const core::rect<s32>& 
                                 const core::rect<s32>& sourceRect, const core::rect<s32>* clipRect,
                                 const video::SColor* colors, bool useAlphaChannelOfTexture)
 {
+    breakFrameReuse();
     if (!texture)
         return;
     static const video::SColor white[4] = {video::SColor(0xFFFFFFFF), video::SColor(0xFFFFFFFF),
@@ -911,6 +924,7 @@ void COpenGLDriver::draw2DImageBatch(const ITexture* texture, const core::vector
                                      const core::rect<s32>* clipRect, video::SColor color,
                                      bool useAlphaChannelOfTexture)
 {
+    breakFrameReuse();
     if (!texture)
         return;
     disableTextures(1);
@@ -947,6 +961,7 @@ void COpenGLDriver::draw2DImageBatch(const ITexture* texture, const core::vector
 
 void COpenGLDriver::draw2DRectangle(video::SColor color, const core::rect<s32>& area, const core::rect<s32>* clipRect)
 {
+    breakFrameReuse();
     setRenderMode2D();
     disableTextures(0);
     core::rect<s32> pos = area;
@@ -963,6 +978,7 @@ void COpenGLDriver::draw2DRectangle(const core::rect<s32>& area, video::SColor c
                                     video::SColor colorRightUp, video::SColor colorLeftDown,
                                     video::SColor colorRightDown, const core::rect<s32>* clipRect)
 {
+    breakFrameReuse();
     setRenderMode2D();
     disableTextures(0);
     core::rect<s32> pos = area;
@@ -984,6 +1000,7 @@ void COpenGLDriver::draw2DRectangle(const core::rect<s32>& area, video::SColor c
 
 void COpenGLDriver::draw2DLine(const core::vector2d<s32>& start, const core::vector2d<s32>& end, video::SColor color)
 {
+    breakFrameReuse();
     setRenderMode2D();
     disableTextures(0);
     // Through the pixel centres, so that a line from pixel a to pixel b
@@ -997,6 +1014,7 @@ void COpenGLDriver::draw2DLine(const core::vector2d<s32>& start, const core::vec
 
 void COpenGLDriver::drawPixel(u32 x, u32 y, video::SColor color)
 {
+    breakFrameReuse();
     const core::dimension2d<u32>& target = getCurrentRenderTargetSize();
     if (x > target.Width || y > target.Height)
         return;
@@ -1013,6 +1031,7 @@ void COpenGLDriver::drawPixel(u32 x, u32 y, video::SColor color)
 
 void COpenGLDriver::drawStencilShadowVolume(const core::vector3df* triangles, s32 count, bool zfail)
 {
+    breakFrameReuse();
     if (!stencilBuffer || !triangles || count <= 0)
         return;
 
@@ -1066,6 +1085,7 @@ void COpenGLDriver::drawStencilShadowVolume(const core::vector3df* triangles, s3
 void COpenGLDriver::drawStencilShadow(bool clearStencilBuffer, video::SColor leftUpEdge, video::SColor rightUpEdge,
                                       video::SColor leftDownEdge, video::SColor rightDownEdge)
 {
+    breakFrameReuse();
     if (!stencilBuffer)
         return;
 

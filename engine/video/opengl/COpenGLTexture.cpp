@@ -115,6 +115,7 @@ COpenGLTexture::~COpenGLTexture()
 {
     // The driver must not take a later texture at this address for one it
     // still has bound.
+    driver->forgetKeptFrame();
     const ITexture* const* bound = BoundTextures::of(*driver);
     for (u32 unit = 0; unit < MATERIAL_MAX_TEXTURES; ++unit)
         if (bound[unit] == this)
@@ -240,6 +241,7 @@ void COpenGLTexture::regenerateMipMapLevels()
     IImage* level0 = createLevel0Picture();
     if (!level0)
         return;
+    driver->forgetKeptFrame();
     bindOnUnit0();
     uploadMipLevels(*level0);
     level0->drop();
@@ -324,6 +326,7 @@ void* COpenGLTexture::lock(bool readOnly)
 void COpenGLTexture::unlock()
 {
     if (lockImage && !readOnlyLock && textureName) {
+        driver->forgetKeptFrame();
         u8* pixels = lockImage->getData();
         const core::dimension2d<u32>& size = lockImage->getDimension();
         if (pixels) {
@@ -349,6 +352,7 @@ void COpenGLTexture::bindRTT() { glViewport(0, 0, GLsizei(textureSize.Width), GL
 
 void COpenGLTexture::unbindRTT()
 {
+    driver->forgetKeptFrame();
     bindOnUnit0();
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, GLsizei(textureSize.Width), GLsizei(textureSize.Height));
 }
@@ -435,6 +439,7 @@ void COpenGLFBOTexture::bindRTT()
 
 void COpenGLFBOTexture::unbindRTT()
 {
+    driver->forgetKeptFrame();
     if (colorFrameBuffer)
         GL::callEntryPoint(driver->entryPoints.glBindFramebufferEXT, GLenum(GL_FRAMEBUFFER_EXT), GLuint(0));
 }
