@@ -242,22 +242,6 @@ protected:
     void finishRecordedFrame();
     void copyKeptFrameToScreen();
 
-    bool frameReuse = false;
-    bool recording = false;
-    bool keptFrame = false;
-    bool userScissor = false;
-    GLuint keptFrameBuffer = 0;
-    GLuint keptTexture = 0;
-    core::dimension2d<u32> keptSize{0, 0};
-    bool frameClearsColor = false;
-    bool frameClearsDepth = false;
-    video::SColor frameClear;
-    video::SColor keptClear;
-    core::array<SRecordedCall> recordedCalls;
-    core::array<SRecordedCall> keptCalls;
-    core::array<S2DVertex> recordedVertices;
-    core::array<S2DVertex> keptVertices;
-    core::array<u16> replayIndices;
 
     core::stringw name;
     core::array<u8> colorBuffer;
@@ -285,6 +269,25 @@ protected:
     void* window = nullptr;
     void* renderingContext = nullptr;
     OpenGLContext* context;
+
+    // Frame reuse.
+    PFNGLBLITFRAMEBUFFEREXTPROC blitFrameBuffer = nullptr;
+    bool frameReuse = false;
+    bool recording = false;
+    bool keptFrame = false;
+    bool userScissor = false;
+    GLuint keptFrameBuffer = 0;
+    GLuint keptTexture = 0;
+    core::dimension2d<u32> keptSize{0, 0};
+    bool frameClearsColor = false;
+    bool frameClearsDepth = false;
+    video::SColor frameClear;
+    video::SColor keptClear;
+    core::array<SRecordedCall> recordedCalls;
+    core::array<SRecordedCall> keptCalls;
+    core::array<S2DVertex> recordedVertices;
+    core::array<S2DVertex> keptVertices;
+    core::array<u16> replayIndices;
 };
 
 } // namespace engine

@@ -240,6 +240,9 @@ void COpenGLDriver::setTransform(ETransformationState state, const core::matrix4
 {
     if (u32(state) >= ETS_COUNT)
         return;
+    // Recorded quads keep only their world transform.
+    if (recording && state != ETS_WORLD)
+        breakFrameReuse();
     transforms[state] = matrix;
     transformChanged = true;
 

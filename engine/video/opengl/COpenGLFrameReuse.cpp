@@ -7,6 +7,7 @@
 #include "engine/video/opengl/COpenGLDriver.h"
 
 #include "engine/core/Logger.h"
+#include "engine/video/opengl/OpenGLProcAddress.h"
 #include "engine/video/QuadBatch.h"
 
 #include <algorithm>
@@ -98,9 +99,12 @@ core::rect<s32> around(const core::rect<s32>& a, const core::rect<s32>& b)
 void COpenGLDriver::setFrameReuse(bool on)
 {
     breakFrameReuse();
+    // Only a driver asked for frame reuse looks the blit up.
+    if (on && !blitFrameBuffer)
+        blitFrameBuffer = reinterpret_cast<PFNGLBLITFRAMEBUFFEREXTPROC>(getOpenGLProcAddress("glBlitFramebufferEXT"));
     const SOpenGLEntryPoints& gl = entryPoints;
     const bool possible = gl.glGenFramebuffersEXT && gl.glBindFramebufferEXT && gl.glFramebufferTexture2DEXT &&
-                          gl.glCheckFramebufferStatusEXT && gl.glDeleteFramebuffersEXT && gl.glBlitFramebufferEXT;
+                          gl.glCheckFramebufferStatusEXT && gl.glDeleteFramebuffersEXT && blitFrameBuffer;
     if (on && !possible)
         logInfo("Frame reuse needs frame-buffer objects and their blit: every frame is drawn whole");
     frameReuse = on && possible;
@@ -338,8 +342,7 @@ void COpenGLDriver::copyKeptFrameToScreen()
     GL::callEntryPoint(gl.glBindFramebufferEXT, GLenum(GL_DRAW_FRAMEBUFFER_EXT), GLuint(0));
     const GLint w = GLint(screenSize.Width);
     const GLint h = GLint(screenSize.Height);
-    GL::callEntryPoint(gl.glBlitFramebufferEXT, GLint(0), GLint(0), w, h, GLint(0), GLint(0), w, h,
-                       GLbitfield(GL_COLOR_BUFFER_BIT), GLenum(GL_NEAREST));
+    blitFrameBuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 } // namespace engine
