@@ -42,7 +42,12 @@ if cmake -S . -B "$BUILD/linux-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
        -DENGINE_SANITIZE=ON -DENGINE_TESTS=ON >"$BUILD/logs/linux-configure.log" 2>&1 \
    && quiet_build "$BUILD/linux-test" linux; then
   step "Linux tests"
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+  # LeakSanitizer's walk of the threads' dynamic TLS blocks (which it learns
+  # through __tls_get_addr) reads a damaged block of the main thread after a
+  # GL test and crashes its tracer, in some builds every time; without the
+  # walk, what only those blocks point at would be reported as leaked, not
+  # hidden.
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   # Leaks inside the system's GL and X libraries are not ours to fix.
   export LSAN_OPTIONS="suppressions=$ROOT/tests/support/lsan.supp:print_suppressions=0"
