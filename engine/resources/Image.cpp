@@ -77,6 +77,12 @@ CImage::~CImage()
         delete[] data;
 }
 
+void CImage::buildMipChain()
+{
+    if (size.Width > 1 || size.Height > 1)
+        mipChain = std::make_unique<mipmaps::Chain>(format, size, data, pitch);
+}
+
 bool CImage::setup(s32 colorFormat, const core::dimension2d<u32>& imageSize)
 {
     format = colorFormat;
@@ -160,6 +166,7 @@ void CImage::setPixel(u32 x, u32 y, const video::SColor& colour)
 {
     if (x >= size.Width || y >= size.Height)
         return;
+    mipChain.reset();
     u8* p = data + size_t(y) * pitch + size_t(x) * bytesPerPixel;
     switch (format) {
     case ECF_A1R5G5B5:
@@ -295,6 +302,7 @@ void CImage::copyTo(IImage* target, const core::vector2d<s32>& position) const
 
 void CImage::fill(const video::SColor& colour)
 {
+    mipChain.reset();
     const size_t bytes = getImageDataSizeInBytes();
     if (!data || bytes == 0)
         return;

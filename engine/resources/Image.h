@@ -16,6 +16,9 @@
 #include "engine/resources/IContent.h"
 
 #include "engine/video/IImage.h"
+#include "engine/video/MipMaps.h"
+
+#include <memory>
 
 namespace engine {
 
@@ -79,6 +82,13 @@ public:
     u8* getData() override { return data; }
     const u8* getData() const override { return data; }
 
+    // Makes the mip levels of the pixels as they are now (a picture decoded
+    // ahead carries them to its upload); setPixel and fill drop them, and so
+    // must whoever writes through getData.
+    void buildMipChain();
+    const mipmaps::Chain* getMipChain() const override { return mipChain.get(); }
+    void dropMipChain() override { mipChain.reset(); }
+
     // A flag the engine image file carries along; nothing interprets it.
     bool getCarriedFlag() const { return carriedFlag != 0; }
     void setCarriedFlag(bool on) { carriedFlag = on ? 1 : 0; }
@@ -108,6 +118,7 @@ private:
     u32 greenMask = 0;
     u32 blueMask = 0;
     u32 alphaMask = 0;
+    std::unique_ptr<mipmaps::Chain> mipChain;
 };
 
 // Installs the factory of CImages (content id of no manager) as the drivers'

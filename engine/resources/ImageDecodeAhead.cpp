@@ -76,6 +76,8 @@ void ImageDecodeAhead::decodeAll()
         // removed once done, and only by take.
         lock.unlock();
         CImage* image = registry.decodeImage(next->file, ContentId());
+        if (image)
+            image->buildMipChain();
         next->file->drop();
         lock.lock();
         next->file = nullptr;

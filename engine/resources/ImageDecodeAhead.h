@@ -4,7 +4,9 @@
 // decoding it then (the game starts the decoding of its first atlas pages
 // while its logos show). The files are read when they are queued, on the
 // caller's thread; the decoding thread only turns those bytes into
-// pictures through the registry's loaders, one file after another.
+// pictures through the registry's loaders, one file after another, and
+// makes each picture's mip levels (CImage::buildMipChain), which its upload
+// then takes as they are.
 //
 // take hands out a file's picture once, waiting for it while it is still
 // being decoded; a file that did not decode is reported as such (its

@@ -5,6 +5,12 @@
 // converting copies the drivers use to pad, scale and convert the pictures
 // they upload. Colours passed in and out are A8R8G8B8.
 //
+// An image may carry its mip levels made ahead of its upload (a
+// mipmaps::Chain of its own pixels, made on the decoding thread): a driver
+// that makes mip levels uploads those instead of filtering at the upload,
+// and lets them go once uploaded. Whoever changes the pixels of an image
+// that carries levels drops them.
+//
 // IImageFactory makes the images a driver needs of its own (screenshots,
 // padded or converted texture pictures, copies of locked textures). The
 // library that implements images installs one process-wide factory with
@@ -14,6 +20,12 @@
 
 #include "engine/core/ReferenceCounted.h"
 #include "engine/video/ColorFormat.h"
+
+namespace engine {
+namespace mipmaps {
+class Chain;
+}
+} // namespace engine
 
 namespace engine {
 
@@ -50,6 +62,11 @@ public:
     virtual void copyTo(IImage* target, const core::vector2d<s32>& position = core::vector2d<s32>(0, 0)) const = 0;
     // Sets every pixel to the colour (formats without a fill stay unchanged).
     virtual void fill(const video::SColor& colour) = 0;
+
+    // The mip levels made ahead from this image's pixels, or null.
+    virtual const mipmaps::Chain* getMipChain() const { return nullptr; }
+    // Lets the levels made ahead go (an upload has taken them).
+    virtual void dropMipChain() {}
 };
 
 class IImageFactory : public virtual ReferenceCounted {

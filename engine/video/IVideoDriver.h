@@ -168,6 +168,11 @@ public:
     virtual void setAmbientLight(const video::SColorf& color) = 0;
     virtual core::stringc getVendorInfo() const = 0;
     virtual u32 getMaxTextureSize() const = 0;
+    // Frame reuse: a driver that offers it keeps each finished frame and
+    // redraws of the next one only the areas where the 2D quads it is given
+    // differ from the last frame's, the same pixels as a whole redraw. Off
+    // until asked for; a driver without it ignores the call.
+    virtual void setFrameReuse(bool on) { (void)on; }
 };
 
 } // namespace engine

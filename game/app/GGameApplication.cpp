@@ -516,6 +516,10 @@ bool GGameApplication::onVideoDriverCreated(CEventDeviceVideoDriverCreated* even
     // choose mip-maps per atlas.
     if (device)
         device->setWindowCaption(device->getSettings()->getStringW("TitleCaption"));
+    // Most of a menu stands still from frame to frame: a driver that can
+    // redraws only what moved.
+    if (IVideoDriver* driver = event ? event->getDriver() : nullptr)
+        driver->setFrameReuse(true);
     fitScreen();
     return false;
 }

@@ -155,12 +155,16 @@ bool GIntroScene::update(u32 elapsedMs)
         CContentManager* content = gameContent();
         if (mode != ELM_SCENE && content)
             content->releaseUnused();
-        if (nextStep < table.count) {
-            RefPtr<GIntroScene> self = RefPtr<GIntroScene>::share(this);
+        RefPtr<GIntroScene> self = RefPtr<GIntroScene>::share(this);
+        // The cheap steps in a row run in one update with the step after
+        // them; only steps that are not cheap open the next screen.
+        while (nextStep < table.count) {
             const LoadingStep& step = table.steps[nextStep];
             doneWeight += step.weight;
             ++nextStep;
             runStep(step.step);
+            if (!isCheapStep(step.step))
+                break;
         }
     }
     updateProgressBar();

@@ -3,10 +3,11 @@
 // every change of screen that needs new content goes. A scene hands it a
 // target (GBaseSceneNode::goThroughIntroScene: a mode, a scene file and
 // the flags of the switch); on entering, the loading screen takes the step
-// table of the mode (LoadingSteps.h), then runs one step per update and
-// grows the child "Progress" of its child "Scene" over the width of the
-// sibling "ProgressBg" by the weights of the steps done. The last step
-// opens the next screen. Between steps the content manager lets go of
+// table of the mode (LoadingSteps.h), then runs its steps (one per update,
+// the cheap ones together with the step after them) and grows the child
+// "Progress" of its child "Scene" over the width of the sibling
+// "ProgressBg" by the weights of the steps done. The last step opens the
+// next screen. Between updates the content manager lets go of
 // what nothing holds, so each step that loads shared content keeps it: in
 // the loading screen (held contents), or for the common atlas in the
 // application for the whole run.

@@ -10,6 +10,7 @@
 #include "game/app/LoadingSteps.h"
 #include "game/nodes/GRectangleNode.h"
 #include "game/ui/GameContent.h"
+#include "game/ui/GameSceneFiles.h"
 #include "game/ui/LogosConfiguration.h"
 
 #include "engine/core/Dictionary.h"
@@ -183,6 +184,8 @@ bool GLogosScene::showNextLogo()
 bool GLogosScene::update(u32 elapsedMs)
 {
     GBaseSceneNode::update(elapsedMs);
+    if (finished && !loadingScreenAsked)
+        preloadLoadingScreen();
     remaining -= static_cast<s32>(elapsedMs);
     if (remaining >= 0)
         return true;
@@ -195,6 +198,15 @@ bool GLogosScene::update(u32 elapsedMs)
     RefPtr<GLogosScene> self = RefPtr<GLogosScene>::share(this);
     goThroughIntroScene(ELM_MAIN_MENU, core::stringw(), 0);
     return false;
+}
+
+void GLogosScene::preloadLoadingScreen()
+{
+    loadingScreenAsked = true;
+    GGameContext* context = getGameContext();
+    if (!context)
+        return;
+    loadingScreen = loadContentAs<SceneNode>(context->getContentManager(), ECT_SCENE_NODE, SceneFiles::Intro);
 }
 
 bool GLogosScene::skipLogo(CEvent*)

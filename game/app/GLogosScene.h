@@ -12,7 +12,9 @@
 // stretched logo is scaled to fit 1024 x 768 and centred; any other is
 // centred at its own size. Escape or a left click ends a skippable logo at
 // once. When the queue is empty the last logo fades out for 1000 ms, and
-// the game goes on to the loading screen (mode 0: the main menu). A logo's
+// the game goes on to the loading screen (mode 0: the main menu), whose
+// scene is loaded at the fade-out's second update and held until the scene
+// ends, so that its pictures and fonts are ready when it opens. A logo's
 // BgColor becomes its background rectangle's fill colour: the scene file's
 // fades work on the rectangles' tint, which multiplies it.
 //
@@ -71,6 +73,7 @@ private:
     // The second layer's logo is copied to the first, which fades it out
     // ("Swap"); nothing without the first layer's children.
     void moveShownLogoToLayerOne();
+    void preloadLoadingScreen();
 
     bool skippable = false;
     s32 remaining = 0;
@@ -81,6 +84,8 @@ private:
     SpriteNode* image1 = nullptr;
     SpriteNode* image2 = nullptr;
     bool finished = false;
+    RefPtr<SceneNode> loadingScreen;
+    bool loadingScreenAsked = false;
 };
 
 } // namespace game

@@ -79,6 +79,21 @@ f32 LoadingTable::getTotalWeight() const
     return total;
 }
 
+bool isCheapStep(ELoadingStep step)
+{
+    switch (step) {
+    case S::RegisterGameClasses:
+    case S::LoadSoundPack:
+    case S::DoNothing:
+    case S::LoadComicsConfiguration:
+    case S::LoadCollections:
+    case S::LoadGameConfigurations:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool chooseLoadingTable(s32 mode, bool forward, bool& firstStart, LoadingTable& table)
 {
     switch (mode) {

@@ -1,8 +1,10 @@
 #pragma once
 // The loading screen's tables: for each way of changing screens, the steps
 // that load what the next screen needs, in order, each with the weight by
-// which it grows the progress bar. One step runs per update of the loading
-// screen, so frames are drawn between steps.
+// which it grows the progress bar. Each update of the loading screen runs
+// the cheap steps in a row and the step after them (one that uploads
+// pictures or opens a screen), so that a frame is drawn after each step
+// that takes long, without a frame after each that takes next to nothing.
 //
 //   mode                      table (total weight)
 //   0 main menu               first start (105) the first time, then main menu (60)
@@ -61,6 +63,10 @@ struct LoadingTable {
 
     f32 getTotalWeight() const;
 };
+
+// A step that loads no pictures and opens no screen: configurations, the
+// classes, the sound pack, the template and particle collections.
+bool isCheapStep(ELoadingStep step);
 
 // The table of a mode; false, leaving table as it was, for an unknown
 // mode. forward: the loading screen was entered by a forward switch.

@@ -62,6 +62,7 @@ COpenGLDriver::~COpenGLDriver()
     if (context)
         context->makeCurrent();
     requestedLights.clear();
+    releaseKeptFrame();
     for (u32 i = 0; i < materialRenderers.size(); ++i) {
         if (materialRenderers[i].renderer)
             materialRenderers[i].renderer->drop();
@@ -236,12 +237,28 @@ bool COpenGLDriver::beginScene(bool clearBackBuffer, bool clearZBuffer, video::S
                                const SExposedVideoData& videoData, const core::rect<s32>* sourceRect)
 {
     NullVideoDriver::beginScene(clearBackBuffer, clearZBuffer, color, videoData, sourceRect);
+    // A frame left unfinished drew nothing of what it recorded: the kept
+    // frame is still the last finished one.
+    recording = false;
+    // Only a frame that starts cleared on the screen, without a scissor of
+    // the caller's, can be recorded: its pixels are its quads' alone.
+    if (frameReuse && clearBackBuffer && !renderTargetTexture && !userScissor && prepareKeptFrame()) {
+        recording = true;
+        frameClearsColor = clearBackBuffer;
+        frameClearsDepth = clearZBuffer;
+        frameClear = color;
+        recordedCalls.set_used(0);
+        recordedVertices.set_used(0);
+        return true;
+    }
     clearBuffers(clearBackBuffer, clearZBuffer, false, color);
     return true;
 }
 
 bool COpenGLDriver::endScene()
 {
+    if (recording)
+        finishRecordedFrame();
     NullVideoDriver::endScene();
     glFlush();
     return context && context->swapBuffers();
@@ -279,6 +296,7 @@ core::stringc COpenGLDriver::getVendorInfo() const { return vendorName; }
 
 void COpenGLDriver::clearZBuffer()
 {
+    breakFrameReuse();
     glDepthMask(GL_TRUE);
     lastMaterial.zWriteEnable = true;
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -357,6 +375,7 @@ ITexture* COpenGLDriver::addRenderTargetTexture(const core::dimension2d<u32>& si
 
 bool COpenGLDriver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, video::SColor color)
 {
+    breakFrameReuse();
     if (texture && texture->getDriverType() != EDT_OPENGL) {
         logError(ForeignTextureMessage);
         return false;
@@ -423,6 +442,7 @@ bool COpenGLDriver::setRenderTarget(ERenderTarget target, bool clearTarget, bool
 
 void COpenGLDriver::setViewPort(const core::rect<s32>& area)
 {
+    breakFrameReuse();
     const core::dimension2d<u32>& target = getCurrentRenderTargetSize();
     core::rect<s32> vp = area;
     vp.LowerRightCorner.X = core::min_(vp.LowerRightCorner.X, s32(target.Width));
@@ -440,12 +460,15 @@ void COpenGLDriver::setViewPort(const core::rect<s32>& area)
 
 void COpenGLDriver::setScissorRect(const core::rect<s32>& area)
 {
+    breakFrameReuse();
     glScissor(area.UpperLeftCorner.X, s32(screenSize.Height) - area.LowerRightCorner.Y, area.getWidth(),
               area.getHeight());
 }
 
 void COpenGLDriver::enableScissor(bool enable)
 {
+    breakFrameReuse();
+    userScissor = enable;
     if (enable)
         glEnable(GL_SCISSOR_TEST);
     else
@@ -454,6 +477,7 @@ void COpenGLDriver::enableScissor(bool enable)
 
 void COpenGLDriver::OnResize(const core::dimension2d<u32>& size)
 {
+    breakFrameReuse();
     NullVideoDriver::OnResize(size);
     glViewport(0, 0, GLsizei(size.Width), GLsizei(size.Height));
     transformChanged = true;
@@ -461,6 +485,7 @@ void COpenGLDriver::OnResize(const core::dimension2d<u32>& size)
 
 IImage* COpenGLDriver::createScreenShot()
 {
+    breakFrameReuse();
     IImage* image = createImage(ECF_R8G8B8, screenSize);
     if (!image)
         return nullptr;
@@ -670,6 +695,7 @@ void COpenGLDriver::uploadClipPlane(u32 index)
 
 void COpenGLDriver::setVertexShaderConstant(const f32* data, s32 startRegister, s32 count)
 {
+    breakFrameReuse();
     for (s32 i = 0; i < count; ++i)
         callEntryPoint(entryPoints.glProgramLocalParameter4fvARB, GLenum(GL_VERTEX_PROGRAM_ARB),
                        GLuint(startRegister + i), data + 4 * i);
@@ -682,6 +708,7 @@ bool COpenGLDriver::setVertexShaderConstant(const char* constantName, const f32*
 
 void COpenGLDriver::setPixelShaderConstant(const f32* data, s32 startRegister, s32 count)
 {
+    breakFrameReuse();
     for (s32 i = 0; i < count; ++i)
         callEntryPoint(entryPoints.glProgramLocalParameter4fvARB, GLenum(GL_FRAGMENT_PROGRAM_ARB),
                        GLuint(startRegister + i), data + 4 * i);

@@ -107,6 +107,11 @@ public:
     void enableScissor(bool enable) override;
     void setAmbientLight(const video::SColorf& color) override;
     core::stringc getVendorInfo() const override;
+    // Needs frame-buffer objects and their blit; otherwise it stays off.
+    void setFrameReuse(bool on) override;
+    // The kept frame no longer shows what its quads would draw (a texture
+    // changed or went): the next frame is drawn whole.
+    void forgetKeptFrame() { keptFrame = false; }
 
     // Draws sourceRects[indices[i]] side by side from position, each as a
     // quad of its own size, in one colour; an inverted rectangle or an index
@@ -205,6 +210,39 @@ protected:
     // The first- or last-vertex convention, where OpenGL offers the choice.
     void setProvokingVertex(bool first);
 
+    // The drawing of drawVertexPrimitiveList after its checks and counting.
+    void drawPrimitivesNow(const void* vertices, u32 vertexCount, const void* indices, u32 primitiveCount,
+                           EVertexType vertexType, EIndexType indexType, EPrimitiveType primitiveType);
+
+    // Frame reuse (COpenGLFrameReuse.cpp). Between beginScene and endScene
+    // the quad lists of the 2D mode are recorded instead of drawn; endScene
+    // draws them into the kept frame (a frame-buffer object), whole or only
+    // in the areas that changed since the last frame, and copies it to the
+    // back buffer. Any other drawing or change of target first draws what
+    // was recorded, whole, and ends the recording for the frame.
+    struct SRecordedCall {
+        SMaterial material;
+        core::matrix4 world;
+        u32 firstVertex;
+        u32 quadCount;
+    };
+    bool isRecordable(const void* vertices, u32 vertexCount, const void* indices, u32 primitiveCount,
+                      EVertexType vertexType, EIndexType indexType, EPrimitiveType primitiveType) const;
+    void recordQuads(const S2DVertex* vertices, u32 quadCount);
+    // Draws what was recorded, whole, into the back buffer and ends the
+    // recording; the kept frame is forgotten. Nothing when not recording.
+    void breakFrameReuse();
+    bool prepareKeptFrame();
+    void releaseKeptFrame();
+    void replayRecorded();
+    void clearRecordedFrame();
+    // The areas (screen pixels) where the recorded quads differ from the
+    // last frame's; false when they are too many to be worth it.
+    bool findChangedAreas(core::array<core::rect<s32>>& areas) const;
+    void finishRecordedFrame();
+    void copyKeptFrameToScreen();
+
+
     core::stringw name;
     core::array<u8> colorBuffer;
     core::array<S2DVertex> cutQuads;
@@ -231,6 +269,25 @@ protected:
     void* window = nullptr;
     void* renderingContext = nullptr;
     OpenGLContext* context;
+
+    // Frame reuse.
+    PFNGLBLITFRAMEBUFFEREXTPROC blitFrameBuffer = nullptr;
+    bool frameReuse = false;
+    bool recording = false;
+    bool keptFrame = false;
+    bool userScissor = false;
+    GLuint keptFrameBuffer = 0;
+    GLuint keptTexture = 0;
+    core::dimension2d<u32> keptSize{0, 0};
+    bool frameClearsColor = false;
+    bool frameClearsDepth = false;
+    video::SColor frameClear;
+    video::SColor keptClear;
+    core::array<SRecordedCall> recordedCalls;
+    core::array<SRecordedCall> keptCalls;
+    core::array<S2DVertex> recordedVertices;
+    core::array<S2DVertex> keptVertices;
+    core::array<u16> replayIndices;
 };
 
 } // namespace engine

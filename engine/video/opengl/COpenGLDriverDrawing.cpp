@@ -240,6 +240,9 @@ void COpenGLDriver::setTransform(ETransformationState state, const core::matrix4
 {
     if (u32(state) >= ETS_COUNT)
         return;
+    // Recorded quads keep only their world transform.
+    if (recording && state != ETS_WORLD)
+        breakFrameReuse();
     transforms[state] = matrix;
     transformChanged = true;
 
@@ -547,7 +550,18 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCoun
         return;
     NullVideoDriver::drawVertexPrimitiveList(vertices, vertexCount, indices, primitiveCount, vertexType, indexType,
                                              primitiveType);
+    if (recording &&
+        isRecordable(vertices, vertexCount, indices, primitiveCount, vertexType, indexType, primitiveType)) {
+        recordQuads(static_cast<const S2DVertex*>(vertices), primitiveCount / 2);
+        return;
+    }
+    breakFrameReuse();
+    drawPrimitivesNow(vertices, vertexCount, indices, primitiveCount, vertexType, indexType, primitiveType);
+}
 
+void COpenGLDriver::drawPrimitivesNow(const void* vertices, u32 vertexCount, const void* indices, u32 primitiveCount,
+                                      EVertexType vertexType, EIndexType indexType, EPrimitiveType primitiveType)
+{
     if (renderMode == 1)
         setRenderMode2D();
     else if (renderMode == 2)
@@ -834,6 +848,7 @@ void COpenGLDriver::draw2DImage(const ITexture* texture, const core::vector2d<s3
                                 const core::rect<s32>& sourceRect, const core::rect<s32>* clipRect,
                                 video::SColor color, bool useAlphaChannelOfTexture)
 {
+    breakFrameReuse();
     if (!texture || !sourceRect.isValid())
         return;
 
@@ -881,6 +896,7 @@ void COpenGLDriver::draw2DImage(const ITexture* texture, const core::rect<s32>& 
                                 const core::rect<s32>& sourceRect, const core::rect<s32>* clipRect,
                                 const video::SColor* colors, bool useAlphaChannelOfTexture)
 {
+    breakFrameReuse();
     if (!texture)
         return;
     static const video::SColor white[4] = {video::SColor(0xFFFFFFFF), video::SColor(0xFFFFFFFF),
@@ -914,6 +930,7 @@ void COpenGLDriver::draw2DImageBatch(const ITexture* texture, const core::vector
                                      const core::rect<s32>* clipRect, video::SColor color,
                                      bool useAlphaChannelOfTexture)
 {
+    breakFrameReuse();
     if (!texture)
         return;
     disableTextures(1);
@@ -950,6 +967,7 @@ void COpenGLDriver::draw2DImageBatch(const ITexture* texture, const core::vector
 
 void COpenGLDriver::draw2DRectangle(video::SColor color, const core::rect<s32>& area, const core::rect<s32>* clipRect)
 {
+    breakFrameReuse();
     setRenderMode2D();
     disableTextures(0);
     core::rect<s32> pos = area;
@@ -966,6 +984,7 @@ void COpenGLDriver::draw2DRectangle(const core::rect<s32>& area, video::SColor c
                                     video::SColor colorRightUp, video::SColor colorLeftDown,
                                     video::SColor colorRightDown, const core::rect<s32>* clipRect)
 {
+    breakFrameReuse();
     setRenderMode2D();
     disableTextures(0);
     core::rect<s32> pos = area;
@@ -987,6 +1006,7 @@ void COpenGLDriver::draw2DRectangle(const core::rect<s32>& area, video::SColor c
 
 void COpenGLDriver::draw2DLine(const core::vector2d<s32>& start, const core::vector2d<s32>& end, video::SColor color)
 {
+    breakFrameReuse();
     setRenderMode2D();
     disableTextures(0);
     // Through the pixel centres, so that a line from pixel a to pixel b
@@ -1000,6 +1020,7 @@ void COpenGLDriver::draw2DLine(const core::vector2d<s32>& start, const core::vec
 
 void COpenGLDriver::drawPixel(u32 x, u32 y, video::SColor color)
 {
+    breakFrameReuse();
     const core::dimension2d<u32>& target = getCurrentRenderTargetSize();
     if (x > target.Width || y > target.Height)
         return;
@@ -1016,6 +1037,7 @@ void COpenGLDriver::drawPixel(u32 x, u32 y, video::SColor color)
 
 void COpenGLDriver::drawStencilShadowVolume(const core::vector3df* triangles, s32 count, bool zfail)
 {
+    breakFrameReuse();
     if (!stencilBuffer || !triangles || count <= 0)
         return;
 
@@ -1069,6 +1091,7 @@ void COpenGLDriver::drawStencilShadowVolume(const core::vector3df* triangles, s3
 void COpenGLDriver::drawStencilShadow(bool clearStencilBuffer, video::SColor leftUpEdge, video::SColor rightUpEdge,
                                       video::SColor leftDownEdge, video::SColor rightDownEdge)
 {
+    breakFrameReuse();
     if (!stencilBuffer)
         return;
 

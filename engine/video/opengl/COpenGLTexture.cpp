@@ -10,6 +10,7 @@
 #include "engine/core/Logger.h"
 #include "engine/video/opengl/COpenGLDriver.h"
 #include "engine/video/IImage.h"
+#include "engine/video/MipMaps.h"
 
 #include <cstring>
 
@@ -114,6 +115,7 @@ COpenGLTexture::~COpenGLTexture()
 {
     // The driver must not take a later texture at this address for one it
     // still has bound.
+    driver->forgetKeptFrame();
     const ITexture* const* bound = BoundTextures::of(*driver);
     for (u32 unit = 0; unit < MATERIAL_MAX_TEXTURES; ++unit)
         if (bound[unit] == this)
@@ -205,14 +207,14 @@ void COpenGLTexture::uploadTexture()
 
     bindOnUnit0();
 
-    if (mipMaps && driver->queryFeature(EVDF_MIP_MAP_AUTO_UPDATE)) {
+    // The levels are box filtered here, or taken as the decoding thread made
+    // them: OpenGL's own generation may compile code of its own on this
+    // thread at the first upload of each kind of texture.
+    automaticMipmapUpdate =
+        mipMaps && !mipmaps::Chain::canFilter(colorFormat) && driver->queryFeature(EVDF_MIP_MAP_AUTO_UPDATE);
+    if (automaticMipmapUpdate) {
         glHint(GL_GENERATE_MIPMAP_HINT, GL_NICEST);
         glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
-        automaticMipmapUpdate = true;
-    } else {
-        automaticMipmapUpdate = false;
-        if (level0)
-            uploadMipLevels(*level0);
     }
 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipMaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
@@ -223,8 +225,11 @@ void COpenGLTexture::uploadTexture()
         const core::dimension2d<u32>& size = level0->getDimension();
         glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, GLsizei(size.Width), GLsizei(size.Height), 0, pixelFormat,
                      pixelType, level0->getData());
+        if (!automaticMipmapUpdate)
+            uploadMipLevels(*level0);
         level0->drop();
     }
+    image->dropMipChain();
 }
 
 void COpenGLTexture::regenerateMipMapLevels()
@@ -236,6 +241,7 @@ void COpenGLTexture::regenerateMipMapLevels()
     IImage* level0 = createLevel0Picture();
     if (!level0)
         return;
+    driver->forgetKeptFrame();
     bindOnUnit0();
     uploadMipLevels(*level0);
     level0->drop();
@@ -245,18 +251,26 @@ void COpenGLTexture::uploadMipLevels(const IImage& level0)
 {
     if (!mipMaps)
         return;
-    core::dimension2d<u32> size = level0.getDimension();
+    const core::dimension2d<u32>& size = level0.getDimension();
     if (size.Width <= 1 && size.Height <= 1)
         return;
-    const u32 bytesPerPixel = getBitsPerPixelFromFormat(colorFormat) / 8;
-    core::array<u8> scratch;
-    scratch.set_used(level0.getPitch() * size.Height);
-    for (GLint level = 1; size.Width > 1 || size.Height > 1; ++level) {
-        size.set(core::max_(size.Width / 2, 1u), core::max_(size.Height / 2, 1u));
-        level0.copyToScaling(scratch.pointer(), size.Width, size.Height, colorFormat);
-        setUnpackAlignmentFor(size.Width * bytesPerPixel);
-        glTexImage2D(GL_TEXTURE_2D, level, internalFormat, GLsizei(size.Width), GLsizei(size.Height), 0,
-                     pixelFormat, pixelType, scratch.pointer());
+    const mipmaps::Chain* ahead = level0.getMipChain();
+    if (ahead && ahead->getFormat() == colorFormat && ahead->getBaseSize() == size &&
+        ahead->getLevelCount() > 0) {
+        uploadLevels(*ahead, pixelFormat, pixelType);
+        return;
+    }
+    const mipmaps::Chain chain(colorFormat, size, level0.getData(), level0.getPitch());
+    uploadLevels(chain, pixelFormat, pixelType);
+}
+
+void COpenGLTexture::uploadLevels(const mipmaps::Chain& chain, GLenum format, GLenum type)
+{
+    for (u32 i = 0; i < chain.getLevelCount(); ++i) {
+        const mipmaps::Level& level = chain.getLevel(i);
+        setUnpackAlignmentFor(level.pitch);
+        glTexImage2D(GL_TEXTURE_2D, GLint(i + 1), internalFormat, GLsizei(level.width), GLsizei(level.height), 0,
+                     format, type, level.pixels);
     }
 }
 
@@ -312,6 +326,7 @@ void* COpenGLTexture::lock(bool readOnly)
 void COpenGLTexture::unlock()
 {
     if (lockImage && !readOnlyLock && textureName) {
+        driver->forgetKeptFrame();
         u8* pixels = lockImage->getData();
         const core::dimension2d<u32>& size = lockImage->getDimension();
         if (pixels) {
@@ -323,6 +338,9 @@ void COpenGLTexture::unlock()
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(size.Width), GLsizei(size.Height), GL_BGRA,
                             GL_UNSIGNED_BYTE, pixels);
+            if (mipMaps && !automaticMipmapUpdate && !renderTarget)
+                uploadLevels(mipmaps::Chain(ECF_A8R8G8B8, size, pixels, lockImage->getPitch()), GL_BGRA,
+                             GL_UNSIGNED_BYTE);
             if (renderTarget)
                 flipRows(pixels, lockImage->getPitch(), size.Height);
         }
@@ -334,6 +352,7 @@ void COpenGLTexture::bindRTT() { glViewport(0, 0, GLsizei(textureSize.Width), GL
 
 void COpenGLTexture::unbindRTT()
 {
+    driver->forgetKeptFrame();
     bindOnUnit0();
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, GLsizei(textureSize.Width), GLsizei(textureSize.Height));
 }
@@ -420,6 +439,7 @@ void COpenGLFBOTexture::bindRTT()
 
 void COpenGLFBOTexture::unbindRTT()
 {
+    driver->forgetKeptFrame();
     if (colorFrameBuffer)
         GL::callEntryPoint(driver->entryPoints.glBindFramebufferEXT, GLenum(GL_FRAMEBUFFER_EXT), GLuint(0));
 }

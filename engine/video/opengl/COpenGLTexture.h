@@ -8,8 +8,9 @@
 // is the image's size, getSize the texture's. The padding repeats the
 // image's last column and last row, so that filtering and mip levels at the
 // image's edges read only the image's own colours and a drawn image shows
-// no border. Mip levels are made with creation flag 4, by OpenGL where it
-// offers automatic updates, else from the image scaled down.
+// no border. Mip levels are made with creation flag 4: box filtered on the
+// processor (mipmaps::Chain), or taken from the image when it carries them
+// made ahead; an unlock of level 0 filters them again.
 //
 // lock hands out an A8R8G8B8 copy of level 0, top row first, read from
 // OpenGL on the first lock (on every lock of a render target); unlock writes
@@ -33,6 +34,9 @@
 namespace engine {
 
 class COpenGLDriver;
+namespace mipmaps {
+class Chain;
+}
 
 class COpenGLTexture : public ITexture {
 public:
@@ -52,8 +56,8 @@ public:
     // Bytes per row of the locked copy; 0 before the first lock.
     u32 getPitch() const override;
     bool hasMipMaps() const override { return mipMaps; }
-    // Rebuilds mip levels 1 and up from the kept image; nothing when OpenGL
-    // updates them itself, without mip maps or without the image.
+    // Rebuilds mip levels 1 and up from the kept image; nothing without mip
+    // maps or without the image.
     void regenerateMipMapLevels() override;
     bool isRenderTarget() const override { return renderTarget; }
     IImage* getImage() const override { return image; }
@@ -81,7 +85,10 @@ protected:
     // Level 0 as uploaded: the image itself, a converted copy or a padded
     // copy. The caller drops it.
     IImage* createLevel0Picture() const;
+    // Levels 1 and up of level0: those it carries when they fit, else
+    // filtered now.
     void uploadMipLevels(const IImage& level0);
+    void uploadLevels(const mipmaps::Chain& chain, GLenum format, GLenum type);
     // Binds the texture on unit 0 through the driver and leaves unit 0
     // selected, whatever the driver believed was bound.
     void bindOnUnit0();

@@ -64,6 +64,9 @@ TEST(ImageLoaderRegistry, HandsEachFileDecodedAheadToItsLoadOnce)
     EXPECT_EQ(ahead->getDimension(), direct->getDimension());
     EXPECT_EQ(ahead->getColorFormat(), direct->getColorFormat());
     EXPECT_EQ(bytesOf(*ahead), bytesOf(*direct));
+    ASSERT_TRUE(ahead->getMipChain()) << "the decoding thread made its mip levels";
+    EXPECT_EQ(ahead->getMipChain()->getBaseSize(), ahead->getDimension());
+    EXPECT_FALSE(direct->getMipChain()) << "a picture loaded at once has none";
     EXPECT_FALSE(load(*registry, *files, L"pages/a.png")) << "taken once: the next load reads the file again";
     EXPECT_FALSE(load(*registry, *files, L"pages/broken.png")) << "a file that did not decode gives no picture";
     EXPECT_TRUE(decoding.contains("ERR: PNG FATAL ERROR")) << "and its loader's error is logged: " << decoding.text();

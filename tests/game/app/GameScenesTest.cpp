@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace gametest;
 
 namespace {
@@ -127,6 +129,28 @@ TEST(GIntroScene, RunsTheFirstStartStepsWithTheBarAndOpensTheMainMenu)
     EXPECT_FALSE(game.device->runWhileInactive);
     EXPECT_EQ(intro->getProgressBar()->getBounds().X, 600.f);
     EXPECT_TRUE(game.manager()->getTemplateCollection()) << "the collections step gave the menus their templates";
+}
+
+TEST(GIntroScene, RunsTheCheapStepsInOneUpdateWithTheStepAfterThem)
+{
+    GameHarness game;
+    ASSERT_TRUE(game.started);
+    GIntroScene* intro = static_cast<GIntroScene*>(game.advanceUntil(GCI_INTRO_SCENE));
+    ASSERT_TRUE(intro);
+    RefPtr<GIntroScene> held = RefPtr<GIntroScene>::share(intro);
+    std::vector<u32> afterEachStepUpdate;
+    for (u32 t = 0; t < 3000 && intro->getNextStep() < intro->getTable().count; t += 30) {
+        const u32 before = intro->getNextStep();
+        game.advance(30);
+        if (intro->getNextStep() != before)
+            afterEachStepUpdate.push_back(intro->getNextStep());
+    }
+    // Classes, sounds, nothing and comics with the common atlas; the menu's
+    // atlas alone; the collections with the opening of the menu.
+    EXPECT_EQ(afterEachStepUpdate, (std::vector<u32>{5, 6, 8}));
+    EXPECT_TRUE(isCheapStep(ELoadingStep::LoadSoundPack));
+    EXPECT_FALSE(isCheapStep(ELoadingStep::LoadMainMenuAtlas)) << "pictures are uploaded one step an update";
+    EXPECT_FALSE(isCheapStep(ELoadingStep::OpenMainMenu)) << "nothing runs after a step that opens a screen";
 }
 
 TEST(GMainMenuScene, GreetsThePlayerPlaysItsMusicAndOpensItsScenesOverItself)

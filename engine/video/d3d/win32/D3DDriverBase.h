@@ -49,7 +49,7 @@
 #include "engine/video/IMaterialRenderer.h"
 #include "engine/video/ITexture.h"
 #include "engine/video/NullVideoDriver.h"
-#include "engine/video/d3d/win32/D3DMipMaps.h"
+#include "engine/video/MipMaps.h"
 #include "engine/video/d3d/win32/D3DSystemLibrary.h"
 
 #include <cmath>

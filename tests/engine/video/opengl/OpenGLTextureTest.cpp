@@ -3,6 +3,7 @@
 #include "OpenGLDriverFixture.h"
 #include "support/LogCapture.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace engine;
@@ -167,7 +168,7 @@ TEST_F(OpenGLTextureTest, FollowsTheCreationFlags)
         driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, true);
     }
     for (bool automatic : {true, false}) {
-        SCOPED_TRACE(automatic ? "mip levels made by OpenGL" : "mip levels made by the texture");
+        SCOPED_TRACE(automatic ? "OpenGL offers to make mip levels" : "OpenGL makes no mip levels");
         driver->enableFeature(EVDF_MIP_MAP_AUTO_UPDATE, automatic);
         COpenGLTexture texture(image, driver);
         EXPECT_TRUE(texture.hasMipMaps()) << "flag 4 gives mip maps";
@@ -182,10 +183,102 @@ TEST_F(OpenGLTextureTest, FollowsTheCreationFlags)
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
         glGetTexParameteriv(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, &generated);
         EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_NEAREST) << "minification uses the mip levels";
-        EXPECT_EQ(generated == GL_TRUE, automatic) << "OpenGL updates the levels only where it offers to";
+        EXPECT_EQ(generated, GL_FALSE) << "the texture makes its levels itself either way";
     }
     driver->enableFeature(EVDF_MIP_MAP_AUTO_UPDATE, true);
     glBindTexture(GL_TEXTURE_2D, 0);
+    image->drop();
+}
+
+// The levels the texture uploads against OpenGL's own generation of them
+// from the same picture, made at the upload and made ahead (as the
+// decoding thread makes them), and again after a writing lock.
+TEST_F(OpenGLTextureTest, MipLevelsAreTheBoxFilteredLevelsOpenGLWouldMake)
+{
+    const u32 width = 64;
+    const u32 height = 32;
+    CImage* image = new CImage(ContentId(), ECF_A8R8G8B8, core::dimension2d<u32>(width, height));
+    u32 seed = 12345;
+    for (u32 y = 0; y < height; ++y) {
+        for (u32 x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            image->setPixel(x, y, video::SColor(seed));
+        }
+    }
+
+    GLuint generated = 0;
+    glGenTextures(1, &generated);
+    glBindTexture(GL_TEXTURE_2D, generated);
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 image->getData());
+    const auto readGenerated = [&](GLint level) {
+        const u32 levelWidth = std::max(width >> level, 1u);
+        const u32 levelHeight = std::max(height >> level, 1u);
+        std::vector<u32> pixels(size_t(levelWidth) * levelHeight);
+        glBindTexture(GL_TEXTURE_2D, generated);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return pixels;
+    };
+    // The largest difference of one channel between two levels.
+    const auto largestDifference = [](const std::vector<u32>& a, const std::vector<u32>& b) {
+        u32 largest = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            for (u32 shift = 0; shift < 32; shift += 8) {
+                const s32 d = s32((a[i] >> shift) & 0xFF) - s32((b[i] >> shift) & 0xFF);
+                largest = std::max(largest, u32(d < 0 ? -d : d));
+            }
+        }
+        return largest;
+    };
+
+    driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, true);
+    std::vector<std::vector<u32>> filtered;
+    {
+        COpenGLTexture texture(image, driver);
+        for (GLint level = 1; level <= 6; ++level) {
+            SCOPED_TRACE(testing::Message() << "level " << level);
+            filtered.push_back(readLevel(texture, level));
+            const std::vector<u32> theirs = readGenerated(level);
+            ASSERT_EQ(filtered.back().size(), theirs.size()) << "the levels have OpenGL's sizes";
+            // Both average each 2 x 2 block of the level above; they round
+            // apart by at most one per level filtered.
+            EXPECT_LE(largestDifference(filtered.back(), theirs), u32(level))
+                << "the box filter gives OpenGL's level but for the rounding of the averages";
+        }
+        // Level 1, pixel 0: the average of the 2 x 2 block, truncated.
+        u32 expected = 0;
+        for (u32 shift = 0; shift < 32; shift += 8) {
+            u32 sum = 0;
+            for (const auto& at : {std::make_pair(0u, 0u), std::make_pair(1u, 0u), std::make_pair(0u, 1u),
+                                   std::make_pair(1u, 1u)})
+                sum += (image->getPixel(at.first, at.second).color >> shift) & 0xFF;
+            expected |= (sum / 4) << shift;
+        }
+        EXPECT_EQ(filtered[0][0], expected) << "each pixel is its block's average";
+    }
+
+    image->buildMipChain();
+    ASSERT_NE(image->getMipChain(), nullptr) << "the levels made ahead";
+    {
+        COpenGLTexture texture(image, driver);
+        EXPECT_EQ(image->getMipChain(), nullptr) << "the upload takes them and lets them go";
+        for (GLint level = 1; level <= 6; ++level)
+            EXPECT_EQ(readLevel(texture, level), filtered[size_t(level - 1)])
+                << "levels made ahead are the levels made at the upload, level " << level;
+
+        u32* pixels = static_cast<u32*>(texture.lock());
+        ASSERT_NE(pixels, nullptr);
+        for (u32 i = 0; i < width * height; ++i)
+            pixels[i] = 0xFF204060u;
+        texture.unlock();
+        EXPECT_EQ(readLevel(texture, 3)[5], 0xFF204060u) << "a writing lock filters the levels again";
+        EXPECT_EQ(readLevel(texture, 6)[0], 0xFF204060u) << "down to the last";
+    }
+    glDeleteTextures(1, &generated);
     image->drop();
 }
 

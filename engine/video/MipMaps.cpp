@@ -1,4 +1,4 @@
-#include "engine/video/d3d/win32/D3DMipMaps.h"
+#include "engine/video/MipMaps.h"
 
 #include "engine/video/ColorFormat.h"
 
@@ -36,6 +36,14 @@ void boxFilter32(const Level& upper, const Level& lower)
 {
     forEachBlock(upper, lower, 4, [](const u8* a, const u8* b, const u8* c, const u8* d, u8* out) {
         for (u32 channel = 0; channel < 4; ++channel)
+            out[channel] = u8((u32(a[channel]) + b[channel] + c[channel] + d[channel]) / 4);
+    });
+}
+
+void boxFilter24(const Level& upper, const Level& lower)
+{
+    forEachBlock(upper, lower, 3, [](const u8* a, const u8* b, const u8* c, const u8* d, u8* out) {
+        for (u32 channel = 0; channel < 3; ++channel)
             out[channel] = u8((u32(a[channel]) + b[channel] + c[channel] + d[channel]) / 4);
     });
 }
@@ -97,6 +105,69 @@ void boxFilter1555(const Level& upper, const Level& lower)
         }
         writePixel16(out, u16(alphaBits | ((red / 4) << 10) | ((green / 4) << 5) | (blue / 4)));
     });
+}
+
+void boxFilter4444(const Level& upper, const Level& lower)
+{
+    forEachBlock(upper, lower, 2, [](const u8* a, const u8* b, const u8* c, const u8* d, u8* out) {
+        u32 result = 0;
+        for (u32 shift = 0; shift < 16; shift += 4) {
+            u32 sum = 0;
+            for (const u8* p : {a, b, c, d})
+                sum += (u32(readPixel16(p)) >> shift) & 0xF;
+            result |= (sum / 4) << shift;
+        }
+        writePixel16(out, u16(result));
+    });
+}
+
+core::dimension2d<u32> lowerSize(const core::dimension2d<u32>& size)
+{
+    return core::dimension2d<u32>(size.Width > 1 ? size.Width / 2 : 1, size.Height > 1 ? size.Height / 2 : 1);
+}
+
+bool Chain::canFilter(s32 format)
+{
+    switch (format) {
+    case ECF_A8R8G8B8:
+    case ECF_R8G8B8:
+    case ECF_R5G6B5:
+    case ECF_A1R5G5B5:
+    case ECF_A4R4G4B4:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Chain::Chain(s32 pictureFormat, const core::dimension2d<u32>& size, const u8* pixels, u32 pitch)
+    : format(pictureFormat), baseSize(size)
+{
+    if (!pixels || !canFilter(format) || size.Width == 0 || size.Height == 0)
+        return;
+    const u32 pixelBytes = getBitsPerPixelFromFormat(format) / 8;
+    size_t total = 0;
+    for (core::dimension2d<u32> at = size; at.Width > 1 || at.Height > 1;) {
+        at = lowerSize(at);
+        total += size_t(at.Width) * at.Height * pixelBytes;
+    }
+    bytes.resize(total);
+    size_t offset = 0;
+    Level upper{const_cast<u8*>(pixels), pitch, size.Width, size.Height};
+    while (upper.width > 1 || upper.height > 1) {
+        const core::dimension2d<u32> at = lowerSize(core::dimension2d<u32>(upper.width, upper.height));
+        const Level lower{bytes.data() + offset, at.Width * pixelBytes, at.Width, at.Height};
+        switch (format) {
+        case ECF_A8R8G8B8: boxFilter32(upper, lower); break;
+        case ECF_R8G8B8: boxFilter24(upper, lower); break;
+        case ECF_R5G6B5: boxFilter565(upper, lower); break;
+        case ECF_A1R5G5B5: boxFilter1555Widened(upper, lower); break;
+        default: boxFilter4444(upper, lower); break;
+        }
+        levels.push_back(lower);
+        offset += size_t(lower.pitch) * lower.height;
+        upper = lower;
+    }
 }
 
 } // namespace mipmaps
