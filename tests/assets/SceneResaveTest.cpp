@@ -78,7 +78,7 @@ std::vector<SceneFolder> folders()
              // Read after the front end's, whose states it shares.
              {"levels/common/TemplateCollection.vscn", 0x7f99a9fdd734abe5ull},
              // Read last: its names come after those of every other file.
-             {"levels/level1/Level.vscn", 0x31f5813fe8c5199full},
+             {"levels/level1/Level.vscn", 0xf6193bc3667a0cf0ull},
          }},
         {data + "/game/app/assets",
          {
