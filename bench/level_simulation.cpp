@@ -1,0 +1,147 @@
+// The running level simulated without drawing (a null video driver):
+// level 1 of the default content grown to 60 building places, 30 running
+// tasks of the game's kinds and the neutral traffic beside the level (see
+// bench/LevelBench.h). After a warm-up of one game minute, each run
+// simulates 10 game minutes in 20 ms ticks.
+//
+// BM_LevelTenGameMinutes: the wall time per game second and per game
+// minute, and the heap allocations per tick.
+// BM_LevelWarmTickAllocations: the same 10 minutes, each tick sorted by
+// whether something began or ended in it (a work started, a task ended, a
+// node made or removed anywhere in the level, a place's state, service
+// state or building changed, an entry in the actions history or a money
+// letter); a tick in which nothing did is a quiet tick and must not
+// allocate: the benchmark fails if one does.
+
+#include "bench/AllocationCounting.h"
+#include "bench/LevelBench.h"
+
+#include "engine/video/DeviceCreationParameters.h"
+#include "engine/video/NullVideoDriver.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+using namespace engine;
+using namespace enginebench;
+
+constexpr u32 WarmMs = 60000;
+constexpr u32 RunMs = 600000;
+
+struct WarmLevel {
+    WarmLevel(benchmark::State& state)
+    {
+        Logger::getLogger()->setMinLevel(ELL_ERROR + 1);
+        driver.reset(createNullDriver(DeviceCreationParameters(), nullptr, false));
+        std::string error;
+        if (!level.open(driver.get(), error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        for (u32 t = 0; t < WarmMs; t += BenchLevel::TickMs)
+            level.tick();
+        ready = true;
+    }
+    RefPtr<NullVideoDriver> driver;
+    BenchLevel level;
+    bool ready = false;
+};
+
+u32 countNodes(const BaseNode* node)
+{
+    u32 n = 1;
+    for (u32 i = 0; i < node->getChildCount(); ++i)
+        n += countNodes(node->getChild(i));
+    return n;
+}
+
+// What changes when something begins or ends in a tick.
+u64 fingerprint(const BenchLevel& bench)
+{
+    const game::GGameLevelScene* level = bench.level;
+    u64 sum = countNodes(level);
+    sum = sum * 31 + level->getTaskCount();
+    sum = sum * 31 + level->getActionsHistory().size();
+    sum = sum * 31 + level->getMoneyLetterCount();
+    sum = sum * 31 + bench.traffic->getVehicleCount();
+    for (u32 i = 0; i < level->getBuildingCount(); ++i) {
+        const game::GBuildingNode* place = level->getBuilding(i);
+        sum = sum * 31 + u64(place->getState());
+        sum = sum * 31 + u64(place->getServiceState());
+        sum = sum * 31 + u64(reinterpret_cast<uintptr_t>(place->getDescription()));
+        sum = sum * 31 + u64(reinterpret_cast<uintptr_t>(place->getTask()));
+    }
+    return sum;
+}
+
+void BM_LevelTenGameMinutes(benchmark::State& state)
+{
+    WarmLevel warm(state);
+    if (!warm.ready)
+        return;
+    BenchLevel& level = warm.level;
+    unsigned long long ticks = 0, allocations = 0, placeTasks = 0, vehicles = 0;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const unsigned long long before = allocationCount.load(std::memory_order_relaxed);
+        const auto start = std::chrono::steady_clock::now();
+        for (u32 t = 0; t < RunMs; t += BenchLevel::TickMs)
+            level.tick();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        allocations += allocationCount.load(std::memory_order_relaxed) - before;
+        ticks += RunMs / BenchLevel::TickMs;
+        placeTasks += level.placeTasks();
+        vehicles += level.level->getCargoLayer() ? level.level->getCargoLayer()->getChildCount() : 0;
+    }
+    const double gameSeconds = double(state.iterations()) * RunMs / 1000.0;
+    state.counters["ms_per_game_second"] = 1000.0 * seconds / gameSeconds;
+    state.counters["ms_per_game_minute"] = 60000.0 * seconds / gameSeconds;
+    state.counters["allocations_per_tick"] = double(allocations) / double(ticks);
+    state.counters["place_tasks_at_end"] = double(placeTasks) / double(state.iterations());
+    state.counters["cargo_nodes_at_end"] = double(vehicles) / double(state.iterations());
+}
+
+void BM_LevelWarmTickAllocations(benchmark::State& state)
+{
+    WarmLevel warm(state);
+    if (!warm.ready)
+        return;
+    BenchLevel& level = warm.level;
+    unsigned long long quietTicks = 0, quietAllocating = 0, quietAllocations = 0, busyTicks = 0, busyAllocations = 0;
+    for (auto _ : state) {
+        for (u32 t = 0; t < RunMs; t += BenchLevel::TickMs) {
+            const u64 before = fingerprint(level);
+            const unsigned long long count = allocationCount.load(std::memory_order_relaxed);
+            const u32 started = level.tick();
+            const unsigned long long allocated = allocationCount.load(std::memory_order_relaxed) - count;
+            const bool busy = started != 0 || fingerprint(level) != before;
+            (busy ? busyTicks : quietTicks) += 1;
+            (busy ? busyAllocations : quietAllocations) += allocated;
+            quietAllocating += !busy && allocated != 0;
+        }
+    }
+    const double runs = double(state.iterations());
+    state.counters["quiet_ticks"] = double(quietTicks) / runs;
+    state.counters["quiet_ticks_allocating"] = double(quietAllocating) / runs;
+    state.counters["allocations_per_quiet_tick"] = quietTicks ? double(quietAllocations) / double(quietTicks) : 0.0;
+    state.counters["busy_ticks"] = double(busyTicks) / runs;
+    state.counters["allocations_per_busy_tick"] = busyTicks ? double(busyAllocations) / double(busyTicks) : 0.0;
+    std::printf("per 10 game minutes: %.0f quiet ticks, %.0f of them allocating (%.1f allocations per quiet tick); "
+                "%.0f busy ticks (%.1f allocations each)\n",
+                double(quietTicks) / runs, double(quietAllocating) / runs,
+                quietTicks ? double(quietAllocations) / double(quietTicks) : 0.0, double(busyTicks) / runs,
+                busyTicks ? double(busyAllocations) / double(busyTicks) : 0.0);
+    if (quietAllocations != 0)
+        state.SkipWithError("a warm tick in which nothing began or ended allocated");
+}
+
+} // namespace
+
+BENCHMARK(BM_LevelTenGameMinutes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LevelWarmTickAllocations)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+BENCHMARK_MAIN();
