@@ -206,15 +206,16 @@ public:
             place->setOwned(i % 3 != 0);
             place->setDescription(catalogue->findBuilding(NameId(kinds[i % 6])), false, false);
         }
+        camping = catalogue->findBuilding(NameId("Camping1"));
+        const GBuildingDescription* lot = catalogue->findBuilding(NameId("BuildingPlace"));
+        if (!camping || !lot) {
+            error = "the catalogue has no Camping1 or no BuildingPlace";
+            return false;
+        }
         for (u32 i = Places / 2; i < Places; ++i) {
             GBuildingNode* place = level->getBuilding(i);
             place->setOwned(true);
-            place->setDescription(nullptr, false, false);
-        }
-        camping = catalogue->findBuilding(NameId("Camping1"));
-        if (!camping) {
-            error = "the catalogue has no Camping1";
-            return false;
+            place->setDescription(lot, false, false);
         }
         // Entered as the game enters it: the scene gets its own timer
         // manager, the level starts its tick, its clouds and its requests.
