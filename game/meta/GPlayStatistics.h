@@ -2,12 +2,15 @@
 // GPlayStatistics: where the game reports the moments at which play
 // statistics would be collected (the first loading, every level end, the
 // end of the program), and the total play time of the run in milliseconds
-// (the time of every update event). The hooks record nothing and report
-// success. Counted; the application owns one for the whole run.
+// (the time of every update event; it stops at the s32 maximum, some 24
+// days, instead of wrapping). The hooks record nothing and report success.
+// Counted; the application owns one for the whole run.
 
 #include "game/simulation/GameTypes.h"
 
 #include "engine/core/ReferenceCounted.h"
+
+#include <limits>
 
 namespace game {
 
@@ -17,7 +20,13 @@ public:
     void onLevelCompleted(const core::stringc& levelName, const core::stringc& time) {}
     bool shutdown() { return true; }
 
-    void addPlayTime(s32 ms) { playTime += ms; }
+    // A negative elapsed time adds nothing.
+    void addPlayTime(s32 ms)
+    {
+        if (ms > 0)
+            playTime =
+                ms > std::numeric_limits<s32>::max() - playTime ? std::numeric_limits<s32>::max() : playTime + ms;
+    }
     s32 getPlayTime() const { return playTime; }
 
 private:
