@@ -2,7 +2,7 @@
 // level's scene, its configuration, paths and the common buildings and
 // templates as the game reads them, the real game tasks, a seeded random
 // generator, and the level's timer manager stepped in 20 ms as the device
-// steps it. A small script plays as a player would: it builds campings on
+// steps it, a frame drawn on a stand-in driver every 200 ms. A small script plays as a player would: it builds campings on
 // the player's empty lots, upgrades them, adds a fountain for the rating,
 // orders materials and workers when they run short and mends what the
 // random requests break, until every goal is met and the level posts its
@@ -13,6 +13,7 @@
 #include "game/app/GameClasses.h"
 #include "game/level/GGameLevelScene.h"
 #include "game/meta/GLevelUpgradeState.h"
+#include "game/meta/GUpgradesConfiguration.h"
 #include "game/simulation/GBuildingsConfiguration.h"
 #include "game/simulation/GLevelConfiguration.h"
 #include "game/simulation/GLevelGoals.h"
@@ -20,6 +21,7 @@
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/NodeFactory.h"
+#include "engine/core/ProfileStore.h"
 #include "engine/core/RandomGenerator.h"
 #include "engine/core/TimerManager.h"
 #include "engine/scene/EngineClasses.h"
@@ -29,6 +31,9 @@
 #include "support/GameDataFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 using namespace engine;
 using namespace enginetest;
@@ -61,6 +66,13 @@ public:
     s32 days = 0;
 };
 
+std::string readContentText(const char* name)
+{
+    std::ifstream in(contentPath(name), std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 template <class T>
 RefPtr<T> loadContent(const char* name)
 {
@@ -73,7 +85,9 @@ RefPtr<T> loadContent(const char* name)
 // The level scene entered on its own manager, as the gameplay screen sets
 // it up.
 struct PlayedLevel {
-    explicit PlayedLevel(u32 seed) : content(&levelFactory()), manager(new LevelManager), timers(new TimerManager)
+    // extraGoals: more objectives for the level's configuration; bought:
+    // the upgrades of a player far in the game (none: a first player's).
+    explicit PlayedLevel(u32 seed, const std::string& extraGoals = "", const char* bought = "") : content(&levelFactory()), manager(new LevelManager), timers(new TimerManager)
     {
         EngineServices::getInstance()->getRandomGenerator()->seed(seed);
         content.loadAllAtlases();
@@ -87,11 +101,25 @@ struct PlayedLevel {
         if (!level)
             return;
         catalogue = loadContent<GBuildingsConfiguration>("levels/common/BuildingsConfiguration.xml");
-        configuration = loadContent<GLevelConfiguration>("levels/level1/LevelConfiguration.xml");
+        std::string text = readContentText("levels/level1/LevelConfiguration.xml");
+        const size_t end = text.find("</Objectives>");
+        EXPECT_NE(end, std::string::npos);
+        if (end != std::string::npos)
+            text.insert(end, extraGoals);
+        configuration = RefPtr<GLevelConfiguration>(new GLevelConfiguration);
+        EXPECT_TRUE(configuration->load(xmlReaderOn(text).get()));
         paths = loadContent<GLevelPaths>("levels/level1/LevelPaths.xml");
         level->setBuildingsConfiguration(catalogue.get());
         level->setLevelConfiguration(configuration.get());
-        level->setLevelUpgradeState(RefPtr<GLevelUpgradeState>(new GLevelUpgradeState).get());
+        RefPtr<GLevelUpgradeState> upgrades(new GLevelUpgradeState);
+        if (*bought) {
+            RefPtr<GUpgradesConfiguration> shop = loadContent<GUpgradesConfiguration>("levels/common/UpgradesConfiguration.xml");
+            RefPtr<Parameters> player(new Parameters(nullptr));
+            player->setString("BoughtUpgrades", bought);
+            player->setInt("MaxUnlockedLevelIndex", 20);
+            upgrades->init(shop.get(), configuration.get(), 20, player.get());
+        }
+        level->setLevelUpgradeState(upgrades.get());
         level->setLevelPaths(paths.get());
         level->setPaused(false);
         manager->setScene(level);
@@ -105,11 +133,14 @@ struct PlayedLevel {
     }
 
     // One 20 ms step of the device: the level's timer manager, then the
-    // scenes' own timers and the posted events.
+    // scenes' own timers and the posted events; a frame drawn every tenth
+    // step (cars start driving once they are drawn).
     void step()
     {
         timers->update(20);
         manager->update(20);
+        if (++steps % 10 == 0)
+            manager->draw(content.driver.get(), nullptr);
     }
 
     const GBuildingDescription* kind(const char* name) const { return catalogue->findBuilding(NameId(name)); }
@@ -122,6 +153,7 @@ struct PlayedLevel {
     RefPtr<GBuildingsConfiguration> catalogue;
     RefPtr<GLevelConfiguration> configuration;
     RefPtr<GLevelPaths> paths;
+    u32 steps = 0;
 };
 
 bool isCamping(const GBuildingNode* b)
@@ -217,4 +249,137 @@ TEST(LevelOnePlayed, AScriptedPlayerMeetsEveryGoalAndTheLevelPostsItsCompletion)
         played.step();
     EXPECT_EQ(level.getPlayTime(), endedAt);
     EXPECT_EQ(played.manager->completions, 1);
+}
+
+namespace {
+
+u32 countNodes(const BaseNode* node)
+{
+    u32 n = 1;
+    for (u32 i = 0; i < node->getChildCount(); ++i)
+        n += countNodes(node->getChild(i));
+    return n;
+}
+
+// A player who never stops: every half second an action of each kind on a
+// place drawn at random (most are refused, which must change nothing), and
+// the requests the level answers sent at their most frequent.
+class BusyPlayer {
+public:
+    explicit BusyPlayer(PlayedLevel& level) : played(level), draws(new RandomGenerator)
+    {
+        draws->seed(99);
+        for (auto it = played.catalogue->getBuildings().getIterator(); !it.atEnd(); ++it)
+            if (it.getValue()->getLevel() == 1)
+                firstLevels.push_back(it.getValue().get());
+        for (auto it = played.catalogue->getUniqUpgrades().getIterator(); !it.atEnd(); ++it)
+            uniqTypes.push_back(it.getValue()->getType());
+    }
+
+    void act(u32 t)
+    {
+        GGameLevelScene& level = *played.level;
+        level.setMoney(1.0e6f);
+        const GLevelConfiguration& rules = *played.configuration;
+        if (level.getMaterialsDeliveryLeft() < 0.f && level.getMaterials() < 400.f)
+            level.buyMaterials(rules.getMaterialsOffers()[draws->nextFast() % rules.getMaterialsOffers().size()].get());
+        if (level.getWorkersDeliveryLeft() < 0.f && level.getHiredWorkers() < 40)
+            level.buyWorkers(rules.getWorkersOffers()[draws->nextFast() % rules.getWorkersOffers().size()].get());
+        for (s32 k = 0; k < 12; ++k) {
+            GBuildingNode* b = level.getBuilding(draws->nextFast() % level.getBuildingCount());
+            switch (draws->nextFast() % 14) {
+            case 0:
+            case 1:
+                level.buildBuilding(b, firstLevels[draws->nextFast() % firstLevels.size()]);
+                break;
+            case 2: level.upgradeBuilding(b, draws->nextFast() % 2 == 1); break;
+            case 3: level.instantUpgradeBuilding(b); break;
+            case 4:
+                if (!uniqTypes.empty())
+                    level.buildUniqUpgrade(b, uniqTypes[draws->nextFast() % uniqTypes.size()]);
+                break;
+            case 5: level.repairBuilding(b); break;
+            case 6: level.cleanBuilding(b); break;
+            case 7: level.restoreBuilding(b); break;
+            case 8:
+                if (draws->nextFast() % 4 == 0)
+                    level.destroyBuilding(b);
+                break;
+            case 9:
+                if (draws->nextFast() % 4 == 0)
+                    level.sellBuilding(b);
+                break;
+            case 10: level.buyBuilding(b); break;
+            case 11: level.lowBallBuilding(b, 1.5f); break;
+            case 12: level.activateFeature(b, s32(draws->nextFast() % 3)); break;
+            case 13: level.acceptBuyRequest(b); break;
+            }
+        }
+        if (t % 2000 == 0) {
+            RefPtr<GBrokenBuildingRequestEvent> broken(new GBrokenBuildingRequestEvent);
+            level.onBrokenRequest(broken.get());
+            RefPtr<GDirtyBuildingRequestEvent> dirty(new GDirtyBuildingRequestEvent);
+            level.onDirtyRequest(dirty.get());
+            RefPtr<GMoneyLetterRequestEvent> letter(new GMoneyLetterRequestEvent);
+            letter->moneyRange = core::vector2df(100.f, 900.f);
+            letter->waitTimeRange = core::vector2df(1000.f, 4000.f);
+            level.onMoneyLetterRequest(letter.get());
+            RefPtr<GSellBuildingRequestEvent> sale(new GSellBuildingRequestEvent);
+            level.onSellRequest(sale.get());
+        }
+        if (t % 20000 == 0) {
+            RefPtr<GWeatherRequestEvent> rain(new GWeatherRequestEvent(3000, 9000));
+            level.onWeatherRequest(rain.get());
+        }
+        // A short pause now and then: the traffic drives on through it.
+        if (t % 45000 == 0 || t % 45000 == 3000) {
+            RefPtr<GPauseRequestEvent> pause(new GPauseRequestEvent(t % 45000 == 0));
+            level.onPauseRequest(pause.get());
+        }
+    }
+
+    PlayedLevel& played;
+    RefPtr<RandomGenerator> draws;
+    std::vector<const GBuildingDescription*> firstLevels;
+    std::vector<NameId> uniqTypes;
+};
+
+} // namespace
+
+TEST(LevelOnePlayed, TenBusyMinutesLetEveryEffectComeAndGoWithinBoundedNodes)
+{
+    // A goal no play meets keeps the level running.
+    PlayedLevel played(4242, "<Objective Type=\"Money\" Value=\"1000000000\"/>", "MoneyLetters");
+    ASSERT_TRUE(played.level);
+    GGameLevelScene& level = *played.level;
+    BusyPlayer player(played);
+    ASSERT_FALSE(player.firstLevels.empty());
+    u32 peakFirstHalf = 0, peakSecondHalf = 0, mostTasks = 0, mostLetters = 0, mostCars = 0;
+    bool rained = false;
+    const u32 start = countNodes(&level);
+    for (u32 t = 0; t < 10u * 60u * 1000u; t += 20) {
+        if (t % 500 == 0)
+            player.act(t);
+        played.step();
+        if (t % 1000 == 0) {
+            u32& peak = t < 5u * 60u * 1000u ? peakFirstHalf : peakSecondHalf;
+            peak = core::max_(peak, countNodes(&level));
+            mostTasks = core::max_(mostTasks, level.getTaskCount());
+            mostLetters = core::max_(mostLetters, level.getMoneyLetterCount());
+            mostCars = core::max_(mostCars, level.getCargoLayer() ? level.getCargoLayer()->getChildCount() : 0u);
+            rained = rained || level.getRainLeft() > 0;
+        }
+        ASSERT_GE(level.getMaterials(), 0.f) << "at " << t << " ms";
+        ASSERT_GE(level.getFreeWorkers(), 0) << "at " << t << " ms";
+    }
+    // Everything came...
+    EXPECT_GE(mostTasks, 5u) << "many tasks at once";
+    EXPECT_GE(mostLetters, 1u) << "money letters";
+    EXPECT_GE(mostCars, 5u) << "traffic and task vehicles";
+    EXPECT_TRUE(rained);
+    EXPECT_GT(level.getActionsHistory().size(), 20u);
+    // ...and went: the nodes come and go with the buildings and their work
+    // (some templates are larger than others), they do not pile up.
+    EXPECT_LE(peakSecondHalf, 2 * peakFirstHalf) << "nodes at the start " << start;
+    EXPECT_LT(peakSecondHalf, 1500u);
 }
