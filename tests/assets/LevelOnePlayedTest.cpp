@@ -1,14 +1,15 @@
 // Level 1 of the default content played to its end without a screen: the
 // level's scene, its configuration, paths and the common buildings and
 // templates as the game reads them, the real game tasks, a seeded random
-// generator, and the level's timer manager stepped in 20 ms as the device
-// steps it, a frame drawn on a stand-in driver every 200 ms. A small script plays as a player would: it builds campings on
+// generator, on the engine's device with its Null drivers, the level's
+// timer manager stepped in 20 ms by the device's update events, a frame
+// drawn every 200 ms. A small script plays as a player would: it builds campings on
 // the player's empty lots, upgrades them, adds a fountain for the rating,
 // orders materials and workers when they run short and mends what the
 // random requests break, until every goal is met and the level posts its
 // completion.
 
-#include "tests/assets/ContentOnDisk.h"
+#include "tests/assets/ContentFolder.h"
 
 #include "game/app/GameClasses.h"
 #include "game/level/GGameLevelScene.h"
@@ -19,20 +20,26 @@
 #include "game/simulation/GLevelGoals.h"
 #include "game/simulation/GLevelPaths.h"
 
+#include "engine/core/DeviceEvents.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/NodeFactory.h"
 #include "engine/core/ProfileStore.h"
 #include "engine/core/RandomGenerator.h"
 #include "engine/core/TimerManager.h"
+#include "engine/core/VirtualFileSystem.h"
+#include "engine/device/EngineDevice.h"
+#include "engine/resources/ContentManager.h"
 #include "engine/scene/EngineClasses.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 
 #include "support/GameDataFiles.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <iterator>
 
 using namespace engine;
@@ -83,20 +90,31 @@ RefPtr<T> loadContent(const char* name)
 }
 
 // The level scene entered on its own manager, as the gameplay screen sets
-// it up.
+// it up, on the engine's device with its Null drivers: the device's file
+// system over the content folder, a content manager it makes, a timer
+// manager of its own for the level's manager (the level ticks on it), and
+// the scenes' timers run by the device's update events. The Null driver
+// makes no textures: the pictures are left out, each logged as missing.
 struct PlayedLevel {
     // extraGoals: more objectives for the level's configuration; bought:
     // the upgrades of a player far in the game (none: a first player's).
-    explicit PlayedLevel(u32 seed, const std::string& extraGoals = "", const char* bought = "") : content(&levelFactory()), manager(new LevelManager), timers(new TimerManager)
+    explicit PlayedLevel(u32 seed, const std::string& extraGoals = "", const char* bought = "")
+        : device(getDevice()), manager(new LevelManager)
     {
+        levelFactory();
         EngineServices::getInstance()->getRandomGenerator()->seed(seed);
-        content.loadAllAtlases();
+        EXPECT_TRUE(device->getFileSystem()->addFileArchive(fromUtf8(contentFolder().data(), contentFolder().size()),
+                                                            nullptr));
+        content.reset(device->createContentManager());
+        timers.reset(device->createTimerManager());
+        device->addEventReceiver(timers.get(), 2);
+        manager->setHost(device);
         manager->setTimerManager(timers.get());
-        RefPtr<BaseNode> collection(content.content->getSceneNode(L"levels/common/TemplateCollection.vscn"));
+        RefPtr<BaseNode> collection(content->getSceneNode(L"levels/common/TemplateCollection.vscn"));
         EXPECT_TRUE(collection && collection->isKindOf(ENT_TEMPLATE_COLLECTION_NODE));
         if (collection && collection->isKindOf(ENT_TEMPLATE_COLLECTION_NODE))
             manager->setTemplateCollection(static_cast<TemplateCollectionNode*>(collection.get()));
-        scene.reset(content.content->getSceneNode(L"levels/level1/Level.vscn"));
+        scene.reset(content->getSceneNode(L"levels/level1/Level.vscn"));
         level = nodeCast<GGameLevelScene>(scene.get());
         if (!level)
             return;
@@ -113,7 +131,8 @@ struct PlayedLevel {
         level->setLevelConfiguration(configuration.get());
         RefPtr<GLevelUpgradeState> upgrades(new GLevelUpgradeState);
         if (*bought) {
-            RefPtr<GUpgradesConfiguration> shop = loadContent<GUpgradesConfiguration>("levels/common/UpgradesConfiguration.xml");
+            RefPtr<GUpgradesConfiguration> shop =
+                loadContent<GUpgradesConfiguration>("levels/common/UpgradesConfiguration.xml");
             RefPtr<Parameters> player(new Parameters(nullptr));
             player->setString("BoughtUpgrades", bought);
             player->setInt("MaxUnlockedLevelIndex", 20);
@@ -130,23 +149,34 @@ struct PlayedLevel {
         manager->update(0);
         manager->setTemplateCollection(nullptr);
         manager->setTimerManager(nullptr);
+        device->removeEventReceiver(timers.get());
+        scene.reset();
+        manager.reset();
+        timers.reset();
+        content->clearCache();
+        content.reset();
+        device->drop();
     }
 
-    // One 20 ms step of the device: the level's timer manager, then the
-    // scenes' own timers and the posted events; a frame drawn every tenth
-    // step (cars start driving once they are drawn).
+    // One 20 ms step of the device: its update event (the level's timer
+    // manager and the scenes' own timers), the posted events, and a frame
+    // drawn on the Null driver every tenth step (cars start driving once
+    // they are drawn).
     void step()
     {
-        timers->update(20);
+        RefPtr<CEvent> update(new CEventSystemFlowUpdate(20));
+        device->dispatchEvent(EEP_SELF_THEN_DOWN, update.get());
         manager->update(20);
         if (++steps % 10 == 0)
-            manager->draw(content.driver.get(), nullptr);
+            manager->draw(device->getVideoDriver(), nullptr);
     }
 
     const GBuildingDescription* kind(const char* name) const { return catalogue->findBuilding(NameId(name)); }
 
-    ContentOnDisk content;
+    LogCapture log;
+    EngineDevice* device;
     RefPtr<LevelManager> manager;
+    RefPtr<CContentManager> content;
     RefPtr<TimerManager> timers;
     RefPtr<BaseNode> scene;
     GGameLevelScene* level = nullptr;
@@ -155,6 +185,17 @@ struct PlayedLevel {
     RefPtr<GLevelPaths> paths;
     u32 steps = 0;
 };
+
+// Every error the run logged is a picture or a texture (of the fonts) that
+// the Null driver cannot make.
+void expectOnlyMissingPictures(const std::string& log)
+{
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.compare(0, 4, "ERR:") == 0)
+            EXPECT_TRUE(line.find("(\"atex\")") != std::string::npos || line.find("(\"itex\")") != std::string::npos)
+                << line;
+}
 
 bool isCamping(const GBuildingNode* b)
 {
@@ -249,6 +290,7 @@ TEST(LevelOnePlayed, AScriptedPlayerMeetsEveryGoalAndTheLevelPostsItsCompletion)
         played.step();
     EXPECT_EQ(level.getPlayTime(), endedAt);
     EXPECT_EQ(played.manager->completions, 1);
+    expectOnlyMissingPictures(played.log.text());
 }
 
 namespace {
@@ -382,4 +424,5 @@ TEST(LevelOnePlayed, TenBusyMinutesLetEveryEffectComeAndGoWithinBoundedNodes)
     // (some templates are larger than others), they do not pile up.
     EXPECT_LE(peakSecondHalf, 2 * peakFirstHalf) << "nodes at the start " << start;
     EXPECT_LT(peakSecondHalf, 1500u);
+    expectOnlyMissingPictures(played.log.text());
 }
