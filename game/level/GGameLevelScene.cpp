@@ -126,7 +126,14 @@ GGameLevelScene::~GGameLevelScene()
     for (u32 i = 0; i < places.size(); ++i)
         if (places[i]->getLevel() == this)
             places[i]->setLevel(nullptr);
+    // The cars hold the traffic; it must not reach the level once it is gone.
+    for (u32 i = 0; i < movingCars.size(); ++i)
+        if (movingCars[i]->getCarSpawner() == traffic.get())
+            movingCars[i]->setCarSpawner(nullptr, false);
     movingCars.clear();
+    if (traffic)
+        traffic->detach();
+    traffic.reset();
     if (soundManager)
         soundManager->stopGroup(2);
 }
@@ -296,7 +303,21 @@ void GGameLevelScene::setLevelUpgradeState(GLevelUpgradeState* upgrades)
     recalculate();
 }
 
-void GGameLevelScene::setLevelPaths(GLevelPaths* paths) { levelPaths = RefPtr<GLevelPaths>::share(paths); }
+void GGameLevelScene::setLevelPaths(GLevelPaths* paths)
+{
+    levelPaths = RefPtr<GLevelPaths>::share(paths);
+    // New roads: the task vehicles move over to the new traffic.
+    if (traffic)
+        traffic->detach();
+    traffic = RefPtr<GNeutralCarSpawner>(new GNeutralCarSpawner(this, cargoLayer, paths));
+    for (u32 i = 0; i < movingCars.size(); ++i)
+        movingCars[i]->setCarSpawner(traffic.get(), true);
+}
+
+bool GGameLevelScene::isPlaceWorking(u32 index) const
+{
+    return index < places.size() && places[index]->isWorking();
+}
 
 bool GGameLevelScene::onActivated(CEventSceneSwitchStarted* event)
 {
@@ -364,6 +385,12 @@ f32 GGameLevelScene::checkedFactor(f32 value, const char* key, bool& logged)
 
 bool GGameLevelScene::update(u32 elapsedMs)
 {
+    RefPtr<GGameLevelScene> keep = RefPtr<GGameLevelScene>::share(this);
+    // The cars drive on through a pause and after the end.
+    if (traffic) {
+        RefPtr<GNeutralCarSpawner> driving = traffic;
+        driving->update(elapsedMs);
+    }
     if (!configuration)
         return true;
     if (paused || (completed && completionHint.empty()))
@@ -371,7 +398,6 @@ bool GGameLevelScene::update(u32 elapsedMs)
     const f32 dt = static_cast<f32>(elapsedMs);
     playTime += dt;
     timeOfDay += dt * 0.001f;
-    RefPtr<GGameLevelScene> keep = RefPtr<GGameLevelScene>::share(this);
 
     for (u32 i = 0; i < tasks.size();) {
         RefPtr<ILevelTask> task = tasks[i];
@@ -1474,14 +1500,19 @@ RandomGenerator* GGameLevelScene::getRandomGenerator() const { return random(); 
 
 void GGameLevelScene::addMovingCar(GPathMovableNode* vehicle)
 {
-    if (vehicle && movingCars.linear_search(RefPtr<GPathMovableNode>::share(vehicle)) < 0)
-        movingCars.push_back(RefPtr<GPathMovableNode>::share(vehicle));
+    if (!vehicle || movingCars.linear_search(RefPtr<GPathMovableNode>::share(vehicle)) >= 0)
+        return;
+    movingCars.push_back(RefPtr<GPathMovableNode>::share(vehicle));
+    if (traffic)
+        vehicle->setCarSpawner(traffic.get(), true);
 }
 
 void GGameLevelScene::removeMovingCar(GPathMovableNode* vehicle)
 {
     for (u32 i = 0; i < movingCars.size(); ++i)
         if (movingCars[i].get() == vehicle) {
+            if (traffic && vehicle->getCarSpawner() == traffic.get())
+                vehicle->setCarSpawner(nullptr, false);
             movingCars.erase(i);
             return;
         }

@@ -9,7 +9,9 @@
 // factory); for a resumed level it then reads the saved <GameProgress>.
 // The level ticks every 20 ms on its scene manager's timer manager from the
 // moment it is the entered scene until it is left; a pause stops
-// everything but the traffic, a completed level stops for good.
+// everything but the traffic, a completed level stops for good (but for
+// the traffic too). The traffic is made from the paths' "NeutralCar" roads
+// when the paths are set, and the task vehicles register with it.
 //
 // Actions check their own rules whatever the panels enabled: a refused
 // action returns false and changes nothing (a refused low-ball offer ends
@@ -24,6 +26,7 @@
 #include "game/level/GBuildingNode.h"
 #include "game/level/IBuildingLevel.h"
 #include "game/level/GLevelGameTasks.h"
+#include "game/level/GNeutralCarSpawner.h"
 #include "game/level/IGameTaskLevel.h"
 #include "game/level/ILevelTasks.h"
 #include "game/nodes/GAmbientPathMovers.h"
@@ -54,7 +57,8 @@ class GGameLevelScene : public NodeClass<GGameLevelScene, SceneNode>,
                         public IBuildingLevel,
                         public IGameLevel,
                         public IGameTaskLevel,
-                        public ILevelPathsOwner {
+                        public ILevelPathsOwner,
+                        public ITrafficLevel {
 public:
     static constexpr u32 TYPE_ID = GCI_GAME_LEVEL_SCENE;
     static constexpr char CLASS_NAME[] = "GGameLevelScene";
@@ -215,6 +219,12 @@ public:
     // ---- ILevelPathsOwner ----------------------------------------------------------------------
     GLevelPaths* getLevelPaths() const override { return levelPaths.get(); }
 
+    // ---- ITrafficLevel (getPlaceCount above) ----------------------------------------------------
+    bool isPlaceWorking(u32 index) const override;
+    void playSoundCue(NameId cue) override { playCue(cue); }
+    // The background traffic, or null before the paths are set.
+    GNeutralCarSpawner* getTraffic() const { return traffic.get(); }
+
 private:
     // The rule values the tick and the recomputation divide or multiply by,
     // with a value that would stop the level replaced (logged once each).
@@ -255,6 +265,7 @@ private:
     RefPtr<GBuildingsConfiguration> catalogue;
     RefPtr<GLevelUpgradeState> upgradeState;
     RefPtr<GLevelPaths> levelPaths;
+    RefPtr<GNeutralCarSpawner> traffic;
     s32 placesArea[4] = {0, 0, 1024, 768};
     GBuildingNode* selectedBuilding = nullptr;
     GBuildingNode* previousSelection = nullptr;

@@ -17,6 +17,8 @@
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
 
+#include "tests/game/nodes/CarTestSupport.h"
+
 #include "support/GameDataFiles.h"
 #include "support/LogCapture.h"
 
@@ -970,4 +972,59 @@ TEST(GGameLevelScene, TwoTasksEndingInOneTickBothLeaveTheList)
         EXPECT_FALSE(stage.place(i)->getTask()) << "no place keeps a finished task";
     EXPECT_EQ(stage.level->getFreeWorkers(), 5);
     EXPECT_EQ(stage.level->getActionsHistory().size(), 3u);
+}
+
+TEST(GGameLevelScene, ItsTrafficDrivesThroughAPauseAndTakesTheTaskBuses)
+{
+    Stage stage({"Camping1"});
+    GGameLevelScene& level = *stage.level;
+    RefPtr<TemplateCollectionNode> templates(new TemplateCollectionNode(ContentId(), nullptr, nullptr));
+    RefPtr<GCarNode> model(new GCarNode(ContentId(), nullptr, nullptr));
+    model->setName(NameId("Car1"));
+    model->setVisible(false);
+    cartest::addCarParts(model.get());
+    templates->addChild(model.get());
+    model->onLoaded();
+    templates->onLoaded();
+    stage.manager->setTemplateCollection(templates.get());
+    BaseNode* cargos = level.getCargoLayer();
+    ASSERT_TRUE(cargos);
+
+    RefPtr<GPathMovableNode> bus(new GPathMovableNode(ContentId(), nullptr, nullptr));
+    level.addMovingCar(bus.get());
+    EXPECT_EQ(bus->getCarSpawner(), nullptr) << "no traffic before the paths";
+    RefPtr<GLevelPaths> paths = cartest::levelPaths(
+        "<Path ID=\"NeutralCar\" Time=\"100,100\" Cars=\"Car1\"><p p=\"0;0\"/><p p=\"20000;0\"/></Path>"
+        "<Path ID=\"Bus\"><p p=\"0;0\"/><p p=\"100;0\"/></Path>");
+    level.setLevelPaths(paths.get());
+    GNeutralCarSpawner* traffic = level.getTraffic();
+    ASSERT_TRUE(traffic);
+    EXPECT_EQ(traffic->getRoadCount(), 1u) << "only the NeutralCar roads";
+    ASSERT_EQ(traffic->getVehicleCount(), 1u) << "the bus moves over to the new traffic";
+    EXPECT_TRUE(traffic->getVehicle(0).taskVehicle);
+
+    level.setPaused(true);
+    stage.run(1000);
+    EXPECT_EQ(level.getPlayTime(), 0.f);
+    EXPECT_GE(cargos->getChildCount(), 9u) << "a car every 100 ms while paused";
+    for (u32 i = 0; i < cargos->getChildCount(); ++i) {
+        GCarNode* car = nodeCast<GCarNode>(cargos->getChildren()[i]);
+        ASSERT_TRUE(car);
+        EXPECT_EQ(car->getSpawner(), traffic);
+    }
+
+    level.removeMovingCar(bus.get());
+    EXPECT_EQ(traffic->getVehicleCount(), 0u);
+    EXPECT_EQ(bus->getCarSpawner(), nullptr);
+    level.addMovingCar(bus.get());
+    EXPECT_EQ(traffic->getVehicleCount(), 1u);
+
+    // The level goes with the bus still registered: the bus lets the
+    // traffic go, and the traffic no longer reaches the level.
+    RefPtr<ICarSpawner> held = RefPtr<ICarSpawner>::share(traffic);
+    stage.sink->removeAllChildren();
+    EXPECT_EQ(bus->getCarSpawner(), nullptr);
+    EXPECT_EQ(traffic->getVehicleCount(), 0u);
+    traffic->update(20);
+    stage.manager->setTemplateCollection(nullptr);
 }
