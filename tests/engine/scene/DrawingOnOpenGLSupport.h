@@ -143,7 +143,7 @@ inline engine::u32 referencePixelsUnlike(const std::string& folder, const std::s
     using namespace engine;
     const std::string path = std::string(ENGINE_TEST_DATA_DIR) + "/" + folder + "/" + name + ".png";
     RefPtr<CImage> reference;
-    if (RefPtr<ReadFile> file{openReadFile(core::stringw(path.c_str()))})
+    if (RefPtr<engine::ReadFile> file{openReadFile(core::stringw(path.c_str()))})
         reference.reset(getImageLoaderRegistry()->loadImage(file.get(), ContentId()));
     if (!reference)
         return 0;
