@@ -63,13 +63,43 @@ bool isStateEvent(CEvent* event, u32 type, BaseNode*& node, NameId& state)
     return node != nullptr;
 }
 
+// The one bus of a task at the end of a drive: there (stage 1 to 2), back
+// (stage 5 to 6).
+void followBus(CEvent* event, const GPathMovableNode* bus, s32& stage)
+{
+    BaseNode* node = nullptr;
+    NameId state;
+    if (!isStateEvent(event, EET_NODE_STATE_FINISHED, node, state) || node != bus)
+        return;
+    if (state == LevelContent::MovingTo && stage <= 1)
+        stage = 2;
+    else if (state == LevelContent::MovingFrom && stage == 5)
+        stage = 6;
+}
+
+// The start of a saved record of paid work: "materials;workers;".
+core::stringw savedPayment(f32 materials, s32 workers)
+{
+    core::stringw out = formatFloat(materials);
+    out += L";";
+    out += formatInt(workers);
+    out += L";";
+    return out;
+}
+
+// Its first two numbers, missing ones and those below 0 read as 0.
+void readPayment(const core::array<s32>& numbers, f32& materials, s32& workers)
+{
+    materials = numbers.size() > 0 ? core::max_(static_cast<f32>(numbers[0]), 0.f) : 0.f;
+    workers = numbers.size() > 1 ? core::max_(numbers[1], 0) : 0;
+}
+
 } // namespace
 
-// ---- Serve (clean, repair) -------------------------------------------------------------
+// ---- Work on a standing building ----------------------------------------------------------
 
-GGameTaskServe::GGameTaskServe(const GGameTaskContext& taskContext, GBuildingNode* taskBuilding, f32 paidMaterials,
-                               s32 taskWorkers)
-    : context(taskContext), building(taskBuilding), materials(paidMaterials), workers(taskWorkers)
+GBuildingWorkTask::GBuildingWorkTask(const GGameTaskContext& taskContext, GBuildingNode* taskBuilding)
+    : context(taskContext), building(taskBuilding)
 {
     if (building && building->getDescription())
         description = RefPtr<GBuildingDescription>::share(
@@ -77,6 +107,22 @@ GGameTaskServe::GGameTaskServe(const GGameTaskContext& taskContext, GBuildingNod
     if (context.route)
         context.route->grab();
     listen(this, context.cargosNode, building);
+}
+
+GBuildingWorkTask::~GBuildingWorkTask()
+{
+    stopListening(this, context.cargosNode, building);
+    releaseNode(progressBar);
+    if (context.route)
+        context.route->drop();
+}
+
+// ---- Serve (clean, repair) -------------------------------------------------------------
+
+GGameTaskServe::GGameTaskServe(const GGameTaskContext& taskContext, GBuildingNode* taskBuilding, f32 paidMaterials,
+                               s32 taskWorkers)
+    : GBuildingWorkTask(taskContext, taskBuilding), materials(paidMaterials), workers(taskWorkers)
+{
     bus = startOneBus(context);
     if (bus) {
         stage = 1;
@@ -91,11 +137,9 @@ GGameTaskServe::GGameTaskServe(const GGameTaskContext& taskContext, GBuildingNod
 
 GGameTaskServe::~GGameTaskServe()
 {
+    // Deaf to the building's and the cargos' events before the vehicles go.
     stopListening(this, context.cargosNode, building);
     releaseBus(context.level, bus);
-    releaseNode(progressBar);
-    if (context.route)
-        context.route->drop();
 }
 
 f32 GGameTaskServe::getProgress() const
@@ -186,23 +230,13 @@ void GGameTaskServe::onCancelled()
 
 bool GGameTaskServe::onEvent(CEvent* event)
 {
-    BaseNode* node = nullptr;
-    NameId state;
-    if (isStateEvent(event, EET_NODE_STATE_FINISHED, node, state) && node == bus) {
-        if (state == LevelContent::MovingTo && stage <= 1)
-            stage = 2;
-        else if (state == LevelContent::MovingFrom && stage == 5)
-            stage = 6;
-    }
+    followBus(event, bus, stage);
     return false;
 }
 
 core::stringw GGameTaskServe::saveToString() const
 {
-    core::stringw out = formatFloat(materials);
-    out += L";";
-    out += formatInt(workers);
-    out += L";";
+    core::stringw out = savedPayment(materials, workers);
     out += formatFloat(elapsed);
     return out;
 }
@@ -210,8 +244,7 @@ core::stringw GGameTaskServe::saveToString() const
 void GGameTaskServe::loadFromString(const core::stringw& saved)
 {
     const core::array<s32> numbers = readTaskNumbers(saved);
-    materials = numbers.size() > 0 ? core::max_(static_cast<f32>(numbers[0]), 0.f) : 0.f;
-    workers = numbers.size() > 1 ? core::max_(numbers[1], 0) : 0;
+    readPayment(numbers, materials, workers);
     elapsed = numbers.size() > 2 ? core::max_(static_cast<f32>(numbers[2]), 0.f) : 0.f;
     stage = 2;
     releaseBus(context.level, bus);
@@ -263,14 +296,8 @@ void GGameTaskRepair::onCancelled()
 // ---- Destroy ------------------------------------------------------------------------------
 
 GGameTaskDestroy::GGameTaskDestroy(const GGameTaskContext& taskContext, GBuildingNode* taskBuilding)
-    : context(taskContext), building(taskBuilding)
+    : GBuildingWorkTask(taskContext, taskBuilding)
 {
-    if (building && building->getDescription())
-        description = RefPtr<GBuildingDescription>::share(
-            const_cast<GBuildingDescription*>(building->getDescription()));
-    if (context.route)
-        context.route->grab();
-    listen(this, context.cargosNode, building);
     if (description)
         workers = description->getDestroyWorkersCost(context.level ? context.level->getLevelConfiguration() : nullptr);
     bus = startOneBus(context);
@@ -290,11 +317,9 @@ GGameTaskDestroy::GGameTaskDestroy(const GGameTaskContext& taskContext, GBuildin
 
 GGameTaskDestroy::~GGameTaskDestroy()
 {
+    // Deaf to the building's and the cargos' events before the vehicles go.
     stopListening(this, context.cargosNode, building);
     releaseBus(context.level, bus);
-    releaseNode(progressBar);
-    if (context.route)
-        context.route->drop();
 }
 
 f32 GGameTaskDestroy::getProgress() const
@@ -382,14 +407,7 @@ void GGameTaskDestroy::cancel()
 
 bool GGameTaskDestroy::onEvent(CEvent* event)
 {
-    BaseNode* node = nullptr;
-    NameId state;
-    if (isStateEvent(event, EET_NODE_STATE_FINISHED, node, state) && node == bus) {
-        if (state == LevelContent::MovingTo && stage <= 1)
-            stage = 2;
-        else if (state == LevelContent::MovingFrom && stage == 5)
-            stage = 6;
-    }
+    followBus(event, bus, stage);
     return false;
 }
 
@@ -422,14 +440,8 @@ void GGameTaskDestroy::loadFromString(const core::stringw& saved)
 
 GGameTaskRestore::GGameTaskRestore(const GGameTaskContext& taskContext, GBuildingNode* taskBuilding,
                                    f32 paidMaterials, s32 taskWorkers)
-    : context(taskContext), building(taskBuilding), materials(paidMaterials), workers(taskWorkers)
+    : GBuildingWorkTask(taskContext, taskBuilding), materials(paidMaterials), workers(taskWorkers)
 {
-    if (building && building->getDescription())
-        description = RefPtr<GBuildingDescription>::share(
-            const_cast<GBuildingDescription*>(building->getDescription()));
-    if (context.route)
-        context.route->grab();
-    listen(this, context.cargosNode, building);
     stage = 1;
     startBuses(context, vehicles, workers, true);
     if (vehicles.buses.empty()) {
@@ -446,11 +458,9 @@ GGameTaskRestore::GGameTaskRestore(const GGameTaskContext& taskContext, GBuildin
 
 GGameTaskRestore::~GGameTaskRestore()
 {
+    // Deaf to the building's and the cargos' events before the vehicles go.
     stopListening(this, context.cargosNode, building);
     releaseBuses(context.level, vehicles);
-    releaseNode(progressBar);
-    if (context.route)
-        context.route->drop();
 }
 
 void GGameTaskRestore::stretchAnimations(bool jump)
@@ -563,10 +573,7 @@ bool GGameTaskRestore::onEvent(CEvent* event)
 
 core::stringw GGameTaskRestore::saveToString() const
 {
-    core::stringw out = formatFloat(materials);
-    out += L";";
-    out += formatInt(workers);
-    out += L";";
+    core::stringw out = savedPayment(materials, workers);
     out += formatInt(elapsed);
     return out;
 }
@@ -574,8 +581,7 @@ core::stringw GGameTaskRestore::saveToString() const
 void GGameTaskRestore::loadFromString(const core::stringw& saved)
 {
     const core::array<s32> numbers = readTaskNumbers(saved);
-    materials = numbers.size() > 0 ? core::max_(static_cast<f32>(numbers[0]), 0.f) : 0.f;
-    workers = numbers.size() > 1 ? core::max_(numbers[1], 0) : 0;
+    readPayment(numbers, materials, workers);
     s32 savedElapsed = numbers.size() > 2 ? core::max_(numbers[2], 0) : 0;
     if (static_cast<f32>(savedElapsed) > buildTime) {
         logError(core::stringc("Game task: a saved restore has run longer than its BuildTime; cut to it"));
