@@ -77,6 +77,40 @@ void followBus(CEvent* event, const GPathMovableNode* bus, s32& stage)
         stage = 6;
 }
 
+// Moves the one bus of a task on its path, held while it moves.
+void moveBus(GPathMovableNode* bus, u32 elapsedMs)
+{
+    if (!bus)
+        return;
+    RefPtr<GPathMovableNode> held = RefPtr<GPathMovableNode>::share(bus);
+    bus->moveAlongPath(elapsedMs);
+}
+
+// The stages of a one-bus task after its start: 3 goes to 4; 4 sends the
+// bus back (5) or, without one, goes to 6; at 6 the bus goes. Other
+// stages stay.
+void followBusStages(IGameTaskLevel* level, GPathMovableNode*& bus, s32& stage)
+{
+    switch (stage) {
+    case 3:
+        stage = 4;
+        break;
+    case 4:
+        if (bus) {
+            stage = 5;
+            bus->playStateAnimator(LevelContent::MovingFrom);
+        } else {
+            stage = 6;
+        }
+        break;
+    case 6:
+        releaseBus(level, bus);
+        break;
+    default:
+        break;
+    }
+}
+
 // The start of a saved record of paid work: "materials;workers;".
 core::stringw savedPayment(f32 materials, s32 workers)
 {
@@ -152,10 +186,7 @@ f32 GGameTaskServe::getProgress() const
 bool GGameTaskServe::update(u32 elapsedMs)
 {
     RefPtr<GGameTaskServe> self = RefPtr<GGameTaskServe>::share(this);
-    if (bus) {
-        RefPtr<GPathMovableNode> held = RefPtr<GPathMovableNode>::share(bus);
-        bus->moveAlongPath(elapsedMs);
-    }
+    moveBus(bus, elapsedMs);
     switch (stage) {
     case 2:
         stage = 3;
@@ -163,21 +194,8 @@ bool GGameTaskServe::update(u32 elapsedMs)
             building->showWorkersCount(workers);
         onStarted();
         break;
-    case 3:
-        stage = 4;
-        break;
-    case 4:
-        if (bus) {
-            stage = 5;
-            bus->playStateAnimator(LevelContent::MovingFrom);
-        } else {
-            stage = 6;
-        }
-        break;
-    case 6:
-        releaseBus(context.level, bus);
-        break;
     default:
+        followBusStages(context.level, bus, stage);
         break;
     }
     if (stage >= 2 && stage <= 6) {
@@ -332,10 +350,7 @@ f32 GGameTaskDestroy::getProgress() const
 bool GGameTaskDestroy::update(u32 elapsedMs)
 {
     RefPtr<GGameTaskDestroy> self = RefPtr<GGameTaskDestroy>::share(this);
-    if (bus) {
-        RefPtr<GPathMovableNode> held = RefPtr<GPathMovableNode>::share(bus);
-        bus->moveAlongPath(elapsedMs);
-    }
+    moveBus(bus, elapsedMs);
     const s32 setting = context.level ? context.level->getSettingIndex() : 0;
     switch (stage) {
     case 2:
@@ -349,21 +364,8 @@ bool GGameTaskDestroy::update(u32 elapsedMs)
                 building->playStateSound();
         }
         break;
-    case 3:
-        stage = 4;
-        break;
-    case 4:
-        if (bus) {
-            stage = 5;
-            bus->playStateAnimator(LevelContent::MovingFrom);
-        } else {
-            stage = 6;
-        }
-        break;
-    case 6:
-        releaseBus(context.level, bus);
-        break;
     default:
+        followBusStages(context.level, bus, stage);
         break;
     }
     if (stage >= 2 && stage <= 6) {
