@@ -63,13 +63,77 @@ bool isStateEvent(CEvent* event, u32 type, BaseNode*& node, NameId& state)
     return node != nullptr;
 }
 
+// The one bus of a task at the end of a drive: there (stage 1 to 2), back
+// (stage 5 to 6).
+void followBus(CEvent* event, const GPathMovableNode* bus, s32& stage)
+{
+    BaseNode* node = nullptr;
+    NameId state;
+    if (!isStateEvent(event, EET_NODE_STATE_FINISHED, node, state) || node != bus)
+        return;
+    if (state == LevelContent::MovingTo && stage <= 1)
+        stage = 2;
+    else if (state == LevelContent::MovingFrom && stage == 5)
+        stage = 6;
+}
+
+// Moves the one bus of a task on its path, held while it moves.
+void moveBus(GPathMovableNode* bus, u32 elapsedMs)
+{
+    if (!bus)
+        return;
+    RefPtr<GPathMovableNode> held = RefPtr<GPathMovableNode>::share(bus);
+    bus->moveAlongPath(elapsedMs);
+}
+
+// The stages of a one-bus task after its start: 3 goes to 4; 4 sends the
+// bus back (5) or, without one, goes to 6; at 6 the bus goes. Other
+// stages stay.
+void followBusStages(IGameTaskLevel* level, GPathMovableNode*& bus, s32& stage)
+{
+    switch (stage) {
+    case 3:
+        stage = 4;
+        break;
+    case 4:
+        if (bus) {
+            stage = 5;
+            bus->playStateAnimator(LevelContent::MovingFrom);
+        } else {
+            stage = 6;
+        }
+        break;
+    case 6:
+        releaseBus(level, bus);
+        break;
+    default:
+        break;
+    }
+}
+
+// The start of a saved record of paid work: "materials;workers;".
+core::stringw savedPayment(f32 materials, s32 workers)
+{
+    core::stringw out = formatFloat(materials);
+    out += L";";
+    out += formatInt(workers);
+    out += L";";
+    return out;
+}
+
+// Its first two numbers, missing ones and those below 0 read as 0.
+void readPayment(const core::array<s32>& numbers, f32& materials, s32& workers)
+{
+    materials = numbers.size() > 0 ? core::max_(static_cast<f32>(numbers[0]), 0.f) : 0.f;
+    workers = numbers.size() > 1 ? core::max_(numbers[1], 0) : 0;
+}
+
 } // namespace
 
-// ---- Serve (clean, repair) -------------------------------------------------------------
+// ---- Work on a standing building ----------------------------------------------------------
 
-GGameTaskServe::GGameTaskServe(const GGameTaskContext& taskContext, GBuildingNode* taskBuilding, f32 paidMaterials,
-                               s32 taskWorkers)
-    : context(taskContext), building(taskBuilding), materials(paidMaterials), workers(taskWorkers)
+GBuildingWorkTask::GBuildingWorkTask(const GGameTaskContext& taskContext, GBuildingNode* taskBuilding)
+    : context(taskContext), building(taskBuilding)
 {
     if (building && building->getDescription())
         description = RefPtr<GBuildingDescription>::share(
@@ -77,6 +141,22 @@ GGameTaskServe::GGameTaskServe(const GGameTaskContext& taskContext, GBuildingNod
     if (context.route)
         context.route->grab();
     listen(this, context.cargosNode, building);
+}
+
+GBuildingWorkTask::~GBuildingWorkTask()
+{
+    stopListening(this, context.cargosNode, building);
+    releaseNode(progressBar);
+    if (context.route)
+        context.route->drop();
+}
+
+// ---- Serve (clean, repair) -------------------------------------------------------------
+
+GGameTaskServe::GGameTaskServe(const GGameTaskContext& taskContext, GBuildingNode* taskBuilding, f32 paidMaterials,
+                               s32 taskWorkers)
+    : GBuildingWorkTask(taskContext, taskBuilding), materials(paidMaterials), workers(taskWorkers)
+{
     bus = startOneBus(context);
     if (bus) {
         stage = 1;
@@ -91,11 +171,9 @@ GGameTaskServe::GGameTaskServe(const GGameTaskContext& taskContext, GBuildingNod
 
 GGameTaskServe::~GGameTaskServe()
 {
+    // Deaf to the building's and the cargos' events before the vehicles go.
     stopListening(this, context.cargosNode, building);
     releaseBus(context.level, bus);
-    releaseNode(progressBar);
-    if (context.route)
-        context.route->drop();
 }
 
 f32 GGameTaskServe::getProgress() const
@@ -108,10 +186,7 @@ f32 GGameTaskServe::getProgress() const
 bool GGameTaskServe::update(u32 elapsedMs)
 {
     RefPtr<GGameTaskServe> self = RefPtr<GGameTaskServe>::share(this);
-    if (bus) {
-        RefPtr<GPathMovableNode> held = RefPtr<GPathMovableNode>::share(bus);
-        bus->moveAlongPath(elapsedMs);
-    }
+    moveBus(bus, elapsedMs);
     switch (stage) {
     case 2:
         stage = 3;
@@ -119,21 +194,8 @@ bool GGameTaskServe::update(u32 elapsedMs)
             building->showWorkersCount(workers);
         onStarted();
         break;
-    case 3:
-        stage = 4;
-        break;
-    case 4:
-        if (bus) {
-            stage = 5;
-            bus->playStateAnimator(LevelContent::MovingFrom);
-        } else {
-            stage = 6;
-        }
-        break;
-    case 6:
-        releaseBus(context.level, bus);
-        break;
     default:
+        followBusStages(context.level, bus, stage);
         break;
     }
     if (stage >= 2 && stage <= 6) {
@@ -186,23 +248,13 @@ void GGameTaskServe::onCancelled()
 
 bool GGameTaskServe::onEvent(CEvent* event)
 {
-    BaseNode* node = nullptr;
-    NameId state;
-    if (isStateEvent(event, EET_NODE_STATE_FINISHED, node, state) && node == bus) {
-        if (state == LevelContent::MovingTo && stage <= 1)
-            stage = 2;
-        else if (state == LevelContent::MovingFrom && stage == 5)
-            stage = 6;
-    }
+    followBus(event, bus, stage);
     return false;
 }
 
 core::stringw GGameTaskServe::saveToString() const
 {
-    core::stringw out = formatFloat(materials);
-    out += L";";
-    out += formatInt(workers);
-    out += L";";
+    core::stringw out = savedPayment(materials, workers);
     out += formatFloat(elapsed);
     return out;
 }
@@ -210,8 +262,7 @@ core::stringw GGameTaskServe::saveToString() const
 void GGameTaskServe::loadFromString(const core::stringw& saved)
 {
     const core::array<s32> numbers = readTaskNumbers(saved);
-    materials = numbers.size() > 0 ? core::max_(static_cast<f32>(numbers[0]), 0.f) : 0.f;
-    workers = numbers.size() > 1 ? core::max_(numbers[1], 0) : 0;
+    readPayment(numbers, materials, workers);
     elapsed = numbers.size() > 2 ? core::max_(static_cast<f32>(numbers[2]), 0.f) : 0.f;
     stage = 2;
     releaseBus(context.level, bus);
@@ -263,14 +314,8 @@ void GGameTaskRepair::onCancelled()
 // ---- Destroy ------------------------------------------------------------------------------
 
 GGameTaskDestroy::GGameTaskDestroy(const GGameTaskContext& taskContext, GBuildingNode* taskBuilding)
-    : context(taskContext), building(taskBuilding)
+    : GBuildingWorkTask(taskContext, taskBuilding)
 {
-    if (building && building->getDescription())
-        description = RefPtr<GBuildingDescription>::share(
-            const_cast<GBuildingDescription*>(building->getDescription()));
-    if (context.route)
-        context.route->grab();
-    listen(this, context.cargosNode, building);
     if (description)
         workers = description->getDestroyWorkersCost(context.level ? context.level->getLevelConfiguration() : nullptr);
     bus = startOneBus(context);
@@ -290,11 +335,9 @@ GGameTaskDestroy::GGameTaskDestroy(const GGameTaskContext& taskContext, GBuildin
 
 GGameTaskDestroy::~GGameTaskDestroy()
 {
+    // Deaf to the building's and the cargos' events before the vehicles go.
     stopListening(this, context.cargosNode, building);
     releaseBus(context.level, bus);
-    releaseNode(progressBar);
-    if (context.route)
-        context.route->drop();
 }
 
 f32 GGameTaskDestroy::getProgress() const
@@ -307,10 +350,7 @@ f32 GGameTaskDestroy::getProgress() const
 bool GGameTaskDestroy::update(u32 elapsedMs)
 {
     RefPtr<GGameTaskDestroy> self = RefPtr<GGameTaskDestroy>::share(this);
-    if (bus) {
-        RefPtr<GPathMovableNode> held = RefPtr<GPathMovableNode>::share(bus);
-        bus->moveAlongPath(elapsedMs);
-    }
+    moveBus(bus, elapsedMs);
     const s32 setting = context.level ? context.level->getSettingIndex() : 0;
     switch (stage) {
     case 2:
@@ -324,21 +364,8 @@ bool GGameTaskDestroy::update(u32 elapsedMs)
                 building->playStateSound();
         }
         break;
-    case 3:
-        stage = 4;
-        break;
-    case 4:
-        if (bus) {
-            stage = 5;
-            bus->playStateAnimator(LevelContent::MovingFrom);
-        } else {
-            stage = 6;
-        }
-        break;
-    case 6:
-        releaseBus(context.level, bus);
-        break;
     default:
+        followBusStages(context.level, bus, stage);
         break;
     }
     if (stage >= 2 && stage <= 6) {
@@ -382,14 +409,7 @@ void GGameTaskDestroy::cancel()
 
 bool GGameTaskDestroy::onEvent(CEvent* event)
 {
-    BaseNode* node = nullptr;
-    NameId state;
-    if (isStateEvent(event, EET_NODE_STATE_FINISHED, node, state) && node == bus) {
-        if (state == LevelContent::MovingTo && stage <= 1)
-            stage = 2;
-        else if (state == LevelContent::MovingFrom && stage == 5)
-            stage = 6;
-    }
+    followBus(event, bus, stage);
     return false;
 }
 
@@ -422,14 +442,8 @@ void GGameTaskDestroy::loadFromString(const core::stringw& saved)
 
 GGameTaskRestore::GGameTaskRestore(const GGameTaskContext& taskContext, GBuildingNode* taskBuilding,
                                    f32 paidMaterials, s32 taskWorkers)
-    : context(taskContext), building(taskBuilding), materials(paidMaterials), workers(taskWorkers)
+    : GBuildingWorkTask(taskContext, taskBuilding), materials(paidMaterials), workers(taskWorkers)
 {
-    if (building && building->getDescription())
-        description = RefPtr<GBuildingDescription>::share(
-            const_cast<GBuildingDescription*>(building->getDescription()));
-    if (context.route)
-        context.route->grab();
-    listen(this, context.cargosNode, building);
     stage = 1;
     startBuses(context, vehicles, workers, true);
     if (vehicles.buses.empty()) {
@@ -446,11 +460,9 @@ GGameTaskRestore::GGameTaskRestore(const GGameTaskContext& taskContext, GBuildin
 
 GGameTaskRestore::~GGameTaskRestore()
 {
+    // Deaf to the building's and the cargos' events before the vehicles go.
     stopListening(this, context.cargosNode, building);
     releaseBuses(context.level, vehicles);
-    releaseNode(progressBar);
-    if (context.route)
-        context.route->drop();
 }
 
 void GGameTaskRestore::stretchAnimations(bool jump)
@@ -563,10 +575,7 @@ bool GGameTaskRestore::onEvent(CEvent* event)
 
 core::stringw GGameTaskRestore::saveToString() const
 {
-    core::stringw out = formatFloat(materials);
-    out += L";";
-    out += formatInt(workers);
-    out += L";";
+    core::stringw out = savedPayment(materials, workers);
     out += formatInt(elapsed);
     return out;
 }
@@ -574,8 +583,7 @@ core::stringw GGameTaskRestore::saveToString() const
 void GGameTaskRestore::loadFromString(const core::stringw& saved)
 {
     const core::array<s32> numbers = readTaskNumbers(saved);
-    materials = numbers.size() > 0 ? core::max_(static_cast<f32>(numbers[0]), 0.f) : 0.f;
-    workers = numbers.size() > 1 ? core::max_(numbers[1], 0) : 0;
+    readPayment(numbers, materials, workers);
     s32 savedElapsed = numbers.size() > 2 ? core::max_(numbers[2], 0) : 0;
     if (static_cast<f32>(savedElapsed) > buildTime) {
         logError(core::stringc("Game task: a saved restore has run longer than its BuildTime; cut to it"));

@@ -104,7 +104,26 @@ private:
     s32 finishStage = 0;
 };
 
-class GGameTaskServe : public GGameTask {
+// What the tasks that work on a standing building hold: the context (its
+// route grabbed), the building (whose and whose cargos' posted events the
+// task hears while it lives), the building's description when the task
+// began (held) and the progress bar over it (released with the task).
+class GBuildingWorkTask : public GGameTask {
+public:
+    GBuildingWorkTask(const GGameTaskContext& context, GBuildingNode* building);
+    ~GBuildingWorkTask() override;
+
+    s32 getStage() const { return stage; }
+
+protected:
+    GGameTaskContext context;
+    GBuildingNode* building;
+    RefPtr<GBuildingDescription> description;
+    BaseProgressBarNode* progressBar = nullptr;
+    s32 stage = 0;
+};
+
+class GGameTaskServe : public GBuildingWorkTask {
 public:
     GGameTaskServe(const GGameTaskContext& context, GBuildingNode* building, f32 materials, s32 workers);
     ~GGameTaskServe() override;
@@ -120,17 +139,11 @@ public:
     virtual void onFinished();
     virtual void onCancelled();
 
-    s32 getStage() const { return stage; }
     f32 getElapsed() const { return elapsed; }
     GPathMovableNode* getBus() const { return bus; }
 
 protected:
-    GGameTaskContext context;
-    GBuildingNode* building;
-    RefPtr<GBuildingDescription> description;
-    BaseProgressBarNode* progressBar = nullptr;
     GPathMovableNode* bus = nullptr;
-    s32 stage = 0;
     f32 materials;
     s32 workers;
     f32 total = 0.f;
@@ -153,7 +166,7 @@ public:
     void onCancelled() override;
 };
 
-class GGameTaskDestroy : public GGameTask {
+class GGameTaskDestroy : public GBuildingWorkTask {
 public:
     GGameTaskDestroy(const GGameTaskContext& context, GBuildingNode* building);
     ~GGameTaskDestroy() override;
@@ -166,23 +179,17 @@ public:
     core::stringw saveToString() const override;
     void loadFromString(const core::stringw& saved) override;
 
-    s32 getStage() const { return stage; }
     s32 getWorkers() const { return workers; }
     f32 getRemaining() const { return remaining; }
 
 private:
-    GGameTaskContext context;
-    GBuildingNode* building;
-    RefPtr<GBuildingDescription> description;
-    BaseProgressBarNode* progressBar = nullptr;
     GPathMovableNode* bus = nullptr;
-    s32 stage = 0;
     s32 workers = 0;
     f32 destroyTime = 1.f;
     f32 remaining = 0.f;
 };
 
-class GGameTaskRestore : public GGameTask {
+class GGameTaskRestore : public GBuildingWorkTask {
 public:
     GGameTaskRestore(const GGameTaskContext& context, GBuildingNode* building, f32 materials, s32 workers);
     ~GGameTaskRestore() override;
@@ -195,7 +202,6 @@ public:
     core::stringw saveToString() const override;
     void loadFromString(const core::stringw& saved) override;
 
-    s32 getStage() const { return stage; }
     f32 getRemaining() const { return remaining; }
     const core::array<GPathMovableNode*>& getBuses() const { return vehicles.buses; }
 
@@ -204,12 +210,7 @@ private:
     // durationMs; with jump, moves them to the elapsed time.
     void stretchAnimations(bool jump);
 
-    GGameTaskContext context;
-    GBuildingNode* building;
-    RefPtr<GBuildingDescription> description;
-    BaseProgressBarNode* progressBar = nullptr;
     GTaskVehicles vehicles;
-    s32 stage = 1;
     f32 materials;
     s32 workers;
     f32 buildTime = 1.f;

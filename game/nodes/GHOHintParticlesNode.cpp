@@ -1,95 +1,39 @@
 // GHOHintParticlesNode
-//   - construction and reflection
+//   - construction
 //   - configuration file
 //   - emission and particle update
-//   - rendering, drawing and the timed update
+//   - quads
 //   - copying
 
 #include "game/nodes/GHOHintParticlesNode.h"
 
 #include "game/simulation/GConfigReading.h"
 
-#include "engine/core/EngineServices.h"
 #include "engine/core/NumberParsing.h"
-#include "engine/core/RandomGenerator.h"
-#include "engine/core/TextHelpers.h"
-#include "engine/resources/AtlasTexture.h"
-#include "engine/resources/ImageTexture.h"
-#include "engine/resources/ContentPropertyData.h"
 
 #include <cmath>
-#include <limits>
 
 namespace game {
 
 namespace {
 
-const u32 NodeInterval = 30;
-const u32 StartEmissionMs = 500;
 const f32 TwoPi = 6.28318530718f;
-const char* const What = "Hint particle configuration";
-
-RandomGenerator* random()
-{
-    return EngineServices::getInstance()->getRandomGenerator();
-}
-
-f32 drawRange(const core::vector2df& range)
-{
-    return random()->randomFloatRange(range.X, range.Y);
-}
-
-// Milliseconds added to an accumulated count without passing the s32 range.
-s32 addMs(s32 accumulated, u32 elapsedMs)
-{
-    const s64 sum = s64(accumulated) + s64(elapsedMs);
-    return sum < s64(std::numeric_limits<s32>::max()) ? s32(sum) : std::numeric_limits<s32>::max();
-}
 
 } // namespace
 
-// ---- Construction and reflection -------------------------------------------------
+// ---- Construction -----------------------------------------------------------------
 
 GHOHintParticlesNode::GHOHintParticlesNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
     : NodeClass(contentId, parent, sceneManager)
 {
-    interval = NodeInterval;
     particles.reallocate(POOL_SIZE);
-}
-
-GHOHintParticlesNode::~GHOHintParticlesNode()
-{
-    setTimerManager(nullptr);
-}
-
-const PropertyTable& GHOHintParticlesNode::getClassPropertyTable()
-{
-    // The file name is copied without reading the file again, the texture
-    // with the rest of the particle settings (copyFrom).
-    static const PropertyTable table =
-        PropertyTable::derivedFrom(BaseNode::getClassPropertyTable())
-            .add<&GHOHintParticlesNode::setConfigurationFilename, &GHOHintParticlesNode::configurationFilename>(
-                "ConfigurationFilename", core::stringc())
-            .copiedByClass()
-            .add<&GHOHintParticlesNode::setEnabled, &GHOHintParticlesNode::enabled>("Enabled", true)
-            .add<&GHOHintParticlesNode::setAtlasTexture, &GHOHintParticlesNode::getAtlasTexture>("AtlasTexture",
-                                                                                                nullptr)
-            .copiedByClass();
-    return table;
 }
 
 // ---- Configuration file -------------------------------------------------------------
 
-void GHOHintParticlesNode::setConfigurationFilename(const core::stringc& name)
+const char* GHOHintParticlesNode::configurationWhat() const
 {
-    configurationFilename = name;
-    RefPtr<XmlReader> reader(openConfiguration(this, name, What));
-    if (reader) {
-        readConfiguration(reader.get());
-        if (reader->isDamaged())
-            logDamagedConfiguration(What, name);
-    }
-    particles.set_used(0);
+    return "Hint particle configuration";
 }
 
 void GHOHintParticlesNode::readConfiguration(XmlReader* reader)
@@ -125,18 +69,7 @@ void GHOHintParticlesNode::readConfiguration(XmlReader* reader)
 
 void GHOHintParticlesNode::emitParticles(u32 elapsedMs)
 {
-    // Without bursts per second nothing accumulates: the count would only
-    // run towards its limit.
-    if (pps <= 0) {
-        accumulated = 0;
-        return;
-    }
-    accumulated = addMs(accumulated, elapsedMs);
-    const f32 burstInterval = 1000.f / f32(pps);
-    s32 bursts = truncateToS32(f32(accumulated) / burstInterval);
-    if (bursts <= 0)
-        return;
-    accumulated -= truncateToS32(burstInterval * f32(bursts));
+    s32 bursts = takeEmissions(pps, elapsedMs);
     // More bursts than the pool holds particles cannot all add one.
     if (bursts > s32(POOL_SIZE))
         bursts = s32(POOL_SIZE);
@@ -151,20 +84,16 @@ void GHOHintParticlesNode::emitParticles(u32 elapsedMs)
             count = room;
         if (count <= 0)
             continue;
-        f32 angle = random()->randomFloatRange(0.f, 360.f);
+        f32 angle = drawBetween(0.f, 360.f);
         const f32 step = TwoPi / f32(count);
         for (s32 i = 0; i < count; ++i) {
             Particle p = {};
-            const f32 lifetime = drawRange(particlesLifetimeRange);
-            // A lifetime of 0 or less (or none at all) is over at once, and so
-            // is one too long to age at all.
-            const f32 ageRate = 1000.f / lifetime;
-            if (!(lifetime > 0.f) || !(ageRate > 0.f)) {
+            if (!ageRateOf(drawRange(particlesLifetimeRange), p.ageRate)) {
+                p.ageRate = 0.f;
                 p.age = 1.f;
                 particles.push_back(p);
                 continue;
             }
-            p.ageRate = ageRate;
             angle += step;
             const f32 radiusX = drawRange(emitRadiusXRange);
             p.x = radiusX * std::cos(angle);
@@ -188,60 +117,14 @@ void GHOHintParticlesNode::emitParticles(u32 elapsedMs)
 
 void GHOHintParticlesNode::updateParticles(f32 seconds)
 {
-    for (u32 i = 0; i < particles.size();) {
-        Particle& p = particles[i];
-        p.age += p.ageRate * seconds;
-        // NaN ages die as well.
-        if (!(p.age < 1.f)) {
-            p = particles.getLast();
-            particles.set_used(particles.size() - 1);
-            continue;
-        }
-        p.x += p.velocityX * seconds;
-        p.y += p.velocityY * seconds;
-        p.rotation += p.angularVelocity * seconds;
+    advanceParticles(particles, seconds, [this](Particle& p) {
         followTimeline(angularVelocityKeys, p.age, p.angularVelocityKey, p.angularVelocity);
         followTimeline(scaleKeys, p.age, p.scaleKey, p.scale);
         followTimeline(colorAKeys, p.age, p.colorAKey, p.opacity);
-        ++i;
-    }
+    });
 }
 
-// ---- Rendering, drawing and the timed update --------------------------------------------
-
-void GHOHintParticlesNode::render(RenderList& renderList)
-{
-    if (!isVisible())
-        return;
-    BaseNode::render(renderList);
-    CAtlasTexture* texture = quads.getAtlasTexture();
-    if (quads.hasPageTexture() && particles.size() != 0)
-        renderList.push_back(RenderItem{this, texture->getImageTexture(), getAbsoluteTransform()[14]});
-    if (enabled && !getTimerManager() && texture) {
-        particles.set_used(0);
-        accumulated = 0;
-        emitParticles(StartEmissionMs);
-        setTimerManager(getSceneTimerManager());
-    }
-}
-
-void GHOHintParticlesNode::draw(IVideoDriver* driver, const core::rect<s32>*)
-{
-    quads.draw(driver, getAbsoluteTransform());
-}
-
-bool GHOHintParticlesNode::update(u32 elapsedMs)
-{
-    if (!quads.getAtlasTexture())
-        return false;
-    updateParticles(f32(elapsedMs) / 1000.f);
-    if (enabled)
-        emitParticles(elapsedMs);
-    else if (particles.size() == 0)
-        return false;
-    writeQuads();
-    return true;
-}
+// ---- Quads -------------------------------------------------------------------------------
 
 void GHOHintParticlesNode::writeQuads()
 {
@@ -253,19 +136,8 @@ void GHOHintParticlesNode::writeQuads()
     S2DVertex* v = quads.getVertices();
     for (u32 i = 0; i < count; ++i, v += 4) {
         const Particle& p = particles[i];
-        const f32 hw = frame.X * p.scale * 0.5f;
-        const f32 hh = frame.Y * p.scale * 0.5f;
-        const s32 degrees = s32(wholeDegreeOf(p.rotation));
-        core::vector2df a(-hw, -hh);
-        core::vector2df b(hw, -hh);
-        rotateByDegrees(a, degrees);
-        rotateByDegrees(b, degrees);
-        const video::SColor colour(multiplyColors(opacityColor(p.opacity), tint));
-        v[0].position.set(p.x + a.X, p.y + a.Y, 0.f);
-        v[1].position.set(p.x + b.X, p.y + b.Y, 0.f);
-        v[2].position.set(p.x - a.X, p.y - a.Y, 0.f);
-        v[3].position.set(p.x - b.X, p.y - b.Y, 0.f);
-        v[0].color = v[1].color = v[2].color = v[3].color = colour;
+        writeParticleQuad(v, p.x, p.y, frame.X * p.scale * 0.5f, frame.Y * p.scale * 0.5f, p.rotation, p.opacity,
+                          tint);
     }
 }
 
@@ -277,7 +149,7 @@ void GHOHintParticlesNode::copyFrom(BaseNode* source, SceneManager* sceneManager
     GHOHintParticlesNode* other = nodeCast<GHOHintParticlesNode>(source);
     if (!other || other == this)
         return;
-    configurationFilename = other->configurationFilename;
+    copyParticleNode(*other);
     emitRadiusXRange = other->emitRadiusXRange;
     emitRadiusYRange = other->emitRadiusYRange;
     particlesDensity = other->particlesDensity;
@@ -287,8 +159,6 @@ void GHOHintParticlesNode::copyFrom(BaseNode* source, SceneManager* sceneManager
     angularVelocityKeys = other->angularVelocityKeys;
     scaleKeys = other->scaleKeys;
     colorAKeys = other->colorAKeys;
-    quads.setMaterial(other->quads.getMaterial());
-    quads.setAtlasTexture(other->quads.getAtlasTexture());
 }
 
 } // namespace game

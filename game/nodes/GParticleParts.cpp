@@ -2,23 +2,29 @@
 //   - numbers
 //   - configuration files
 //   - quads of one atlas texture
+//   - the particle node
 
 #include "game/nodes/GParticleParts.h"
 
 #include "game/simulation/GConfigReading.h"
 
+#include "engine/core/EngineServices.h"
 #include "engine/core/Logger.h"
 #include "engine/core/NumberParsing.h"
+#include "engine/core/RandomGenerator.h"
+#include "engine/core/TextHelpers.h"
 #include "engine/core/Unicode.h"
 #include "engine/core/VirtualFileSystem.h"
 #include "engine/resources/AtlasTexture.h"
 #include "engine/resources/ContentManager.h"
+#include "engine/resources/ContentPropertyData.h"
 #include "engine/resources/ImageTexture.h"
-#include "engine/scene/BaseNode.h"
 #include "engine/video/CMeshBuffer.h"
 #include "engine/video/ITexture.h"
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/QuadBatch.h"
+
+#include <limits>
 
 namespace game {
 
@@ -49,6 +55,37 @@ u32 opacityColor(f32 opacity)
 s32 truncatedMs(f32 value)
 {
     return truncateToS32(value);
+}
+
+f32 drawBetween(f32 low, f32 high)
+{
+    return EngineServices::getInstance()->getRandomGenerator()->randomFloatRange(low, high);
+}
+
+f32 drawRange(const core::vector2df& range)
+{
+    return drawBetween(range.X, range.Y);
+}
+
+bool ageRateOf(f32 lifetimeMs, f32& ageRate)
+{
+    ageRate = 1000.f / lifetimeMs;
+    return lifetimeMs > 0.f && ageRate > 0.f;
+}
+
+void writeParticleQuad(S2DVertex* v, f32 x, f32 y, f32 hw, f32 hh, f32 rotation, f32 opacity, u32 tint)
+{
+    const s32 degrees = s32(wholeDegreeOf(rotation));
+    core::vector2df a(-hw, -hh);
+    core::vector2df b(hw, -hh);
+    rotateByDegrees(a, degrees);
+    rotateByDegrees(b, degrees);
+    const video::SColor colour(multiplyColors(opacityColor(opacity), tint));
+    v[0].position.set(x + a.X, y + a.Y, 0.f);
+    v[1].position.set(x + b.X, y + b.Y, 0.f);
+    v[2].position.set(x - a.X, y - a.Y, 0.f);
+    v[3].position.set(x - b.X, y - b.Y, 0.f);
+    v[0].color = v[1].color = v[2].color = v[3].color = colour;
 }
 
 // ---- Configuration files -------------------------------------------------------
@@ -238,6 +275,105 @@ void GParticleQuads::draw(IVideoDriver* driver, const core::matrix4& world)
     driver->setMaterial(material);
     driver->drawMeshBuffer(meshBuffer);
     driver->setTransform(ETS_WORLD, core::IdentityMatrix);
+}
+
+// ---- The particle node ------------------------------------------------------------
+
+GAtlasParticlesNode::GAtlasParticlesNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager)
+    : BaseNode(contentId, parent, sceneManager)
+{
+    interval = NODE_INTERVAL;
+}
+
+GAtlasParticlesNode::~GAtlasParticlesNode()
+{
+    setTimerManager(nullptr);
+}
+
+const PropertyTable& GAtlasParticlesNode::getClassPropertyTable()
+{
+    // The file name is copied without reading the file again, the texture
+    // with the rest of the particle settings (copyFrom).
+    static const PropertyTable table =
+        PropertyTable::derivedFrom(BaseNode::getClassPropertyTable())
+            .add<&GAtlasParticlesNode::setConfigurationFilename, &GAtlasParticlesNode::configurationFilename>(
+                "ConfigurationFilename", core::stringc())
+            .copiedByClass()
+            .add<&GAtlasParticlesNode::setEnabled, &GAtlasParticlesNode::enabled>("Enabled", true)
+            .add<&GAtlasParticlesNode::setAtlasTexture, &GAtlasParticlesNode::getAtlasTexture>("AtlasTexture",
+                                                                                              nullptr)
+            .copiedByClass();
+    return table;
+}
+
+void GAtlasParticlesNode::setConfigurationFilename(const core::stringc& name)
+{
+    configurationFilename = name;
+    const char* what = configurationWhat();
+    RefPtr<XmlReader> reader(openConfiguration(this, name, what));
+    if (reader) {
+        readConfiguration(reader.get());
+        if (reader->isDamaged())
+            logDamagedConfiguration(what, name);
+    }
+    clearParticles();
+}
+
+s32 GAtlasParticlesNode::takeEmissions(s32 perSecond, u32 elapsedMs)
+{
+    if (perSecond <= 0) {
+        accumulated = 0;
+        return 0;
+    }
+    const s64 sum = s64(accumulated) + s64(elapsedMs);
+    accumulated = sum < s64(std::numeric_limits<s32>::max()) ? s32(sum) : std::numeric_limits<s32>::max();
+    const f32 emissionInterval = 1000.f / f32(perSecond);
+    const s32 count = truncateToS32(f32(accumulated) / emissionInterval);
+    if (count <= 0)
+        return 0;
+    accumulated -= truncateToS32(emissionInterval * f32(count));
+    return count;
+}
+
+void GAtlasParticlesNode::render(RenderList& renderList)
+{
+    if (!isVisible())
+        return;
+    BaseNode::render(renderList);
+    CAtlasTexture* texture = quads.getAtlasTexture();
+    if (quads.hasPageTexture() && livingParticles() != 0)
+        renderList.push_back(RenderItem{this, texture->getImageTexture(), getAbsoluteTransform()[14]});
+    if (enabled && !getTimerManager() && texture) {
+        clearParticles();
+        accumulated = 0;
+        emitParticles(START_EMISSION_MS);
+        setTimerManager(getSceneTimerManager());
+    }
+}
+
+void GAtlasParticlesNode::draw(IVideoDriver* driver, const core::rect<s32>*)
+{
+    quads.draw(driver, getAbsoluteTransform());
+}
+
+bool GAtlasParticlesNode::update(u32 elapsedMs)
+{
+    if (!quads.getAtlasTexture())
+        return false;
+    updateParticles(f32(elapsedMs) / 1000.f);
+    if (enabled)
+        emitParticles(elapsedMs);
+    else if (livingParticles() == 0)
+        return false;
+    writeQuads();
+    return true;
+}
+
+void GAtlasParticlesNode::copyParticleNode(const GAtlasParticlesNode& other)
+{
+    configurationFilename = other.configurationFilename;
+    quads.setMaterial(other.quads.getMaterial());
+    quads.setAtlasTexture(other.quads.getAtlasTexture());
 }
 
 } // namespace game

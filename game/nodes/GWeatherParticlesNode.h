@@ -30,12 +30,9 @@
 #include "game/nodes/GParticleParts.h"
 #include "game/ui/GameClassIds.h"
 
-#include "engine/core/TimerManager.h"
-#include "engine/scene/BaseNode.h"
-
 namespace game {
 
-class GWeatherParticlesNode : public NodeClass<GWeatherParticlesNode, BaseNode>, public IUpdatable {
+class GWeatherParticlesNode : public NodeClass<GWeatherParticlesNode, GAtlasParticlesNode> {
 public:
     static constexpr u32 TYPE_ID = GCI_WEATHER_PARTICLES_NODE;
     static constexpr char CLASS_NAME[] = "GWeatherParticlesNode";
@@ -61,21 +58,10 @@ public:
     };
 
     GWeatherParticlesNode(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
-    ~GWeatherParticlesNode() override;
 
-    void render(RenderList& renderList) override;
+    // Draws in the plane, whatever depth the node sorts by.
     void draw(IVideoDriver* driver, const core::rect<s32>* clip) override;
     void copyFrom(BaseNode* source, SceneManager* sceneManager) override;
-    bool update(u32 elapsedMs) override;
-
-    static const PropertyTable& getClassPropertyTable();
-
-    void setConfigurationFilename(const core::stringc& name);
-    const core::stringc& getConfigurationFilename() const { return configurationFilename; }
-    void setEnabled(bool value) { enabled = value; }
-    bool isEnabled() const { return enabled; }
-    void setAtlasTexture(CAtlasTexture* texture) { quads.setAtlasTexture(texture); }
-    CAtlasTexture* getAtlasTexture() const { return quads.getAtlasTexture(); }
 
     // The settings, as a file gives them.
     core::vector2df emitRectangleXSize{-20.f, 1044.f};
@@ -94,20 +80,18 @@ public:
 
     u32 getParticleCount() const { return particles.size(); }
     const Particle& getParticle(u32 index) const { return particles[index]; }
-    const GParticleQuads& getQuads() const { return quads; }
     // Reads a "WeatherParticle" document from wherever the reader stands.
-    void readConfiguration(XmlReader* reader);
-    void emitParticles(u32 elapsedMs);
-    void updateParticles(f32 seconds);
+    void readConfiguration(XmlReader* reader) override;
+    void emitParticles(u32 elapsedMs) override;
+    void updateParticles(f32 seconds) override;
 
 private:
-    void writeQuads();
+    const char* configurationWhat() const override;
+    u32 livingParticles() const override { return particles.size(); }
+    void clearParticles() override { particles.set_used(0); }
+    void writeQuads() override;
 
-    core::stringc configurationFilename;
-    GParticleQuads quads;
     core::array<Particle> particles;
-    bool enabled = true;
-    s32 accumulated = 0;
 };
 
 } // namespace game

@@ -11,6 +11,7 @@
 // where the game does not register it.
 
 #include "tests/assets/ContentOnDisk.h"
+#include "tests/assets/GameNodeFactory.h"
 
 #include "game/app/GameClasses.h"
 #include "game/level/GBuildingNode.h"
@@ -46,52 +47,7 @@ const char* const UnloadingStates[] = {"_BeforeUnloading", "_Unloading", "_After
 const char* const Headings[] = {"RightUp", "RightDown", "LeftUp", "LeftDown"};
 const char* const Directions[] = {"Right", "RightUp", "Up", "LeftUp", "Left", "LeftDown", "Down", "RightDown"};
 
-// The game's classes the templates use, where the game does not register
-// them: plain nodes that keep their class name.
-class StandInNode : public BaseNode {
-public:
-    StandInNode(const ContentId& id, BaseNode* parent, SceneManager* manager, const char* className)
-        : BaseNode(id, parent, manager), name(className), wideName(widen(className))
-    {
-    }
-    const core::stringc& getClassName() const override { return name; }
-    const core::stringw& getClassNameW() const override { return wideName; }
-    BaseNode* clone(BaseNode* newParent, SceneManager* manager) override
-    {
-        SceneManager* target = manager ? manager : getSceneManager();
-        auto* copy = new StandInNode(getContentId(), newParent, target, name.c_str());
-        copy->copyFrom(this, target);
-        copy->onLoaded();
-        if (newParent)
-            copy->drop();
-        return copy;
-    }
-
-private:
-    core::stringc name;
-    core::stringw wideName;
-};
-
-const char* const GameClassNames[] = {"GCounterTextNode", "GEllipseSectorNode", "GSelectGridNode"};
-
-template <size_t I>
-BaseNode* createStandIn(const ContentId& id)
-{
-    return new StandInNode(id, nullptr, nullptr, GameClassNames[I]);
-}
-
-NodeFactory& factory()
-{
-    NodeFactory& nodes = *EngineServices::getInstance()->getNodeFactory();
-    registerEngineClasses(nodes);
-    game::registerStartUpClasses(nodes);
-    game::registerGameClasses(nodes);
-    // The factory keeps the first creator of a name: the real classes stay.
-    nodes.registerNodeClass(L"GCounterTextNode", &createStandIn<0>);
-    nodes.registerNodeClass(L"GEllipseSectorNode", &createStandIn<1>);
-    nodes.registerNodeClass(L"GSelectGridNode", &createStandIn<2>);
-    return nodes;
-}
+NodeFactory& factory() { return levelNodeFactory(); }
 
 std::string text(NameId id) { return id.getString().c_str(); }
 std::string classOf(const BaseNode* node) { return toUtf8(node->getClassNameW()); }

@@ -11,6 +11,7 @@
 // as the real classes are registered they take over.
 
 #include "tests/assets/ContentOnDisk.h"
+#include "tests/assets/GameNodeFactory.h"
 
 #include "game/app/GameClasses.h"
 
@@ -175,31 +176,7 @@ const std::map<std::string, u32>& engineTypeIds()
 
 // ---- Stand-ins for the classes not registered yet -------------------------------
 
-class StandInNode : public BaseNode {
-public:
-    StandInNode(const ContentId& id, BaseNode* parent, SceneManager* manager, const char* className)
-        : BaseNode(id, parent, manager), name(className), wideName(widen(className))
-    {
-    }
-    const core::stringc& getClassName() const override { return name; }
-    const core::stringw& getClassNameW() const override { return wideName; }
-    // The content manager hands out clones of what it read.
-    BaseNode* clone(BaseNode* newParent, SceneManager* manager) override
-    {
-        SceneManager* target = manager ? manager : getSceneManager();
-        auto* copy = new StandInNode(getContentId(), newParent, target, name.c_str());
-        copy->copyFrom(this, target);
-        copy->onLoaded();
-        if (newParent)
-            copy->drop();
-        return copy;
-    }
-
-private:
-    core::stringc name;
-    core::stringw wideName;
-};
-
+// Stand-ins (StandInNode) of the names of the table.
 template <size_t I>
 BaseNode* createStandIn(const ContentId& id)
 {
@@ -220,10 +197,7 @@ constexpr size_t MaxClassCount = 128;
 
 NodeFactory& factory()
 {
-    NodeFactory& nodes = *EngineServices::getInstance()->getNodeFactory();
-    registerEngineClasses(nodes);
-    game::registerStartUpClasses(nodes);
-    game::registerGameClasses(nodes);
+    NodeFactory& nodes = gameNodeFactory();
     EXPECT_LE(classes().size(), MaxClassCount);
     registerStandIns(nodes, std::make_index_sequence<MaxClassCount>());
     return nodes;

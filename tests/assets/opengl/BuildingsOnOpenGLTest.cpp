@@ -35,7 +35,8 @@
 
 #include "tests/assets/ContentFolder.h"
 #include "tests/engine/scene/DrawingTestSupport.h"
-#include "tests/engine/video/opengl/OpenGLDriverFixture.h"
+#include "tests/assets/GameNodeFactory.h"
+#include "tests/assets/opengl/BuiltContentOnOpenGL.h"
 
 #include <gtest/gtest.h>
 
@@ -56,45 +57,11 @@ constexpr f32 CellWidth = 76.f, CellHeight = 100.f, LotTop = 76.f;
 constexpr u32 Width = 608, Height = 500;
 const video::SColor Ground(0xFF9CB87A);
 
-NodeFactory* factory()
+// The screenshot agrees with the committed picture of that name: at most
+// 300 pixels differ by more than 12 in a channel.
+testing::AssertionResult matchesPicture(IImage* shot, const std::string& name)
 {
-    NodeFactory& nodes = *EngineServices::getInstance()->getNodeFactory();
-    registerEngineClasses(nodes);
-    game::registerStartUpClasses(nodes);
-    game::registerGameClasses(nodes);
-    return &nodes;
-}
-
-// The top-left width x height pixels of shot agree with the committed
-// picture: at most maxOff pixels differ by more than tolerance in a channel.
-testing::AssertionResult matchesPicture(IImage* shot, const std::string& name, s32 tolerance = 12, u32 maxOff = 300)
-{
-    const std::string reference = std::string(ENGINE_TEST_DATA_DIR) + "/game/buildings/" + name + ".png";
-    RefPtr<CImage> expected;
-    if (RefPtr<engine::ReadFile> file{openReadFile(fromUtf8(reference.data(), reference.size()))})
-        expected.reset(getImageLoaderRegistry()->loadImage(file.get(), ContentId()));
-    const bool sized = expected && expected->getDimension() == core::dimension2d<u32>(Width, Height);
-    u32 off = 0;
-    for (u32 y = 0; sized && y < Height; ++y)
-        for (u32 x = 0; x < Width; ++x) {
-            const video::SColor a = shot->getPixel(x, y), e = expected->getPixel(x, y);
-            off += std::abs(s32(a.getRed()) - s32(e.getRed())) > tolerance ||
-                   std::abs(s32(a.getGreen()) - s32(e.getGreen())) > tolerance ||
-                   std::abs(s32(a.getBlue()) - s32(e.getBlue())) > tolerance;
-        }
-    if (sized && off <= maxOff)
-        return testing::AssertionSuccess();
-    RefPtr<CImage> actual(new CImage(ContentId(), ECF_R8G8B8, core::dimension2d<u32>(Width, Height)));
-    for (u32 y = 0; y < Height; ++y)
-        for (u32 x = 0; x < Width; ++x)
-            actual->setPixel(x, y, shot->getPixel(x, y));
-    const std::string written = "buildings_" + name + ".actual.png";
-    if (RefPtr<engine::WriteFile> out{openWriteFile(fromUtf8(written.data(), written.size()), false)})
-        getImageLoaderRegistry()->writeImage(actual.get(), out.get(), nullptr);
-    if (!sized)
-        return testing::AssertionFailure() << "no picture " << reference << " of " << Width << " x " << Height
-                                           << "; the screenshot is " << written;
-    return testing::AssertionFailure() << off << " pixels differ from " << reference << "; the screenshot is " << written;
+    return matchesBuiltPicture(shot, Width, Height, "game/buildings", "buildings_", name, 12, 300);
 }
 
 enum class Look { Owned, NotOwned, UnderWay, OutOfService };
@@ -102,28 +69,16 @@ enum class Look { Owned, NotOwned, UnderWay, OutOfService };
 // The looks of the places drawn through the building node itself.
 enum class PlaceLook { Owned, NotOwned, Construction, OutOfService };
 
-class BuildingsOnOpenGLTest : public OpenGLDriverFixture {
+class BuildingsOnOpenGLTest : public BuiltContentOnOpenGLFixture {
 protected:
-    BuildingsOnOpenGLTest()
-    {
-        contextWidth = Width;
-        contextHeight = Height;
-    }
+    BuildingsOnOpenGLTest() : BuiltContentOnOpenGLFixture(Width, Height, gameNodeFactory()) {}
 
     void SetUp() override
     {
-        installImageFactory();
-        OpenGLDriverFixture::SetUp();
-        if (!driver)
+        BuiltContentOnOpenGLFixture::SetUp();
+        if (!content)
             return;
-        driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
-        files.reset(new VirtualFileSystem());
-        ASSERT_TRUE(files->addFileArchive(fromUtf8(contentFolder().data(), contentFolder().size()), nullptr));
-        processors.reset(new CContentProcessorsManager(driver, files.get(), factory()));
-        addSceneContentProcessors(*processors);
-        content.reset(new CContentManager(driver, files.get(), processors.get()));
-        atlas.reset(static_cast<CAtlasTextureCollection*>(
-            content->getContent(ECT_ATLAS_TEXTURE_COLLECTION, L"atlases/Buildings.xml", true)));
+        atlas = loadAtlas(L"atlases/Buildings.xml");
         ASSERT_TRUE(atlas) << "the buildings' atlas loads on the OpenGL driver";
         collection.reset(content->getSceneNode(L"levels/common/TemplateCollection.vscn"));
         ASSERT_TRUE(collection && collection->isKindOf(ENT_TEMPLATE_COLLECTION_NODE));
@@ -146,22 +101,12 @@ protected:
                   });
     }
 
-    void TearDown() override
+    void releaseContent() override
     {
-        if (driver) {
-            driver->setMaterial(SMaterial());
-            driver->setActiveTexture(0, nullptr);
-        }
         descriptions.clear();
         catalogue.reset();
         collection.reset();
         atlas.reset();
-        if (content)
-            content->clearCache();
-        content.reset();
-        processors.reset();
-        files.reset();
-        OpenGLDriverFixture::TearDown();
     }
 
     TemplateCollectionNode* templates() const { return static_cast<TemplateCollectionNode*>(collection.get()); }
@@ -317,9 +262,6 @@ protected:
         return all;
     }
 
-    RefPtr<VirtualFileSystem> files;
-    RefPtr<CContentProcessorsManager> processors;
-    RefPtr<CContentManager> content;
     RefPtr<CAtlasTextureCollection> atlas;
     RefPtr<BaseNode> collection;
     RefPtr<game::GBuildingsConfiguration> catalogue;

@@ -26,7 +26,8 @@
 
 #include "tests/assets/ContentFolder.h"
 #include "tests/engine/scene/DrawingTestSupport.h"
-#include "tests/engine/video/opengl/OpenGLDriverFixture.h"
+#include "tests/assets/GameNodeFactory.h"
+#include "tests/assets/opengl/BuiltContentOnOpenGL.h"
 
 #include <gtest/gtest.h>
 
@@ -38,107 +39,24 @@ namespace {
 // The level's 1024 x 768 screen drawn at half size.
 constexpr u32 Width = 512, Height = 384;
 
-// The game's classes the templates use, where the game does not register
-// them yet: plain nodes that keep their class name (they draw nothing).
-class StandInNode : public BaseNode {
-public:
-    StandInNode(const ContentId& id, BaseNode* parent, SceneManager* manager, const char* className)
-        : BaseNode(id, parent, manager), name(className), wideName(widen(className))
-    {
-    }
-    const core::stringc& getClassName() const override { return name; }
-    const core::stringw& getClassNameW() const override { return wideName; }
-    BaseNode* clone(BaseNode* newParent, SceneManager* manager) override
-    {
-        SceneManager* target = manager ? manager : getSceneManager();
-        auto* copy = new StandInNode(getContentId(), newParent, target, name.c_str());
-        copy->copyFrom(this, target);
-        copy->onLoaded();
-        if (newParent)
-            copy->drop();
-        return copy;
-    }
-
-private:
-    core::stringc name;
-    core::stringw wideName;
-};
-
-const char* const GameClassNames[] = {"GCounterTextNode", "GEllipseSectorNode", "GSelectGridNode"};
-
-template <size_t I>
-BaseNode* createStandIn(const ContentId& id)
+// The screenshot agrees with the committed picture of that name: at most
+// 300 pixels differ by more than 12 in a channel.
+testing::AssertionResult matchesPicture(IImage* shot, const std::string& name)
 {
-    return new StandInNode(id, nullptr, nullptr, GameClassNames[I]);
+    return matchesBuiltPicture(shot, Width, Height, "game/level", "level_", name, 12, 300);
 }
 
-NodeFactory* factory()
-{
-    NodeFactory& nodes = *EngineServices::getInstance()->getNodeFactory();
-    registerEngineClasses(nodes);
-    game::registerStartUpClasses(nodes);
-    game::registerGameClasses(nodes);
-    nodes.registerNodeClass(L"GCounterTextNode", &createStandIn<0>);
-    nodes.registerNodeClass(L"GEllipseSectorNode", &createStandIn<1>);
-    nodes.registerNodeClass(L"GSelectGridNode", &createStandIn<2>);
-    return &nodes;
-}
-
-// The top-left width x height pixels of shot agree with the committed
-// picture: at most maxOff pixels differ by more than tolerance in a channel.
-testing::AssertionResult matchesPicture(IImage* shot, const std::string& name, s32 tolerance = 12, u32 maxOff = 300)
-{
-    const std::string reference = std::string(ENGINE_TEST_DATA_DIR) + "/game/level/" + name + ".png";
-    RefPtr<CImage> expected;
-    if (RefPtr<engine::ReadFile> file{openReadFile(fromUtf8(reference.data(), reference.size()))})
-        expected.reset(getImageLoaderRegistry()->loadImage(file.get(), ContentId()));
-    const bool sized = expected && expected->getDimension() == core::dimension2d<u32>(Width, Height);
-    u32 off = 0;
-    for (u32 y = 0; sized && y < Height; ++y)
-        for (u32 x = 0; x < Width; ++x) {
-            const video::SColor a = shot->getPixel(x, y), e = expected->getPixel(x, y);
-            off += std::abs(s32(a.getRed()) - s32(e.getRed())) > tolerance ||
-                   std::abs(s32(a.getGreen()) - s32(e.getGreen())) > tolerance ||
-                   std::abs(s32(a.getBlue()) - s32(e.getBlue())) > tolerance;
-        }
-    if (sized && off <= maxOff)
-        return testing::AssertionSuccess();
-    RefPtr<CImage> actual(new CImage(ContentId(), ECF_R8G8B8, core::dimension2d<u32>(Width, Height)));
-    for (u32 y = 0; y < Height; ++y)
-        for (u32 x = 0; x < Width; ++x)
-            actual->setPixel(x, y, shot->getPixel(x, y));
-    const std::string written = "level_" + name + ".actual.png";
-    if (RefPtr<engine::WriteFile> out{openWriteFile(fromUtf8(written.data(), written.size()), false)})
-        getImageLoaderRegistry()->writeImage(actual.get(), out.get(), nullptr);
-    if (!sized)
-        return testing::AssertionFailure() << "no picture " << reference << " of " << Width << " x " << Height
-                                           << "; the screenshot is " << written;
-    return testing::AssertionFailure() << off << " pixels differ from " << reference << "; the screenshot is " << written;
-}
-
-class LevelOnOpenGLTest : public OpenGLDriverFixture {
+class LevelOnOpenGLTest : public BuiltContentOnOpenGLFixture {
 protected:
-    LevelOnOpenGLTest()
-    {
-        contextWidth = Width;
-        contextHeight = Height;
-    }
+    LevelOnOpenGLTest() : BuiltContentOnOpenGLFixture(Width, Height, levelNodeFactory()) {}
 
     void SetUp() override
     {
-        installImageFactory();
-        OpenGLDriverFixture::SetUp();
-        if (!driver)
+        BuiltContentOnOpenGLFixture::SetUp();
+        if (!content)
             return;
-        driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
-        files.reset(new VirtualFileSystem());
-        ASSERT_TRUE(files->addFileArchive(fromUtf8(contentFolder().data(), contentFolder().size()), nullptr));
-        processors.reset(new CContentProcessorsManager(driver, files.get(), factory()));
-        addSceneContentProcessors(*processors);
-        content.reset(new CContentManager(driver, files.get(), processors.get()));
         for (const wchar_t* name : {L"atlases/Buildings.xml", L"atlases/LevelTasks.xml", L"atlases/Level1.xml"}) {
-            atlases.emplace_back(static_cast<CAtlasTextureCollection*>(
-                content->getContent(ECT_ATLAS_TEXTURE_COLLECTION, name, true)));
+            atlases.push_back(loadAtlas(name));
             ASSERT_TRUE(atlases.back()) << "an atlas of the level loads on the OpenGL driver";
         }
         collection.reset(content->getSceneNode(L"levels/common/TemplateCollection.vscn"));
@@ -147,21 +65,11 @@ protected:
         ASSERT_TRUE(level) << "level 1's scene loads";
     }
 
-    void TearDown() override
+    void releaseContent() override
     {
-        if (driver) {
-            driver->setMaterial(SMaterial());
-            driver->setActiveTexture(0, nullptr);
-        }
         level.reset();
         collection.reset();
         atlases.clear();
-        if (content)
-            content->clearCache();
-        content.reset();
-        processors.reset();
-        files.reset();
-        OpenGLDriverFixture::TearDown();
     }
 
     // A clone of the named template added under parent, at (x, y, z).
@@ -177,9 +85,6 @@ protected:
         return copy.get();
     }
 
-    RefPtr<VirtualFileSystem> files;
-    RefPtr<CContentProcessorsManager> processors;
-    RefPtr<CContentManager> content;
     std::vector<RefPtr<CAtlasTextureCollection>> atlases;
     RefPtr<BaseNode> collection;
     RefPtr<BaseNode> level;

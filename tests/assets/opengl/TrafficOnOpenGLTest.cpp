@@ -28,7 +28,8 @@
 #include "tests/assets/ContentFolder.h"
 #include "tests/engine/scene/DrawingTestSupport.h"
 #include "tests/engine/scene/ReferenceImage.h"
-#include "tests/engine/video/opengl/OpenGLDriverFixture.h"
+#include "tests/assets/GameNodeFactory.h"
+#include "tests/assets/opengl/BuiltContentOnOpenGL.h"
 
 #include <gtest/gtest.h>
 
@@ -39,15 +40,6 @@ namespace {
 
 constexpr u32 Width = 320, Height = 200;
 const video::SColor Asphalt(0xFF8C9096);
-
-NodeFactory* factory()
-{
-    NodeFactory& nodes = *EngineServices::getInstance()->getNodeFactory();
-    registerEngineClasses(nodes);
-    game::registerStartUpClasses(nodes);
-    game::registerGameClasses(nodes);
-    return &nodes;
-}
 
 class StreetLevel : public game::ITrafficLevel {
 public:
@@ -68,52 +60,27 @@ const char* const Roads =
     "<p p=\"150;-30\" z=\"-30\" s=\"0.6\"/></Path>"
     "</CarPaths></LevelPaths>";
 
-class TrafficOnOpenGLTest : public OpenGLDriverFixture {
+class TrafficOnOpenGLTest : public BuiltContentOnOpenGLFixture {
 protected:
-    TrafficOnOpenGLTest()
-    {
-        contextWidth = Width;
-        contextHeight = Height;
-    }
+    TrafficOnOpenGLTest() : BuiltContentOnOpenGLFixture(Width, Height, gameNodeFactory()) {}
 
     void SetUp() override
     {
-        installImageFactory();
-        OpenGLDriverFixture::SetUp();
-        if (!driver)
+        BuiltContentOnOpenGLFixture::SetUp();
+        if (!content)
             return;
-        driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
-        files.reset(new VirtualFileSystem());
-        ASSERT_TRUE(files->addFileArchive(fromUtf8(contentFolder().data(), contentFolder().size()), nullptr));
-        processors.reset(new CContentProcessorsManager(driver, files.get(), factory()));
-        addSceneContentProcessors(*processors);
-        content.reset(new CContentManager(driver, files.get(), processors.get()));
-        atlas.reset(static_cast<CAtlasTextureCollection*>(
-            content->getContent(ECT_ATLAS_TEXTURE_COLLECTION, L"atlases/LevelTraffic.xml", true)));
+        atlas = loadAtlas(L"atlases/LevelTraffic.xml");
         ASSERT_TRUE(atlas) << "the traffic's atlas loads on the OpenGL driver";
         collection.reset(content->getSceneNode(L"levels/common/TemplateCollection.vscn"));
         ASSERT_TRUE(collection && collection->isKindOf(ENT_TEMPLATE_COLLECTION_NODE));
     }
 
-    void TearDown() override
+    void releaseContent() override
     {
-        if (driver) {
-            driver->setMaterial(SMaterial());
-            driver->setActiveTexture(0, nullptr);
-        }
         collection.reset();
         atlas.reset();
-        if (content)
-            content->clearCache();
-        content.reset();
-        processors.reset();
-        files.reset();
-        OpenGLDriverFixture::TearDown();
     }
 
-    RefPtr<VirtualFileSystem> files;
-    RefPtr<CContentProcessorsManager> processors;
-    RefPtr<CContentManager> content;
     RefPtr<CAtlasTextureCollection> atlas;
     RefPtr<BaseNode> collection;
 };

@@ -11,11 +11,11 @@
 #include "engine/scene/TextNode.h"
 #include "engine/video/ITexture.h"
 
+#include "engine/scene/DrawingOnOpenGLSupport.h"
 #include "engine/scene/DrawingTestSupport.h"
 #include "engine/scene/ReferenceImage.h"
 #include "engine/scene/SceneTestSupport.h"
 #include "tests/engine/resources/ContentTestSupport.h"
-#include "tests/engine/video/opengl/OpenGLDriverFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,42 +30,12 @@ const u32 Blue = 0xFF2040E0;
 const u32 Yellow = 0xFFF0E020;
 const u32 Background = 0xFF203040;
 
-class NodesOnOpenGLTest : public OpenGLDriverFixture {
+class NodesOnOpenGLTest : public NodeDrawingOnOpenGLFixture {
 protected:
     static constexpr u32 Width = 128;
     static constexpr u32 Height = 96;
 
-    NodesOnOpenGLTest()
-    {
-        contextWidth = Width;
-        contextHeight = Height;
-    }
-
-    void SetUp() override
-    {
-        installImageFactory();
-        OpenGLDriverFixture::SetUp();
-        if (driver)
-            driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
-    }
-
-    void TearDown() override
-    {
-        if (driver) {
-            driver->setMaterial(SMaterial());
-            driver->setActiveTexture(0, nullptr);
-        }
-        textures.clear();
-        OpenGLDriverFixture::TearDown();
-    }
-
-    // A texture item of the picture on the driver; kept until the test ends.
-    CImageTexture* upload(CImage* picture)
-    {
-        RefPtr<ITexture> texture(driver->addTexture(picture));
-        textures.push_back(RefPtr<CImageTexture>(new CImageTexture(ContentId(), texture.get(), L"picture", true)));
-        return textures.back().get();
-    }
+    NodesOnOpenGLTest() : NodeDrawingOnOpenGLFixture(Width, Height) {}
 
     SpriteNode* addSprite(BaseNode* parent, CAtlasTexture* frame, f32 x, f32 y, f32 z = 0.f)
     {
@@ -76,7 +46,6 @@ protected:
         return sprite;
     }
 
-    std::vector<RefPtr<CImageTexture>> textures;
 };
 
 // 16 x 16 in four quadrants: red, green above; blue, yellow below; the

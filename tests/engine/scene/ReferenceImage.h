@@ -27,7 +27,7 @@ inline testing::AssertionResult matchesReference(engine::IImage* shot, engine::u
         return testing::AssertionFailure() << "no screenshot of " << width << " x " << height;
     const std::string reference = std::string(ENGINE_TEST_DATA_DIR) + "/" + folder + "/" + name + ".png";
     RefPtr<CImage> expected;
-    if (RefPtr<ReadFile> file{openReadFile(core::stringw(reference.c_str()))})
+    if (RefPtr<engine::ReadFile> file{openReadFile(core::stringw(reference.c_str()))})
         expected.reset(getImageLoaderRegistry()->loadImage(file.get(), ContentId()));
 
     u32 off = 0;
@@ -57,7 +57,7 @@ inline testing::AssertionResult matchesReference(engine::IImage* shot, engine::u
         for (u32 x = 0; x < width; ++x)
             actual->setPixel(x, y, shot->getPixel(x, y));
     const std::string written = name + ".actual.png";
-    if (RefPtr<WriteFile> out{openWriteFile(core::stringw(written.c_str()), false)})
+    if (RefPtr<engine::WriteFile> out{openWriteFile(core::stringw(written.c_str()), false)})
         getImageLoaderRegistry()->writeImage(actual.get(), out.get(), nullptr);
     if (!expected)
         return testing::AssertionFailure() << "no reference picture " << reference << "; the screenshot is "

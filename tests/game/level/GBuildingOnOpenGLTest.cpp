@@ -15,7 +15,7 @@
 #include "engine/video/ITexture.h"
 #include "engine/video/QuadBatch.h"
 
-#include "tests/engine/video/opengl/OpenGLDriverFixture.h"
+#include "engine/scene/DrawingOnOpenGLSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -81,27 +81,11 @@ TEST_F(GBuildingOnOpenGLTest, ThePlacesMainLooksMatchTheirReferencePicture)
     level.buildings[2]->setBuyRequest(true);
     ASSERT_TRUE(level.buildings[3]->setServiceState(ESV_BROKEN));
 
-    RefPtr<ITexture> target(driver->addRenderTargetTexture(core::dimension2d<u32>(Width, Height), ECF_A8R8G8B8));
-    ASSERT_TRUE(target) << "a render target to draw the places into";
     RenderList items;
     parent->render(items);
     sortRenderList(items);
-    QuadBatch* batch = driver->getQuadBatch();
-    ASSERT_TRUE(batch);
-    driver->beginScene(true, true, video::SColor(0xFF000000), SExposedVideoData(), nullptr);
-    ASSERT_TRUE(driver->setRenderTarget(target.get(), true, true, video::SColor(0xFF203040)));
-    batch->begin();
-    for (u32 i = 0; i < items.size(); ++i)
-        items[i].node->draw(driver, nullptr);
-    batch->end();
-    ASSERT_TRUE(driver->setRenderTarget(nullptr, false, false, video::SColor(0)));
-    const u32* pixels = static_cast<const u32*>(target->lock(true));
-    ASSERT_TRUE(pixels);
-    RefPtr<CImage> drawn(new CImage(ContentId(), ECF_R8G8B8, core::dimension2d<u32>(Width, Height)));
-    for (u32 y = 0; y < Height; ++y)
-        for (u32 x = 0; x < Width; ++x)
-            drawn->setPixel(x, y, video::SColor(pixels[y * Width + x] | 0xFF000000u));
-    target->unlock();
+    RefPtr<CImage> drawn = enginetest::drawIntoRenderTarget(driver, items, Width, Height, 0xFF203040, ECF_R8G8B8);
+    ASSERT_TRUE(drawn);
     driver->setMaterial(SMaterial());
     parent->removeAllChildren();
 
@@ -110,22 +94,8 @@ TEST_F(GBuildingOnOpenGLTest, ThePlacesMainLooksMatchTheirReferencePicture)
         ASSERT_TRUE(file && getImageLoaderRegistry()->writeImage(drawn.get(), file.get(), nullptr));
         GTEST_SKIP() << "picture written to " << out;
     }
-    RefPtr<engine::ReadFile> file(openReadFile(core::stringw(ENGINE_TEST_DATA_DIR "/game/level/BuildingPlaces.png")));
-    ASSERT_TRUE(file) << "the reference picture is committed";
-    RefPtr<CImage> reference(getImageLoaderRegistry()->loadImage(file.get(), ContentId()));
-    ASSERT_TRUE(reference && reference->getDimension() == drawn->getDimension());
     // Rasterisers may round edges a little apart: channels within 24, at
     // most one pixel in a hundred beyond.
-    u32 differing = 0;
-    for (u32 y = 0; y < Height; ++y) {
-        for (u32 x = 0; x < Width; ++x) {
-            const video::SColor a = drawn->getPixel(x, y);
-            const video::SColor b = reference->getPixel(x, y);
-            if (std::abs(s32(a.getRed()) - s32(b.getRed())) > 24 ||
-                std::abs(s32(a.getGreen()) - s32(b.getGreen())) > 24 ||
-                std::abs(s32(a.getBlue()) - s32(b.getBlue())) > 24)
-                ++differing;
-        }
-    }
-    EXPECT_LE(differing, Width * Height / 100) << "pixels unlike the reference picture";
+    EXPECT_TRUE(enginetest::matchesReference(drawn.get(), Width, Height, "BuildingPlaces", 24, Width * Height / 100,
+                                             "game/level"));
 }

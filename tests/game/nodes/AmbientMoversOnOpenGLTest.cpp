@@ -15,9 +15,9 @@
 #include "engine/scene/SpriteNode.h"
 #include "engine/video/ITexture.h"
 
+#include "engine/scene/DrawingOnOpenGLSupport.h"
 #include "engine/scene/DrawingTestSupport.h"
 #include "engine/scene/ReferenceImage.h"
-#include "tests/engine/video/opengl/OpenGLDriverFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,45 +31,19 @@ namespace {
 
 const u32 Background = 0xFF3A6E8C;
 
-class AmbientMoversOnOpenGLTest : public OpenGLDriverFixture {
+class AmbientMoversOnOpenGLTest : public NodeDrawingOnOpenGLFixture {
 protected:
     static constexpr u32 Width = 128;
     static constexpr u32 Height = 96;
 
-    AmbientMoversOnOpenGLTest()
-    {
-        contextWidth = Width;
-        contextHeight = Height;
-    }
-
-    void SetUp() override
-    {
-        installImageFactory();
-        OpenGLDriverFixture::SetUp();
-        if (driver)
-            driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
-    }
-
-    void TearDown() override
-    {
-        if (driver) {
-            driver->setMaterial(SMaterial());
-            driver->setActiveTexture(0, nullptr);
-        }
-        frames.clear();
-        textures.clear();
-        OpenGLDriverFixture::TearDown();
-    }
+    AmbientMoversOnOpenGLTest() : NodeDrawingOnOpenGLFixture(Width, Height) {}
 
     // A frame of one colour on the driver, kept until the test ends.
     CAtlasTexture* solid(u32 width, u32 height, u32 colour)
     {
-        RefPtr<CImage> picture = makePicture(width, height, [colour](u32, u32) { return colour; });
-        RefPtr<ITexture> texture(driver->addTexture(picture.get()));
-        textures.push_back(RefPtr<CImageTexture>(new CImageTexture(ContentId(), texture.get(), L"picture", true)));
-        frames.push_back(makeFrame(textures.back().get(), core::rectf(0.f, 0.f, 1.f, 1.f)));
-        sizes[frames.back().get()] = core::dimension2d<u32>(width, height);
-        return frames.back().get();
+        CAtlasTexture* frame = solidFrameOf(width, height, colour);
+        sizes[frame] = core::dimension2d<u32>(width, height);
+        return frame;
     }
 
     // A sprite of the frame under parent, centred on its place.
@@ -84,8 +58,6 @@ protected:
         return node;
     }
 
-    std::vector<RefPtr<CImageTexture>> textures;
-    std::vector<RefPtr<CAtlasTexture>> frames;
     std::map<const CAtlasTexture*, core::dimension2d<u32>> sizes;
 };
 

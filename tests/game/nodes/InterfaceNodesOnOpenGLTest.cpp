@@ -16,11 +16,11 @@
 #include "engine/resources/ImageLoaderRegistry.h"
 #include "engine/video/ITexture.h"
 
+#include "engine/scene/DrawingOnOpenGLSupport.h"
 #include "engine/scene/DrawingTestSupport.h"
 #include "engine/scene/ReferenceImage.h"
 #include "engine/scene/SceneTestSupport.h"
 #include "tests/engine/resources/ContentTestSupport.h"
-#include "tests/engine/video/opengl/OpenGLDriverFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -51,12 +51,7 @@ std::string digitPagePng()
         const bool set = glyph < 10 && x % 6 < 3 && y < 5 && DigitGlyphs[glyph][y][x % 6] == '#';
         return set ? 0xFFFFFFFFu : 0x00FFFFFFu;
     });
-    RefPtr<ChunkedMemoryFile> file(new ChunkedMemoryFile(L"digits.png", 4096));
-    getImageLoaderRegistry()->writeImage(page.get(), file.get(), nullptr);
-    std::string bytes(size_t(file->getSize()), '\0');
-    file->seek(0);
-    file->read(&bytes[0], u32(bytes.size()));
-    return bytes;
+    return pngOf(page.get());
 }
 
 std::string digitFont()
@@ -70,44 +65,13 @@ std::string digitFont()
     return text + "</Font>\n";
 }
 
-class InterfaceNodesOnOpenGLTest : public OpenGLDriverFixture {
+class InterfaceNodesOnOpenGLTest : public NodeDrawingOnOpenGLFixture {
 protected:
     static constexpr u32 Width = 128;
     static constexpr u32 Height = 96;
 
-    InterfaceNodesOnOpenGLTest()
-    {
-        contextWidth = Width;
-        contextHeight = Height;
-    }
+    InterfaceNodesOnOpenGLTest() : NodeDrawingOnOpenGLFixture(Width, Height) {}
 
-    void SetUp() override
-    {
-        installImageFactory();
-        OpenGLDriverFixture::SetUp();
-        if (driver)
-            driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
-    }
-
-    void TearDown() override
-    {
-        if (driver) {
-            driver->setMaterial(SMaterial());
-            driver->setActiveTexture(0, nullptr);
-        }
-        textures.clear();
-        OpenGLDriverFixture::TearDown();
-    }
-
-    RefPtr<CAtlasTexture> solidFrame(u32 width, u32 height, u32 colour)
-    {
-        RefPtr<CImage> picture = makePicture(width, height, [colour](u32, u32) { return colour; });
-        RefPtr<ITexture> texture(driver->addTexture(picture.get()));
-        textures.push_back(RefPtr<CImageTexture>(new CImageTexture(ContentId(), texture.get(), L"picture", true)));
-        return makeFrame(textures.back().get(), core::rectf(0.f, 0.f, 1.f, 1.f));
-    }
-
-    std::vector<RefPtr<CImageTexture>> textures;
 };
 
 // Whether some pixel within one of (x, y) has the colour: lines of one
@@ -167,8 +131,8 @@ TEST_F(InterfaceNodesOnOpenGLTest, EllipsesPolygonBarAndCounterDrawAtAFixedTime)
     sprites->drop();
     sprites->setPosition(point3(4, 56, 0));
     sprites->setBounds(point3(80, 12, 0));
-    sprites->setAtlasTexture1(solidFrame(80, 12, Grey).get());
-    sprites->setAtlasTexture2(solidFrame(80, 12, Green).get());
+    sprites->setAtlasTexture1(solidFrameOf(80, 12, Grey));
+    sprites->setAtlasTexture2(solidFrameOf(80, 12, Green));
     sprites->setValue(25.f);
 
     GCounterTextNode* counter = new GCounterTextNode(noContent(), root, nullptr);

@@ -13,10 +13,10 @@
 #include "engine/scene/SceneNode.h"
 #include "engine/video/ITexture.h"
 
+#include "engine/scene/DrawingOnOpenGLSupport.h"
 #include "engine/scene/DrawingTestSupport.h"
 #include "engine/scene/ReferenceImage.h"
 #include "engine/scene/SceneTestSupport.h"
-#include "tests/engine/video/opengl/OpenGLDriverFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,45 +30,12 @@ namespace {
 const u32 Background = 0xFF304028;
 const u32 White = 0xFFFFFFFF;
 
-class ShieldOnOpenGLTest : public OpenGLDriverFixture {
+class ShieldOnOpenGLTest : public NodeDrawingOnOpenGLFixture {
 protected:
     static constexpr u32 Width = 128;
     static constexpr u32 Height = 96;
 
-    ShieldOnOpenGLTest()
-    {
-        contextWidth = Width;
-        contextHeight = Height;
-    }
-
-    void SetUp() override
-    {
-        installImageFactory();
-        OpenGLDriverFixture::SetUp();
-        if (driver)
-            driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
-    }
-
-    void TearDown() override
-    {
-        if (driver) {
-            driver->setMaterial(SMaterial());
-            driver->setActiveTexture(0, nullptr);
-        }
-        frames.clear();
-        textures.clear();
-        OpenGLDriverFixture::TearDown();
-    }
-
-    // An atlas frame of the whole picture on the driver; kept until the test ends.
-    CAtlasTexture* frameOf(u32 width, u32 height, const std::function<u32(u32, u32)>& colour)
-    {
-        RefPtr<CImage> picture = makePicture(width, height, colour);
-        RefPtr<ITexture> texture(driver->addTexture(picture.get()));
-        textures.push_back(RefPtr<CImageTexture>(new CImageTexture(ContentId(), texture.get(), L"picture", true)));
-        frames.push_back(makeFrame(textures.back().get(), core::rectf(0.f, 0.f, 1.f, 1.f)));
-        return frames.back().get();
-    }
+    ShieldOnOpenGLTest() : NodeDrawingOnOpenGLFixture(Width, Height) {}
 
     SpriteNode* addSprite(BaseNode* parent, const char* name, CAtlasTexture* frame, f32 x, f32 y, f32 pivotX,
                           f32 pivotY)
@@ -82,8 +49,6 @@ protected:
         return sprite;
     }
 
-    std::vector<RefPtr<CImageTexture>> textures;
-    std::vector<RefPtr<CAtlasTexture>> frames;
 };
 
 bool inEllipse(u32 x, u32 y, f32 cx, f32 cy, f32 rx, f32 ry)

@@ -24,6 +24,7 @@
 #include "engine/video/QuadBatch.h"
 
 #include "OpenGLDriverFixture.h"
+#include "engine/scene/DrawingOnOpenGLSupport.h"
 #include "tests/engine/resources/ContentTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,16 +41,6 @@ namespace {
 
 const u32 Side = 128;
 
-std::string pngOf(CImage* image)
-{
-    RefPtr<ChunkedMemoryFile> file(new ChunkedMemoryFile(L"picture.png", 4096));
-    getImageLoaderRegistry()->writeImage(image, file.get(), nullptr);
-    std::string bytes(size_t(file->getSize()), '\0');
-    file->seek(0);
-    file->read(&bytes[0], u32(bytes.size()));
-    return bytes;
-}
-
 // A soft white dot, 16 x 16, opaque in the middle and clear at the rim.
 std::string dotPng()
 {
@@ -62,7 +53,7 @@ std::string dotPng()
             image->setPixel(x, y, video::SColor((alpha << 24) | 0xFFFFFFu));
         }
     }
-    return pngOf(image.get());
+    return enginetest::pngOf(image.get());
 }
 
 const char* const Collection = R"(<?xml version="1.0" encoding="utf-8"?>
@@ -123,12 +114,6 @@ const char* const Scene = R"(<?xml version="1.0" encoding="utf-8"?>
 </SceneNode>
 )";
 
-std::string readDataFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class ParticlesOnOpenGLTest : public enginetest::OpenGLDriverFixture {};
 
 } // namespace
@@ -156,10 +141,6 @@ TEST_F(ParticlesOnOpenGLTest, ASceneAtAFixedTimeLooksAsItsReferencePicture)
     scene->setSceneManager(nullptr, scene.get());
     scene->addChild(particles.get());
 
-    RefPtr<ITexture> target(driver->addRenderTargetTexture(core::dimension2d<u32>(Side, Side), ECF_A8R8G8B8));
-    ASSERT_TRUE(target) << "a render target to draw the scene into";
-    QuadBatch* batch = driver->getQuadBatch();
-    ASSERT_TRUE(batch);
     RenderList items;
     // Each frame renders (the first one starts the emitters and
     // pre-generates the fountain) and then updates, 33 frames of 30 ms.
@@ -171,53 +152,20 @@ TEST_F(ParticlesOnOpenGLTest, ASceneAtAFixedTimeLooksAsItsReferencePicture)
     }
     ASSERT_EQ(items.size(), 2u) << "both nodes have particles to draw";
     sortRenderList(items);
-    driver->beginScene(true, true, video::SColor(0xFF000000), SExposedVideoData(), nullptr);
-    ASSERT_TRUE(driver->setRenderTarget(target.get(), true, true, video::SColor(0xFF101820)));
-    batch->begin();
-    for (u32 i = 0; i < items.size(); ++i)
-        items[i].node->draw(driver, nullptr);
-    batch->end();
-    ASSERT_TRUE(driver->setRenderTarget(nullptr, false, false, video::SColor(0)));
-
-    const u32* pixels = static_cast<const u32*>(target->lock(true));
-    ASSERT_TRUE(pixels);
-    RefPtr<CImage> drawn(new CImage(ContentId(), ECF_A8R8G8B8, core::dimension2d<u32>(Side, Side)));
-    for (u32 y = 0; y < Side; ++y)
-        for (u32 x = 0; x < Side; ++x)
-            drawn->setPixel(x, y, video::SColor(pixels[y * Side + x] | 0xFF000000u));
-    target->unlock();
+    RefPtr<CImage> drawn = enginetest::drawIntoRenderTarget(driver, items, Side, Side, 0xFF101820);
+    ASSERT_TRUE(drawn);
     driver->setMaterial(SMaterial());
     scene->removeAllChildren();
     scene->setTimerManager(nullptr);
 
     if (const char* out = std::getenv("PARTICLE_SCENE_PICTURE")) {
-        std::ofstream(out, std::ios::binary) << pngOf(drawn.get());
+        std::ofstream(out, std::ios::binary) << enginetest::pngOf(drawn.get());
         GTEST_SKIP() << "picture written to " << out;
     }
 
-    std::string bytes = readDataFile(ENGINE_TEST_DATA_DIR "/particles/ParticleScene.png");
-    ASSERT_FALSE(bytes.empty()) << "the reference picture is committed";
-    RefPtr<MemoryFile> file(new MemoryFile(&bytes[0], s32(bytes.size()), L"ParticleScene.png", false));
-    RefPtr<CImage> reference(getImageLoaderRegistry()->loadImage(file.get(), ContentId()));
-    ASSERT_TRUE(reference && reference->getDimension() == drawn->getDimension());
-
     // Software rasterisers and math libraries may round a little apart:
     // channels within 24, no more than one pixel in a hundred beyond.
-    u32 differing = 0;
-    u32 lit = 0;
-    for (u32 y = 0; y < Side; ++y) {
-        for (u32 x = 0; x < Side; ++x) {
-            const video::SColor a = drawn->getPixel(x, y);
-            const video::SColor b = reference->getPixel(x, y);
-            const s32 channels[3] = {s32(a.getRed()) - s32(b.getRed()), s32(a.getGreen()) - s32(b.getGreen()),
-                                     s32(a.getBlue()) - s32(b.getBlue())};
-            bool differs = false;
-            for (s32 d : channels)
-                differs |= std::abs(d) > 24;
-            differing += differs ? 1 : 0;
-            lit += (b.color & 0xFFFFFFu) != 0x101820u ? 1 : 0;
-        }
-    }
-    EXPECT_GT(lit, Side * Side / 20) << "the reference shows particles";
-    EXPECT_LE(differing, Side * Side / 100) << differing << " pixels differ from the reference";
+    EXPECT_GT(enginetest::referencePixelsUnlike("particles", "ParticleScene", 0xFF101820), Side * Side / 20)
+        << "the reference shows particles";
+    EXPECT_TRUE(enginetest::matchesReference(drawn.get(), Side, Side, "ParticleScene", 24, Side * Side / 100, "particles"));
 }

@@ -24,7 +24,7 @@
 #include "engine/video/ITexture.h"
 #include "engine/video/QuadBatch.h"
 
-#include "tests/engine/video/opengl/OpenGLDriverFixture.h"
+#include "engine/scene/DrawingOnOpenGLSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -42,22 +42,6 @@ namespace {
 
 const u32 Side = 128;
 const u32 Background = 0xFF101820;
-
-std::string pngOf(CImage* image)
-{
-    RefPtr<ChunkedMemoryFile> file(new ChunkedMemoryFile(L"picture.png", 4096));
-    getImageLoaderRegistry()->writeImage(image, file.get(), nullptr);
-    std::string bytes(size_t(file->getSize()), '\0');
-    file->seek(0);
-    file->read(&bytes[0], u32(bytes.size()));
-    return bytes;
-}
-
-std::string readDataFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A soft dot of the colour, opaque in the middle and clear at the rim.
 RefPtr<CImage> dotPicture(u32 side, u32 colour)
@@ -110,32 +94,14 @@ const char* const Sparkles = R"(<HintParticle>
   </ParticlesTimeline>
 </HintParticle>)";
 
-class EffectsOnOpenGLTest : public enginetest::OpenGLDriverFixture {
+class EffectsOnOpenGLTest : public enginetest::NodeDrawingOnOpenGLFixture {
 protected:
-    void SetUp() override
-    {
-        installImageFactory();
-        OpenGLDriverFixture::SetUp();
-        if (driver)
-            driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
-    }
-
-    void TearDown() override
-    {
-        frames.clear();
-        if (driver) {
-            driver->setMaterial(SMaterial());
-            driver->setActiveTexture(0, nullptr);
-        }
-        OpenGLDriverFixture::TearDown();
-    }
+    EffectsOnOpenGLTest() : NodeDrawingOnOpenGLFixture(64, 64) {}
 
     // An atlas frame showing the whole picture, on the driver.
     CAtlasTexture* frameOf(CImage* picture)
     {
-        RefPtr<ITexture> texture(driver->addTexture(picture));
-        RefPtr<CImageTexture> item(new CImageTexture(ContentId(), texture.get(), L"picture", true));
-        frames.push_back(RefPtr<CAtlasTexture>(new CAtlasTexture(ContentId(), item.get(), core::rectf(0, 0, 1, 1))));
+        frames.push_back(enginetest::makeFrame(upload(picture), core::rectf(0, 0, 1, 1)));
         return frames.back().get();
     }
 
@@ -147,8 +113,6 @@ protected:
         sprite->setPosition(core::vector3df(x, y, 0.f));
         return sprite;
     }
-
-    std::vector<RefPtr<CAtlasTexture>> frames;
 };
 
 } // namespace
@@ -203,56 +167,19 @@ TEST_F(EffectsOnOpenGLTest, ASceneOfEveryEffectAtAFixedTimeLooksAsItsReferencePi
     ASSERT_EQ(scene->getChildCount(), 4u) << "the firework still flies and the picture still floats";
     sortRenderList(items);
 
-    RefPtr<ITexture> target(driver->addRenderTargetTexture(core::dimension2d<u32>(Side, Side), ECF_A8R8G8B8));
-    ASSERT_TRUE(target) << "a render target to draw the scene into";
-    QuadBatch* batch = driver->getQuadBatch();
-    ASSERT_TRUE(batch);
-    driver->beginScene(true, true, video::SColor(0xFF000000), SExposedVideoData(), nullptr);
-    ASSERT_TRUE(driver->setRenderTarget(target.get(), true, true, video::SColor(Background)));
-    batch->begin();
-    for (u32 i = 0; i < items.size(); ++i)
-        items[i].node->draw(driver, nullptr);
-    batch->end();
-    ASSERT_TRUE(driver->setRenderTarget(nullptr, false, false, video::SColor(0)));
-
-    const u32* pixels = static_cast<const u32*>(target->lock(true));
-    ASSERT_TRUE(pixels);
-    RefPtr<CImage> drawn(new CImage(ContentId(), ECF_A8R8G8B8, core::dimension2d<u32>(Side, Side)));
-    for (u32 y = 0; y < Side; ++y)
-        for (u32 x = 0; x < Side; ++x)
-            drawn->setPixel(x, y, video::SColor(pixels[y * Side + x] | 0xFF000000u));
-    target->unlock();
+    RefPtr<CImage> drawn = enginetest::drawIntoRenderTarget(driver, items, Side, Side, Background);
+    ASSERT_TRUE(drawn);
     scene->removeAllChildren();
     scene->setTimerManager(nullptr);
 
     if (const char* out = std::getenv("EFFECTS_SCENE_PICTURE")) {
-        std::ofstream(out, std::ios::binary) << pngOf(drawn.get());
+        std::ofstream(out, std::ios::binary) << enginetest::pngOf(drawn.get());
         GTEST_SKIP() << "picture written to " << out;
     }
 
-    std::string bytes = readDataFile(ENGINE_TEST_DATA_DIR "/game/nodes/EffectsScene.png");
-    ASSERT_FALSE(bytes.empty()) << "the reference picture is committed";
-    RefPtr<MemoryFile> file(new MemoryFile(&bytes[0], s32(bytes.size()), L"EffectsScene.png", false));
-    RefPtr<CImage> reference(getImageLoaderRegistry()->loadImage(file.get(), ContentId()));
-    ASSERT_TRUE(reference && reference->getDimension() == drawn->getDimension());
-
     // Software rasterisers and math libraries may round a little apart:
     // channels within 24, no more than one pixel in a hundred beyond.
-    u32 differing = 0;
-    u32 lit = 0;
-    for (u32 y = 0; y < Side; ++y) {
-        for (u32 x = 0; x < Side; ++x) {
-            const video::SColor a = drawn->getPixel(x, y);
-            const video::SColor b = reference->getPixel(x, y);
-            const s32 channels[3] = {s32(a.getRed()) - s32(b.getRed()), s32(a.getGreen()) - s32(b.getGreen()),
-                                     s32(a.getBlue()) - s32(b.getBlue())};
-            bool differs = false;
-            for (s32 d : channels)
-                differs |= std::abs(d) > 24;
-            differing += differs ? 1 : 0;
-            lit += (b.color & 0xFFFFFFu) != (Background & 0xFFFFFFu) ? 1 : 0;
-        }
-    }
-    EXPECT_GT(lit, Side * Side / 20) << "the reference shows the effects";
-    EXPECT_LE(differing, Side * Side / 100) << differing << " pixels differ from the reference";
+    EXPECT_GT(enginetest::referencePixelsUnlike("game/nodes", "EffectsScene", Background), Side * Side / 20)
+        << "the reference shows the effects";
+    EXPECT_TRUE(enginetest::matchesReference(drawn.get(), Side, Side, "EffectsScene", 24, Side * Side / 100, "game/nodes"));
 }

@@ -1,0 +1,113 @@
+#pragma once
+// The built content on the OpenGL driver: a fixture with a content manager
+// over the content folder that reads scenes with the game's node factory,
+// and screenshots compared with committed pictures of tests/data.
+
+#include "engine/core/FileObjects.h"
+#include "engine/core/VirtualFileSystem.h"
+#include "engine/resources/AtlasTextureCollection.h"
+#include "engine/resources/ContentManager.h"
+#include "engine/resources/ContentProcessorsManager.h"
+#include "engine/resources/ImageLoaderRegistry.h"
+#include "engine/scene/SceneNodeProcessor.h"
+
+#include "tests/assets/ContentFolder.h"
+#include "tests/engine/scene/DrawingOnOpenGLSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace enginetest {
+
+class BuiltContentOnOpenGLFixture : public NodeDrawingOnOpenGLFixture {
+protected:
+    BuiltContentOnOpenGLFixture(engine::u32 width, engine::u32 height, engine::NodeFactory& nodes)
+        : NodeDrawingOnOpenGLFixture(width, height), nodes(nodes)
+    {
+    }
+
+    void SetUp() override
+    {
+        using namespace engine;
+        NodeDrawingOnOpenGLFixture::SetUp();
+        if (!driver)
+            return;
+        files.reset(new VirtualFileSystem());
+        ASSERT_TRUE(files->addFileArchive(fromUtf8(contentFolder().data(), contentFolder().size()), nullptr));
+        processors.reset(new CContentProcessorsManager(driver, files.get(), &nodes));
+        addSceneContentProcessors(*processors);
+        content.reset(new CContentManager(driver, files.get(), processors.get()));
+    }
+
+    void TearDown() override
+    {
+        if (driver) {
+            driver->setMaterial(engine::SMaterial());
+            driver->setActiveTexture(0, nullptr);
+        }
+        releaseContent();
+        if (content)
+            content->clearCache();
+        content.reset();
+        processors.reset();
+        files.reset();
+        NodeDrawingOnOpenGLFixture::TearDown();
+    }
+
+    // Lets go of what the test holds of the content, before the cache.
+    virtual void releaseContent() {}
+
+    // An atlas collection of the content on the driver (null if it fails).
+    engine::RefPtr<engine::CAtlasTextureCollection> loadAtlas(const wchar_t* name)
+    {
+        using namespace engine;
+        return RefPtr<CAtlasTextureCollection>(
+            static_cast<CAtlasTextureCollection*>(content->getContent(ECT_ATLAS_TEXTURE_COLLECTION, name, true)));
+    }
+
+    engine::NodeFactory& nodes;
+    engine::RefPtr<engine::VirtualFileSystem> files;
+    engine::RefPtr<engine::CContentProcessorsManager> processors;
+    engine::RefPtr<engine::CContentManager> content;
+};
+
+// The top-left width x height pixels of shot agree with the committed
+// picture tests/data/<folder>/<name>.png: at most maxOff pixels differ by
+// more than tolerance in a channel. A mismatch, or a missing picture,
+// writes the screenshot beside the test program as <prefix><name>.actual.png.
+inline testing::AssertionResult matchesBuiltPicture(engine::IImage* shot, engine::u32 width, engine::u32 height,
+                                                    const std::string& folder, const std::string& prefix,
+                                                    const std::string& name, engine::s32 tolerance,
+                                                    engine::u32 maxOff)
+{
+    using namespace engine;
+    const std::string reference = std::string(ENGINE_TEST_DATA_DIR) + "/" + folder + "/" + name + ".png";
+    RefPtr<CImage> expected;
+    if (RefPtr<engine::ReadFile> file{openReadFile(fromUtf8(reference.data(), reference.size()))})
+        expected.reset(getImageLoaderRegistry()->loadImage(file.get(), ContentId()));
+    const bool sized = expected && expected->getDimension() == core::dimension2d<u32>(width, height);
+    u32 off = 0;
+    for (u32 y = 0; sized && y < height; ++y)
+        for (u32 x = 0; x < width; ++x) {
+            const video::SColor a = shot->getPixel(x, y), e = expected->getPixel(x, y);
+            off += std::abs(s32(a.getRed()) - s32(e.getRed())) > tolerance ||
+                   std::abs(s32(a.getGreen()) - s32(e.getGreen())) > tolerance ||
+                   std::abs(s32(a.getBlue()) - s32(e.getBlue())) > tolerance;
+        }
+    if (sized && off <= maxOff)
+        return testing::AssertionSuccess();
+    RefPtr<CImage> actual(new CImage(ContentId(), ECF_R8G8B8, core::dimension2d<u32>(width, height)));
+    for (u32 y = 0; y < height; ++y)
+        for (u32 x = 0; x < width; ++x)
+            actual->setPixel(x, y, shot->getPixel(x, y));
+    const std::string written = prefix + name + ".actual.png";
+    if (RefPtr<engine::WriteFile> out{openWriteFile(fromUtf8(written.data(), written.size()), false)})
+        getImageLoaderRegistry()->writeImage(actual.get(), out.get(), nullptr);
+    if (!sized)
+        return testing::AssertionFailure() << "no picture " << reference << " of " << width << " x " << height
+                                           << "; the screenshot is " << written;
+    return testing::AssertionFailure() << off << " pixels differ from " << reference << "; the screenshot is " << written;
+}
+
+} // namespace enginetest
