@@ -83,7 +83,7 @@ GLevelCompletedScene::~GLevelCompletedScene() = default;
 
 void GLevelCompletedScene::setLevelScene(GGameLevelScene* newLevel)
 {
-    level = RefPtr<GGameLevelScene>(newLevel);
+    level = RefPtr<GGameLevelScene>::share(newLevel);
 }
 
 void GLevelCompletedScene::findChildren()

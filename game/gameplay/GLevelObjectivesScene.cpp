@@ -59,7 +59,7 @@ GLevelObjectivesScene::~GLevelObjectivesScene() = default;
 
 void GLevelObjectivesScene::setLevelScene(GGameLevelScene* newLevel)
 {
-    level = RefPtr<GGameLevelScene>(newLevel);
+    level = RefPtr<GGameLevelScene>::share(newLevel);
 }
 
 void GLevelObjectivesScene::findChildren()
@@ -94,7 +94,7 @@ bool GLevelObjectivesScene::onSceneChanging(CEventSceneSwitchStarted* event)
 {
     if (GBaseSceneNode::onSceneChanging(event) || !isEntering(event))
         return false;
-    openedFrom = RefPtr<SceneNode>(event->getLeaving());
+    openedFrom = RefPtr<SceneNode>::share(event->getLeaving());
     Parameters* player = activePlayer();
     if (!player)
         return false;
