@@ -313,11 +313,12 @@ TEST(GLevelCompletedScene, GoesOnToTheHeadquartersComicMainMenuOrMapAndRunsTheLe
     };
     for (const auto& c : cases) {
         CompletedStage stage;
-        if (c.lastComic)
+        if (c.lastComic) {
             ASSERT_TRUE(stage.game.comics->load(enginetest::xmlReaderOn(
                                                     "<ComicsConfiguration><Comics><Level Value=\"39\"/><ScenePath "
                                                     "Value=\"scenes/Comic39.vscn\"/></Comics></ComicsConfiguration>")
                                                     .get()));
+        }
         stage.player()->setInt("MaxUnlockedLevelIndex", c.maxUnlocked);
         stage.player()->setInt("LevelIndex", c.index);
         stage.player()->setBool("CanUpgradeHQ", c.canUpgradeHq);
