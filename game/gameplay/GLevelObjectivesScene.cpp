@@ -92,6 +92,10 @@ void GLevelObjectivesScene::onLoaded()
 
 bool GLevelObjectivesScene::onSceneChanging(CEventSceneSwitchStarted* event)
 {
+    // The screen below is let go as the window closes: it may hold this
+    // window itself.
+    if (isLeaving(event))
+        openedFrom = RefPtr<SceneNode>();
     if (GBaseSceneNode::onSceneChanging(event) || !isEntering(event))
         return false;
     openedFrom = RefPtr<SceneNode>::share(event->getLeaving());

@@ -465,6 +465,11 @@ TEST(GLevelObjectivesScene, WithoutAPlayerOrConfigurationShowsTheSceneFileAndTic
     // Past two seconds over a screen without sound: nothing to play, no harm.
     for (int i = 0; i < 80; ++i)
         stage.scene->update(30);
+    // Closing lets the screen below go.
+    EXPECT_EQ(screen->getReferenceCount(), 2);
+    RefPtr<CEventSceneSwitchStarted> leave(new CEventSceneSwitchStarted(stage.scene.get(), screen.get(), false));
+    stage.scene->onSceneChanging(leave.get());
+    EXPECT_EQ(screen->getReferenceCount(), 1);
     stage.scene->setLevelScene(nullptr);
     EXPECT_EQ(stage.scene->getLevelScene(), nullptr);
 }
