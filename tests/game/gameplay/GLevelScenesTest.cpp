@@ -124,7 +124,10 @@ public:
 class StateProbe : public BaseNode {
 public:
     using BaseNode::BaseNode;
-    void playStateAnimator(NameId state, StateFallback, NameId) override { states.push_back(text8(core::stringw(state.getString().c_str()))); }
+    void playStateAnimator(NameId state, StateFallback, NameId) override
+    {
+        states.push_back(state.getString().c_str());
+    }
     std::vector<std::string> states;
 };
 
@@ -174,9 +177,9 @@ struct CompletedStage {
                                           "<Rank Name=\"Rank_Manager\" Rating=\"100\"/></GameRanks></LevelScores>")
                                           .get()));
         game.comics = RefPtr<GComicsConfiguration>(new GComicsConfiguration);
-        EXPECT_TRUE(game.comics->load(enginetest::xmlReaderOn(
-                                          "<ComicsConfiguration><Comics><Level Value=\"6\"/><ScenePath Value=\"scenes/Comic6.vscn\"/>"
-                                          "</Comics></ComicsConfiguration>")
+        EXPECT_TRUE(game.comics->load(enginetest::xmlReaderOn("<ComicsConfiguration><Comics><Level Value=\"6\"/>"
+                                                              "<ScenePath Value=\"scenes/Comic6.vscn\"/>"
+                                                              "</Comics></ComicsConfiguration>")
                                           .get()));
         scene->setGameContext(&game);
         root = addChild<StateProbe>(scene.get(), "Scene");
@@ -302,13 +305,17 @@ TEST(GLevelCompletedScene, GoesOnToTheHeadquartersComicMainMenuOrMapAndRunsTheLe
         bool finalCredits;
     } cases[] = {
         {"a replay goes to the map (the comics lookup uses -1)", 6, 6, false, "", false, ELM_MAP, "", false},
-        {"a first pass of level 5 opens the comic of level 6", 5, 6, false, "", false, ELM_COMICS, "scenes/Comic6.vscn", false},
-        {"the last level passed first goes to the menu with the credits", 38, 39, false, "", false, ELM_MAIN_MENU, "", true},
-        {"the last level's comic comes before the menu", 38, 39, false, "", true, ELM_COMICS, "scenes/Comic39.vscn", true},
+        {"a first pass of level 5 opens the comic of level 6", 5, 6, false, "", false, ELM_COMICS,
+         "scenes/Comic6.vscn", false},
+        {"the last level passed first goes to the menu with the credits", 38, 39, false, "", false, ELM_MAIN_MENU, "",
+         true},
+        {"the last level's comic comes before the menu", 38, 39, false, "", true, ELM_COMICS, "scenes/Comic39.vscn",
+         true},
         {"the headquarters come first after the last level", 38, 39, true, "", true, ELM_HEADQUARTERS, "", true},
         {"a replay of the last level shows the credits too", 38, 38, false, "", false, ELM_MAIN_MENU, "", true},
         {"20 ';' still go to the headquarters", 5, 6, true, ";;;;;;;;;;;;;;;;;;;;", false, ELM_HEADQUARTERS, "", false},
-        {"21 ';' skip the headquarters", 5, 6, true, ";;;;;;;;;;;;;;;;;;;;;", false, ELM_COMICS, "scenes/Comic6.vscn", false},
+        {"21 ';' skip the headquarters", 5, 6, true, ";;;;;;;;;;;;;;;;;;;;;", false, ELM_COMICS, "scenes/Comic6.vscn",
+         false},
         {"no headquarters before level 3", 2, 3, true, "", false, ELM_MAP, "", false},
     };
     for (const auto& c : cases) {
