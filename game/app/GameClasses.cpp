@@ -13,6 +13,8 @@
 #include "game/app/GMainMenuScene.h"
 #include "game/app/GOptionsScene.h"
 #include "game/app/GSelectPlayerScenes.h"
+#include "game/gameplay/GLevelCompletedScene.h"
+#include "game/gameplay/GLevelObjectivesScene.h"
 #include "game/nodes/GCounterTextNode.h"
 #include "game/nodes/GEllipseNodes.h"
 #include "game/nodes/GAmbientFreeMovers.h"
@@ -85,12 +87,14 @@ const GameClass LoadedClasses[] = {
     {L"GSelectPlayerScene", &createNodeOf<GSelectPlayerScene>},
     {L"GSelectPlayerInputNameScene", &createNodeOf<GSelectPlayerInputNameScene>},
     {L"GComicsScene", &createNodeOf<GComicsScene>},
+    {L"GLevelObjectivesScene", &createNodeOf<GLevelObjectivesScene>},
     {L"GEllipseSectorNode", &createNodeOf<GEllipseSectorNode>},
     {L"GEllipseProgressBarNode", &createNodeOf<GEllipseProgressBarNode>},
     {L"GPolygonNode", &createNodeOf<GPolygonNode>},
     {L"GCounterTextNode", &createNodeOf<GCounterTextNode>},
     {L"GTwoSpritesProgressBarNode", &createNodeOf<GTwoSpritesProgressBarNode>},
     {L"GRectangleNode", &createNodeOf<GRectangleNode>},
+    {L"GLevelCompletedScene", &createNodeOf<GLevelCompletedScene>},
     {L"GAchievementUnlockedScene", &createNodeOf<GAchievementUnlockedScene>},
     {L"GAchievementsScene", &createNodeOf<GAchievementsScene>},
     {L"GHelpScene", &createNodeOf<GHelpScene>},

@@ -88,6 +88,8 @@ const std::vector<ClassInfo>& classes()
         {"GComicsScene", "GBaseSceneNode", {}},
         {"GAchievementsScene", "GBaseSceneNode", {}},
         {"GAchievementUnlockedScene", "GBaseSceneNode", {}},
+        {"GLevelCompletedScene", "GBaseSceneNode", {}},
+        {"GLevelObjectivesScene", "GBaseSceneNode", {}},
         {"GRectangleNode", "BaseNode", {"BorderColor", "FillColor"}},
         {"GCounterTextNode", "TextNode", {"StartValue", "EndValue", "CountingTime", "StartCounting", "LifeTime",
                                           "ValueDisplayMode"}},
@@ -392,6 +394,23 @@ std::vector<SceneLookups> lookupTable()
             {"Scene/TabScene", "TabSceneNode"}, {"Scene/BackButton", "ButtonNode"}, {"Scene/NextButton", "ButtonNode"},
             {"*CloseButton", "ButtonNode"}}},
         {"scenes/CreditsScene.vscn", "GCreditsScene", {"NavTo", "NavBackFrom"}, {{"*BackButton", "ButtonNode"}}},
+        {"scenes/LevelCompletedScene.vscn", "GLevelCompletedScene", {"NavTo", "NavFrom"}, {
+            {"Scene", "BaseNode", {"Bronze", "Silver", "Gold"}}, {"Scene/LevelRating", "TextNode"},
+            {"Scene/LevelIngameRating", "TextNode"}, {"Scene/NewItemsText", "TextNode"},
+            {"Scene/UpgradeButtonsList", "ListNode"},
+            {"Scene/LevelTime", "GCounterTextNode", {"MoneyBurst"}}, {"Scene/LevelScore", "GCounterTextNode", {"MoneyBurst"}},
+            {"Scene/TotalRating", "GCounterTextNode", {"MoneyBurst"}}, {"Scene/TotalGameRank", "TextNode"},
+            {"*OkButton", "ButtonNode"}}},
+        {"scenes/LevelObjectivesScene.vscn", "GLevelObjectivesScene", {"NavTo", "NavBackFrom"}, {
+            {"Scene/LevelText", "TextNode"}, {"Scene/Scores", "BaseNode", {"WithTime", "WithoutTime"}},
+            {"Scene/Scores/TimeSilver", "TextNode"}, {"Scene/Scores/TimeGold", "TextNode"},
+            {"Scene/Scores/MoneyBronze", "TextNode"}, {"Scene/Scores/MoneySilver", "TextNode"},
+            {"Scene/Scores/MoneyGold", "TextNode"}, {"Scene/Scores/RatingBronze", "TextNode"},
+            {"Scene/Scores/RatingSilver", "TextNode"}, {"Scene/Scores/RatingGold", "TextNode"},
+            {"Scene/Goals", "BaseNode"}, {"Scene/Goals/Goal1/Text", "TextNode"}, {"Scene/Goals/Goal1/Icon", "SpriteNode"},
+            {"Scene/Goals/Goal1/TaskText", "TextNode"}, {"Scene/Goals/Goal5/Text", "TextNode"},
+            {"Scene/Goals/Goal5/Icon", "SpriteNode"}, {"Scene/Goals/Goal5/TaskText", "TextNode"},
+            {"*OkButton", "ButtonNode"}}},
         {"scenes/AchievementsScene.vscn", "GAchievementsScene", {"NavTo", "NavBackFrom"}, {
             {"Scene/TabScene", "TabSceneNode"},
             {"Scene/TabScene/Tab1/AchievementsList", "ListNode"}, {"Scene/TabScene/Tab2/AchievementsList", "ListNode"},
@@ -488,6 +507,22 @@ TEST(SceneFilesContent, EveryScreenHasTheNodesStatesAndTemplatesTheCodeLooksUp)
         for (u32 i = 0; i < box->getChildCount(); ++i)
             answers += nameOf(box->getChild(i)) == "Button" && isKindOf(classOf(box->getChild(i)), "ButtonNode");
         EXPECT_EQ(answers, expected) << name << ": its answers";
+    }
+    // The results' list of new shop items: cards revealed one by one and
+    // page buttons that show once all are.
+    if (BaseNode* items = templates->getTemplate(NameId("LevelCompleted_NewItemsList"))) {
+        const std::pair<const char*, std::vector<const char*>> parts[] = {
+            {"Element", {"Hide", "Show"}}, {"PrevButton", {"Show"}}, {"NextButton", {"Show"}}};
+        for (const auto& [part, states] : parts) {
+            BaseNode* node = items->findChild(NameId(part), 1);
+            ASSERT_TRUE(node) << "the new items' list has its " << part;
+            for (const char* state : states)
+                EXPECT_TRUE(animates(node, state)) << "the new items' " << part << " plays " << state;
+        }
+        EXPECT_TRUE(isKindOf(classOf(items->findChild(NameId("PrevButton"), 1)), "ButtonNode"));
+        EXPECT_TRUE(isKindOf(classOf(items->findChild(NameId("NextButton"), 1)), "ButtonNode"));
+    } else {
+        ADD_FAILURE() << "the results' list template LevelCompleted_NewItemsList is missing";
     }
 
     for (const SceneLookups& scene : lookupTable()) {
