@@ -37,6 +37,19 @@ namespace game {
 
 namespace {
 
+// Counts a running delivery (left 0 or more) down by step; true when it
+// arrives, and then it no longer runs (left -1).
+bool deliveryArrives(f32& left, f32 step)
+{
+    if (left < 0.f)
+        return false;
+    left -= step;
+    if (left >= 0.f)
+        return false;
+    left = -1.f;
+    return true;
+}
+
 constexpr u32 GamePhase = 3;
 constexpr s32 DefaultDayLength = 60;
 
@@ -440,23 +453,16 @@ bool GGameLevelScene::update(u32 elapsedMs)
         postEvent(new GNewDayEvent);
         changed = true;
     }
-    if (materialsDeliveryLeft >= 0.f) {
-        materialsDeliveryLeft -= checkedFactor(rules.materialDeliveryFactor, "MaterialDeliveryTimeM",
-                                               loggedMaterialsFactor) * dt;
-        if (materialsDeliveryLeft < 0.f) {
-            playCue(Cues::MaterialsDelivered);
-            materialsDeliveryLeft = -1.f;
-            materials += materialsAmount;
-            changed = true;
-        }
+    if (materialsDeliveryLeft >= 0.f &&
+        deliveryArrives(materialsDeliveryLeft, checkedFactor(rules.materialDeliveryFactor, "MaterialDeliveryTimeM",
+                                                             loggedMaterialsFactor) * dt)) {
+        playCue(Cues::MaterialsDelivered);
+        materials += materialsAmount;
+        changed = true;
     }
-    if (instantDeliveryLeft >= 0.f) {
-        instantDeliveryLeft -= dt;
-        if (instantDeliveryLeft < 0.f) {
-            instantDeliveryLeft = -1.f;
-            materials += instantDeliveryAmount;
-            changed = true;
-        }
+    if (deliveryArrives(instantDeliveryLeft, dt)) {
+        materials += instantDeliveryAmount;
+        changed = true;
     }
     if (upgradeEffectLeft >= 0.f) {
         upgradeEffectLeft -= dt;
@@ -473,16 +479,13 @@ bool GGameLevelScene::update(u32 elapsedMs)
                                                 255, 255));
         }
     }
-    if (workersDeliveryLeft >= 0.f) {
-        workersDeliveryLeft -= checkedFactor(rules.workerDeliveryFactor, "WorkerDeliveryTimeM",
-                                             loggedWorkersFactor) * dt;
-        if (workersDeliveryLeft < 0.f) {
-            playCue(Cues::WorkersTrained);
-            workersDeliveryLeft = -1.f;
-            freeWorkers += workersAmount;
-            hiredWorkers += workersAmount;
-            changed = true;
-        }
+    if (workersDeliveryLeft >= 0.f &&
+        deliveryArrives(workersDeliveryLeft, checkedFactor(rules.workerDeliveryFactor, "WorkerDeliveryTimeM",
+                                                           loggedWorkersFactor) * dt)) {
+        playCue(Cues::WorkersTrained);
+        freeWorkers += workersAmount;
+        hiredWorkers += workersAmount;
+        changed = true;
     }
     if (changed) {
         recalculate();
@@ -1121,32 +1124,38 @@ bool GGameLevelScene::activateFeature(GBuildingNode* building, s32 index)
 
 // ---- deliveries ---------------------------------------------------------------------------------------
 
-bool GGameLevelScene::buyMaterials(const GDeliveryOffer* offer)
+bool GGameLevelScene::payForDelivery(const GDeliveryOffer* offer, f32 priceFactor, f32& time, f32& left)
 {
     // A purchase while a delivery runs would replace it and lose what was
     // paid for it.
-    if (!offer || !configuration || materialsDeliveryLeft >= 0.f)
+    if (!offer || left >= 0.f)
         return false;
-    const f32 cost = configuration->getModifiers().materialPriceFactor * offer->price;
+    const f32 cost = priceFactor * offer->price;
     if (cost > money || !(offer->deliveryTime >= 0.f))
         return false;
-    materialsDeliveryTime = materialsDeliveryLeft = offer->deliveryTime;
-    materialsAmount = offer->amount;
+    time = left = offer->deliveryTime;
     money -= cost;
+    return true;
+}
+
+bool GGameLevelScene::buyMaterials(const GDeliveryOffer* offer)
+{
+    if (!configuration ||
+        !payForDelivery(offer, configuration->getModifiers().materialPriceFactor, materialsDeliveryTime,
+                        materialsDeliveryLeft))
+        return false;
+    materialsAmount = offer->amount;
     postStats();
     return true;
 }
 
 bool GGameLevelScene::buyWorkers(const GDeliveryOffer* offer)
 {
-    if (!offer || !configuration || workersDeliveryLeft >= 0.f)
+    if (!configuration ||
+        !payForDelivery(offer, configuration->getModifiers().workerPriceFactor, workersDeliveryTime,
+                        workersDeliveryLeft))
         return false;
-    const f32 cost = configuration->getModifiers().workerPriceFactor * offer->price;
-    if (cost > money || !(offer->deliveryTime >= 0.f))
-        return false;
-    workersDeliveryTime = workersDeliveryLeft = offer->deliveryTime;
     workersAmount = truncateToS32(static_cast<f64>(offer->amount));
-    money -= cost;
     postStats();
     return true;
 }

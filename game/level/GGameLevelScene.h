@@ -226,6 +226,8 @@ public:
     GNeutralCarSpawner* getTraffic() const { return traffic.get(); }
 
 private:
+    // Pays for an offered delivery unless one of its kind runs; starts it.
+    bool payForDelivery(const GDeliveryOffer* offer, f32 priceFactor, f32& time, f32& left);
     // The rule values the tick and the recomputation divide or multiply by,
     // with a value that would stop the level replaced (logged once each).
     s32 dayLengthSeconds();
