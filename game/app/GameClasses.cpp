@@ -13,6 +13,7 @@
 #include "game/app/GMainMenuScene.h"
 #include "game/app/GOptionsScene.h"
 #include "game/app/GSelectPlayerScenes.h"
+#include "game/gameplay/GGamePlayScene.h"
 #include "game/gameplay/GLevelCompletedScene.h"
 #include "game/gameplay/GLevelObjectivesScene.h"
 #include "game/nodes/GCounterTextNode.h"
@@ -87,6 +88,7 @@ const GameClass LoadedClasses[] = {
     {L"GSelectPlayerScene", &createNodeOf<GSelectPlayerScene>},
     {L"GSelectPlayerInputNameScene", &createNodeOf<GSelectPlayerInputNameScene>},
     {L"GComicsScene", &createNodeOf<GComicsScene>},
+    {L"GGamePlayScene", &createNodeOf<GGamePlayScene>},
     {L"GLevelObjectivesScene", &createNodeOf<GLevelObjectivesScene>},
     {L"GEllipseSectorNode", &createNodeOf<GEllipseSectorNode>},
     {L"GEllipseProgressBarNode", &createNodeOf<GEllipseProgressBarNode>},

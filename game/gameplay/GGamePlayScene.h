@@ -1,0 +1,320 @@
+#pragma once
+// GGamePlayScene: the screen of a running level ("scenes/GamePlayScene.vscn").
+// Under its child "Scene" lie the running level (the level scene manager,
+// inserted as that node's first child while the screen is shown) and
+// "GameMenu": the upper HUD, the action panel "ActionsTabScene" with its
+// twelve pages, the tooltips and the feature-effect cursor. The screen
+// starts the level, keeps the nodes its panels write, turns the level's
+// game events into screen updates, turns the player's presses into the
+// level's actions, saves the running level and records its end in the
+// profile, and opens the windows over the level (in-game menu, help,
+// objectives, achievements, level completed).
+//
+// The class is one screen spread over several sources:
+//   GGamePlayScene.cpp          binding, game events, level start, switches,
+//                               timed update, the tutorial's hooks
+//   GGamePlayCommands.cpp       buttons, list items and keys
+//   GGamePlaySave.cpp           the level end, achievements, the save file
+//   GGamePlayHud.cpp            HUD texts, goals, level information
+//   GGamePlayBuildMenu.cpp      build lists, category buttons, markers
+//   GGamePlayInfo.cpp           building information and info tooltips
+//   GGamePlayPanels.cpp         building, trade and unique-upgrade panels
+//   GGamePlayHover.cpp          hover hints, previews and tooltips
+// Missing named children leave their fields null, and whatever needs one
+// is skipped. Class name "GGamePlayScene", type id 2022.
+
+#include "game/ui/GBaseSceneNode.h"
+
+#include "engine/core/ReferenceCounted.h"
+
+namespace engine {
+class BaseProgressBarNode;
+class CheckBoxNode;
+class ControlNode;
+class ListNode;
+class TabSceneNode;
+class TextNode;
+}
+
+namespace game {
+
+class GBuildingDescription;
+class GBuildingNode;
+class GCounterTextNode;
+class GEllipseSectorNode;
+class GFeatureEffectEvent;
+class GGameLevelScene;
+class GTutorialController;
+class GUpgrade;
+
+class GGamePlayScene : public NodeClass<GGamePlayScene, GBaseSceneNode> {
+public:
+    static constexpr u32 TYPE_ID = GCI_GAME_PLAY_SCENE;
+    static constexpr char CLASS_NAME[] = "GGamePlayScene";
+    static constexpr u32 UPDATE_INTERVAL_MS = 20;
+
+    GGamePlayScene(const ContentId& contentId, BaseNode* parent, SceneManager* sceneManager);
+    ~GGamePlayScene() override;
+
+    static const EventMap& getEventMap();
+
+    // ---- Screen, game events (GGamePlayScene.cpp) ----------------------------------
+    void onLoaded() override;
+    bool onEvent(CEvent* event) override;
+    bool onTabChanging(CEvent* event) override;
+    bool onNodeUnfocused(CEventNodeUnfocused* event) override;
+
+    bool onObjectivesMet(CEvent* event);
+    bool onNewDay(CEvent* event);
+    bool onBuildingChanged(CEvent* event);
+    bool onUnusedGameEvent(CEvent* event);
+    bool refreshHud(CEvent* event = nullptr);
+    bool onFeatureEffect(CEvent* event);
+    bool onInstantMaterialsDelivery(CEvent* event);
+    bool onBuildingCompleted(CEvent* event);
+    bool onFeatureIncome(CEvent* event);
+    bool onTaskEnded(CEvent* event);
+
+    void refreshActiveTabPanel();
+    // Kind 0 hotels, 1 factories, 2 joys, 3 decors.
+    void refreshBuildList(s32 kind);
+    // Unhooks and ends the tutorial; answers the controller it dropped.
+    RefPtr<GTutorialController> dropTutorial();
+    void playMoneyBurst(GBuildingNode* building);
+    // Plays or keeps the feature-effect cursor's state.
+    void applyFeatureEffect(bool show, NameId state);
+
+    GGameLevelScene* getLevel() const { return level.get(); }
+    GTutorialController* getTutorial() const { return tutorial.get(); }
+
+    // ---- Level start, switches, timed update (GGamePlayScene.cpp) -------------------
+    // The level's folder ends in a separator.
+    bool startLevel(const core::stringw& levelFolder, GGameLevelScene* newLevel);
+    bool onSceneChanging(CEventSceneSwitchStarted* event) override;
+    bool onSceneChanged(CEventSceneSwitchFinished* event) override;
+    bool onWindowActivated(CEventSystemFlowWindowActivated* event) override;
+    bool onApplicationClose(CEventSystemFlowDestroyed* event) override;
+    bool update(u32 elapsedMs) override;
+
+    // ---- Commands (GGamePlayCommands.cpp) ------------------------------------------
+    bool onNodePressed(CEventNodePressed* event) override;
+    bool onListItemPressed(CEvent* event) override;
+    bool onKeyUp(CEventInputKeyUp* event) override;
+    // commands: begin
+    // commands: end
+
+    // ---- Level end and the save file (GGamePlaySave.cpp) ----------------------------
+    bool finishLevel(bool developer);
+    bool openLevelCompleted();
+    bool showNextAchievement();
+    bool checkMoneyAchievements();
+    bool saveGame();
+    bool loadGame();
+    bool isJustBought(NameId upgrade) const;
+    void removeJustBought(NameId upgrade);
+    // save: begin
+    // save: end
+
+    // ---- HUD (GGamePlayHud.cpp) -----------------------------------------------------
+    void refreshMoneyAndResources();
+    void refreshMaterialsDeliveryProgress();
+    void refreshWorkersDeliveryProgress();
+    void refreshRating();
+    void refreshGoals();
+    f32 layoutGoalList(core::array<CheckBoxNode*>& checkBoxes, bool withProgress);
+    void refreshGoalsBackground();
+    void refreshLevelInfoPanel();
+    // hud: begin
+    // hud: end
+
+    // ---- Build menu (GGamePlayBuildMenu.cpp) ---------------------------------------
+    void refreshCategoryButtons();
+    void fillHotelsBuildList();
+    void fillJoysBuildList();
+    void fillDecorsBuildList();
+    void fillFactoriesBuildList();
+    void refreshEmptyPlotPanel();
+    void refreshCategoryNewMarker(ControlNode* button, const NameId* table, u32 count);
+    // An invalid name acknowledges the button's marker.
+    void refreshNewMarker(BaseNode* button, NameId upgrade);
+    // build menu: begin
+    // build menu: end
+
+    // ---- Building information and info tooltips (GGamePlayInfo.cpp) ----------------
+    void fillBuildingInfo(BaseNode* infoNode, const GBuildingDescription* description, GBuildingNode* building,
+                          bool longForm);
+    void clearInfoHighlights(BaseNode* infoNode);
+    void showBuildingInfoTooltip(const GBuildingDescription* description, GBuildingNode* building);
+    // A rating of 0 asks for none.
+    void showCostTooltip(const core::vector3df& position, const core::stringw& name, s32 materials, s32 workers,
+                         s32 rating);
+    void showMoneyTooltip(const core::vector3df& position, const core::stringw& name, bool check, s32 money);
+    void showWorkersTooltip(const core::vector3df& position, const core::stringw& name, s32 workers);
+    void showFeatureTooltip(const core::vector3df& position, const core::stringw& name, s32 money);
+    // info: begin
+    // info: end
+
+    // ---- Building, trade and unique-upgrade panels (GGamePlayPanels.cpp) ------------
+    void refreshBuildingPanel();
+    void getInProgressTexts(GBuildingNode* building, core::stringw& title, core::stringw& hint);
+    void refreshHotelButtons(GBuildingNode* building, BaseNode* group);
+    void refreshFeatureBuildingButtons(GBuildingNode* building, BaseNode* group);
+    void refreshServiceButton(GBuildingNode* building, BaseNode* group);
+    void setFeatureFillIndicator(ControlNode* button, f32 fraction);
+    void setShownAndEnabled(BaseNode* node, bool flag);
+    void setTemplateByName(ControlNode* control, const char* name);
+    void refreshBuyPanel();
+    void refreshOfferPanel();
+    void fillMaterialsOffers();
+    void fillWorkersOffers();
+    void refreshMaterialsTab();
+    void refreshWorkersTab();
+    void refreshUniqUpgradesPanel();
+    bool canApplyUniqUpgrade(GBuildingNode* building, const GUpgrade* upgrade) const;
+    // panels: begin
+    // panels: end
+
+    // ---- Hover hints, previews and tooltips (GGamePlayHover.cpp) --------------------
+    bool onNodeHovered(CEventNodeHovered* event) override;
+    bool onNodeUnhovered(CEventNodeUnhovered* event) override;
+    bool onListItemHovered(CEvent* event) override;
+    bool onListItemUnhovered(CEvent* event) override;
+    void showFeatureEffectPreview(GBuildingNode* building, GBuildingNode* hovered);
+    void showEmptyPlotHint(BaseNode* node);
+    void showBuyTabHint(BaseNode* node);
+    void showOfferTabHint(BaseNode* node);
+    void showBuildingTabHint(BaseNode* node);
+    void showUniqUpgradesTabHint(BaseNode* node, const GUpgrade* upgrade);
+    void showMaterialsTabHint(BaseNode* node);
+    void showWorkersTabHint(BaseNode* node);
+    void showBuildListHint(s32 kind, BaseNode* tab, const GBuildingDescription* description, GBuildingNode* building);
+    // hover: begin
+    // hover: end
+
+protected:
+    // ---- Fields (the screen's own node tree; plain pointers, null when missing) -----
+    core::array<s32> pendingAchievements;
+    bool levelEndRequested = false;
+
+    // HUD nodes.
+    BaseNode* gameMenu = nullptr;
+    BaseNode* moneyNode = nullptr;
+    GCounterTextNode* moneyCounter = nullptr;
+    TextNode* bankMoneyText = nullptr;
+    TextNode* incomeText = nullptr;
+    BaseProgressBarNode* dayProgressBar = nullptr;
+    BaseNode* ratingNode = nullptr;
+    TextNode* ratingText = nullptr;
+    TextNode* guestsText = nullptr;
+    core::array<BaseNode*> ratingStars;
+    BaseNode* timeNode = nullptr;
+    GEllipseSectorNode* goldSector = nullptr;
+    GEllipseSectorNode* silverSector = nullptr;
+    TextNode* timeText = nullptr;
+    TextNode* targetTimeText = nullptr;
+    BaseNode* clockHand = nullptr;
+    core::array<CheckBoxNode*> goalCheckBoxes;
+    core::array<CheckBoxNode*> levelGoals;
+
+    // Action panel nodes.
+    TabSceneNode* actionsTabScene = nullptr;
+    BaseNode* tab1 = nullptr;
+    ListNode* hotelsList = nullptr;
+    BaseNode* tab3 = nullptr;
+    ListNode* joysList = nullptr;
+    BaseNode* tab4 = nullptr;
+    ListNode* decorsList = nullptr;
+    BaseNode* tab2 = nullptr;
+    ListNode* factoriesList = nullptr;
+    BaseNode* tab8 = nullptr;
+    BaseNode* tab9 = nullptr;
+    BaseNode* tab10 = nullptr;
+    BaseNode* tab11 = nullptr;
+    TextNode* materialsAmountText = nullptr;
+    BaseNode* materialsChip = nullptr;
+    TextNode* materialsChipText = nullptr;
+    BaseProgressBarNode* materialsProgress = nullptr;
+    TextNode* workersAmountText = nullptr;
+    TextNode* workersChipText = nullptr;
+    BaseProgressBarNode* workersProgress = nullptr;
+    BaseNode* tab7 = nullptr;
+    ControlNode* tab7Progress = nullptr;
+    TextNode* tab7ProgressHint = nullptr;
+    TextNode* tab7Hint = nullptr;
+    BaseNode* tab12 = nullptr;
+    TextNode* tab12Hint = nullptr;
+    BaseNode* tab5 = nullptr;
+    BaseNode* tab5Progress = nullptr;
+    BaseNode* tab5Buttons = nullptr;
+    TextNode* tab5Hint = nullptr;
+    BaseNode* tab6 = nullptr;
+    BaseNode* tab6Progress = nullptr;
+    BaseNode* tab6Buttons = nullptr;
+    TextNode* tab6Hint = nullptr;
+
+    // Tooltip nodes and the feature-effect cursor.
+    BaseNode* materialsWorkersTooltip = nullptr;
+    BaseNode* materialsWorkersRatingTooltip = nullptr;
+    BaseNode* workersInfoNode = nullptr;
+    BaseNode* moneyInfoNode = nullptr;
+    BaseNode* featureInfoNode = nullptr;
+    BaseNode* featureInfoNodeWithMoney = nullptr;
+    BaseNode* featureCursor = nullptr;
+
+    // The arguments of the open tooltip, to show it again on a refresh.
+    core::stringw tooltipName;
+    s32 tooltipMaterials = 0;
+    s32 tooltipWorkersOrCheck = 0;
+    s32 tooltipRating = 0;
+    s32 tooltipMoney = 0;
+
+    s32 hoveredFeatureSlot = -1;
+
+    BaseNode* incomeGuestsInfoNode = nullptr;
+    BaseNode* guestsInfoNode = nullptr;
+
+    GBuildingNode* previewBuilding = nullptr;
+    const GBuildingDescription* previewDescription = nullptr;
+    const GBuildingDescription* previewUpgradeDescription = nullptr;
+
+    RefPtr<GGameLevelScene> level;
+    RefPtr<GTutorialController> tutorial;
+    BaseNode* tipWindow = nullptr;
+    s32 tipCountdown = 0;
+    core::array<core::stringw> shownTips;
+    bool objectivesShown = false;
+    bool tutorialStarted = false;
+    NameId musicCue;
+    bool musicStarted = false;
+    bool almostEndPlaying = false;
+    bool active = false;
+    // What the next timed update does after a switch: 0 nothing, 1 entered
+    // anew, 2 the objectives closed, 3 an achievement pop-up closed.
+    s32 returnKind = 0;
+    s32 tutorialStartIndex = 0;
+    bool gameLoaded = false;
+    f32 lowBallDivisor = 2.0f;
+    // 0 none, 1 income, 2 guests, 3 rating.
+    s32 hoveredUniqUpgradeSlot = 0;
+
+    // Fields of one area that only its own source uses.
+    // fields commands: begin
+    // fields commands: end
+    // fields save: begin
+    // fields save: end
+    // fields hud: begin
+    // fields hud: end
+    // fields build menu: begin
+    // fields build menu: end
+    // fields info: begin
+    // fields info: end
+    // fields panels: begin
+    // fields panels: end
+    // fields hover: begin
+    // fields hover: end
+
+private:
+    void bindChildren();
+};
+
+} // namespace game
