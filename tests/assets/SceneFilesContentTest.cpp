@@ -90,6 +90,7 @@ const std::vector<ClassInfo>& classes()
         {"GAchievementUnlockedScene", "GBaseSceneNode", {}},
         {"GLevelCompletedScene", "GBaseSceneNode", {}},
         {"GLevelObjectivesScene", "GBaseSceneNode", {}},
+        {"GGamePlayScene", "GBaseSceneNode", {}},
         {"GRectangleNode", "BaseNode", {"BorderColor", "FillColor"}},
         {"GCounterTextNode", "TextNode", {"StartValue", "EndValue", "CountingTime", "StartCounting", "LifeTime",
                                           "ValueDisplayMode"}},

@@ -17,6 +17,7 @@
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/NodeFactory.h"
+#include "engine/core/RandomGenerator.h"
 #include "engine/core/VirtualFileSystem.h"
 #include "engine/resources/AtlasTextureCollection.h"
 #include "engine/resources/ContentManager.h"
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -76,10 +78,10 @@ std::vector<SceneFolder> folders()
              {"scenes/QuitConfirmationScene.vscn", 0x4b171e5308ffae32ull},
              {"scenes/SelectPlayerInputNameScene.vscn", 0x9230779cd3fa90daull},
              {"scenes/SelectPlayerScene.vscn", 0x69e3584dc53f12a2ull},
-             {"scenes/TemplateCollection.vscn", 0x9793ae91c05ca430ull},
+             {"scenes/TemplateCollection.vscn", 0xb525835fa247642bull},
              {"scenes/WindowModeWarningScene.vscn", 0xd5e51fa0cbd56c1dull},
              // Read after the front end's, whose states it shares.
-             {"levels/common/TemplateCollection.vscn", 0x7f99a9fdd734abe5ull},
+             {"levels/common/TemplateCollection.vscn", 0x92eee878845ef92eull},
              // Read last: its names come after those of every other file.
              {"levels/level1/Level.vscn", 0xf6193bc3667a0cf0ull},
          }},
@@ -211,12 +213,16 @@ TEST(SceneResave, EveryCommittedSceneFileSavesTheBytesRecordedForIt)
         MountedFolder mounted(folder.root);
         for (const Resaved& file : folder.files) {
             LogCapture log;
+            // Some nodes draw their look at random when they are read (the
+            // cars of the traffic): the same seed for every file makes the
+            // figure independent of the tests that ran before.
+            EngineServices::getInstance()->getRandomGenerator()->seed(20261227);
             RefPtr<BaseNode> root(mounted.content->getSceneNode(fromUtf8(file.file, std::strlen(file.file))));
             const std::string saved = root ? sceneText(root.get()) : std::string();
             log.text();
             ASSERT_TRUE(root) << file.file << " loads";
             const std::uint64_t checksum = fnv1a(saved);
-            if (checksum == file.checksum)
+            if (checksum == file.checksum && !std::getenv("RESAVE_ALWAYS"))
                 continue;
             std::string copy = std::to_string(at) + "_" + file.file + ".resaved";
             std::replace(copy.begin(), copy.end(), '/', '_');
