@@ -776,6 +776,13 @@ void GGameApplication::quit(s32 code)
         device->closeDevice();
 }
 
+void GGameApplication::redrawFrame()
+{
+    RefPtr<CEventSystemFlowRender> render(new CEventSystemFlowRender());
+    if (!onEvent(render.get()))
+        routeToChildren(EEP_SELF_THEN_DOWN, render.get());
+}
+
 // ---- The save file's name --------------------------------------------------
 
 core::stringc getSavedFileName(Parameters* profile)
