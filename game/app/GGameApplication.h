@@ -111,6 +111,7 @@ public:
     // once (a render event, to the application then its children).
     bool isDeveloperMode() const override { return developerMode; }
     void redrawFrame() override;
+    bool getCursorPosition(core::vector2di& position) const override;
     // Why the start-up failed, for the player ("" while it has not).
     const core::stringw& getStartUpFailure() const { return startUpFailure; }
 

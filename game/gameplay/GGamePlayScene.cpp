@@ -21,8 +21,6 @@
 #include "engine/core/Logger.h"
 #include "engine/core/ProfileStore.h"
 #include "engine/core/TextHelpers.h"
-#include "engine/device/CursorControl.h"
-#include "engine/device/EngineDevice.h"
 #include "engine/scene/CheckBoxNode.h"
 #include "engine/scene/ListNode.h"
 #include "engine/scene/ProgressBarNode.h"
@@ -842,15 +840,15 @@ void GGamePlayScene::moveFeatureCursor()
 {
     if (!featureCursor || !featureCursor->isVisible())
         return;
-    EngineDevice* device = gameDevice();
-    CursorControl* cursor = device ? device->getCursorControl() : nullptr;
-    if (!cursor)
+    GGameContext* context = getGameContext();
+    core::vector2di pixel;
+    if (!context || !context->getCursorPosition(pixel))
         return;
     core::matrix4 inverse;
     if (!getAbsoluteTransform().getInverse(inverse))
         for (u32 i = 0; i < 16; ++i)
             inverse[i] = 0.f;
-    core::vector2df point(static_cast<f32>(cursor->getPosition().X), static_cast<f32>(cursor->getPosition().Y));
+    core::vector2df point(static_cast<f32>(pixel.X), static_cast<f32>(pixel.Y));
     transformVect2d(inverse, point);
     const core::vector3df& at = featureCursor->getPosition();
     featureCursor->setPosition(core::vector3df(point.X, point.Y, at.Z));

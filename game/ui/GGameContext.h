@@ -128,6 +128,12 @@ public:
     virtual bool isDeveloperMode() const { return false; }
     // Draws one frame at once, for a window opened while no updates run.
     virtual void redrawFrame() {}
+    // The cursor's position in the window's pixels; false without a cursor.
+    virtual bool getCursorPosition(core::vector2di& position) const
+    {
+        (void)position;
+        return false;
+    }
 
 protected:
     ~GGameContext() = default;
