@@ -776,6 +776,22 @@ void GGameApplication::quit(s32 code)
         device->closeDevice();
 }
 
+bool GGameApplication::getCursorPosition(core::vector2di& position) const
+{
+    CursorControl* cursor = device ? device->getCursorControl() : nullptr;
+    if (!cursor)
+        return false;
+    position = cursor->getPosition();
+    return true;
+}
+
+void GGameApplication::redrawFrame()
+{
+    RefPtr<CEventSystemFlowRender> render(new CEventSystemFlowRender());
+    if (!onEvent(render.get()))
+        routeToChildren(EEP_SELF_THEN_DOWN, render.get());
+}
+
 // ---- The save file's name --------------------------------------------------
 
 core::stringc getSavedFileName(Parameters* profile)

@@ -107,6 +107,11 @@ public:
     // Ends the program with the given exit code (0 for a normal end).
     void quit(s32 exitCode) override;
     s32 getExitCode() const { return exitCode; }
+    // For the gameplay screen: the developer mode, and one frame drawn at
+    // once (a render event, to the application then its children).
+    bool isDeveloperMode() const override { return developerMode; }
+    void redrawFrame() override;
+    bool getCursorPosition(core::vector2di& position) const override;
     // Why the start-up failed, for the player ("" while it has not).
     const core::stringw& getStartUpFailure() const { return startUpFailure; }
 
@@ -142,7 +147,6 @@ public:
 
     // The engine archive was mounted: developer mode cannot be switched on.
     bool isArchiveInUse() const { return archiveInUse; }
-    bool isDeveloperMode() const { return developerMode; }
 
 protected:
     // Hands the parameters to the device: the configured driver, then the

@@ -8,6 +8,8 @@
 #include "game/app/GIntroScene.h"
 
 #include "game/app/GameClasses.h"
+#include "game/gameplay/GGamePlayScene.h"
+#include "game/level/GGameLevelScene.h"
 #include "game/meta/GAchievementsProgress.h"
 #include "game/meta/GLevelScores.h"
 #include "game/meta/GPlayStatistics.h"
@@ -211,6 +213,7 @@ void GIntroScene::runStep(ELoadingStep step)
     }
     case ELoadingStep::LoadObjMenuAtlas: loadAtlas(L"atlases/ObjMenu.xml"); break;
     case ELoadingStep::LoadLevelAtlas: loadAtlas(levelAtlas.c_str()); break;
+    case ELoadingStep::LoadGamePlayAtlases: loadGamePlayAtlases(); break;
     case ELoadingStep::LoadLevelCollections:
         loadCollections(SceneFiles::LevelTemplates,
                         getGameContext() ? getGameContext()->getLevelSceneManager() : nullptr);
@@ -271,16 +274,17 @@ void GIntroScene::loadComicsConfiguration()
     context->getPlayStatistics()->init();
 }
 
-void GIntroScene::loadAtlasCollection(const core::stringw& name, bool holdInApplication)
+bool GIntroScene::loadAtlasCollection(const core::stringw& name, bool holdInApplication)
 {
     RefPtr<IContent> atlas(gameContent() ? gameContent()->getContent(ECT_ATLAS_TEXTURE_COLLECTION, name, false)
                                          : nullptr);
     if (!atlas)
-        return;
+        return false;
     if (holdInApplication && getGameContext())
         getGameContext()->holdResource(atlas.get());
     else
         holdResource(atlas.get());
+    return true;
 }
 
 void GIntroScene::loadAtlas(const wchar_t* name, bool holdInApplication, bool keepMipMapFlag)
@@ -292,6 +296,24 @@ void GIntroScene::loadAtlas(const wchar_t* name, bool holdInApplication, bool ke
     const bool mipMaps = getMipMaps();
     setMipMaps(true);
     loadAtlasCollection(name, holdInApplication);
+    setMipMaps(mipMaps);
+}
+
+void GIntroScene::loadGamePlayAtlases()
+{
+    // The level's own pictures and the gameplay screen's; one that the
+    // content lacks is logged and the level goes on without it.
+    static const wchar_t* const atlases[] = {
+        L"atlases/LevelInterface.xml", L"atlases/LevelAmbient.xml",  L"atlases/LevelEffects.xml",
+        L"atlases/LevelShield.xml",    L"atlases/LevelTraffic.xml",  L"atlases/LevelTasks.xml",
+        L"atlases/GamePlay.xml",       L"atlases/GamePlayHud.xml",   L"atlases/GamePlayInfo.xml",
+        L"atlases/GamePlayPanels.xml", L"atlases/GamePlayCommands.xml",
+    };
+    const bool mipMaps = getMipMaps();
+    setMipMaps(true);
+    for (const wchar_t* name : atlases)
+        if (!loadAtlasCollection(name, false))
+            logWarning(core::stringw(L"The level goes on without the atlas ") + name);
     setMipMaps(mipMaps);
 }
 
@@ -360,9 +382,9 @@ void GIntroScene::loadGamePlayScene()
 void GIntroScene::startLevel()
 {
     stopUpdatingWhileInactive();
-    IGameLevelStarter* starter = dynamic_cast<IGameLevelStarter*>(gamePlayScene.get());
-    if (starter && levelScene && levelScene->isKindOf(GCI_GAME_LEVEL_SCENE) &&
-        starter->startLevel(core::stringc(levelFolder.c_str()), levelScene.get())) {
+    GGamePlayScene* screen = nodeCast<GGamePlayScene>(gamePlayScene.get());
+    GGameLevelScene* level = nodeCast<GGameLevelScene>(levelScene.get());
+    if (screen && level && screen->startLevel(levelFolder, level)) {
         navigateTo(gamePlayScene.get(), false, sceneStates().navFrom, sceneStates().navTo);
         return;
     }

@@ -27,16 +27,6 @@
 
 namespace game {
 
-// What the loading screen asks of the gameplay screen: to start the level
-// of the folder on the level scene. The gameplay screen implements it.
-class IGameLevelStarter {
-public:
-    virtual bool startLevel(const core::stringc& levelFolder, SceneNode* levelScene) = 0;
-
-protected:
-    ~IGameLevelStarter() = default;
-};
-
 class GIntroScene : public NodeClass<GIntroScene, GBaseSceneNode> {
 public:
     static constexpr u32 TYPE_ID = GCI_INTRO_SCENE;
@@ -74,7 +64,9 @@ private:
     // An atlas collection held by this scene (or the application), loaded
     // with mip-maps on unless keepMipMapFlag.
     void loadAtlas(const wchar_t* name, bool holdInApplication = false, bool keepMipMapFlag = false);
-    void loadAtlasCollection(const core::stringw& name, bool holdInApplication);
+    // Whether the content had the atlas.
+    bool loadAtlasCollection(const core::stringw& name, bool holdInApplication);
+    void loadGamePlayAtlases();
     void loadCollections(const wchar_t* templates, SceneManager* manager);
     void openScene(const wchar_t* file);
     void setMipMaps(bool on);

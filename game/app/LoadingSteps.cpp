@@ -26,9 +26,9 @@ const LoadingStep MapTable[] = {
 
 const LoadingStep LevelTable[] = {
     {S::LoadBuildingsAtlas, 30},     {S::LoadEnvironmentAtlases, 30}, {S::LoadGameMenuAtlas, 30},
-    {S::LoadObjMenuAtlas, 10},       {S::LoadLevelAtlas, 10},         {S::LoadGameConfigurations, 10},
-    {S::LoadLevelCollections, 30},   {S::LoadCollections, 30},        {S::LoadLevelScene, 30},
-    {S::LoadGamePlayScene, 20},      {S::StartLevel, 10},
+    {S::LoadObjMenuAtlas, 10},       {S::LoadLevelAtlas, 10},         {S::LoadGamePlayAtlases, 20},
+    {S::LoadGameConfigurations, 10}, {S::LoadLevelCollections, 30},   {S::LoadCollections, 30},
+    {S::LoadLevelScene, 30},         {S::LoadGamePlayScene, 20},      {S::StartLevel, 10},
 };
 
 const LoadingStep ShortLevelTable[] = {

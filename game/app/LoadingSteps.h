@@ -41,6 +41,7 @@ enum class ELoadingStep : u32 {
     LoadEnvironmentAtlases,
     LoadObjMenuAtlas,
     LoadLevelAtlas,
+    LoadGamePlayAtlases,
     LoadLevelCollections,
     LoadLevelScene,
     LoadGamePlayScene,

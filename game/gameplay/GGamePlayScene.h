@@ -23,6 +23,7 @@
 // Missing named children leave their fields null, and whatever needs one
 // is skipped. Class name "GGamePlayScene", type id 2022.
 
+#include "game/gameplay/IGameplayScreen.h"
 #include "game/ui/GBaseSceneNode.h"
 
 #include "engine/core/ReferenceCounted.h"
@@ -40,6 +41,8 @@ namespace game {
 
 class GBuildingDescription;
 class GBuildingNode;
+class GBuildingsConfiguration;
+class GLevelUpgradeState;
 class GCounterTextNode;
 class GEllipseSectorNode;
 class GFeatureEffectEvent;
@@ -47,7 +50,7 @@ class GGameLevelScene;
 class GTutorialController;
 class GUpgrade;
 
-class GGamePlayScene : public NodeClass<GGamePlayScene, GBaseSceneNode> {
+class GGamePlayScene : public NodeClass<GGamePlayScene, GBaseSceneNode>, public IGameplayScreen {
 public:
     static constexpr u32 TYPE_ID = GCI_GAME_PLAY_SCENE;
     static constexpr char CLASS_NAME[] = "GGamePlayScene";
@@ -86,6 +89,12 @@ public:
 
     GGameLevelScene* getLevel() const { return level.get(); }
     GTutorialController* getTutorial() const { return tutorial.get(); }
+    // "GameMusicSetting" and the level's SettingIndex, once the screen was
+    // entered with a level.
+    NameId getMusicCue() const override { return musicCue; }
+    BaseNode* getTipWindow() const { return tipWindow; }
+    s32 getReturnKind() const { return returnKind; }
+    bool isActive() const { return active; }
 
     // ---- Level start, switches, timed update (GGamePlayScene.cpp) -------------------
     // The level's folder ends in a separator.
@@ -315,6 +324,21 @@ protected:
 
 private:
     void bindChildren();
+    // The level's start: the screen's state of a previous level let go.
+    void forgetPreviousLevel();
+    void createTutorial(const core::stringw& levelFolder);
+    void createTipWindow(BaseNode* scene);
+    void filterCatalogue(GBuildingsConfiguration* catalogue, const GLevelUpgradeState& upgrades) const;
+    void setUpMedalDial();
+    void updateClock();
+    void updateLevelTips(s32 elapsedMs);
+    void moveFeatureCursor();
+    void setLevelTimersEnabled(bool enabled);
+    void pauseLevelSounds(bool paused);
+    void openMenuOnFocusLoss();
+
+    // The switch into the screen now running came from the loading screen.
+    bool enteringFromLoading = false;
 };
 
 } // namespace game

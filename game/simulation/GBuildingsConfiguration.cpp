@@ -233,6 +233,18 @@ bool GBuildingsConfiguration::load(XmlReader* reader)
     return complete;
 }
 
+GBuildingsConfiguration* GBuildingsConfiguration::copy() const
+{
+    GBuildingsConfiguration* result = new GBuildingsConfiguration;
+    for (BuildingMap::ConstIterator it = buildings.getIterator(); !it.atEnd(); ++it) {
+        RefPtr<GBuildingDescription> description(it.getValue()->clone());
+        result->buildings.insert(it.getKey(), description);
+    }
+    for (UniqUpgradeMap::ConstIterator it = uniqUpgrades.getIterator(); !it.atEnd(); ++it)
+        result->uniqUpgrades.insert(it.getKey(), it.getValue());
+    return result;
+}
+
 GBuildingDescription* GBuildingsConfiguration::findBuilding(NameId name) const
 {
     BuildingMap::ConstIterator it = buildings.find(catalogueKey(name));

@@ -25,8 +25,9 @@
 //
 // The catalogue holds one reference per record; lookups lend them. Building
 // nodes take copies of descriptions, so a reload changes only what later
-// lookups return. Nothing writes a record after loading, except the level
-// start that removes active features its upgrades do not allow.
+// lookups return. Nothing writes a record after loading; a level start
+// takes a copy and removes there the active features its upgrades do not
+// allow.
 
 #include "game/simulation/GLevelModifiers.h"
 
@@ -249,6 +250,10 @@ public:
     // stands; true when </BuildingsConfiguration> was reached (or the root
     // closes itself), false when the file ended first (what was read stays).
     bool load(XmlReader* reader);
+
+    // A new catalogue (count 1) with a copy of every building description
+    // and the same unique upgrades: what one level may edit for itself.
+    GBuildingsConfiguration* copy() const;
 
     GBuildingDescription* findBuilding(NameId name) const;
     GUniqUpgradeDescription* findUniqUpgrade(NameId name) const;

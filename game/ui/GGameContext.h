@@ -123,6 +123,18 @@ public:
     // Ends the program with the exit code (0 for a normal end).
     virtual void quit(s32 exitCode) = 0;
 
+    // ---- For the gameplay screen ------------------------------------------------
+    // Whether the developer mode is on (the tutorial then runs on every level).
+    virtual bool isDeveloperMode() const { return false; }
+    // Draws one frame at once, for a window opened while no updates run.
+    virtual void redrawFrame() {}
+    // The cursor's position in the window's pixels; false without a cursor.
+    virtual bool getCursorPosition(core::vector2di& position) const
+    {
+        (void)position;
+        return false;
+    }
+
 protected:
     ~GGameContext() = default;
 };

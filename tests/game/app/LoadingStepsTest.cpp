@@ -29,7 +29,7 @@ TEST(LoadingSteps, ChooseTheTableOfEachModeWithItsWeights)
         ELoadingStep last;
     };
     for (const Case& c : {Case{ELM_MAP, true, 180, ELoadingStep::OpenMap},
-                          Case{ELM_LEVEL, true, 240, ELoadingStep::StartLevel},
+                          Case{ELM_LEVEL, true, 260, ELoadingStep::StartLevel},
                           Case{ELM_LEVEL, false, 70, ELoadingStep::StartLevel},
                           Case{ELM_HEADQUARTERS, true, 60, ELoadingStep::OpenHeadquarters},
                           Case{ELM_COMICS, true, 100, ELoadingStep::OpenTargetScene},
