@@ -123,6 +123,18 @@ public:
     // Ends the program with the exit code (0 for a normal end).
     virtual void quit(s32 exitCode) = 0;
 
+    // ---- The gameplay screen's commands and save file --------------------------
+    // Whether the developer keys are on: a developer build whose code word
+    // has been typed.
+    virtual bool isDeveloperMode() const { return false; }
+    // The active player's save-file name in the user folder (made and
+    // stored on first use; only a name of the game's own form is taken
+    // from the profile); "" without one.
+    virtual core::stringc getActiveSavedFileName() { return core::stringc(); }
+    // Opens the pop-up of the achievement over the scene with its cue;
+    // whether it opened.
+    virtual bool openAchievementPopup(SceneNode* /*from*/, s32 /*achievement*/) { return false; }
+
 protected:
     ~GGameContext() = default;
 };
