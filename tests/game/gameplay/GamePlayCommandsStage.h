@@ -136,8 +136,8 @@ public:
 // Saved as its class name and the time it has run.
 class TimedTask : public ILevelTask {
 public:
-    TimedTask(GGameLevelScene* owner, const GLevelTaskOrder& order)
-        : level(owner), kind(order.kind), building(order.building), workers(order.workers)
+    TimedTask(GGameLevelScene* owner, const GLevelTaskOrder& order, s32* cancelCount)
+        : level(owner), kind(order.kind), building(order.building), workers(order.workers), cancels(cancelCount)
     {
         if (order.target)
             target = RefPtr<GBuildingDescription>::share(const_cast<GBuildingDescription*>(order.target));
@@ -166,7 +166,11 @@ public:
         std::sscanf(saved.c_str(), "%f;%d", &elapsed, &workers);
     }
     f32 getProgress() const override { return elapsed / Length; }
-    void cancel() override {}
+    void cancel() override
+    {
+        if (cancels)
+            ++*cancels;
+    }
     core::stringc getTaskClassName() const override { return Names[kind < 5 ? kind : 0]; }
     core::stringc getSavedString() const override
     {
@@ -190,12 +194,13 @@ private:
     GBuildingNode* building;
     RefPtr<GBuildingDescription> target;
     s32 workers;
+    s32* cancels;
     f32 elapsed = 0.f;
 };
 
 class TimedTasks : public ILevelTaskFactory {
 public:
-    ILevelTask* createTask(const GLevelTaskOrder& order) override { return new TimedTask(level, order); }
+    ILevelTask* createTask(const GLevelTaskOrder& order) override { return new TimedTask(level, order, &cancelled); }
     bool kindOfClassName(const core::stringc& className, ELevelTaskKind& kind) const override
     {
         for (s32 i = 0; i < 5; ++i)
@@ -206,6 +211,7 @@ public:
         return false;
     }
     GGameLevelScene* level = nullptr;
+    s32 cancelled = 0;
 };
 
 inline std::string prop(const char* type, const char* name, const std::string& value)
@@ -226,7 +232,7 @@ const std::string Catalogue =
                  prop("int", "BuildWorkersCost", "1") + prop("float", "Income", "1000") +
                  prop("int", "GuestsCount", "10") + prop("float", "RepairMaterialsCost", "5") +
                  prop("int", "RepairWorkersCost", "1") + prop("int", "DestroyWorkersCost", "1") +
-                 prop("float", "Price", "8000") + prop("string", "NextLevelName", "Camping2")) +
+                 prop("float", "SellPrice", "8000") + prop("string", "NextLevelName", "Camping2")) +
     building("Camping2", 0, 2,
              prop("float", "BuildMoneyCost", "2000") + prop("float", "BuildMaterialsCost", "10") +
                  prop("int", "BuildWorkersCost", "1") + prop("float", "Income", "1500") +
