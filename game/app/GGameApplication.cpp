@@ -13,6 +13,7 @@
 #include "game/app/GGameApplication.h"
 
 #include "game/app/DeveloperKeys.h"
+#include "game/app/GAchievementUnlockedScene.h"
 #include "game/app/GIntroScene.h"
 #include "game/app/GameClasses.h"
 #include "game/app/GameSettings.h"
@@ -790,6 +791,30 @@ void GGameApplication::redrawFrame()
     RefPtr<CEventSystemFlowRender> render(new CEventSystemFlowRender());
     if (!onEvent(render.get()))
         routeToChildren(EEP_SELF_THEN_DOWN, render.get());
+// ---- The gameplay screen's save file and achievement pop-ups ---------------
+
+core::stringc GGameApplication::getActiveSavedFileName() { return getSavedFileName(getActiveProfile()); }
+
+bool GGameApplication::openAchievementPopup(SceneNode* from, s32 achievement)
+{
+    CContentManager* content = getContentManager();
+    if (!from || !content || achievement < 0)
+        return false;
+    static const wchar_t* const popupFile = L"scenes/AchievementUnlockedScene.vscn";
+    BaseNode* node = content->getSceneNode(core::stringw(popupFile));
+    if (!node) {
+        logError(core::stringw(L"The achievement pop-up could not be had: ") + popupFile);
+        return false;
+    }
+    bool opened = false;
+    if (GAchievementUnlockedScene* popup = nodeCast<GAchievementUnlockedScene>(node)) {
+        popup->setAchievement(static_cast<u32>(achievement));
+        if (SoundManager* sound = getSoundManager())
+            sound->playCue(SoundCues::AchievementUnlocked, false, 0);
+        opened = from->navigateTo(popup, true, sceneStates().navFrom, sceneStates().navTo);
+    }
+    node->drop();
+    return opened;
 }
 
 // ---- The save file's name --------------------------------------------------

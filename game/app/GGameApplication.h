@@ -147,6 +147,9 @@ public:
 
     // The engine archive was mounted: developer mode cannot be switched on.
     bool isArchiveInUse() const { return archiveInUse; }
+    // The gameplay screen's save file and achievement pop-ups.
+    core::stringc getActiveSavedFileName() override;
+    bool openAchievementPopup(SceneNode* from, s32 achievement) override;
 
 protected:
     // Hands the parameters to the device: the configured driver, then the

@@ -28,8 +28,13 @@
 
 #include "engine/core/ReferenceCounted.h"
 
+#include <functional>
+
 namespace engine {
 class BaseProgressBarNode;
+class DurableWriteFile;
+class XmlReader;
+class XmlWriter;
 class CheckBoxNode;
 class ControlNode;
 class ListNode;
@@ -110,6 +115,12 @@ public:
     bool onListItemPressed(CEvent* event) override;
     bool onKeyUp(CEventInputKeyUp* event) override;
     // commands: begin
+    void hideCostTooltips();
+    // The building-changed handler on the building, as after a selection.
+    void refreshSelection(GBuildingNode* building);
+    void setActionTab(s32 index);
+    // The goals window over the level; whether it opened.
+    bool openObjectives();
     // commands: end
 
     // ---- Level end and the save file (GGamePlaySave.cpp) ----------------------------
@@ -122,6 +133,18 @@ public:
     bool isJustBought(NameId upgrade) const;
     void removeJustBought(NameId upgrade);
     // save: begin
+    // Where the save is written first; tests give a file that fails.
+    using SaveFileFactory = std::function<DurableWriteFile*(const core::stringw& name)>;
+    void setSaveFileFactory(SaveFileFactory factory) { saveFileFactory = std::move(factory); }
+    const core::array<s32>& getPendingAchievements() const { return pendingAchievements; }
+    // The save file's text: the header, <SaveData Level="..."> with the
+    // tutorial's hint and the level's <GameProgress>.
+    static void writeSaveData(XmlWriter* writer, s32 levelIndex, const GTutorialController* tutorial,
+                              const GGameLevelScene* level);
+    // Whether the reader holds a whole save of the level index: a
+    // <SaveData> of that index with one <GameProgress>, closed, and no
+    // damage in the XML. The reader is read to its end.
+    static bool isCompleteSave(XmlReader* reader, s32 levelIndex);
     // save: end
 
     // ---- HUD (GGamePlayHud.cpp) -----------------------------------------------------
@@ -310,6 +333,7 @@ protected:
     // fields commands: begin
     // fields commands: end
     // fields save: begin
+    SaveFileFactory saveFileFactory;
     // fields save: end
     // fields hud: begin
     // fields hud: end

@@ -176,6 +176,10 @@ public:
     // The place of that node name, or null.
     GBuildingNode* findPlace(NameId name) const;
     void setMoney(f32 value) { money = value; }
+    // The gameplay screen's developer keys add materials and workers.
+    void setMaterials(f32 value) { materials = value < 0.f ? 0.f : value; }
+    void setFreeWorkers(s32 value) { freeWorkers = value < 0 ? 0 : value; }
+    GLevelUpgradeState* getLevelUpgradeState() const { return upgradeState.get(); }
 
     // Results of a finished level, written and read by the screens.
     f32 scoreGained = 0.f;

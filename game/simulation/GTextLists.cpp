@@ -6,6 +6,7 @@
 #include "engine/core/Unicode.h"
 
 #include <cmath>
+#include <string>
 
 namespace game {
 
@@ -79,6 +80,17 @@ core::array<s32> parseNumberListW(const core::stringw& text)
 }
 
 core::array<s32> parseNumberList(const core::stringc& text) { return parseNumberListW(widen(text)); }
+
+core::stringc joinIntList(const core::array<s32>& numbers)
+{
+    core::stringc text;
+    for (u32 i = 0; i < numbers.size(); ++i) {
+        if (i)
+            text += ';';
+        text += std::to_string(numbers[i]).c_str();
+    }
+    return text;
+}
 
 core::array<s32> parseIntegers(const core::stringw& text)
 {

@@ -20,6 +20,9 @@ core::vector2d<s32> parseIntPair(const core::stringw& text);
 // s32 range); every other character separates. "-5;x7" gives -5 and 7.
 core::array<s32> parseNumberList(const core::stringc& text);
 core::array<s32> parseNumberListW(const core::stringw& text);
+// The decimal numbers joined by ';' with nothing else: 1200;0;350. An
+// empty list gives an empty text.
+core::stringc joinIntList(const core::array<s32>& numbers);
 
 // Every integer of the text in order: a run of digits with an optional
 // leading '-' (clamped to the s32 range); every other character, a '.'

@@ -124,7 +124,9 @@ public:
     virtual void quit(s32 exitCode) = 0;
 
     // ---- For the gameplay screen ------------------------------------------------
-    // Whether the developer mode is on (the tutorial then runs on every level).
+    // Whether the developer mode is on: a developer build whose code word
+    // has been typed (the developer keys work, the tutorial runs on every
+    // level).
     virtual bool isDeveloperMode() const { return false; }
     // Draws one frame at once, for a window opened while no updates run.
     virtual void redrawFrame() {}
@@ -134,6 +136,14 @@ public:
         (void)position;
         return false;
     }
+    // ---- The gameplay screen's commands and save file --------------------------
+    // The active player's save-file name in the user folder (made and
+    // stored on first use; only a name of the game's own form is taken
+    // from the profile); "" without one.
+    virtual core::stringc getActiveSavedFileName() { return core::stringc(); }
+    // Opens the pop-up of the achievement over the scene with its cue;
+    // whether it opened.
+    virtual bool openAchievementPopup(SceneNode* /*from*/, s32 /*achievement*/) { return false; }
 
 protected:
     ~GGameContext() = default;
