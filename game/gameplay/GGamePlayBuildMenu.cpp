@@ -7,6 +7,7 @@
 #include "game/gameplay/GGamePlayScene.h"
 
 #include "game/gameplay/GTutorialController.h"
+#include "game/gameplay/GamePlayHudContentNames.h"
 #include "game/level/GBuildingNode.h"
 #include "game/level/GGameLevelScene.h"
 #include "game/meta/GLevelUpgradeState.h"
@@ -22,27 +23,27 @@ namespace game {
 
 namespace {
 
-// The lock shown on a kind the level does not allow yet.
-constexpr wchar_t LockPicture[] = L"scenes/images/GameMenu/Buttons/Button_Lock.png";
+namespace C = GamePlayHudContent;
 
 struct BuildMenuTables {
-    NameId hotels[6]{NameId("Camping1"),       NameId("Hostel1"),  NameId("GuestHouse1"),
-                     NameId("BusinessHotel1"), NameId("HotelN51"), NameId("HotelN61")};
-    NameId joys[3]{NameId("SteakHouse1"), NameId("WeddingChapel1"), NameId("Casino1")};
-    NameId decors[4]{NameId("Fountain1"), NameId("NeonStatue1"), NameId("RollerCoaster1"), NameId("AlleyOfStars1")};
-    NameId factories[3]{NameId("TruckStation"), NameId("REAgency"), NameId("PRAgency")};
+    NameId hotels[6]{NameId(C::HotelKinds[0]), NameId(C::HotelKinds[1]), NameId(C::HotelKinds[2]),
+                     NameId(C::HotelKinds[3]), NameId(C::HotelKinds[4]), NameId(C::HotelKinds[5])};
+    NameId joys[3]{NameId(C::JoyKinds[0]), NameId(C::JoyKinds[1]), NameId(C::JoyKinds[2])};
+    NameId decors[4]{NameId(C::DecorKinds[0]), NameId(C::DecorKinds[1]), NameId(C::DecorKinds[2]),
+                     NameId(C::DecorKinds[3])};
+    NameId factories[3]{NameId(C::FactoryKinds[0]), NameId(C::FactoryKinds[1]), NameId(C::FactoryKinds[2])};
 
-    NameId hotelsButton{"HotelsButton"};
-    NameId joysButton{"JoysButton"};
-    NameId decorsButton{"DecorsButton"};
-    NameId factoriesButton{"FactoriesButton"};
-    NameId sellButton{"SellButton"};
-    NameId buildingInfoNode{"BuildingInfoNode"};
-    NameId sellTemplate{"Game_SellButton"};
-    NameId unSellTemplate{"Game_UnSellButton"};
-    NameId firstShow{"FirstShow"};
-    NameId hidden{"Hidden"};
-    NameId hide{"Hide"};
+    NameId hotelsButton{C::CategoryButtons[0]};
+    NameId joysButton{C::CategoryButtons[1]};
+    NameId decorsButton{C::CategoryButtons[2]};
+    NameId factoriesButton{C::CategoryButtons[3]};
+    NameId sellButton{C::SellButton};
+    NameId buildingInfoNode{C::BuildingInfoNode};
+    NameId sellTemplate{C::SellTemplate};
+    NameId unSellTemplate{C::UnSellTemplate};
+    NameId firstShow{C::MarkerFirstShow};
+    NameId hidden{C::MarkerHidden};
+    NameId hide{C::MarkerHide};
 };
 
 const BuildMenuTables& tables()
@@ -130,7 +131,7 @@ void fillBuildList(GGameLevelScene* level, BaseNode* tab, ListNode* list, const 
         }
         RefPtr<CAtlasTexture> lock;
         if (CContentManager* content = list->getContentManager())
-            lock = RefPtr<CAtlasTexture>(content->getAtlasTexture(core::stringw(LockPicture), false));
+            lock = RefPtr<CAtlasTexture>(content->getAtlasTexture(core::stringw(C::LockPicture), false));
         list->setItemImage(i, 0, lock.get());
         list->setItemTemplate(i, NameId());
         list->setItemUserData(i, nullptr);

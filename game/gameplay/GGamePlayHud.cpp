@@ -8,6 +8,7 @@
 #include "game/gameplay/GGamePlayScene.h"
 
 #include "game/gameplay/GTutorialController.h"
+#include "game/gameplay/GamePlayHudContentNames.h"
 #include "game/level/GGameLevelScene.h"
 #include "game/nodes/GCounterTextNode.h"
 #include "game/simulation/GLevelConfiguration.h"
@@ -27,23 +28,21 @@ namespace game {
 
 namespace {
 
+namespace C = GamePlayHudContent;
+
 struct HudNames {
-    NameId materialsAppear{"MaterialsProgressAppear"};
-    NameId materialsDisappear{"MaterialsProgressDisappear"};
-    NameId workersAppear{"WorkersProgressAppear"};
-    NameId workersDisappear{"WorkersProgressDisappear"};
-    NameId full{"Full"};
-    NameId empty{"Empty"};
-    NameId upperPanelBg{"UpperPanelBg"};
-    NameId upperGoalsPanelBg{"UpperGoalsPanelBg"};
-    NameId bgGoalsBig{"BgGoalsBig"};
-    NameId bgGoalsSmall{"BgGoalsSmall"};
-    NameId levelText{"LevelText"};
-    NameId moneyText{"MoneyText"};
-    NameId incomeText{"IncomeText"};
-    NameId guestsText{"GuestsText"};
-    NameId possibleIncomeText{"PossibleIncomeText"};
-    NameId possibleGuestsText{"PossibleGuestsText"};
+    NameId materialsAppear{C::MaterialsProgressAppear};
+    NameId materialsDisappear{C::MaterialsProgressDisappear};
+    NameId workersAppear{C::WorkersProgressAppear};
+    NameId workersDisappear{C::WorkersProgressDisappear};
+    NameId full{C::StarFull};
+    NameId empty{C::StarEmpty};
+    NameId upperPanelBg{C::UpperPanelBg};
+    NameId upperGoalsPanelBg{C::UpperGoalsPanelBg};
+    NameId bgGoalsBig{C::BgGoalsBig};
+    NameId bgGoalsSmall{C::BgGoalsSmall};
+    NameId pageTexts[6]{NameId(C::LevelPageTexts[0]), NameId(C::LevelPageTexts[1]), NameId(C::LevelPageTexts[2]),
+                        NameId(C::LevelPageTexts[3]), NameId(C::LevelPageTexts[4]), NameId(C::LevelPageTexts[5])};
 };
 
 const HudNames& hudNames()
@@ -156,7 +155,7 @@ void GGamePlayScene::refreshRating()
     if (!lvl || !lvl->getLevelConfiguration())
         return;
     const s32 ratingLevel = lvl->getRatingLevel();
-    setTextOf(guestsText, formatTag("GuestsSign", formatGrouped(f32(lvl->getGuests()))));
+    setTextOf(guestsText, formatTag(C::GuestsSign, formatGrouped(f32(lvl->getGuests()))));
     setTextOf(ratingText, decimal(truncateToS32(lvl->getRating())));
     const HudNames& n = hudNames();
     s32 found = 0;
@@ -196,7 +195,6 @@ f32 GGamePlayScene::layoutGoalList(core::array<CheckBoxNode*>& checkBoxes, bool 
     GLevelGoals* goals = configuration ? configuration->getGoals() : nullptr;
     if (!goals)
         return 0.f;
-    const HudNames& n = hudNames();
     f32 total = 0.f;
     f32 y = 0.f;
     u32 i = 0;
@@ -254,16 +252,15 @@ void GGamePlayScene::refreshLevelInfoPanel()
     if (!tab9 || !configuration)
         return;
     const HudNames& n = hudNames();
-    auto put = [this](NameId name, const char* tag, const core::stringw& argument) {
-        if (TextNode* node = nodeCast<TextNode>(tab9->findChild(name)))
-            node->setText(formatTag(tag, argument));
-    };
-    put(n.levelText, "GamePlay_LEVEL", configuration->getName());
-    put(n.moneyText, "GamePlay_MONEY", formatGrouped(lvl->getMoney()));
-    put(n.incomeText, "GamePlay_INCOME", formatGrouped(roundHalfUp(lvl->getDailyIncome())));
-    put(n.guestsText, "GamePlay_GUESTS", formatGrouped(f32(lvl->getGuests())));
-    put(n.possibleIncomeText, "GamePlay_POSSIBLE_INCOME", formatGrouped(lvl->getTotalIncome()));
-    put(n.possibleGuestsText, "GamePlay_POSSIBLE_GUESTS", formatGrouped(f32(lvl->getTotalGuests())));
+    const core::stringw values[6] = {configuration->getName(),
+                                     formatGrouped(lvl->getMoney()),
+                                     formatGrouped(roundHalfUp(lvl->getDailyIncome())),
+                                     formatGrouped(f32(lvl->getGuests())),
+                                     formatGrouped(lvl->getTotalIncome()),
+                                     formatGrouped(f32(lvl->getTotalGuests()))};
+    for (u32 i = 0; i < 6; ++i)
+        if (TextNode* node = nodeCast<TextNode>(tab9->findChild(n.pageTexts[i])))
+            node->setText(formatTag(C::LevelPageTags[i], values[i]));
 }
 
 } // namespace game
