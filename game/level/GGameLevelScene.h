@@ -171,6 +171,7 @@ public:
     u32 getMoneyLetterCount() const { return letters.size(); }
     GMoneyLetter* getMoneyLetter(u32 index) const { return index < letters.size() ? letters[index].get() : nullptr; }
     GBuildingsConfiguration* getBuildingsConfiguration() const { return catalogue.get(); }
+    GLevelUpgradeState* getLevelUpgradeState() const { return upgradeState.get(); }
     GLevelConfiguration* getLevelConfiguration() const override { return configuration.get(); }
     BaseNode* getCargoLayer() const { return cargoLayer; }
     // The place of that node name, or null.
