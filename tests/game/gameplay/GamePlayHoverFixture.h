@@ -15,6 +15,7 @@
 #include "engine/core/EngineServices.h"
 #include "engine/core/RandomGenerator.h"
 #include "engine/scene/ControlNode.h"
+#include "engine/scene/ListNode.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TabSceneNode.h"
@@ -62,6 +63,14 @@ inline const std::string& catalogueText()
         building("Fountain", 3, 1, prop("float", "Rating", "7") + prop("float", "BuildMaterialsCost", "99.5")) +
         building("Cinema", 2, 1, prop("float", "Income", "0") + prop("int", "GuestsCount", "0")) +
         building("Lounge", 2, 0) + building("Depot", 1, 1) +
+        building("Hut1", 0, 1, prop("string", "NextLevelName", "Hut2")) +
+        building("Hut2", 0, 2, prop("float", "BuildMaterialsCost", "1")) +
+        building("Guard", 1, 1, "",
+                 "<ActiveFeature FeatureName=\"Guard\" DurationTime=\"3000\">"
+                 "<Feature Type=\"DisableBroken\" Value=\"1\"/></ActiveFeature>") +
+        building("Booster", 1, 1, "",
+                 "<ActiveFeature FeatureName=\"Boost\" DurationTime=\"3000\">"
+                 "<Feature Type=\"InstantUpgrade\" Value=\"1\"/></ActiveFeature>") +
         building("Tower", 4, 1,
                  prop("float", "Income", "500") + prop("int", "GuestsCount", "20") + prop("float", "Rating", "3") +
                      prop("stringw", "Description", "Short") +
@@ -217,7 +226,7 @@ public:
             if (i <= 4) {
                 add<TextNode>(tab, "Label", manager.get());
                 add<TextNode>(tab, "LabelText", manager.get());
-                add(tab, lists[i - 1], manager.get());
+                add<ListNode>(tab, lists[i - 1], manager.get());
             }
             if (i <= 4 || i == 7 || i == 11 || i == 12)
                 addInfoPanel(tab, manager.get());
