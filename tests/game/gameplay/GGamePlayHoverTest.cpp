@@ -348,9 +348,11 @@ TEST(GGamePlayHover, APreviewedPlotAndItsDescriptionStayReadableAfterThePlotChan
     ASSERT_EQ(stage.screen->previewBuilding, camping);
     ASSERT_EQ(stage.screen->previewDescription, camping->getDescription());
     EXPECT_TRUE(stage.screen->incomeGuestsInfoNode->isVisible());
-    // The plot gets a new description: the remembered one is the old copy,
-    // which the HUD refresh reads again.
+    // The plot gets new descriptions (it keeps its own copy of the last but
+    // one): the remembered one is the first copy, which the HUD refresh
+    // reads again.
     camping->setDescription(stage.kind("Camping2"), false, false);
+    camping->setDescription(stage.kind("Hut1"), false, false);
     stage.screen->showBuildingInfoTooltip(stage.screen->previewDescription, stage.screen->previewBuilding);
     EXPECT_EQ(textOf(stage.screen->incomeGuestsInfoNode, "NameText"), "Camping");
     stage.unhover(camping);
