@@ -49,10 +49,12 @@ class GBuildingNode;
 class GBuildingsConfiguration;
 class GLevelUpgradeState;
 class GCounterTextNode;
+class GDeliveryOffer;
 class GEllipseSectorNode;
 class GFeatureEffectEvent;
 class GGameLevelScene;
 class GTutorialController;
+class GUniqUpgradeDescription;
 class GUpgrade;
 
 class GGamePlayScene : public NodeClass<GGamePlayScene, GBaseSceneNode>, public IGameplayScreen {
@@ -184,6 +186,9 @@ public:
     void showWorkersTooltip(const core::vector3df& position, const core::stringw& name, s32 workers);
     void showFeatureTooltip(const core::vector3df& position, const core::stringw& name, s32 money);
     // info: begin
+    // The building tooltip keeps within these x positions.
+    static constexpr f32 BuildingTooltipMinX = 38.f;
+    static constexpr f32 BuildingTooltipMaxX = 846.f;
     // info: end
 
     // ---- Building, trade and unique-upgrade panels (GGamePlayPanels.cpp) ------------
@@ -216,11 +221,25 @@ public:
     void showBuyTabHint(BaseNode* node);
     void showOfferTabHint(BaseNode* node);
     void showBuildingTabHint(BaseNode* node);
-    void showUniqUpgradesTabHint(BaseNode* node, const GUpgrade* upgrade);
-    void showMaterialsTabHint(BaseNode* node);
-    void showWorkersTabHint(BaseNode* node);
+    void showUniqUpgradesTabHint(BaseNode* node, const GUniqUpgradeDescription* upgrade);
+    // No offer: the tab's own text.
+    void showMaterialsTabHint(const GDeliveryOffer* offer, bool canBuy = false);
+    void showWorkersTabHint(const GDeliveryOffer* offer, bool canBuy = false);
     void showBuildListHint(s32 kind, BaseNode* tab, const GBuildingDescription* description, GBuildingNode* building);
     // hover: begin
+    // The plot and description a preview shows (null, null: none), held
+    // while remembered.
+    void rememberPreview(GBuildingNode* building, const GBuildingDescription* description);
+    void rememberUpgradePreview(const GBuildingDescription* description);
+    // Drops every preview the hover remembers (a new level starts).
+    void forgetHoverPreview();
+    // The feature-effect cursor's state for a hovered building while the
+    // selected one may have a click feature waiting; show tells whether the
+    // cursor is visible.
+    NameId featureEffectPreviewState(GBuildingNode* building, GBuildingNode* hovered, bool& show) const;
+    void showAllBuildListHints(GBuildingNode* building);
+    core::stringw featureHint(GBuildingNode* building, s32 index) const;
+    void previewPlot(GBuildingNode* plot, BaseNode* previous);
     // hover: end
 
 protected:
@@ -344,6 +363,9 @@ protected:
     // fields panels: begin
     // fields panels: end
     // fields hover: begin
+    RefPtr<GBuildingNode> previewBuildingHold;
+    RefPtr<GBuildingDescription> previewDescriptionHold;
+    RefPtr<GBuildingDescription> previewUpgradeHold;
     // fields hover: end
 
 private:

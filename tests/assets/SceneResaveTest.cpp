@@ -68,6 +68,7 @@ std::vector<SceneFolder> folders()
              {"scenes/CreditsScene.vscn", 0x5c5eb29cbc855baeull},
              {"scenes/GamePlayScene.vscn", 0xb5a0ae822f065238ull},
              {"scenes/GamePlayScene.vscn", 0x027da4de27bf2b2eull},
+             {"scenes/GamePlayScene.vscn", 0x984a61c0a3fc61cbull},
              {"scenes/HelpScene.vscn", 0x5f132dba74d19f01ull},
              {"scenes/InGameMenuScene.vscn", 0x3771597720345d27ull},
              {"scenes/IntroScene.vscn", 0x8f41563ce0ac01deull},
@@ -81,6 +82,7 @@ std::vector<SceneFolder> folders()
              {"scenes/SelectPlayerScene.vscn", 0x69e3584dc53f12a2ull},
              {"scenes/TemplateCollection.vscn", 0xb525835fa247642bull},
              {"scenes/TemplateCollection.vscn", 0x6e90cd22f1f5e0eaull},
+             {"scenes/TemplateCollection.vscn", 0xd83ab2e67767bb42ull},
              {"scenes/WindowModeWarningScene.vscn", 0xd5e51fa0cbd56c1dull},
              // Read after the front end's, whose states it shares.
              {"levels/common/TemplateCollection.vscn", 0x92eee878845ef92eull},
