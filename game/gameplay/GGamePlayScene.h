@@ -45,6 +45,7 @@ class GEllipseSectorNode;
 class GFeatureEffectEvent;
 class GGameLevelScene;
 class GTutorialController;
+class GUniqUpgradeDescription;
 class GUpgrade;
 
 class GGamePlayScene : public NodeClass<GGamePlayScene, GBaseSceneNode> {
@@ -170,7 +171,7 @@ public:
     void refreshMaterialsTab();
     void refreshWorkersTab();
     void refreshUniqUpgradesPanel();
-    bool canApplyUniqUpgrade(GBuildingNode* building, const GUpgrade* upgrade) const;
+    bool canApplyUniqUpgrade(GBuildingNode* building, const GUniqUpgradeDescription* upgrade) const;
     // panels: begin
     // panels: end
 
