@@ -112,7 +112,9 @@ std::string uniq(const char* name, const char* type, const char* buildings)
 
 const std::string Catalogue =
     "<BuildingsConfiguration>" + building("BuildingPlace", 0, 0) +
-    building("Hotel1", 0, 1, Costs + prop("string", "NextLevelName", "Hotel2")) + building("Hotel2", 0, 2, Costs) +
+    building("Hotel1", 0, 1,
+             Costs + prop("string", "NextLevelName", "Hotel2") + prop("float", "SellPrice", "50000") +
+                 prop("float", "Income", "1000")) + building("Hotel2", 0, 2, Costs) +
     building("Plain", 0, 1, Costs) +
     building("TruckStation", 1, 1, Costs, feature("Feature1Button", "Delivery")) +
     building("Casino1", 2, 1,
@@ -425,4 +427,330 @@ TEST(GGamePlayPanels, HotelButtonsFollowSaleServiceAndStores)
         const std::vector<std::string>& played = stage.pages.hotel->played;
         EXPECT_EQ(played.empty() ? "" : played.back(), stage.place(0)->getServiceState() == ESV_BROKEN ? "Broken" : "Repaired");
     }
+}
+
+TEST(GGamePlayPanels, HotelUniqueUpgradeButtonShowsWhatTheShopAndTheHotelAllow)
+{
+    struct Case {
+        const char* what;
+        const char* kind;
+        const char* bought;
+        bool applied;
+        bool onSale;
+        bool visible, enabled;
+        const char* templateName;
+        const char* state;
+    };
+    const Case cases[] = {
+        {"no unique upgrade lists the kind", "Plain", "UniqUpgrade1", false, false, false, false, "", ""},
+        {"unlocked", "Hotel1", "UniqUpgrade1", false, false, true, true, "Game_UniqUpgradeButton", ""},
+        {"unlocked, on sale", "Hotel1", "UniqUpgrade1", false, true, true, false, "Game_UniqUpgradeButton", ""},
+        {"not unlocked at this level", "Hotel1", "UniqUpgrade3", false, false, true, false, "Game_UpgradeButtonMarker",
+         "Question"},
+        {"already has one", "Hotel1", "UniqUpgrade1", true, false, true, false, "Game_UniqUpgradeMarker", "Up1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stage stage({c.kind}, c.bought);
+        if (c.applied)
+            stage.place(0)->addUniqUpgrade(stage.catalogue->findUniqUpgrade(NameId("Pool")));
+        if (c.onSale)
+            stage.place(0)->setOnSale(true, 0, 1.f, false);
+        stage.screen->refreshBuildingPanel();
+        Probe* button = stage.button("hotel.UniqUpgradeButton");
+        EXPECT_EQ(button->isVisible(), c.visible) << "also after the group's \"Repaired\"";
+        if (!c.visible)
+            continue;
+        EXPECT_EQ(button->isEnabled(), c.enabled);
+        EXPECT_EQ(name8(button->getTemplateName()), c.templateName);
+        if (*c.state)
+            EXPECT_EQ(button->lastState(), c.state);
+    }
+}
+
+TEST(GGamePlayPanels, FeatureGroupStatesAndLocks)
+{
+    {
+        SCOPED_TRACE("a truck station of one feature");
+        Stage stage({"TruckStation"});
+        stage.screen->refreshBuildingPanel();
+        EXPECT_EQ(stage.pages.joy->lastState(), "ShowF1F2");
+        Probe* second = stage.button("joy.ActiveFeature2Button");
+        EXPECT_EQ(name8(second->getTemplateName()), "Game_UpgradeButtonMarker");
+        EXPECT_EQ(second->lastState(), "Question");
+        EXPECT_FALSE(second->isEnabled());
+        Probe* first = stage.button("joy.ActiveFeature1Button");
+        EXPECT_EQ(name8(first->getTemplateName()), "Feature1Button");
+        EXPECT_TRUE(first->isEnabled());
+        EXPECT_FALSE(stage.button("joy.SellButton")->isVisible()) << "this group never sells";
+    }
+    struct Case {
+        const char* what;
+        const char* bought;
+        const char* state;
+        const char* upgrade2Template;
+        bool upgrade2, upgrade3;
+    };
+    const Case cases[] = {
+        {"neither upgrade bought", "", "ShowUp2F1F2", "Game_UpgradeButtonMarker", false, false},
+        {"the first upgrade bought", "Casino2", "ShowUp2F1F2", "Game_UpgradeButton", true, false},
+        {"only the second upgrade bought", "Casino3", "ShowUp3F1F2", "", false, true},
+        {"both bought", "Casino2;Casino3", "ShowUp2F1F2", "Game_UpgradeButton", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stage stage({"Casino1"}, c.bought);
+        stage.screen->refreshBuildingPanel();
+        EXPECT_EQ(stage.pages.joy->lastState(), c.state);
+        Probe* upgrade2 = stage.button("joy.Upgrade2Button");
+        EXPECT_EQ(name8(upgrade2->getTemplateName()), c.upgrade2Template);
+        EXPECT_EQ(upgrade2->isEnabled(), c.upgrade2);
+        EXPECT_EQ(stage.button("joy.Upgrade3Button")->isEnabled(), c.upgrade3);
+        if (std::string(c.bought).empty())
+            EXPECT_EQ(upgrade2->lastState(), "Question");
+    }
+    {
+        SCOPED_TRACE("a running feature holds both back and shows its fill");
+        Stage stage({"Casino1"});
+        ASSERT_TRUE(stage.place(0)->activateFeature(0));
+        stage.screen->refreshBuildingPanel();
+        EXPECT_FALSE(stage.button("joy.ActiveFeature1Button")->isEnabled());
+        EXPECT_FALSE(stage.button("joy.ActiveFeature2Button")->isEnabled()) << "one feature at a time";
+        ControlNode* root = stage.button("joy.ActiveFeature1Button")->getTemplateRoot();
+        ASSERT_NE(root, nullptr);
+        EXPECT_TRUE(root->getChildren()[1]->isVisible()) << "the running feature shows its fill";
+        EXPECT_FALSE(stage.button("joy.ActiveFeature2Button")->getTemplateRoot()->getChildren()[1]->isVisible());
+    }
+}
+
+TEST(GGamePlayPanels, DirtyDecorationShowsCleaningOnlyWhenTheLevelCanPay)
+{
+    struct Case {
+        const char* what;
+        const char* progress;
+        bool clean;
+        const char* state;
+    };
+    const Case cases[] = {
+        {"cleaning affordable", "", true, "HideAll"},
+        {"too few materials", "<Mat V=\"19\"/>", false, "ShowUp2"},
+        {"too few workers", "<Wrk V=\"1\"/>", false, "ShowUp2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stage stage({"Fountain"});
+        stage.setProgress(c.progress);
+        stage.place(0)->setFocused(true);
+        stage.place(0)->setServiceState(ESV_DIRTY);
+        stage.screen->refreshBuildingPanel();
+        EXPECT_EQ(stage.button("joy.CleanButton")->isVisible(), c.clean);
+        EXPECT_EQ(stage.pages.joy->lastState(), c.state);
+    }
+}
+
+TEST(GGamePlayPanels, FeatureFillIndicatorCutsThePictureAtTheFillLine)
+{
+    Stage stage({"Hotel1"});
+    Probe* button = stage.button("service.CustomServeButton");
+    button->setTemplateName(NameId("Feature1Button"));
+    ControlNode* root = button->getTemplateRoot();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getChildren().size(), 2u);
+    SpriteNode* upper = nodeCast<SpriteNode>(root->getChildren()[0]);
+    SpriteNode* lower = nodeCast<SpriteNode>(root->getChildren()[1]);
+    struct Case {
+        f32 fraction;
+        f32 upperHeight; // the lower part takes the rest of 101
+    };
+    const Case cases[] = {{0.5f, 51.f}, {1.f, 5.f}, {0.f, 96.f}, {2.f, 5.f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fraction);
+        stage.screen->setFeatureFillIndicator(button, c.fraction);
+        EXPECT_EQ(upper->getBounds(), core::vector3df(119.f, c.upperHeight, 0.f));
+        EXPECT_TRUE(lower->isVisible());
+        EXPECT_EQ(lower->getBounds(), core::vector3df(119.f, 101.f - c.upperHeight, 0.f));
+        EXPECT_EQ(lower->getPosition(), core::vector3df(0.f, c.upperHeight, 0.01f));
+        EXPECT_EQ(lower->getImagePivotPoint(), core::vector2df(0.f, c.upperHeight));
+    }
+    stage.screen->setFeatureFillIndicator(button, -1.f);
+    EXPECT_EQ(upper->getBounds(), core::vector3df(119.f, 101.f, 0.f));
+    EXPECT_FALSE(lower->isVisible());
+
+    // A template of fewer parts is left alone.
+    stage.screen->setFeatureFillIndicator(stage.button("hotel.SellButton"), 0.5f);
+}
+
+// ---- Buy, offer and purchase pages ------------------------------------------------------------
+
+TEST(GGamePlayPanels, BuyPageOffersTheLowBallOnlyForABuildingOnSale)
+{
+    struct Case {
+        const char* what;
+        bool onSale;
+        f32 lowBall;
+        const char* state;
+    };
+    const Case cases[] = {
+        {"not on sale", false, 50.f, "ShowBuyButton"},
+        {"on sale without low balls", true, 0.001f, "ShowBuyButton"},
+        {"on sale", true, 0.002f, "ShowLowBallAndBuyButton"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stage stage({"Hotel1"});
+        stage.place(0)->setOwned(false);
+        stage.place(0)->setOnSale(c.onSale, 0, 1.f, false);
+        stage.configuration->getModifiers().lowBallChance = c.lowBall;
+        stage.screen->refreshBuyPanel();
+        EXPECT_EQ(stage.pages.tab8->lastState(), c.state);
+    }
+
+    Stage stage({"Hotel1"});
+    GBuildingNode* b = stage.place(0);
+    b->setOwned(false);
+    b->setOnSale(true, 0, 1.f, false);
+    const f32 price = b->getPrice();
+    ASSERT_GT(price, 0.f);
+    stage.level->setMoney(price);
+    stage.screen->refreshBuyPanel();
+    EXPECT_TRUE(stage.button("buy.BuyButton")->isEnabled()) << "money exactly the price";
+    EXPECT_TRUE(stage.button("buy.LowBallButton")->isEnabled());
+    EXPECT_EQ(text8(stage.text({MENU, "Tab8", "PriceText"})->getText()), text8(formatMoney(roundHalfUp(price))));
+    stage.level->setMoney(price / 2.f);
+    stage.screen->refreshBuyPanel();
+    EXPECT_FALSE(stage.button("buy.BuyButton")->isEnabled());
+    EXPECT_TRUE(stage.button("buy.LowBallButton")->isEnabled()) << "half the price buys with a low ball";
+}
+
+TEST(GGamePlayPanels, PurchaseListsHoldTheLastOfferBackUntilItIsBought)
+{
+    struct Case {
+        const char* bought;
+        std::vector<std::string> materials;
+        std::vector<std::string> workers;
+    };
+    const std::vector<std::string> m1to5 = {"Game_MaterialsButton1", "Game_MaterialsButton2", "Game_MaterialsButton3",
+                                            "Game_MaterialsButton4", "Game_MaterialsButton5"};
+    std::vector<std::string> m6 = m1to5;
+    m6.push_back("Game_MaterialsButton5");
+    const std::vector<std::string> w1to4 = {"Game_WorkersButton1", "Game_WorkersButton2", "Game_WorkersButton3",
+                                            "Game_WorkersButton4"};
+    std::vector<std::string> w5 = w1to4;
+    w5.push_back("Game_WorkersButton5");
+    const Case cases[] = {
+        {"", m1to5, w1to4},
+        {"AdditionalMaterialsButton", m6, w1to4},
+        {"AdditionalWorkersButton", m1to5, w5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bought);
+        Stage stage({"Hotel1"}, c.bought);
+        ASSERT_EQ(stage.configuration->getMaterialsOffers().size(), 6u);
+        ASSERT_EQ(stage.configuration->getWorkersOffers().size(), 5u);
+        stage.screen->fillMaterialsOffers();
+        stage.screen->fillWorkersOffers();
+        for (const auto& list : {std::make_pair("Tab5", &c.materials), std::make_pair("Tab6", &c.workers)}) {
+            ListNode* items = nodeCast<ListNode>(
+                stage.find({MENU, list.first, "ButtonsNode",
+                            std::string(list.first) == "Tab5" ? "BuyMaterialsList" : "TrainWorkersList"}));
+            ASSERT_NE(items, nullptr);
+            std::vector<std::string> templates;
+            for (s32 i = 0; i < items->getItemsCount(); ++i) {
+                templates.push_back(name8(items->getItemTemplate(i)));
+                EXPECT_NE(items->getItemUserData(i), nullptr);
+            }
+            EXPECT_EQ(templates, *list.second) << list.first;
+        }
+    }
+}
+
+TEST(GGamePlayPanels, PurchaseOffersArePricedAndEnabledByMoneyAndDelivery)
+{
+    Stage stage({"Hotel1"});
+    stage.screen->fillMaterialsOffers();
+    stage.screen->fillWorkersOffers();
+    ListNode* materials = nodeCast<ListNode>(stage.find({MENU, "Tab5", "ButtonsNode", "BuyMaterialsList"}));
+    ListNode* workers = nodeCast<ListNode>(stage.find({MENU, "Tab6", "ButtonsNode", "TrainWorkersList"}));
+    ASSERT_TRUE(materials && workers);
+    RefPtr<GDeliveryOffer> big(new GDeliveryOffer(12000.f, 10000.f, 1000.f));
+    materials->setItemUserData(0, big.get());
+    workers->setItemUserData(0, big.get());
+    stage.configuration->getModifiers().materialPriceFactor = 1.5f;
+    stage.level->setMoney(15000.f);
+
+    stage.screen->refreshMaterialsTab();
+    stage.screen->refreshWorkersTab();
+    EXPECT_TRUE(materials->isItemEnabled(0)) << "money exactly the price (10000 x 1.5)";
+    EXPECT_EQ(text8(materials->getItemText(0, 0)), "12,000");
+    EXPECT_EQ(text8(materials->getItemText(0, 1)), "$15,000");
+    EXPECT_EQ(text8(workers->getItemText(0, 0)), "12000") << "workers are counted without a delimiter";
+    EXPECT_EQ(text8(workers->getItemText(0, 1)), "$10,000");
+    EXPECT_FALSE(materials->isItemEnabled(1)) << "22,500 x 1.5 is too dear";
+    EXPECT_FALSE(stage.find({MENU, "Tab5", "ProgressNode"})->isVisible());
+
+    stage.setProgress("<MatT V=\"3000\"/><MatAmount V=\"1234.5\"/><WrkT V=\"3000\"/><WrkAmount V=\"1\"/>");
+    stage.level->setMoney(1e9f);
+    stage.screen->refreshMaterialsTab();
+    stage.screen->refreshWorkersTab();
+    for (s32 i = 0; i < materials->getItemsCount(); ++i)
+        EXPECT_FALSE(materials->isItemEnabled(i)) << "one delivery at a time, offer " << i;
+    for (s32 i = 0; i < workers->getItemsCount(); ++i)
+        EXPECT_FALSE(workers->isItemEnabled(i)) << "one group of workers at a time, offer " << i;
+    EXPECT_TRUE(stage.find({MENU, "Tab5", "ProgressNode"})->isVisible());
+    EXPECT_EQ(text8(stage.text({MENU, "Tab5", "ProgressNode", "Text"})->getText()), "1,235 materials");
+    EXPECT_EQ(text8(stage.text({MENU, "Tab6", "ProgressNode", "Text"})->getText()), "1 worker");
+    stage.setProgress("<WrkT V=\"3000\"/><WrkAmount V=\"2\"/>");
+    stage.screen->refreshWorkersTab();
+    EXPECT_EQ(text8(stage.text({MENU, "Tab6", "ProgressNode", "Text"})->getText()), "2 workers");
+}
+
+// ---- Unique-upgrade page ------------------------------------------------------------------------
+
+TEST(GGamePlayPanels, UniqueUpgradePageJudgesEachSlotByItself)
+{
+    struct Slot {
+        const char* templateName;
+        bool enabled;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Stage&)> set;
+        Slot slots[3];
+    };
+    const Case cases[] = {
+        // Up1 and Up3 exist for the kind, Up2 does not; the third shop
+        // upgrade opens at a later level.
+        {"as it is", [](Stage&) {},
+         {{"Game_UniqUp1Button", true}, {"Game_UniqUp2Button", false}, {"Game_UpgradeButtonMarker", false}}},
+        {"with the first already",
+         [](Stage& s) { s.place(0)->addUniqUpgrade(s.catalogue->findUniqUpgrade(NameId("Pool"))); },
+         {{"Game_UniqUp1Button", false}, {"Game_UniqUp2Button", false}, {"Game_UpgradeButtonMarker", false}}},
+        {"on sale", [](Stage& s) { s.place(0)->setOnSale(true, 0, 1.f, false); },
+         {{"Game_UniqUp1Button", false}, {"Game_UniqUp2Button", false}, {"Game_UpgradeButtonMarker", false}}},
+        {"with a service need", [](Stage& s) { s.place(0)->setServiceState(ESV_BROKEN); },
+         {{"Game_UniqUp1Button", false}, {"Game_UniqUp2Button", false}, {"Game_UpgradeButtonMarker", false}}},
+        {"too poor", [](Stage& s) { s.level->setMoney(1999.f); },
+         {{"Game_UniqUp1Button", false}, {"Game_UniqUp2Button", false}, {"Game_UpgradeButtonMarker", false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stage stage({"Hotel1"}, "UniqUpgrade1;UniqUpgrade2;UniqUpgrade3");
+        c.set(stage);
+        stage.screen->refreshUniqUpgradesPanel();
+        for (u32 k = 0; k < 3; ++k) {
+            Probe* button = stage.button("uniq.UniqUp" + std::to_string(k + 1) + "Button");
+            EXPECT_TRUE(button->isVisible());
+            EXPECT_EQ(name8(button->getTemplateName()), c.slots[k].templateName) << "slot " << k + 1;
+            EXPECT_EQ(button->isEnabled(), c.slots[k].enabled) << "slot " << k + 1;
+        }
+        EXPECT_EQ(stage.button("uniq.UniqUp3Button")->lastState(), "Question") << "a locked slot asks";
+    }
+
+    Stage stage({"Hotel1"}, "UniqUpgrade1");
+    const GUniqUpgradeDescription* pool = stage.catalogue->findUniqUpgrade(NameId("Pool"));
+    EXPECT_TRUE(stage.screen->canApplyUniqUpgrade(stage.place(0), pool));
+    EXPECT_FALSE(stage.screen->canApplyUniqUpgrade(stage.place(0), nullptr));
+    EXPECT_FALSE(stage.screen->canApplyUniqUpgrade(nullptr, pool));
+    stage.screen->refreshUniqUpgradesPanel();
+    EXPECT_EQ(stage.button("uniq.UniqUp2Button")->lastState(), "Question") << "bought in the shop, not opened here";
 }
