@@ -207,7 +207,7 @@ public:
     void refreshMaterialsTab();
     void refreshWorkersTab();
     void refreshUniqUpgradesPanel();
-    bool canApplyUniqUpgrade(GBuildingNode* building, const GUpgrade* upgrade) const;
+    bool canApplyUniqUpgrade(GBuildingNode* building, const GUniqUpgradeDescription* upgrade) const;
     // panels: begin
     // panels: end
 

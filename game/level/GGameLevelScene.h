@@ -165,6 +165,10 @@ public:
     f32 getInstantDeliveryLeft() const { return instantDeliveryLeft; }
     f32 getWorkersDeliveryLeft() const { return workersDeliveryLeft; }
     f32 getWorkersDeliveryTime() const { return workersDeliveryTime; }
+    // What the running deliveries bring.
+    f32 getMaterialsOnTheirWay() const { return materialsAmount; }
+    s32 getWorkersOnTheirWay() const { return workersAmount; }
+    GLevelUpgradeState* getLevelUpgradeState() const { return upgradeState.get(); }
     f32 getUpgradeEffectLeft() const { return upgradeEffectLeft; }
     u32 getTaskCount() const { return tasks.size(); }
     ILevelTask* getTask(u32 index) const { return index < tasks.size() ? tasks[index].get() : nullptr; }
