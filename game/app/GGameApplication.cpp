@@ -776,6 +776,19 @@ void GGameApplication::quit(s32 code)
         device->closeDevice();
 }
 
+// ---- The tutorial controller's input ----------------------------------------
+
+bool GGameApplication::addInputReceiver(EventReceiver* receiver, s32 priority)
+{
+    return device && device->addEventReceiver(receiver, priority);
+}
+
+void GGameApplication::removeInputReceiver(EventReceiver* receiver)
+{
+    if (device && receiver)
+        device->removeEventReceiver(receiver);
+}
+
 // ---- The save file's name --------------------------------------------------
 
 core::stringc getSavedFileName(Parameters* profile)
