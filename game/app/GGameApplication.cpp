@@ -791,6 +791,8 @@ void GGameApplication::redrawFrame()
     RefPtr<CEventSystemFlowRender> render(new CEventSystemFlowRender());
     if (!onEvent(render.get()))
         routeToChildren(EEP_SELF_THEN_DOWN, render.get());
+}
+
 // ---- The gameplay screen's save file and achievement pop-ups ---------------
 
 core::stringc GGameApplication::getActiveSavedFileName() { return getSavedFileName(getActiveProfile()); }
@@ -815,6 +817,19 @@ bool GGameApplication::openAchievementPopup(SceneNode* from, s32 achievement)
     }
     node->drop();
     return opened;
+}
+
+// ---- The tutorial controller's input ----------------------------------------
+
+bool GGameApplication::addInputReceiver(EventReceiver* receiver, s32 priority)
+{
+    return device && device->addEventReceiver(receiver, priority);
+}
+
+void GGameApplication::removeInputReceiver(EventReceiver* receiver)
+{
+    if (device && receiver)
+        device->removeEventReceiver(receiver);
 }
 
 // ---- The save file's name --------------------------------------------------

@@ -116,6 +116,9 @@ public:
     const core::stringw& getStartUpFailure() const { return startUpFailure; }
 
     EngineDevice* getDevice() const override { return device; }
+    // The tutorial controller's input: the device's receivers.
+    bool addInputReceiver(EventReceiver* receiver, s32 priority) override;
+    void removeInputReceiver(EventReceiver* receiver) override;
     SceneManager* getMainSceneManager() const override { return mainSceneManager; }
     SceneManager* getLevelSceneManager() const override { return levelSceneManager; }
     CContentManager* getContentManager() const override { return contentManager; }

@@ -189,7 +189,12 @@ void GIntroScene::runStep(ELoadingStep step)
     case ELoadingStep::LoadSoundPack: loadSoundPack(); break;
     case ELoadingStep::DoNothing: break;
     case ELoadingStep::LoadComicsConfiguration: loadComicsConfiguration(); break;
-    case ELoadingStep::LoadCommonAtlas: loadAtlas(L"atlases/Common.xml", true); break;
+    case ELoadingStep::LoadCommonAtlas:
+        loadAtlas(L"atlases/Common.xml", true);
+        // The tutorial's window and arrow are templates of the main
+        // collection, which is read once: their pictures come first.
+        loadAtlas(L"atlases/Tutorial.xml", true);
+        break;
     case ELoadingStep::LoadMainMenuAtlas: loadAtlas(L"atlases/MainMenu.xml"); break;
     case ELoadingStep::LoadCollections:
         loadCollections(SceneFiles::Templates,

@@ -19,6 +19,7 @@
 namespace engine {
 class CContentManager;
 class EngineDevice;
+class EventReceiver;
 class Parameters;
 class ProfileStore;
 class ReferenceCounted;
@@ -106,6 +107,19 @@ public:
     // The device, for what the rest does not give (the cursor, the video
     // driver and its modes, updates while the window is inactive).
     virtual EngineDevice* getDevice() const = 0;
+
+    // ---- The tutorial controller --------------------------------------------------
+    // Puts the receiver on the device's input at the priority (lower first);
+    // false without a device, for null, or when it is there already. The
+    // device does not hold it: remove it before it dies. Removing one that
+    // is not there does nothing.
+    virtual bool addInputReceiver(EventReceiver* receiver, s32 priority)
+    {
+        (void)receiver;
+        (void)priority;
+        return false;
+    }
+    virtual void removeInputReceiver(EventReceiver* receiver) { (void)receiver; }
 
     // ---- Navigation -------------------------------------------------------------
     // Goes on from the scene through the loading screen by the mode:

@@ -83,6 +83,7 @@ std::vector<SceneFolder> folders()
              {"scenes/TemplateCollection.vscn", 0xb525835fa247642bull},
              {"scenes/TemplateCollection.vscn", 0x6e90cd22f1f5e0eaull},
              {"scenes/TemplateCollection.vscn", 0xd83ab2e67767bb42ull},
+             {"scenes/TemplateCollection.vscn", 0x0a51337b8aadd8a6ull},
              {"scenes/WindowModeWarningScene.vscn", 0xd5e51fa0cbd56c1dull},
              // Read after the front end's, whose states it shares.
              {"levels/common/TemplateCollection.vscn", 0x92eee878845ef92eull},
