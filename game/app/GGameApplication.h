@@ -142,7 +142,7 @@ public:
 
     // The engine archive was mounted: developer mode cannot be switched on.
     bool isArchiveInUse() const { return archiveInUse; }
-    bool isDeveloperMode() const { return developerMode; }
+    bool isDeveloperMode() const override { return developerMode; }
 
 protected:
     // Hands the parameters to the device: the configured driver, then the

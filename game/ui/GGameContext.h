@@ -123,6 +123,11 @@ public:
     // Ends the program with the exit code (0 for a normal end).
     virtual void quit(s32 exitCode) = 0;
 
+    // ---- The map and the headquarters ----------------------------------------------
+    // Whether the developer keys act (a developer build after its code
+    // word); false in every other build.
+    virtual bool isDeveloperMode() const { return false; }
+
 protected:
     ~GGameContext() = default;
 };
