@@ -48,7 +48,6 @@ struct HQNames {
     NameId backButton{"BackButton"};
     NameId skipTutorialButton{"SkipTutorialButton"};
     NameId tutorialPart{"up02"};
-    NameId partBuy{"HQPartBuy"};
 };
 
 const HQNames& names()
@@ -545,7 +544,7 @@ void GHeadquartersScene::buyHoveredPart(const core::vector2df& mouse)
             rays->playStateAnimator(n.anim);
         }
     }
-    playSound(n.partBuy);
+    playSound(SoundCues::HQPartBuy);
 }
 
 bool GHeadquartersScene::routeToChildren(u32 phase, CEvent* event)
