@@ -202,10 +202,10 @@ void GIntroScene::runStep(ELoadingStep step)
         break;
     case ELoadingStep::OpenMainMenu: openScene(MainMenuSceneFile); break;
     case ELoadingStep::LoadGameConfigurations: loadGameConfigurations(); break;
-    case ELoadingStep::LoadMapMenuAtlas: loadAtlas(L"atlases/MapMenu.xml", false, true); break;
+    case ELoadingStep::LoadMapMenuAtlas: loadAtlas(L"atlases/Map.xml", false, true); break;
     case ELoadingStep::LoadShopMenuAtlas: loadAtlas(L"atlases/ShopMenu.xml"); break;
     case ELoadingStep::LoadGameMenuAtlas: loadAtlas(L"atlases/GameMenu.xml"); break;
-    case ELoadingStep::LoadHQAtlas: loadAtlas(L"atlases/HQ.xml"); break;
+    case ELoadingStep::LoadHQAtlas: loadAtlas(L"atlases/Headquarters.xml"); break;
     case ELoadingStep::OpenMap: openScene(MapSceneFile); break;
     case ELoadingStep::LoadBuildingsAtlas: loadAtlas(L"atlases/Buildings.xml"); break;
     case ELoadingStep::LoadEnvironmentAtlases: {

@@ -16,6 +16,10 @@
 #include "game/gameplay/GGamePlayScene.h"
 #include "game/gameplay/GLevelCompletedScene.h"
 #include "game/gameplay/GLevelObjectivesScene.h"
+#include "game/map/GHeadquartersScene.h"
+#include "game/map/GMapCloudNode.h"
+#include "game/map/GMapLocationButton.h"
+#include "game/map/GMapScene.h"
 #include "game/nodes/GCounterTextNode.h"
 #include "game/nodes/GEllipseNodes.h"
 #include "game/nodes/GAmbientFreeMovers.h"
@@ -87,6 +91,9 @@ const GameClass LoadedClasses[] = {
     {L"GMainMenuCloudNode", &createNodeOf<GMainMenuCloudNode>},
     {L"GSelectPlayerScene", &createNodeOf<GSelectPlayerScene>},
     {L"GSelectPlayerInputNameScene", &createNodeOf<GSelectPlayerInputNameScene>},
+    {L"GMapLocationButton", &createNodeOf<GMapLocationButton>},
+    {L"GMapScene", &createNodeOf<GMapScene>},
+    {L"GHeadquartersScene", &createNodeOf<GHeadquartersScene>},
     {L"GComicsScene", &createNodeOf<GComicsScene>},
     {L"GGamePlayScene", &createNodeOf<GGamePlayScene>},
     {L"GLevelObjectivesScene", &createNodeOf<GLevelObjectivesScene>},
@@ -123,6 +130,7 @@ const GameClass LoadedClasses[] = {
     {L"GShieldEffectNode", &createNodeOf<GShieldEffectNode>},
     {L"GSelectGridNode", &createNodeOf<GSelectGridNode>},
     {L"GSelfDestructNode", &createNodeOf<GSelfDestructNode>},
+    {L"GMapCloudNode", &createNodeOf<GMapCloudNode>},
     {L"GGameShieldEffect", &createNodeOf<GGameShieldEffect>},
 };
 

@@ -54,6 +54,7 @@ inline const engine::NameId GameCar("GameCar");
 inline const engine::NameId ForSale("ForSale");
 inline const engine::NameId BuyRequest("BuyRequest");
 inline const engine::NameId SoundVolumeChange("SoundVolumeChange");
+inline const engine::NameId HQPartBuy("HQPartBuy");
 
 } // namespace SoundCues
 } // namespace game

@@ -129,6 +129,11 @@ const std::vector<ClassInfo>& classes()
         {"GGameShieldEffect", "BaseNode", {"EllipseSizeX", "EllipseSizeY", "AngularVelocity"}},
         {"GSelectGridNode", "BaseNode", {"GridColor", "FillColor", "CellSize"}},
         {"GSelfDestructNode", "BaseNode", {"ListenToChildrens", "DestructStateName"}},
+        // the map and the headquarters
+        {"GMapScene", "GBaseSceneNode", {}},
+        {"GHeadquartersScene", "GBaseSceneNode", {}},
+        {"GMapLocationButton", "ButtonNode", {"AssociatedLevelName"}},
+        {"GMapCloudNode", "BaseNode", {"TexturePath", "AtlasTexture", "EllipseSizeX", "EllipseSizeY", "AngularVelocity", "Angle"}},
         // the level and its places
         {"GGameLevelScene", "SceneNode", {}},
         {"GBuildingNode", "ControlNode", {"IsOwnedByThePlayer", "LuckinessType"}},
@@ -423,6 +428,36 @@ std::vector<SceneLookups> lookupTable()
         {"scenes/AchievementUnlockedScene.vscn", "GAchievementUnlockedScene", {"NavTo", "NavBackFrom"}, {
             {"Scene/AchImage", "SpriteNode"}, {"Scene/AchName", "TextNode"}, {"Scene/AchDesc", "TextNode"},
             {"*OkButton", "ButtonNode"}}},
+        {"scenes/MapNewScene.vscn", "GMapScene", {"NavTo", "NavFrom", "NavBackTo", "NavBackFrom"}, {
+            {"Scene", "BaseNode"}, {"Scene/LocationButtons", "BaseNode", {}, "GMapLocationButton"},
+            {"Scene/LocationButtons/Location1", "GMapLocationButton", {"Normal", "NormalHover", "Selected", "UnableHover"}},
+            {"Scene/LocationButtons/Location1/LevelMarker", "ControlNode",
+             {"Show", "Hide", "FirstPassed", "FirstEnabled", "Current", "CurrentHover", "Passed", "Locked", "NormalHover",
+              "RatingBronze", "RatingSilver", "RatingGold"}},
+            {"Scene/LocationButtons/Location1/Arrows", "BaseNode", {"Show", "Hide"}},
+            {"Scene/LocationButtons/Location39/LevelMarker", "ControlNode"},
+            {"Scene/ShopButton", "ButtonNode"}, {"Scene/ShopButton/NewItemMarkerShop", "BaseNode", {"FirstShow", "Hidden"}},
+            {"Scene/HintNode", "BaseNode", {"level1", "level39"}},
+            {"Scene/Clouds", "BaseNode"}, {"Scene/Clouds/Clouds7", "BaseNode", {"Appear", "Disappear"}},
+            {"Scene/Clouds/Clouds15", "BaseNode", {"Appear", "Disappear"}},
+            {"Scene/Clouds/Clouds23", "BaseNode", {"Appear", "Disappear"}},
+            {"Scene/Clouds/Clouds31", "BaseNode", {"Appear", "Disappear"}},
+            {"Scene/Clouds/HQClouds", "BaseNode", {"Appear", "Disappear"}},
+            {"Scene/SettingsHitAreas", "BaseNode"}, {"Scene/HQButton", "ButtonNode"}, {"Scene/HQButton/Upgrades", "BaseNode"},
+            {"Scene/PlayButton", "ButtonNode"}, {"Scene/MenuButton", "ButtonNode"}, {"Scene/SkipTutorialButton", "ButtonNode"}}},
+        {"scenes/HeadquartersScene.vscn", "GHeadquartersScene", {"NavTo", "NavFrom", "NavBackFrom"}, {
+            {"Scene", "BaseNode"}, {"Scene/Upgrades", "BaseNode"},
+            {"Scene/Upgrades/up01", "BaseNode", {"CanBeBuy", "CanBeBuySelected", "Buy", "AlreadyBought"}},
+            {"Scene/Upgrades/up01/HitArea", "BaseNode"},
+            {"Scene/Upgrades/up01/up03", "BaseNode", {"CanBeBuy", "CanBeBuySelected", "Buy", "AlreadyBought"}},
+            {"Scene/Upgrades/up02", "BaseNode", {"CanBeBuy", "CanBeBuySelected", "Buy", "AlreadyBought"}},
+            {"Scene/Upgrades/up02/HitArea", "BaseNode"},
+            {"Scene/RankLabel", "BaseNode"}, {"Scene/RankLabel/TotalRank", "TextNode", {"In", "Out"}},
+            {"Scene/RankLabel/TotalRating", "GCounterTextNode"}, {"Scene/RankLabel/NextRank", "TextNode"},
+            {"Scene/RankLabel/RankProgressBarEffect", "BaseNode", {"Anim"}},
+            {"Scene/RankLabel/RankProgressBar", "BaseNode"}, {"Scene/RankLabel/RankProgressBar/ProgressBg", "BaseNode"},
+            {"Scene/RankLabel/RankProgressBar/Progress", "BaseNode"},
+            {"Scene/BackButton", "ButtonNode"}, {"Scene/SkipTutorialButton", "ButtonNode"}}},
         {"scenes/Comics/episode1/ComicsScene.vscn", "GComicsScene", {}, {
             {"SkipButton", "ButtonNode", {"Hide", "Appear", "Disappear"}}, {"Scene", "BaseNode", {"Anim"}}}},
     };
@@ -497,7 +532,8 @@ TEST(SceneFilesContent, EveryScreenHasTheNodesStatesAndTemplatesTheCodeLooksUp)
     ASSERT_TRUE(loadedTemplates) << "the menus' template collection loads";
     ASSERT_EQ(classOf(loadedTemplates.get()), "TemplateCollectionNode");
     auto* templates = static_cast<TemplateCollectionNode*>(loadedTemplates.get());
-    for (const char* used : {"MessageBox2Buttons", "MessageBox1Button", "Options_OnOffButtonGreen", "Options_OnOffButtonRed"})
+    for (const char* used : {"MessageBox2Buttons", "MessageBox1Button", "Options_OnOffButtonGreen", "Options_OnOffButtonRed",
+                             "HQRays"})
         EXPECT_TRUE(templates->getTemplate(NameId(used))) << "the code asks for the template " << used;
     for (const auto& [name, expected] : {std::pair<const char*, int>{"MessageBox2Buttons", 2}, {"MessageBox1Button", 1}}) {
         BaseNode* box = templates->getTemplate(NameId(name));
