@@ -158,10 +158,6 @@ public:
     // Opens the pop-up of the achievement over the scene with its cue;
     // whether it opened.
     virtual bool openAchievementPopup(SceneNode* /*from*/, s32 /*achievement*/) { return false; }
-    // ---- The map and the headquarters ----------------------------------------------
-    // Whether the developer keys act (a developer build after its code
-    // word); false in every other build.
-    virtual bool isDeveloperMode() const { return false; }
 
 protected:
     ~GGameContext() = default;
