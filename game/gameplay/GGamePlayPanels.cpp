@@ -156,7 +156,7 @@ void setNodeText(TextNode* node, const core::stringw& text)
         node->setText(text);
 }
 
-bool isActive(const GLevelUpgradeState* upgrades, NameId upgrade)
+bool isUpgradeActive(const GLevelUpgradeState* upgrades, NameId upgrade)
 {
     return upgrades && upgrade.getId() != -1 && upgrades->isUpgradeActive(upgrade);
 }
@@ -319,7 +319,7 @@ void GGamePlayScene::refreshHotelButtons(GBuildingNode* building, BaseNode* grou
         } else {
             bool any = false;
             for (u32 k = 0; k < 3; ++k)
-                any = any || isActive(upgrades, n.uniqUpgrades[k]);
+                any = any || isUpgradeActive(upgrades, n.uniqUpgrades[k]);
             uniq->setVisible(true);
             uniq->setEnabled(any && !onSale);
             if (any) {
@@ -395,7 +395,7 @@ void GGamePlayScene::refreshFeatureBuildingButtons(GBuildingNode* building, Base
 
     ControlNode* upgrade2 = findChildAs<ControlNode>(group, n.upgrade2Button);
     const auto canUpgradeTo = [&](NameId name) {
-        if (name.getId() == -1 || !isActive(upgrades, name) || !catalogue)
+        if (name.getId() == -1 || !isUpgradeActive(upgrades, name) || !catalogue)
             return false;
         const GBuildingDescription* target = catalogue->findBuilding(name);
         return target && level->canBuild(target);
@@ -450,8 +450,8 @@ void GGamePlayScene::refreshFeatureBuildingButtons(GBuildingNode* building, Base
     const bool no2 = next.getId() == -1 && type != 1;
     bool up2 = false;
     if (!no2) {
-        up2 = isActive(upgrades, next);
-        const bool up3 = isActive(upgrades, next2);
+        up2 = isUpgradeActive(upgrades, next);
+        const bool up3 = isUpgradeActive(upgrades, next2);
         if (up3 && !up2) {
             group->setState(f1 ? (f2 ? n.showUp3F1F2 : n.showUp3F1) : (f2 ? n.showUp3F2 : n.showUp3));
             return;
@@ -744,7 +744,7 @@ void GGamePlayScene::refreshUniqUpgradesPanel()
         if (!button)
             continue;
         button->setVisible(true);
-        if (isActive(upgrades, n.uniqUpgrades[k])) {
+        if (isUpgradeActive(upgrades, n.uniqUpgrades[k])) {
             applyTemplateIfDifferent(button, n.uniqUpTemplates[k]);
             const GUniqUpgradeDescription* u =
                 catalogue ? catalogue->findUniqUpgradeFor(n.uniqUpTypes[k], d->getName()) : nullptr;

@@ -175,7 +175,6 @@ public:
     u32 getMoneyLetterCount() const { return letters.size(); }
     GMoneyLetter* getMoneyLetter(u32 index) const { return index < letters.size() ? letters[index].get() : nullptr; }
     GBuildingsConfiguration* getBuildingsConfiguration() const { return catalogue.get(); }
-    GLevelUpgradeState* getLevelUpgradeState() const { return upgradeState.get(); }
     GLevelConfiguration* getLevelConfiguration() const override { return configuration.get(); }
     BaseNode* getCargoLayer() const { return cargoLayer; }
     // The place of that node name, or null.
@@ -184,7 +183,6 @@ public:
     // The gameplay screen's developer keys add materials and workers.
     void setMaterials(f32 value) { materials = value < 0.f ? 0.f : value; }
     void setFreeWorkers(s32 value) { freeWorkers = value < 0 ? 0 : value; }
-    GLevelUpgradeState* getLevelUpgradeState() const { return upgradeState.get(); }
 
     // Results of a finished level, written and read by the screens.
     f32 scoreGained = 0.f;
