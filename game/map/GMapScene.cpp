@@ -446,7 +446,11 @@ void GMapScene::buildLocationInfo()
     Parameters* player = activePlayer();
     if (!player)
         return;
-    locationInfos.set_used(locations.size());
+    // Each entry is made whole: set_used would leave the arrays inside
+    // the new entries unconstructed.
+    locationInfos.reallocate(locations.size());
+    for (u32 u = 0; u < locations.size(); ++u)
+        locationInfos.push_back(LocationInfo());
     const s32 maxPassed = player->getInt("MaxUnlockedLevelIndex");
     const core::array<s32> times = parseNumberList(player->getString("Times"));
     const core::array<s32> ranks = parseNumberList(player->getString("Ranks"));
@@ -455,7 +459,6 @@ void GMapScene::buildLocationInfo()
     for (u32 u = 0; u < locations.size(); ++u) {
         const s32 i = s32(u);
         LocationInfo& info = locationInfos[u];
-        info = LocationInfo();
         info.passed = i <= maxPassed;
         info.medal = entryAt(ranks, i);
         if (info.passed)
