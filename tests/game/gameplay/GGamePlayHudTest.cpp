@@ -180,6 +180,7 @@ struct HudStage {
         screen->attach(nullptr);
         screen->setSceneManager(nullptr, nullptr);
         setThousandsDelimiter(L',');
+        EngineServices::getInstance()->getDictionary()->clear();
     }
 
     // Materials, workers and the two deliveries, as a saved game holds them.
