@@ -147,11 +147,13 @@ TEST(GamePlayHudContent, TheUpperBarHasTheNodesTheHudWritesWithTheirClassesAndSt
     BaseNode* goals = at(s.menu, {"GoalsNode"});
     ASSERT_TRUE(goals);
     u32 boxes = 0;
-    for (u32 i = 0; i < goals->getChildCount(); ++i)
-        if (nodeCast<CheckBoxNode>(goals->getChild(i))) {
-            ++boxes;
-            s.expectGoalBox(goals->getChild(i), "GoalsNode/" + std::string(goals->getChild(i)->getName().getString().c_str()));
-        }
+    for (u32 i = 0; i < goals->getChildCount(); ++i) {
+        BaseNode* box = goals->getChild(i);
+        if (!nodeCast<CheckBoxNode>(box))
+            continue;
+        ++boxes;
+        s.expectGoalBox(box, "GoalsNode/" + std::string(box->getName().getString().c_str()));
+    }
     EXPECT_EQ(boxes, 5u);
 }
 
