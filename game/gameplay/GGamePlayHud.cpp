@@ -17,6 +17,7 @@
 
 #include "engine/core/Dictionary.h"
 #include "engine/core/EngineServices.h"
+#include "engine/core/TextHelpers.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/CheckBoxNode.h"
 #include "engine/scene/ProgressBarNode.h"
@@ -52,6 +53,9 @@ const HudNames& hudNames()
 }
 
 core::stringw decimal(s32 value) { return core::stringw(core::stringc(std::to_string(value).c_str()).c_str()); }
+
+// A whole count grouped, without going through a float.
+core::stringw groupedCount(s32 value) { return formatNumberGrouped(value, getThousandsDelimiter()); }
 
 core::stringw formatTag(const char* tag, const core::stringw& argument)
 {
@@ -155,7 +159,7 @@ void GGamePlayScene::refreshRating()
     if (!lvl || !lvl->getLevelConfiguration())
         return;
     const s32 ratingLevel = lvl->getRatingLevel();
-    setTextOf(guestsText, formatTag(C::GuestsSign, formatGrouped(f32(lvl->getGuests()))));
+    setTextOf(guestsText, formatTag(C::GuestsSign, groupedCount(lvl->getGuests())));
     setTextOf(ratingText, decimal(truncateToS32(lvl->getRating())));
     const HudNames& n = hudNames();
     s32 found = 0;
@@ -255,9 +259,9 @@ void GGamePlayScene::refreshLevelInfoPanel()
     const core::stringw values[6] = {configuration->getName(),
                                      formatGrouped(lvl->getMoney()),
                                      formatGrouped(roundHalfUp(lvl->getDailyIncome())),
-                                     formatGrouped(f32(lvl->getGuests())),
+                                     groupedCount(lvl->getGuests()),
                                      formatGrouped(lvl->getTotalIncome()),
-                                     formatGrouped(f32(lvl->getTotalGuests()))};
+                                     groupedCount(lvl->getTotalGuests())};
     for (u32 i = 0; i < 6; ++i)
         if (TextNode* node = nodeCast<TextNode>(tab9->findChild(n.pageTexts[i])))
             node->setText(formatTag(C::LevelPageTags[i], values[i]));

@@ -180,6 +180,7 @@ struct HudStage {
         screen->attach(nullptr);
         screen->setSceneManager(nullptr, nullptr);
         setThousandsDelimiter(L',');
+        EngineServices::getInstance()->getDictionary()->clear();
     }
 
     // Materials, workers and the two deliveries, as a saved game holds them.
@@ -252,16 +253,16 @@ TEST(GGamePlayHud, EveryGroupedNumberUsesTheDictionarysDelimiter)
     setThousandsDelimiter(L'.');
     stage.level->setMoney(1234567.9f);
     stage.level->income = 25000.f;
-    stage.level->guestCount = 12345;
+    stage.level->guestCount = 123456789;
     stage.screen->refreshMoneyAndResources();
     stage.screen->refreshRating();
     stage.screen->refreshLevelInfoPanel();
     EXPECT_EQ(text8(stage.bank->getText()), "$1.234.567");
     EXPECT_EQ(text8(stage.income->getText()), "$25.000");
-    EXPECT_EQ(text8(stage.guests->getText()), "12.345 guests");
+    EXPECT_EQ(text8(stage.guests->getText()), "123.456.789 guests") << "every digit of a count";
     EXPECT_EQ(text8(stage.tabTexts[1]->getText()), "Money 1.234.567");
     EXPECT_EQ(text8(stage.tabTexts[2]->getText()), "Income 25.000");
-    EXPECT_EQ(text8(stage.tabTexts[3]->getText()), "Guests 12.345");
+    EXPECT_EQ(text8(stage.tabTexts[3]->getText()), "Guests 123.456.789");
 }
 
 TEST(GGamePlayHud, TheCounterRunsFromTheLastShownAmountAndAChangeWhileCountingOnlyMovesTheTarget)
