@@ -464,8 +464,9 @@ TEST(GGamePlayPanels, HotelUniqueUpgradeButtonShowsWhatTheShopAndTheHotelAllow)
             continue;
         EXPECT_EQ(button->isEnabled(), c.enabled);
         EXPECT_EQ(name8(button->getTemplateName()), c.templateName);
-        if (*c.state)
+        if (*c.state) {
             EXPECT_EQ(button->lastState(), c.state);
+        }
     }
 }
 
@@ -507,8 +508,9 @@ TEST(GGamePlayPanels, FeatureGroupStatesAndLocks)
         EXPECT_EQ(name8(upgrade2->getTemplateName()), c.upgrade2Template);
         EXPECT_EQ(upgrade2->isEnabled(), c.upgrade2);
         EXPECT_EQ(stage.button("joy.Upgrade3Button")->isEnabled(), c.upgrade3);
-        if (std::string(c.bought).empty())
+        if (std::string(c.bought).empty()) {
             EXPECT_EQ(upgrade2->lastState(), "Question");
+        }
     }
     {
         SCOPED_TRACE("a running feature holds both back and shows its fill");
@@ -924,10 +926,11 @@ TEST(GGamePlayPanelsContent, ThePagesHoldEveryNodeTheirCodeLooksUp)
         }
         ASSERT_NE(e, nullptr) << where;
         const std::string kind = l.kind;
-        if (kind == "control")
+        if (kind == "control") {
             EXPECT_TRUE(isControl(e->type)) << where << " is a " << e->type;
-        else if (!kind.empty())
+        } else if (!kind.empty()) {
             EXPECT_EQ(e->type, kind) << where;
+        }
     }
 
     // The states the code gives, each played by some child of the node.
