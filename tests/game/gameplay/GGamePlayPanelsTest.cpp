@@ -1021,8 +1021,9 @@ TEST(GGamePlayPanelsContent, EveryTemplatePictureTextAndUpgradeTheyNameExists)
         if (t.name.rfind("Game_", 0) == 0 || featureButtons.count(t.name))
             t.visit([&](const SceneElement& e) {
                 auto p = e.properties.find("AtlasTexture");
-                if (p != e.properties.end() && p->second.rfind("images/GamePlay/Panels/", 0) == 0)
+                if (p != e.properties.end() && p->second.rfind("images/GamePlay/Panels/", 0) == 0) {
                     EXPECT_TRUE(atlas.count("scenes/" + p->second)) << t.name << ": " << p->second;
+                }
             });
 
     // Texts: the tags the code asks for and the ones the pages and
