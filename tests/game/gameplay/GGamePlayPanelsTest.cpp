@@ -428,6 +428,12 @@ TEST(GGamePlayPanels, HotelButtonsFollowSaleServiceAndStores)
         const std::vector<std::string>& played = stage.pages.hotel->played;
         EXPECT_EQ(played.empty() ? "" : played.back(), stage.place(0)->getServiceState() == ESV_BROKEN ? "Broken" : "Repaired");
     }
+
+    Stage stage({"Hotel1"}, "", "false");
+    stage.place(0)->setOnSale(true, 0, 1.f, false);
+    stage.screen->refreshBuildingPanel();
+    EXPECT_FALSE(stage.button("hotel.SellButton")->isEnabled()) << "a level without selling takes no sale back either";
+    EXPECT_EQ(name8(stage.button("hotel.SellButton")->getTemplateName()), "Game_UnSellButton");
 }
 
 TEST(GGamePlayPanels, HotelUniqueUpgradeButtonShowsWhatTheShopAndTheHotelAllow)
