@@ -72,6 +72,7 @@ std::vector<SceneFolder> folders()
              {"scenes/GamePlayScene.vscn", 0xf8eec65e3a663664ull},
              {"scenes/HeadquartersScene.vscn", 0xaf737f05f2c6580cull},
              {"scenes/GamePlayScene.vscn", 0xbe2e8be7a9a389d7ull},
+             {"scenes/GamePlayScene.vscn", 0xc853c81f9b6c0e70ull},
              {"scenes/HelpScene.vscn", 0x5f132dba74d19f01ull},
              {"scenes/InGameMenuScene.vscn", 0x3771597720345d27ull},
              {"scenes/IntroScene.vscn", 0x8f41563ce0ac01deull},
@@ -90,6 +91,7 @@ std::vector<SceneFolder> folders()
              {"scenes/TemplateCollection.vscn", 0x0a51337b8aadd8a6ull},
              {"scenes/TemplateCollection.vscn", 0xb458a620a6786189ull},
              {"scenes/TemplateCollection.vscn", 0xa175a0e8bc665b8full},
+             {"scenes/TemplateCollection.vscn", 0x21d09ef31454ab46ull},
              {"scenes/WindowModeWarningScene.vscn", 0xd5e51fa0cbd56c1dull},
              // Read after the front end's, whose states it shares.
              {"levels/common/TemplateCollection.vscn", 0x92eee878845ef92eull},

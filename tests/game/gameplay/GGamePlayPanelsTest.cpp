@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -427,6 +428,12 @@ TEST(GGamePlayPanels, HotelButtonsFollowSaleServiceAndStores)
         const std::vector<std::string>& played = stage.pages.hotel->played;
         EXPECT_EQ(played.empty() ? "" : played.back(), stage.place(0)->getServiceState() == ESV_BROKEN ? "Broken" : "Repaired");
     }
+
+    Stage stage({"Hotel1"}, "", "false");
+    stage.place(0)->setOnSale(true, 0, 1.f, false);
+    stage.screen->refreshBuildingPanel();
+    EXPECT_FALSE(stage.button("hotel.SellButton")->isEnabled()) << "a level without selling takes no sale back either";
+    EXPECT_EQ(name8(stage.button("hotel.SellButton")->getTemplateName()), "Game_UnSellButton");
 }
 
 TEST(GGamePlayPanels, HotelUniqueUpgradeButtonShowsWhatTheShopAndTheHotelAllow)
@@ -463,8 +470,9 @@ TEST(GGamePlayPanels, HotelUniqueUpgradeButtonShowsWhatTheShopAndTheHotelAllow)
             continue;
         EXPECT_EQ(button->isEnabled(), c.enabled);
         EXPECT_EQ(name8(button->getTemplateName()), c.templateName);
-        if (*c.state)
+        if (*c.state) {
             EXPECT_EQ(button->lastState(), c.state);
+        }
     }
 }
 
@@ -506,8 +514,9 @@ TEST(GGamePlayPanels, FeatureGroupStatesAndLocks)
         EXPECT_EQ(name8(upgrade2->getTemplateName()), c.upgrade2Template);
         EXPECT_EQ(upgrade2->isEnabled(), c.upgrade2);
         EXPECT_EQ(stage.button("joy.Upgrade3Button")->isEnabled(), c.upgrade3);
-        if (std::string(c.bought).empty())
+        if (std::string(c.bought).empty()) {
             EXPECT_EQ(upgrade2->lastState(), "Question");
+        }
     }
     {
         SCOPED_TRACE("a running feature holds both back and shows its fill");
@@ -753,4 +762,317 @@ TEST(GGamePlayPanels, UniqueUpgradePageJudgesEachSlotByItself)
     EXPECT_FALSE(stage.screen->canApplyUniqUpgrade(nullptr, pool));
     stage.screen->refreshUniqUpgradesPanel();
     EXPECT_EQ(stage.button("uniq.UniqUp2Button")->lastState(), "Question") << "bought in the shop, not opened here";
+}
+
+// ---- The names the pages look up, against the real content -----------------------------------
+
+namespace {
+
+std::string contentFile(const std::string& relative)
+{
+    return enginetest::fixturePath("../../assets/src/" + relative);
+}
+
+// A scene file's element tree: each node's class, name, properties and
+// state names.
+struct SceneElement {
+    std::string type;
+    std::string name;
+    std::map<std::string, std::string> properties;
+    std::set<std::string> states;
+    std::vector<SceneElement> children;
+
+    const SceneElement* child(const std::string& childName) const
+    {
+        for (const SceneElement& c : children)
+            if (c.name == childName)
+                return &c;
+        return nullptr;
+    }
+    const SceneElement* at(std::initializer_list<const char*> path) const
+    {
+        const SceneElement* e = this;
+        for (const char* step : path)
+            e = e ? e->child(step) : nullptr;
+        return e;
+    }
+    // Depth first, this one included.
+    void visit(const std::function<void(const SceneElement&)>& f) const
+    {
+        f(*this);
+        for (const SceneElement& c : children)
+            c.visit(f);
+    }
+};
+
+// The reader stands on a <SceneNode>.
+void readElement(XmlReader* reader, SceneElement& out)
+{
+    out.type = text8(reader->getAttributeValue(core::stringw(L"Type")));
+    if (reader->isEmptyElement())
+        return;
+    s32 depth = 0;
+    bool inProperties = false;
+    while (reader->read()) {
+        const XmlNodeType type = reader->getNodeType();
+        const std::string name = text8(reader->getNodeName());
+        if (type == XmlNodeType::ElementEnd) {
+            if (name == "SceneNode" && depth == 0)
+                return;
+            if (name == "Properties")
+                inProperties = false;
+            --depth;
+            continue;
+        }
+        if (type != XmlNodeType::Element)
+            continue;
+        if (name == "SceneNode") {
+            out.children.emplace_back();
+            readElement(reader, out.children.back());
+            continue;
+        }
+        if (name == "Properties" && depth == 0)
+            inProperties = true;
+        else if (inProperties && depth == 1)
+            out.properties[text8(reader->getAttributeValue(core::stringw(L"Name")))] =
+                text8(reader->getAttributeValue(core::stringw(L"Value")));
+        else if (name == "State")
+            out.states.insert(text8(reader->getAttributeValue(core::stringw(L"Name"))));
+        if (!reader->isEmptyElement())
+            ++depth;
+    }
+}
+
+SceneElement readScene(const std::string& path)
+{
+    RefPtr<XmlReader> reader = enginetest::openXmlFile(path);
+    SceneElement root;
+    while (reader->read())
+        if (reader->getNodeType() == XmlNodeType::Element && reader->getNodeName() == L"SceneNode") {
+            readElement(reader.get(), root);
+            break;
+        }
+    std::function<void(SceneElement&)> name = [&](SceneElement& e) {
+        e.name = e.properties["Name"];
+        for (SceneElement& c : e.children)
+            name(c);
+    };
+    name(root);
+    return root;
+}
+
+bool isControl(const std::string& type)
+{
+    static const std::set<std::string> controls = {"ControlNode", "SceneNode", "TabSceneNode", "ButtonNode",
+                                                   "CheckBoxNode", "ListNode", "ProgressBarNode", "SliderNode"};
+    return controls.count(type) > 0;
+}
+
+} // namespace
+
+TEST(GGamePlayPanelsContent, ThePagesHoldEveryNodeTheirCodeLooksUp)
+{
+    const SceneElement scene = readScene(contentFile("scenes/GamePlayScene.vscn"));
+    const SceneElement* tabs = scene.at({"Scene", "GameMenu", "ActionsTabScene"});
+    ASSERT_NE(tabs, nullptr);
+    struct Lookup {
+        std::vector<const char*> path;
+        const char* kind; // "control", a class name, or "" for any node
+    };
+    const Lookup lookups[] = {
+        {{"Tab7", "ProgressNode"}, "control"},
+        {{"Tab7", "ProgressNode", "AbortButton"}, "control"},
+        {{"Tab7", "ProgressNode", "ProgressBar"}, "ProgressBarNode"},
+        {{"Tab7", "ProgressNode", "Text"}, "TextNode"},
+        {{"Tab7", "ProgressNode", "HintText"}, "TextNode"},
+        {{"Tab7", "HintText"}, "TextNode"},
+        {{"Tab7", "HotelButtonsNode"}, "control"},
+        {{"Tab7", "HotelButtonsNode", "UniqUpgradeButton"}, "control"},
+        {{"Tab7", "HotelButtonsNode", "UpgradeButton"}, "control"},
+        {{"Tab7", "HotelButtonsNode", "DestroyButton"}, "control"},
+        {{"Tab7", "HotelButtonsNode", "SellButton"}, "control"},
+        {{"Tab7", "HotelButtonsNode", "RepairButton"}, "control"},
+        {{"Tab7", "HotelButtonsNode", "CustomAction1Button"}, "control"},
+        {{"Tab7", "JoyButtonsNode"}, "control"},
+        {{"Tab7", "JoyButtonsNode", "Upgrade2Button"}, "ButtonNode"},
+        {{"Tab7", "JoyButtonsNode", "Upgrade3Button"}, "ButtonNode"},
+        {{"Tab7", "JoyButtonsNode", "DestroyButton"}, "ButtonNode"},
+        {{"Tab7", "JoyButtonsNode", "SellButton"}, "ButtonNode"},
+        {{"Tab7", "JoyButtonsNode", "ActiveFeature1Button"}, "ButtonNode"},
+        {{"Tab7", "JoyButtonsNode", "ActiveFeature2Button"}, "ButtonNode"},
+        {{"Tab7", "JoyButtonsNode", "CleanButton"}, "ButtonNode"},
+        {{"Tab7", "CustomServiceButtonsNode"}, "control"},
+        {{"Tab7", "CustomServiceButtonsNode", "CustomServeButton"}, "control"},
+        {{"Tab7", "BuildingInfoNode"}, ""},
+        {{"Tab8", "BuyButton"}, "control"},
+        {{"Tab8", "LowBallButton"}, "control"},
+        {{"Tab8", "PriceText"}, "TextNode"},
+        {{"Tab8", "BuildingInfoNode"}, ""},
+        {{"Tab8", "HintText"}, "TextNode"},
+        {{"Tab10", "OfferPriceText"}, "TextNode"},
+        {{"Tab10", "BuildingInfoNode"}, ""},
+        {{"Tab10", "HintText"}, "TextNode"},
+        {{"Tab5", "ProgressNode", "Text"}, "TextNode"},
+        {{"Tab5", "ButtonsNode", "BuyMaterialsList"}, "ListNode"},
+        {{"Tab5", "HintText"}, "TextNode"},
+        {{"Tab6", "ProgressNode", "Text"}, "TextNode"},
+        {{"Tab6", "ButtonsNode", "TrainWorkersList"}, "ListNode"},
+        {{"Tab6", "HintText"}, "TextNode"},
+        {{"Tab12", "UniqUp1Button"}, "control"},
+        {{"Tab12", "UniqUp2Button"}, "control"},
+        {{"Tab12", "UniqUp3Button"}, "control"},
+        {{"Tab12", "HintText"}, "TextNode"},
+    };
+    for (const Lookup& l : lookups) {
+        const SceneElement* e = tabs;
+        std::string where = "ActionsTabScene";
+        for (const char* step : l.path) {
+            e = e ? e->child(step) : nullptr;
+            where += std::string("/") + step;
+        }
+        ASSERT_NE(e, nullptr) << where;
+        const std::string kind = l.kind;
+        if (kind == "control") {
+            EXPECT_TRUE(isControl(e->type)) << where << " is a " << e->type;
+        } else if (!kind.empty()) {
+            EXPECT_EQ(e->type, kind) << where;
+        }
+    }
+
+    // The states the code gives, each played by some child of the node.
+    const auto statesBelow = [](const SceneElement* e) {
+        std::set<std::string> all(e->states);
+        for (const SceneElement& c : e->children)
+            all.insert(c.states.begin(), c.states.end());
+        return all;
+    };
+    const std::set<std::string> joy = statesBelow(tabs->at({"Tab7", "JoyButtonsNode"}));
+    for (const char* state : {"ShowF1F2", "ShowUp2F1F2", "ShowF1", "ShowF2", "ShowUp2F1", "ShowUp2F2", "ShowUp2",
+                              "ShowUp3F1F2", "ShowUp3F1", "ShowUp3F2", "ShowUp3", "HideAll"})
+        EXPECT_TRUE(joy.count(state)) << state;
+    const std::set<std::string> hotel = statesBelow(tabs->at({"Tab7", "HotelButtonsNode"}));
+    EXPECT_TRUE(hotel.count("Broken") && hotel.count("Repaired"));
+    const std::set<std::string> buy = statesBelow(tabs->child("Tab8"));
+    EXPECT_TRUE(buy.count("ShowLowBallAndBuyButton") && buy.count("ShowBuyButton"));
+}
+
+TEST(GGamePlayPanelsContent, EveryTemplatePictureTextAndUpgradeTheyNameExists)
+{
+    const SceneElement collection = readScene(contentFile("scenes/TemplateCollection.vscn"));
+    const auto findTemplate = [&](const std::string& name) { return collection.child(name); };
+
+    std::vector<std::string> wanted = {"Game_SellButton", "Game_UnSellButton", "Game_UpgradeButton",
+                                       "Game_UniqUpgradeButton", "Game_SteakHouseOrderButton"};
+    for (s32 k = 1; k <= 3; ++k)
+        wanted.push_back("Game_UniqUp" + std::to_string(k) + "Button");
+    for (s32 k = 1; k <= 5; ++k) {
+        wanted.push_back("Game_MaterialsButton" + std::to_string(k));
+        wanted.push_back("Game_WorkersButton" + std::to_string(k));
+    }
+    RefPtr<GBuildingsConfiguration> buildings(new GBuildingsConfiguration);
+    ASSERT_TRUE(buildings->load(enginetest::openXmlFile(contentFile(GBuildingsConfiguration::FILE_NAME)).get()));
+    std::set<std::string> featureButtons;
+    for (auto it = buildings->getBuildings().getIterator(); !it.atEnd(); ++it) {
+        const GBuildingDescription* d = it.getValue().get();
+        if (isSpecialBuildingType(d->getType()))
+            wanted.push_back("Game_" + name8(d->getName()) + "Button");
+        for (u32 i = 0; i < d->getActiveFeatures().size(); ++i)
+            featureButtons.insert(name8(d->getActiveFeatures()[i].buttonName));
+    }
+    EXPECT_FALSE(featureButtons.empty());
+    for (const std::string& name : wanted)
+        EXPECT_NE(findTemplate(name), nullptr) << name;
+    for (const std::string& name : featureButtons) {
+        const SceneElement* t = findTemplate(name);
+        ASSERT_NE(t, nullptr) << name;
+        ASSERT_GE(t->children.size(), 2u) << name << " has the two parts of the fill picture";
+        EXPECT_EQ(t->children[0].type, "SpriteNode") << name;
+        EXPECT_EQ(t->children[1].type, "SpriteNode") << name;
+    }
+    const auto statesOf = [&](const char* name) {
+        std::set<std::string> all;
+        if (const SceneElement* t = findTemplate(name))
+            t->visit([&](const SceneElement& e) { all.insert(e.states.begin(), e.states.end()); });
+        return all;
+    };
+    const std::set<std::string> marker = statesOf("Game_UpgradeButtonMarker");
+    EXPECT_TRUE(marker.count("Question") && marker.count("Checked"));
+    const std::set<std::string> uniqMarker = statesOf("Game_UniqUpgradeMarker");
+    EXPECT_TRUE(uniqMarker.count("Up1") && uniqMarker.count("Up2") && uniqMarker.count("Up3"));
+    // The unique-upgrade types the hotel button shows as states.
+    for (auto it = buildings->getUniqUpgrades().getIterator(); !it.atEnd(); ++it)
+        EXPECT_TRUE(uniqMarker.count(name8(it.getValue()->getType()))) << name8(it.getValue()->getName());
+
+    // Every template the pages and the panel templates name, and every
+    // picture of the panel templates in the panels' atlas.
+    const SceneElement scene = readScene(contentFile("scenes/GamePlayScene.vscn"));
+    std::set<std::string> named;
+    for (const char* tab : {"Tab5", "Tab6", "Tab7", "Tab8", "Tab10", "Tab12"})
+        scene.at({"Scene", "GameMenu", "ActionsTabScene", tab})->visit([&](const SceneElement& e) {
+            auto t = e.properties.find("TemplateName");
+            if (t != e.properties.end())
+                named.insert(t->second);
+        });
+    for (const std::string& name : named)
+        EXPECT_NE(findTemplate(name), nullptr) << name;
+    std::set<std::string> atlas;
+    {
+        std::ifstream file(contentFile("atlases/GamePlayPanels.atlas"));
+        std::string line;
+        while (std::getline(file, line))
+            if (!line.empty() && line[0] != '#')
+                atlas.insert(line.substr(0, line.find(' ')));
+    }
+    for (const SceneElement& t : collection.children)
+        if (t.name.rfind("Game_", 0) == 0 || featureButtons.count(t.name))
+            t.visit([&](const SceneElement& e) {
+                auto p = e.properties.find("AtlasTexture");
+                if (p != e.properties.end() && p->second.rfind("images/GamePlay/Panels/", 0) == 0) {
+                    EXPECT_TRUE(atlas.count("scenes/" + p->second)) << t.name << ": " << p->second;
+                }
+            });
+
+    // Texts: the tags the code asks for and the ones the pages and
+    // templates show.
+    RefPtr<Dictionary> dictionary(new Dictionary);
+    ASSERT_TRUE(dictionary->load(enginetest::openXmlFile(contentFile("strings/Dictionary.xml")).get()));
+    std::set<std::string> tags = {"MoneyDollar", "InProgress_Upgrade", "InProgress_UpgradeHint",
+                                  "InProgress_Building", "InProgress_BuildingHint", "InProgress_Destroy",
+                                  "InProgress_DestroyHint", "InProgress_Restore", "InProgress_RestoreHint",
+                                  "InProgress_Repare", "InProgress_RepareHint", "InProgress_Feature",
+                                  "InProgress_FeatureHint", "InProgress_MaterialsHint", "InProgress_WorkersHint"};
+    for (const char* counted : {"InProgress_PBMaterials", "InProgress_PBWorker", "InProgress_PBWorkers"}) {
+        tags.insert(counted);
+        EXPECT_NE(text8(dictionary->getText(counted)).find("#p"), std::string::npos) << counted;
+    }
+    const auto collectTags = [&](const SceneElement& e) {
+        for (const auto& p : e.properties) {
+            const std::string& v = p.second;
+            for (size_t a = v.find('%'); a != std::string::npos; a = v.find('%', a + 1)) {
+                const size_t b = v.find('%', a + 1);
+                if (b == std::string::npos)
+                    break;
+                tags.insert(v.substr(a + 1, b - a - 1));
+                a = b;
+            }
+        }
+    };
+    for (const char* tab : {"Tab5", "Tab6", "Tab7", "Tab8", "Tab10", "Tab12"})
+        scene.at({"Scene", "GameMenu", "ActionsTabScene", tab})->visit(collectTags);
+    for (const std::string& name : named)
+        if (const SceneElement* t = findTemplate(name))
+            t->visit(collectTags);
+    for (const std::string& tag : tags)
+        EXPECT_NE(text8(dictionary->getText(tag.c_str())), "%" + tag + "%") << tag;
+
+    // The shop upgrades the panels ask for.
+    RefPtr<GUpgradesConfiguration> shop(new GUpgradesConfiguration);
+    ASSERT_TRUE(shop->load(enginetest::openXmlFile(contentFile(GUpgradesConfiguration::FILE_NAME)).get()));
+    for (const char* name : {"UniqUpgrade1", "UniqUpgrade2", "UniqUpgrade3", "AdditionalMaterialsButton",
+                             "AdditionalWorkersButton"}) {
+        const GUpgrade* upgrade = shop->find(NameId(name));
+        ASSERT_NE(upgrade, nullptr) << name;
+        EXPECT_GT(upgrade->Price, 0) << name << " is sold in the shop";
+        EXPECT_NE(text8(dictionary->translate(upgrade->Info)), text8(upgrade->Info)) << name << "'s description";
+    }
 }
