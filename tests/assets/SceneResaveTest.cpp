@@ -76,7 +76,7 @@ std::vector<SceneFolder> folders()
              {"scenes/QuitConfirmationScene.vscn", 0x4b171e5308ffae32ull},
              {"scenes/SelectPlayerInputNameScene.vscn", 0x9230779cd3fa90daull},
              {"scenes/SelectPlayerScene.vscn", 0x69e3584dc53f12a2ull},
-             {"scenes/TemplateCollection.vscn", 0x0a51337b8aadd8a6ull},
+             {"scenes/TemplateCollection.vscn", 0x826f49d57355f615ull},
              {"scenes/WindowModeWarningScene.vscn", 0xd5e51fa0cbd56c1dull},
              // Read after the front end's, whose states it shares.
              {"levels/common/TemplateCollection.vscn", 0x7f99a9fdd734abe5ull},
