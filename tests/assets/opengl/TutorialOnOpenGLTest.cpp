@@ -9,9 +9,11 @@
 #include "engine/core/EngineServices.h"
 #include "engine/core/TimerManager.h"
 #include "engine/core/XmlReader.h"
+#include "engine/scene/ButtonNode.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "engine/scene/TextNode.h"
 #include "game/gameplay/GTutorialController.h"
 
 #include "support/GameDataFiles.h"
@@ -85,6 +87,18 @@ TEST_F(TutorialOnOpenGLTest, TheWindowShowsTheHintsTextSkipLinkAndArrow)
     tutorial->start(0);
     ASSERT_TRUE(tutorial->getWindow() && tutorial->getWindow()->isVisible());
     ASSERT_EQ(tutorial->getArrowLayer()->getChildCount(), 1u);
+    // The skip link's glow and hit area follow its laid-out label.
+    auto* skip = nodeCast<ButtonNode>(tutorial->getWindow()->findChild(NameId("SkipTutorialButton"), 1));
+    ASSERT_TRUE(skip && skip->getTemplateRoot());
+    auto* label = nodeCast<TextNode>(skip->getTemplateRoot()->findChild(NameId("Text"), 1));
+    ASSERT_TRUE(label);
+    EXPECT_GT(label->getTextWidth(), 0.f);
+    for (const char* part : {"bg", "HitArea"}) {
+        BaseNode* node = skip->findChild(NameId(part), 1);
+        ASSERT_TRUE(node) << part;
+        EXPECT_FLOAT_EQ(node->getPosition().X, label->getLineOffsetX(0)) << part;
+        EXPECT_FLOAT_EQ(node->getBounds().X, label->getTextWidth()) << part;
+    }
     // The window fades in over 220 ms.
     for (u32 t = 0; t < 400; t += 20) {
         RenderList list;
