@@ -230,7 +230,10 @@ bool GTutorialBuildingCompleted::onBuildingCompleted(GBuildingCompletedEvent* ev
 
 bool GTutorialBuildingCompleted::onNodePressed(CEventNodePressed* event)
 {
-    return pressedName(event) == abortButtonName() && event->getControl() ? refuse() : false;
+    // Only the abort button is refused: the rest of the screen works on.
+    if (event->getControl() && pressedName(event) == abortButtonName())
+        return refuse();
+    return false;
 }
 
 const EventMap& GTutorialBuildingCompletedOrExist::getEventMap()
