@@ -16,7 +16,10 @@ const NameId& abortButtonName()
     return name;
 }
 
-NameId pressedName(const CEventControl* event) { return event->getControl() ? event->getControl()->getName() : NameId(); }
+NameId pressedName(const CEventControl* event)
+{
+    return event->getControl() ? event->getControl()->getName() : NameId();
+}
 
 // The building of a completion, when it matches.
 bool completionMatches(const GBuildingCompletedEvent* event, const GTutorialActionBuildings& action)
@@ -267,7 +270,8 @@ void GTutorialBuildingCompletedOrExist::update(s32)
 
 const EventMap& GTutorialWaitDirty::getEventMap()
 {
-    static const EventMap map = EventMap::derivedFrom(EventReceiver::getEventMap()).on<&GTutorialWaitDirty::onDirtyRequest>();
+    static const EventMap map =
+        EventMap::derivedFrom(EventReceiver::getEventMap()).on<&GTutorialWaitDirty::onDirtyRequest>();
     return map;
 }
 
@@ -279,7 +283,8 @@ bool GTutorialWaitDirty::onDirtyRequest(GDirtyBuildingRequestEvent*)
 
 const EventMap& GTutorialWaitLetter::getEventMap()
 {
-    static const EventMap map = EventMap::derivedFrom(EventReceiver::getEventMap()).on<&GTutorialWaitLetter::onLetterRequest>();
+    static const EventMap map =
+        EventMap::derivedFrom(EventReceiver::getEventMap()).on<&GTutorialWaitLetter::onLetterRequest>();
     return map;
 }
 
