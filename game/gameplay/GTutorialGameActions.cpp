@@ -16,7 +16,10 @@ const NameId& abortButtonName()
     return name;
 }
 
-NameId pressedName(const CEventControl* event) { return event->getControl() ? event->getControl()->getName() : NameId(); }
+NameId pressedName(const CEventControl* event)
+{
+    return event->getControl() ? event->getControl()->getName() : NameId();
+}
 
 // The building of a completion, when it matches.
 bool completionMatches(const GBuildingCompletedEvent* event, const GTutorialActionBuildings& action)
@@ -230,7 +233,10 @@ bool GTutorialBuildingCompleted::onBuildingCompleted(GBuildingCompletedEvent* ev
 
 bool GTutorialBuildingCompleted::onNodePressed(CEventNodePressed* event)
 {
-    return pressedName(event) == abortButtonName() && event->getControl() ? refuse() : false;
+    // Only the abort button is refused: the rest of the screen works on.
+    if (event->getControl() && pressedName(event) == abortButtonName())
+        return refuse();
+    return false;
 }
 
 const EventMap& GTutorialBuildingCompletedOrExist::getEventMap()
@@ -264,7 +270,8 @@ void GTutorialBuildingCompletedOrExist::update(s32)
 
 const EventMap& GTutorialWaitDirty::getEventMap()
 {
-    static const EventMap map = EventMap::derivedFrom(EventReceiver::getEventMap()).on<&GTutorialWaitDirty::onDirtyRequest>();
+    static const EventMap map =
+        EventMap::derivedFrom(EventReceiver::getEventMap()).on<&GTutorialWaitDirty::onDirtyRequest>();
     return map;
 }
 
@@ -276,7 +283,8 @@ bool GTutorialWaitDirty::onDirtyRequest(GDirtyBuildingRequestEvent*)
 
 const EventMap& GTutorialWaitLetter::getEventMap()
 {
-    static const EventMap map = EventMap::derivedFrom(EventReceiver::getEventMap()).on<&GTutorialWaitLetter::onLetterRequest>();
+    static const EventMap map =
+        EventMap::derivedFrom(EventReceiver::getEventMap()).on<&GTutorialWaitLetter::onLetterRequest>();
     return map;
 }
 

@@ -115,10 +115,7 @@ public:
 // hint; the abort button is refused meanwhile.
 class GTutorialBuildingCompleted : public GTutorialActionBuildings, public GTutorialRefusal {
 public:
-    explicit GTutorialBuildingCompleted(GTutorialActionKind kind = GTutorialActionKind::BuildingCompleted)
-        : GTutorialActionBuildings(kind)
-    {
-    }
+    GTutorialBuildingCompleted() : GTutorialActionBuildings(GTutorialActionKind::BuildingCompleted) {}
     bool onEvent(CEvent* event) override { return dispatchThroughEventMap(getEventMap(), event); }
     static const EventMap& getEventMap();
     bool onBuildingCompleted(GBuildingCompletedEvent* event);

@@ -92,6 +92,7 @@ std::vector<SceneFolder> folders()
              {"scenes/TemplateCollection.vscn", 0xb458a620a6786189ull},
              {"scenes/TemplateCollection.vscn", 0xa175a0e8bc665b8full},
              {"scenes/TemplateCollection.vscn", 0x21d09ef31454ab46ull},
+             {"scenes/TemplateCollection.vscn", 0x826f49d57355f615ull},
              {"scenes/WindowModeWarningScene.vscn", 0xd5e51fa0cbd56c1dull},
              // Read after the front end's, whose states it shares.
              {"levels/common/TemplateCollection.vscn", 0x92eee878845ef92eull},

@@ -49,26 +49,36 @@ std::vector<NameId> placesOf(const game::GTutorialAction& action)
     return out;
 }
 
-} // namespace
-
-TEST(TutorialContent, LevelOneTeachesOnItsOwnPlacesWithKnownTexts)
+RefPtr<Dictionary> gameDictionary()
 {
-    const std::set<std::string> places = placeNames("levels/level1/Level.vscn");
-    ASSERT_EQ(places.size(), 12u) << "the level's twelve places";
-
     RefPtr<Dictionary> dictionary(new Dictionary());
-    {
-        const std::string path = contentPath("strings/Dictionary.xml");
-        RefPtr<ReadFile> file(openReadFile(fromUtf8(path.data(), path.size())));
-        ASSERT_TRUE(file);
-        RefPtr<XmlReader> reader(new XmlReader(file.get()));
-        ASSERT_TRUE(dictionary->load(reader.get()));
-    }
+    const std::string path = contentPath("strings/Dictionary.xml");
+    RefPtr<ReadFile> file(openReadFile(fromUtf8(path.data(), path.size())));
+    EXPECT_TRUE(file);
+    if (!file)
+        return dictionary;
+    RefPtr<XmlReader> reader(new XmlReader(file.get()));
+    EXPECT_TRUE(dictionary->load(reader.get()));
+    return dictionary;
+}
 
-    const std::string path = contentPath("levels/level1/Tutorial.xml");
+bool hasText(Dictionary& dictionary, const std::string& tag)
+{
+    const core::stringw shown = dictionary.getText(core::stringc(tag.c_str()));
+    return !shown.empty() && shown != core::stringw(("%" + tag + "%").c_str());
+}
+
+// Reads the level's tutorial as the game does and checks that it names
+// only the places given and has a text for every tag; the number of
+// texts shown.
+size_t checkTutorial(const std::string& file, const std::set<std::string>& places, Dictionary& dictionary,
+                     u32 minimumHints)
+{
+    SCOPED_TRACE(file);
+    const std::string path = contentPath(file);
     RefPtr<game::GTutorialHintList> hints(new game::GTutorialHintList);
     expectReadsCleanly(path, [&](XmlReader* reader) { return hints->readXml(reader); });
-    ASSERT_GE(hints->size(), 8u) << "a tutorial of the first steps";
+    EXPECT_GE(hints->size(), minimumHints) << "a tutorial of the first steps";
 
     std::set<std::string> placesUsed;
     size_t texts = 0;
@@ -84,7 +94,7 @@ TEST(TutorialContent, LevelOneTeachesOnItsOwnPlacesWithKnownTexts)
             }
         const core::stringc text = narrow(hint.getText());
         for (const std::string& tag : dictionaryTags(text.c_str())) {
-            const core::stringw shown = dictionary->getText(core::stringc(tag.c_str()));
+            const core::stringw shown = dictionary.getText(core::stringc(tag.c_str()));
             EXPECT_TRUE(!shown.empty() && shown != hint.getText()) << "%" << tag << "% has no text";
             ++texts;
         }
@@ -92,5 +102,108 @@ TEST(TutorialContent, LevelOneTeachesOnItsOwnPlacesWithKnownTexts)
             EXPECT_FALSE(hint.getText().empty()) << "a message box has something to say";
     }
     EXPECT_FALSE(placesUsed.empty()) << "the tutorial points at the level's places";
-    EXPECT_GE(texts, 8u);
+    return texts;
+}
+
+// The scene node children of a node, by their Name property.
+std::string nodeName(const XmlElement& node)
+{
+    for (const XmlElement& part : node.children)
+        if (part.name == "Properties")
+            for (const XmlElement& value : part.children)
+                if (value.attribute("Name") == "Name")
+                    return value.attribute("Value");
+    return std::string();
+}
+
+std::string nodeProperty(const XmlElement& node, const std::string& property)
+{
+    for (const XmlElement& part : node.children)
+        if (part.name == "Properties")
+            for (const XmlElement& value : part.children)
+                if (value.attribute("Name") == property)
+                    return value.attribute("Value");
+    return std::string();
+}
+
+const XmlElement* directChild(const XmlElement& node, const std::string& name)
+{
+    for (const XmlElement& child : node.children)
+        if (child.name == "SceneNode" && nodeName(child) == name)
+            return &child;
+    return nullptr;
+}
+
+bool hasState(const XmlElement& node, const std::string& state)
+{
+    for (const XmlElement& part : node.children)
+        if (part.name == "States")
+            for (const XmlElement& s : part.children)
+                if (s.attribute("Name") == state)
+                    return true;
+    return false;
+}
+
+} // namespace
+
+TEST(TutorialContent, LevelOneTeachesOnItsOwnPlacesWithKnownTexts)
+{
+    const std::set<std::string> places = placeNames("levels/level1/Level.vscn");
+    ASSERT_EQ(places.size(), 12u) << "the level's twelve places";
+    RefPtr<Dictionary> dictionary = gameDictionary();
+    EXPECT_GE(checkTutorial("levels/level1/Tutorial.xml", places, *dictionary, 8), 8u);
+}
+
+// The later levels are laid out with the first level's place names.
+TEST(TutorialContent, LevelsTwoAndThreeTeachOnTheFirstLevelsPlaceNamesWithKnownTexts)
+{
+    const std::set<std::string> places = placeNames("levels/level1/Level.vscn");
+    RefPtr<Dictionary> dictionary = gameDictionary();
+    for (const char* file : {"levels/level2/Tutorial.xml", "levels/level3/Tutorial.xml"})
+        EXPECT_GE(checkTutorial(file, places, *dictionary, 6), 6u) << file;
+}
+
+TEST(TutorialContent, TheMainTemplatesHoldTheWindowTheControllerBindsAndItsTextsExist)
+{
+    const XmlElement document = readContentXml("scenes/TemplateCollection.vscn");
+    const XmlElement* root = document.all("SceneNode").front();
+    ASSERT_TRUE(root);
+    const XmlElement* window = directChild(*root, "TutorialWindow");
+    ASSERT_TRUE(window) << "the template TutorialWindow";
+    EXPECT_TRUE(directChild(*root, "TutorialArrow")) << "the template TutorialArrow";
+    for (const char* state : {"NavTo", "NavFrom"})
+        EXPECT_TRUE(hasState(*window, state)) << "the window's state " << state;
+
+    const XmlElement* text = directChild(*window, "Text");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->attribute("Type"), "TextNode");
+    for (const char* state : {"Type1", "Type2"}) {
+        EXPECT_TRUE(hasState(*text, state)) << state;
+        bool shown = false;
+        for (const XmlElement& child : text->children)
+            shown = shown || (child.name == "SceneNode" && hasState(child, state));
+        EXPECT_TRUE(shown) << "a child of the text plays " << state << " (setState plays the children)";
+    }
+
+    const XmlElement* skip = directChild(*window, "SkipTutorialButton");
+    ASSERT_TRUE(skip);
+    EXPECT_EQ(skip->attribute("Type"), "ButtonNode");
+    EXPECT_TRUE(directChild(*skip, "bg"));
+    EXPECT_TRUE(directChild(*skip, "HitArea"));
+    const XmlElement* link = directChild(*root, nodeProperty(*skip, "TemplateName"));
+    ASSERT_TRUE(link) << "the skip button's template";
+    const XmlElement* label = directChild(*link, "Text");
+    ASSERT_TRUE(label) << "the label the skip link is fitted to";
+    EXPECT_EQ(label->attribute("Type"), "TextNode");
+
+    const XmlElement* button = directChild(*window, "Button");
+    ASSERT_TRUE(button) << "without it no message can be acknowledged";
+    EXPECT_EQ(button->attribute("Type"), "ButtonNode");
+
+    RefPtr<Dictionary> dictionary = gameDictionary();
+    for (const char* tag : {"GamePlay_SkipTipsBtn", "GamePlay_SkipTutorialBtn", "GamePlay_SkipTutorialMsg",
+                            "GamePlay_TutorialContinue"})
+        EXPECT_TRUE(hasText(*dictionary, tag)) << tag;
+    for (const std::string& tag : dictionaryTags(nodeProperty(*button, "Text")))
+        EXPECT_TRUE(hasText(*dictionary, tag)) << tag;
 }

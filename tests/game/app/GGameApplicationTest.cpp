@@ -404,3 +404,31 @@ TEST(GGameApplication, GreetsTheActivePlayerAndSetsItsSoundVolumes)
     EXPECT_FLOAT_EQ(sound->getGroupVolume(2), 0.3f);
     EXPECT_FLOAT_EQ(sound->getGroupVolume(1), 0.f) << "music off: silent";
 }
+
+// The tutorial controller's way onto the device's input.
+TEST(GGameApplication, PutsAnInputReceiverOnTheDeviceOnceAndTakesItOffAgain)
+{
+    struct Moves : EventReceiver {
+        Moves() { eventMask |= EEC_MOUSE; }
+        bool onEvent(CEvent* event) override
+        {
+            seen += event->getTypeId() == EET_INPUT_MOUSE_MOVE;
+            return false;
+        }
+        s32 seen = 0;
+    };
+    GameHarness game;
+    ASSERT_TRUE(game.started);
+    GGameContext* context = game.application;
+    RefPtr<Moves> receiver(new Moves);
+    EXPECT_TRUE(context->addInputReceiver(receiver.get(), 0));
+    EXPECT_FALSE(context->addInputReceiver(receiver.get(), 0)) << "once";
+    EXPECT_FALSE(context->addInputReceiver(nullptr, 0));
+    RefPtr<CEvent> move(new CEventInputMouseMove(10, 20));
+    game.send(move.get());
+    EXPECT_EQ(receiver->seen, 1);
+    context->removeInputReceiver(receiver.get());
+    game.send(move.get());
+    EXPECT_EQ(receiver->seen, 1) << "off the device";
+    context->removeInputReceiver(receiver.get());
+}

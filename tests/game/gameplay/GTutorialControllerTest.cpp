@@ -157,8 +157,9 @@ TEST(GTutorialActions, TimedAndTheLevelsAnswerSettleOnUpdates)
     }
     {
         TutorialRig rig(
-            tutorialOf(hint("", "<Actions><Action Type=\"BuildingCompletedOrExist\" Buildings=\"Camping1\"/></Actions>") +
-                       NextHint),
+            tutorialOf(
+                hint("", "<Actions><Action Type=\"BuildingCompletedOrExist\" Buildings=\"Camping1\"/></Actions>") +
+                NextHint),
             false);
         rig.controller->start(0);
         rig.controller->update(20);
@@ -259,11 +260,12 @@ TEST(GTutorialController, LeavesAHintWhenAnActionIsDoneOrItsMessageIsAcknowledge
             EXPECT_TRUE(rig.controller->update(1000));
         EXPECT_EQ(rig.controller->getCurrentHintIndex(), 0) << "a hint without actions stays";
     }
+    const std::string pause = "<Actions><Action Type=\"GeneratePauseRequest\"/></Actions>";
     TutorialRig rig(tutorialOf(
         hint("", "<Text Value=\"Two\"/><Actions><Action Type=\"GeneratePauseRequest\"/><Action Type=\"Timed\"/>"
                  "</Actions>") +
-        hint("MessageBox=\"true\"", "<Text Value=\"First\"/><Actions><Action Type=\"GeneratePauseRequest\"/></Actions>") +
-        hint("MessageBox=\"true\"", "<Text Value=\"Second\"/><Actions><Action Type=\"GeneratePauseRequest\"/></Actions>") +
+        hint("MessageBox=\"true\"", "<Text Value=\"First\"/>" + pause) +
+        hint("MessageBox=\"true\"", "<Text Value=\"Second\"/>" + pause) +
         NextHint));
     rig.controller->start(0);
     rig.controller->update(20);
@@ -424,7 +426,8 @@ TEST(GTutorialController, StoppingOrDroppingItUnregistersAndNeverLeavesTheLevelP
 
 TEST(GTutorialController, FiltersTipsEndsPastTheListAndRunsNothingWithoutItsWindow)
 {
-    const std::string tips = tutorialOf(hint("Tip=\"true\"", "<Text Value=\"A\"/>") + hint("Tip=\"true\"", "<Text Value=\"B\"/>"));
+    const std::string tips =
+        tutorialOf(hint("Tip=\"true\"", "<Text Value=\"A\"/>") + hint("Tip=\"true\"", "<Text Value=\"B\"/>"));
     {
         TutorialRig rig(tips);
         rig.controller->setNoTips();

@@ -133,7 +133,8 @@ struct LevelOne {
 
         templates = tutorialTemplates(manager.get());
         parent = RefPtr<BaseNode>(new BaseNode(ContentId(), nullptr, manager.get()));
-        tutorial = RefPtr<GTutorialController>(new GTutorialController(parent.get(), templates.get(), nullptr, &context));
+        tutorial = RefPtr<GTutorialController>(
+            new GTutorialController(parent.get(), templates.get(), nullptr, &context));
         tutorial->loadTutorial(enginetest::openFixture("../../assets/src/levels/level1/Tutorial.xml").get(), level);
         level->addPreHandler(tutorial.get());
     }
