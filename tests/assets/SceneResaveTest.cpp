@@ -64,7 +64,7 @@ std::vector<SceneFolder> folders()
              {"scenes/AchievementsScene.vscn", 0xf5784fa1ea9ea3a7ull},
              {"scenes/Comics/episode1/ComicsScene.vscn", 0x76a264f4b0a7f8c2ull},
              {"scenes/CreditsScene.vscn", 0x5c5eb29cbc855baeull},
-             {"scenes/GamePlayScene.vscn", 0xb5a0ae822f065238ull},
+             {"scenes/GamePlayScene.vscn", 0x247e336b2b1970ebull},
              {"scenes/HelpScene.vscn", 0x5f132dba74d19f01ull},
              {"scenes/InGameMenuScene.vscn", 0x3771597720345d27ull},
              {"scenes/IntroScene.vscn", 0x8f41563ce0ac01deull},
