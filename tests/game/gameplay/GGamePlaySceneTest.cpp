@@ -82,8 +82,9 @@ TEST(GGamePlayScene, EveryGameEventIsHandledWithOrWithoutTheActionPanelAndTheLev
             SCOPED_TRACE(std::string(withActions ? "with" : "without") + " the action panel, " +
                          (withLevel ? "with" : "without") + " a level");
             ScreenStage stage(withActions);
-            if (withLevel)
+            if (withLevel) {
                 ASSERT_TRUE(stage.start({"Camping1", ""}));
+            }
             GGamePlayScene& screen = *stage.screen;
             GBuildingNode* b = withLevel ? stage.level->getBuilding(0) : nullptr;
             EXPECT_TRUE(send<GGameEvent>(screen));
