@@ -2,7 +2,7 @@
 // opens, the game events with and without the action panel, the build
 // lists' rule for service buildings, the new day's money bursts, the clock
 // and its medal dial, a second level on the same screen, and the loss of
-// the window's focus.
+// the window's focus, and the tips of a blocked goal.
 
 #include "game/gameplay/GamePlayTestSupport.h"
 
@@ -13,6 +13,7 @@
 #include "engine/core/EngineServices.h"
 #include "engine/core/DeviceEvents.h"
 #include "engine/core/TextHelpers.h"
+#include "engine/scene/TemplateCollectionNode.h"
 
 using namespace gameplaytest;
 
@@ -278,4 +279,45 @@ TEST(GGamePlayScene, LosingTheFocusOpensTheMenuOnlyOnceTheObjectivesWereShown)
         held += stage.tree.scene->getChild(i) == stage.game.levelManager.get();
     EXPECT_EQ(held, 1u);
     main.setScene(nullptr);
+}
+
+TEST(GGamePlayScene, ABlockedGoalsTipShowsOnceFromTheThirdLevelOn)
+{
+    struct Case {
+        const char* levelName;
+        bool tips;
+    };
+    for (const Case& c : {Case{"1", false}, Case{"2", false}, Case{"3", true}, Case{"12", true}}) {
+        SCOPED_TRACE(std::string("level ") + c.levelName);
+        ScreenStage stage;
+        RefPtr<TemplateCollectionNode> templates(new TemplateCollectionNode(ContentId(), nullptr, nullptr));
+        BaseNode* window = addChild<BaseNode>(templates.get(), "TutorialWindow");
+        addChild<TextNode>(window, "Text");
+        addChild<BaseNode>(window, "SkipTutorialButton");
+        templates->onLoaded();
+        stage.game.mainManager->setTemplateCollection(templates.get());
+        ASSERT_TRUE(stage.start({""}, "levels/test/", levelConfigurationXml(c.levelName, 1)));
+        BaseNode* tip = stage.screen->getTipWindow();
+        ASSERT_NE(tip, nullptr) << "cloned from the template at the level's start";
+        EXPECT_FALSE(tip->isVisible());
+        EXPECT_FALSE(findChildAs(tip, NameId("SkipTutorialButton"))->isVisible());
+        TextNode* text = findChildAs<TextNode>(tip, NameId("Text"));
+        ASSERT_NE(text, nullptr);
+
+        // One goal left unmet: the level says what blocks it.
+        stage.level->checkCompletion();
+        ASSERT_FALSE(stage.level->getCompletionHint().empty());
+        stage.screen->update(20);
+        EXPECT_EQ(tip->isVisible(), c.tips);
+        EXPECT_EQ(text->getText(), c.tips ? stage.level->getCompletionHint() : core::stringw());
+        if (!c.tips)
+            continue;
+        // Once closed, the same text does not come again.
+        tip->setVisible(false);
+        text->setText(core::stringw());
+        for (u32 t = 0; t < 45000; t += 20)
+            stage.screen->update(20);
+        EXPECT_FALSE(tip->isVisible());
+        EXPECT_TRUE(text->getText().empty());
+    }
 }

@@ -124,6 +124,7 @@ public:
         for (SceneManager* manager : {levelManager.get(), mainManager.get()}) {
             manager->setScene(nullptr);
             manager->update(0);
+            manager->setTemplateCollection(nullptr);
         }
         store = RefPtr<ProfileStore>();
         std::error_code ignored;
