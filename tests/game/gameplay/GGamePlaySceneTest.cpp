@@ -193,6 +193,47 @@ TEST(GGamePlayScene, TheClockHandAndTheMedalDialFollowThePlayTime)
     EXPECT_FALSE(stage.tree.timeNode->isVisible());
 }
 
+TEST(GGamePlayScene, TheWarningSoundsInTheLastSecondsAndTimeOverOnceAfterIt)
+{
+    ScreenStage stage;
+    stage.game.scores->getScore("level3").silverTime = 200;
+    stage.game.scores->getScore("level3").goldTime = 100;
+    ASSERT_TRUE(stage.start({""}));
+    const ScreenGame& game = stage.game;
+    struct Step {
+        u32 playTo; // ms of play before the update
+        int almostEnd, timeOver;
+    };
+    const Step steps[] = {
+        {184000, 0, 0},
+        {185020, 1, 0}, // 14.98 s left
+        {190000, 1, 0},
+        {200000, 1, 0}, // no time left, none over
+        {200020, 1, 1},
+        {260000, 1, 1},
+    };
+    u32 played = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE("after " + std::to_string(s.playTo) + " ms");
+        play(*stage.level, s.playTo - played);
+        played = s.playTo;
+        stage.screen->update(20);
+        EXPECT_EQ(game.plays("AlmostEnd"), s.almostEnd);
+        EXPECT_EQ(game.plays("TimeOver"), s.timeOver);
+    }
+
+    // Without a silver time nothing warns.
+    ScreenStage none;
+    none.game.scores->getScore("level3").silverTime = 0;
+    ASSERT_TRUE(none.start({""}));
+    for (u32 t : {0u, 1000u, 400000u}) {
+        play(*none.level, t);
+        none.screen->update(20);
+    }
+    EXPECT_EQ(none.game.plays("AlmostEnd"), 0);
+    EXPECT_EQ(none.game.plays("TimeOver"), 0);
+}
+
 TEST(GGamePlayScene, ASecondLevelOnTheSameScreenKeepsNothingOfTheFirst)
 {
     ScreenStage stage;
