@@ -390,6 +390,7 @@ void GIntroScene::startLevel()
     GGamePlayScene* screen = nodeCast<GGamePlayScene>(gamePlayScene.get());
     GGameLevelScene* level = nodeCast<GGameLevelScene>(levelScene.get());
     if (screen && level && screen->startLevel(levelFolder, level)) {
+        logInfo(core::stringw(L"Loading screen done, starting the level ") + levelFolder);
         navigateTo(gamePlayScene.get(), false, sceneStates().navFrom, sceneStates().navTo);
         return;
     }

@@ -931,6 +931,7 @@ void GGamePlayScene::updateLevelTips(s32 elapsedMs)
     if (SoundManager* sound = gameSound())
         sound->playCue(SoundCues::TutorialWindow, false, 0);
     tipCountdown = TIP_SHOWN_MS;
+    tipWindow->setVisible(true);
     tipWindow->playStateAnimator(navTo);
     if (TextNode* text = findChildAs<TextNode>(tipWindow, names().text))
         text->setText(hint);

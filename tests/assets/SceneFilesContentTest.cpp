@@ -88,6 +88,7 @@ const std::vector<ClassInfo>& classes()
         {"GComicsScene", "GBaseSceneNode", {}},
         {"GAchievementsScene", "GBaseSceneNode", {}},
         {"GAchievementUnlockedScene", "GBaseSceneNode", {}},
+        {"GGamePlayScene", "GBaseSceneNode", {}},
         {"GLevelCompletedScene", "GBaseSceneNode", {}},
         {"GLevelObjectivesScene", "GBaseSceneNode", {}},
         {"GGamePlayScene", "GBaseSceneNode", {}},

@@ -73,6 +73,7 @@ std::vector<SceneFolder> folders()
              {"scenes/HeadquartersScene.vscn", 0xaf737f05f2c6580cull},
              {"scenes/GamePlayScene.vscn", 0xbe2e8be7a9a389d7ull},
              {"scenes/GamePlayScene.vscn", 0xc853c81f9b6c0e70ull},
+             {"scenes/GamePlayScene.vscn", 0x247e336b2b1970ebull},
              {"scenes/HelpScene.vscn", 0x5f132dba74d19f01ull},
              {"scenes/InGameMenuScene.vscn", 0x3771597720345d27ull},
              {"scenes/IntroScene.vscn", 0x8f41563ce0ac01deull},

@@ -46,9 +46,9 @@
 #               are kept at the next start;
 #   comic       New Game for a new player plays the first comic, each
 #               panel's picture in sight from its start, before its bubbles,
-#               to the end; its skip button leads on to the first level,
-#               which the content does not have yet: back at the main menu
-#               with a message;
+#               to the end; its skip button leads on to the first level:
+#               the gameplay screen with the level's objectives over it;
+#               closing the window there asks first, and Yes ends the game;
 #   credits     the credits roll and, past their last line, roll again;
 #   greeting    a name longer than the name field takes is greeted inside
 #               the menu's speech bubble;
@@ -697,10 +697,18 @@ comic)
   xdotool mousemove "$(( 898 * 5 / 4 ))" "$(( 728 * 4 / 3 ))"
   sleep 1
   xdotool click 1
-  wait_log "A screen could not be opened, back to the main menu:" 150
-  wait_screen menu_message 0.08 10
-  close_window
-  echo "New Game played the first comic; skipping it went on to the first level and, without it, back to the menu with a message"
+  wait_log "Loading screen done, starting the level levels/level1/" 150
+  # The level under the gameplay screen, its objectives over it.
+  wait_screen level_objectives 0.08 15
+  # Closing the window over a running level asks first; Yes ends the game.
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  xdotool key alt+F4
+  wait_log "The game is asked to close" 50
+  sleep 2
+  click_ui 398 472
+  wait_exit
+  [ "$exit_code" = 0 ] || fail "exit code $exit_code after Yes"
+  echo "New Game played the first comic; skipping it went on to the first level with its objectives"
   ;;
 credits)
   write_profile ""

@@ -2,7 +2,7 @@
 // opens, the game events with and without the action panel, the build
 // lists' rule for service buildings, the new day's money bursts, the clock
 // and its medal dial, a second level on the same screen, and the loss of
-// the window's focus.
+// the window's focus, and the tips of a blocked goal.
 
 #include "game/gameplay/GamePlayTestSupport.h"
 
@@ -13,6 +13,7 @@
 #include "engine/core/EngineServices.h"
 #include "engine/core/DeviceEvents.h"
 #include "engine/core/TextHelpers.h"
+#include "engine/scene/TemplateCollectionNode.h"
 
 using namespace gameplaytest;
 
@@ -82,8 +83,9 @@ TEST(GGamePlayScene, EveryGameEventIsHandledWithOrWithoutTheActionPanelAndTheLev
             SCOPED_TRACE(std::string(withActions ? "with" : "without") + " the action panel, " +
                          (withLevel ? "with" : "without") + " a level");
             ScreenStage stage(withActions);
-            if (withLevel)
+            if (withLevel) {
                 ASSERT_TRUE(stage.start({"Camping1", ""}));
+            }
             GGamePlayScene& screen = *stage.screen;
             GBuildingNode* b = withLevel ? stage.level->getBuilding(0) : nullptr;
             EXPECT_TRUE(send<GGameEvent>(screen));
@@ -191,6 +193,47 @@ TEST(GGamePlayScene, TheClockHandAndTheMedalDialFollowThePlayTime)
     EXPECT_FALSE(stage.tree.timeNode->isVisible());
 }
 
+TEST(GGamePlayScene, TheWarningSoundsInTheLastSecondsAndTimeOverOnceAfterIt)
+{
+    ScreenStage stage;
+    stage.game.scores->getScore("level3").silverTime = 200;
+    stage.game.scores->getScore("level3").goldTime = 100;
+    ASSERT_TRUE(stage.start({""}));
+    const ScreenGame& game = stage.game;
+    struct Step {
+        u32 playTo; // ms of play before the update
+        int almostEnd, timeOver;
+    };
+    const Step steps[] = {
+        {184000, 0, 0},
+        {185020, 1, 0}, // 14.98 s left
+        {190000, 1, 0},
+        {200000, 1, 0}, // no time left, none over
+        {200020, 1, 1},
+        {260000, 1, 1},
+    };
+    u32 played = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE("after " + std::to_string(s.playTo) + " ms");
+        play(*stage.level, s.playTo - played);
+        played = s.playTo;
+        stage.screen->update(20);
+        EXPECT_EQ(game.plays("AlmostEnd"), s.almostEnd);
+        EXPECT_EQ(game.plays("TimeOver"), s.timeOver);
+    }
+
+    // Without a silver time nothing warns.
+    ScreenStage none;
+    none.game.scores->getScore("level3").silverTime = 0;
+    ASSERT_TRUE(none.start({""}));
+    for (u32 t : {0u, 1000u, 400000u}) {
+        play(*none.level, t);
+        none.screen->update(20);
+    }
+    EXPECT_EQ(none.game.plays("AlmostEnd"), 0);
+    EXPECT_EQ(none.game.plays("TimeOver"), 0);
+}
+
 TEST(GGamePlayScene, ASecondLevelOnTheSameScreenKeepsNothingOfTheFirst)
 {
     ScreenStage stage;
@@ -277,4 +320,45 @@ TEST(GGamePlayScene, LosingTheFocusOpensTheMenuOnlyOnceTheObjectivesWereShown)
         held += stage.tree.scene->getChild(i) == stage.game.levelManager.get();
     EXPECT_EQ(held, 1u);
     main.setScene(nullptr);
+}
+
+TEST(GGamePlayScene, ABlockedGoalsTipShowsOnceFromTheThirdLevelOn)
+{
+    struct Case {
+        const char* levelName;
+        bool tips;
+    };
+    for (const Case& c : {Case{"1", false}, Case{"2", false}, Case{"3", true}, Case{"12", true}}) {
+        SCOPED_TRACE(std::string("level ") + c.levelName);
+        ScreenStage stage;
+        RefPtr<TemplateCollectionNode> templates(new TemplateCollectionNode(ContentId(), nullptr, nullptr));
+        BaseNode* window = addChild<BaseNode>(templates.get(), "TutorialWindow");
+        addChild<TextNode>(window, "Text");
+        addChild<BaseNode>(window, "SkipTutorialButton");
+        templates->onLoaded();
+        stage.game.mainManager->setTemplateCollection(templates.get());
+        ASSERT_TRUE(stage.start({""}, "levels/test/", levelConfigurationXml(c.levelName, 1)));
+        BaseNode* tip = stage.screen->getTipWindow();
+        ASSERT_NE(tip, nullptr) << "cloned from the template at the level's start";
+        EXPECT_FALSE(tip->isVisible());
+        EXPECT_FALSE(findChildAs(tip, NameId("SkipTutorialButton"))->isVisible());
+        TextNode* text = findChildAs<TextNode>(tip, NameId("Text"));
+        ASSERT_NE(text, nullptr);
+
+        // One goal left unmet: the level says what blocks it.
+        stage.level->checkCompletion();
+        ASSERT_FALSE(stage.level->getCompletionHint().empty());
+        stage.screen->update(20);
+        EXPECT_EQ(tip->isVisible(), c.tips);
+        EXPECT_EQ(text->getText(), c.tips ? stage.level->getCompletionHint() : core::stringw());
+        if (!c.tips)
+            continue;
+        // Once closed, the same text does not come again.
+        tip->setVisible(false);
+        text->setText(core::stringw());
+        for (u32 t = 0; t < 45000; t += 20)
+            stage.screen->update(20);
+        EXPECT_FALSE(tip->isVisible());
+        EXPECT_TRUE(text->getText().empty());
+    }
 }

@@ -16,6 +16,8 @@
 #include "game/nodes/GEllipseNodes.h"
 #include "game/simulation/GBuildingsConfiguration.h"
 
+#include "engine/audio/SoundCue.h"
+#include "engine/audio/SoundManager.h"
 #include "engine/core/ProfileStore.h"
 #include "engine/core/TimerManager.h"
 #include "engine/core/VirtualFileSystem.h"
@@ -26,11 +28,13 @@
 #include "engine/scene/TextNode.h"
 
 #include "support/GameDataFiles.h"
+#include "tests/engine/audio/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -116,6 +120,19 @@ public:
         EXPECT_TRUE(upgrades->load(enginetest::xmlReaderOn(defaultUpgrades()).get()));
         scores = RefPtr<GLevelScores>(new GLevelScores);
         achievements = RefPtr<GAchievementsProgress>(new GAchievementsProgress(store.get()));
+        sound = RefPtr<SoundManager>(new SoundManager(nullptr));
+        for (const char* name : {"AlmostEnd", "TimeOver", "TutorialWindow", "MenuMusic", "GameMusicSetting1"}) {
+            RefPtr<SoundCue> cue(new SoundCue(NameId(name)));
+            RefPtr<enginetest::ScriptedSound> scripted(new enginetest::ScriptedSound(&soundLog, name));
+            cue->addSound(scripted.get());
+            sound->addCue(cue.get());
+        }
+    }
+
+    // How often the cue has started.
+    int plays(const std::string& cue) const
+    {
+        return static_cast<int>(std::count(soundLog.begin(), soundLog.end(), "play " + cue));
     }
     ~ScreenGame()
     {
@@ -124,6 +141,7 @@ public:
         for (SceneManager* manager : {levelManager.get(), mainManager.get()}) {
             manager->setScene(nullptr);
             manager->update(0);
+            manager->setTemplateCollection(nullptr);
         }
         store = RefPtr<ProfileStore>();
         std::error_code ignored;
@@ -159,7 +177,7 @@ public:
     GLevelScores* getLevelScores() const override { return scores.get(); }
     GAchievementsProgress* getAchievementsProgress() const override { return achievements.get(); }
     GPlayStatistics* getPlayStatistics() const override { return nullptr; }
-    SoundManager* getSoundManager() const override { return nullptr; }
+    SoundManager* getSoundManager() const override { return sound.get(); }
     SceneManager* getMainSceneManager() const override { return mainManager.get(); }
     SceneManager* getLevelSceneManager() const override { return levelManager.get(); }
     TimerManager* getTimerManager(u32) const override { return nullptr; }
@@ -181,6 +199,8 @@ public:
     RefPtr<GUpgradesConfiguration> upgrades;
     RefPtr<GLevelScores> scores;
     RefPtr<GAchievementsProgress> achievements;
+    std::vector<std::string> soundLog;
+    RefPtr<SoundManager> sound;
     bool developer = false;
     s32 redraws = 0;
 };
