@@ -328,6 +328,23 @@ bool GGamePlayScene::isCompleteSave(XmlReader* reader, s32 levelIndex)
     return sawRoot && closedRoot && progressCount == 1 && !reader->isDamaged();
 }
 
+void GGamePlayScene::restoreSave(XmlReader* reader, GGameLevelScene* level, s32& tutorialHint)
+{
+    if (!reader || !level)
+        return;
+    while (reader->read()) {
+        if (reader->getNodeType() != XmlNodeType::Element)
+            continue;
+        const core::stringw& element = reader->getNodeName();
+        if (element == L"GameProgress") {
+            if (!reader->isEmptyElement())
+                level->loadProgress(reader);
+        } else if (element == L"TutorialProgress") {
+            tutorialHint = reader->getAttributeValueAsInt(core::stringw(L"Hint"), 0);
+        }
+    }
+}
+
 bool GGamePlayScene::saveGame()
 {
     GGameContext* context = getGameContext();
@@ -424,17 +441,7 @@ bool GGamePlayScene::loadGame()
     SoundManager* sound = gameSound();
     if (sound)
         sound->setGroupVolume(0.f, LEVEL_SOUND_GROUP);
-    while (reader->read()) {
-        if (reader->getNodeType() != XmlNodeType::Element)
-            continue;
-        const core::stringw& element = reader->getNodeName();
-        if (element == L"GameProgress") {
-            if (!reader->isEmptyElement())
-                level->loadProgress(reader.get());
-        } else if (element == L"TutorialProgress") {
-            tutorialStartIndex = reader->getAttributeValueAsInt(core::stringw(L"Hint"), 0);
-        }
-    }
+    restoreSave(reader.get(), level.get(), tutorialStartIndex);
     context->applySoundSettings();
     gameLoaded = true;
     return true;

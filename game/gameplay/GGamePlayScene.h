@@ -136,6 +136,9 @@ public:
     // <SaveData> of that index with one <GameProgress>, closed, and no
     // damage in the XML. The reader is read to its end.
     static bool isCompleteSave(XmlReader* reader, s32 levelIndex);
+    // Reads a save that isCompleteSave accepted into the level; the
+    // tutorial's hint index when the save has one.
+    static void restoreSave(XmlReader* reader, GGameLevelScene* level, s32& tutorialHint);
     // save: end
 
     // ---- HUD (GGamePlayHud.cpp) -----------------------------------------------------

@@ -64,7 +64,7 @@ std::vector<SceneFolder> folders()
              {"scenes/AchievementsScene.vscn", 0xf5784fa1ea9ea3a7ull},
              {"scenes/Comics/episode1/ComicsScene.vscn", 0x76a264f4b0a7f8c2ull},
              {"scenes/CreditsScene.vscn", 0x5c5eb29cbc855baeull},
-             {"scenes/GamePlayScene.vscn", 0xf8eec65e3a663664ull},
+             {"scenes/GamePlayScene.vscn", 0x7b0ecc355dcd883aull},
              {"scenes/HelpScene.vscn", 0x5f132dba74d19f01ull},
              {"scenes/InGameMenuScene.vscn", 0x3771597720345d27ull},
              {"scenes/IntroScene.vscn", 0x8f41563ce0ac01deull},
@@ -76,7 +76,7 @@ std::vector<SceneFolder> folders()
              {"scenes/QuitConfirmationScene.vscn", 0x4b171e5308ffae32ull},
              {"scenes/SelectPlayerInputNameScene.vscn", 0x9230779cd3fa90daull},
              {"scenes/SelectPlayerScene.vscn", 0x69e3584dc53f12a2ull},
-             {"scenes/TemplateCollection.vscn", 0x9793ae91c05ca430ull},
+             {"scenes/TemplateCollection.vscn", 0x63ecb7e85605ca5eull},
              {"scenes/WindowModeWarningScene.vscn", 0xd5e51fa0cbd56c1dull},
              // Read after the front end's, whose states it shares.
              {"levels/common/TemplateCollection.vscn", 0x7f99a9fdd734abe5ull},
