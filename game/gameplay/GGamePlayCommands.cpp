@@ -13,6 +13,8 @@
 #include "game/meta/GLevelUpgradeState.h"
 #include "game/simulation/GBuildingsConfiguration.h"
 #include "game/simulation/GLevelConfiguration.h"
+#include "game/ui/GameSceneFiles.h"
+#include "game/ui/SoundCueNames.h"
 
 #include "engine/core/Logger.h"
 #include "engine/core/ProfileStore.h"
@@ -98,9 +100,9 @@ const CommandNames& commandNames()
     return n;
 }
 
-constexpr const wchar_t* InGameMenuFile = L"scenes/InGameMenuScene.vscn";
-constexpr const wchar_t* HelpFile = L"scenes/HelpScene.vscn";
-constexpr const wchar_t* ObjectivesFile = L"scenes/LevelObjectivesScene.vscn";
+constexpr const wchar_t* InGameMenuFile = SceneFiles::InGameMenu;
+constexpr const wchar_t* HelpFile = SceneFiles::Help;
+constexpr const wchar_t* ObjectivesFile = SceneFiles::LevelObjectives;
 
 // Key codes of the developer keys.
 enum EDeveloperKey : s32 {
@@ -124,6 +126,23 @@ void hide(BaseNode* node)
 }
 
 } // namespace
+
+GGamePlayScene::ContentNames GGamePlayScene::getCommandContentNames()
+{
+    const CommandNames& n = commandNames();
+    ContentNames names;
+    for (const wchar_t* file : {InGameMenuFile, HelpFile, ObjectivesFile, SceneFiles::LevelCompleted, SceneFiles::AchievementUnlocked})
+        names.sceneFiles.push_back(core::stringw(file));
+    for (const NameId& cue : n.uniqUpCues)
+        names.cues.push_back(cue);
+    names.cues.push_back(n.upgradedHotel);
+    names.cues.push_back(SoundCues::LevelCompleted);
+    names.cues.push_back(SoundCues::AchievementUnlocked);
+    for (const NameId& button : {n.menuButton, n.helpButton, n.goalsButton})
+        names.commandBarButtons.push_back(button);
+    names.buildingChildren.push_back(n.smileIcon);
+    return names;
+}
 
 void GGamePlayScene::hideCostTooltips()
 {

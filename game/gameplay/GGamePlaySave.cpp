@@ -18,6 +18,7 @@
 #include "game/meta/GPlayStatistics.h"
 #include "game/simulation/GLevelConfiguration.h"
 #include "game/simulation/GTextLists.h"
+#include "game/ui/GameSceneFiles.h"
 #include "game/ui/SoundCueNames.h"
 
 #include "engine/audio/SoundManager.h"
@@ -39,7 +40,7 @@ namespace game {
 
 namespace {
 
-constexpr const wchar_t* LevelCompletedFile = L"scenes/LevelCompletedScene.vscn";
+constexpr const wchar_t* LevelCompletedFile = SceneFiles::LevelCompleted;
 // The sound group of the level's buildings and traffic.
 constexpr s32 LEVEL_SOUND_GROUP = 2;
 // The first three levels have no time limits and always earn gold.

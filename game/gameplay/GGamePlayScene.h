@@ -112,6 +112,17 @@ public:
     void setActionTab(s32 index);
     // The goals window over the level; whether it opened.
     bool openObjectives();
+    // What the commands and the level end look up in the content: the
+    // scene files they open, the cues they play, the buttons of the
+    // screen's command bar (outside the action panel) and the child of a
+    // building's look that a build hides.
+    struct ContentNames {
+        core::array<core::stringw> sceneFiles;
+        core::array<NameId> cues;
+        core::array<NameId> commandBarButtons;
+        core::array<NameId> buildingChildren;
+    };
+    static ContentNames getCommandContentNames();
     // commands: end
 
     // ---- Level end and the save file (GGamePlaySave.cpp) ----------------------------
