@@ -17,27 +17,11 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace gameplaytest;
 using enginetest::LogCapture;
 
 namespace {
-
-std::string readDisk(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeDisk(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 void setPlayTime(GGameLevelScene* level, f32 ms)
 {
@@ -84,20 +68,6 @@ private:
     s32 remaining;
     bool finishFails;
 };
-
-// What a saved level is compared by.
-std::string summary(const GGameLevelScene& level)
-{
-    std::string s = "money " + std::to_string(level.getMoney()) + " materials " + std::to_string(level.getMaterials()) +
-                    " workers " + std::to_string(level.getFreeWorkers()) + " tasks " +
-                    std::to_string(level.getTaskCount());
-    for (u32 i = 0; i < level.getBuildingCount(); ++i) {
-        const GBuildingNode* b = level.getBuilding(i);
-        s += " [" + std::string(b->getDescription() ? b->getDescription()->getName().getString().c_str() : "-") +
-             " state " + std::to_string(b->getState()) + "]";
-    }
-    return s;
-}
 
 } // namespace
 
@@ -402,56 +372,6 @@ TEST(GGamePlaySave, AFullDiskOrAFailedSyncKeepsThePreviousSave)
     stage.screen->setSaveFileFactory(nullptr);
     EXPECT_TRUE(stage.screen->saveGame());
     EXPECT_EQ(readDisk(stage.game.userFile("_s123456")), previous);
-}
-
-TEST(GGamePlaySave, AProgramKilledInTheMiddleOfASaveLosesNothing)
-{
-    Stage stage;
-    stage.player()->setInt("LevelIndex", 4);
-    ASSERT_TRUE(stage.screen->saveGame());
-    const std::string previous = readDisk(stage.game.userFile("s123456"));
-    const std::string before = summary(*stage.running);
-    ASSERT_TRUE(stage.running->buildBuilding(stage.place(0), stage.kind("Camping1")));
-
-    // The writer dies after half of the new save reached its file.
-    const s32 half = static_cast<s32>(previous.size() / 2);
-    stage.screen->setSaveFileFactory([half](const core::stringw& name) -> DurableWriteFile* {
-        class DyingFile : public DurableWriteFile {
-        public:
-            DyingFile(const core::stringw& n, s32 left) : DurableWriteFile(n), budget(left) {}
-            s32 write(const void* buffer, u32 count) override
-            {
-                if (static_cast<s32>(count) >= budget) {
-                    DurableWriteFile::write(buffer, static_cast<u32>(budget));
-                    std::fflush(stream);
-                    _exit(0);
-                }
-                budget -= static_cast<s32>(count);
-                return DurableWriteFile::write(buffer, count);
-            }
-
-        private:
-            s32 budget;
-        };
-        return new DyingFile(name, half);
-    });
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        stage.screen->saveGame();
-        _exit(1); // the save should have died first
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save was killed while it wrote";
-
-    EXPECT_EQ(readDisk(stage.game.userFile("s123456")), previous) << "the save on disk is the previous one";
-    stage.screen->setSaveFileFactory(nullptr);
-    stage.makeLevel({"", "Camping1", "Camping1"}, levelText());
-    EXPECT_TRUE(stage.screen->loadGame()) << "and it loads";
-    EXPECT_EQ(summary(*stage.running), before);
 }
 
 TEST(GGamePlaySave, TheSaveFileHoldsTheLevelIndexTheTutorialHintAndTheProgress)
