@@ -17,6 +17,7 @@
 #include "game/meta/GAchievementsProgress.h"
 #include "game/meta/GPlayStatistics.h"
 #include "game/simulation/GLevelConfiguration.h"
+#include "game/simulation/GNumberFormat.h"
 #include "game/simulation/GTextLists.h"
 #include "game/ui/GameSceneFiles.h"
 #include "game/ui/SoundCueNames.h"
@@ -100,7 +101,7 @@ bool GGamePlayScene::finishLevel(bool developer)
         return false;
     }
 
-    const s32 t = static_cast<s32>(std::floor(level->getPlayTime() + 0.5f));
+    const s32 t = truncateToS32(std::floor(static_cast<f64>(level->getPlayTime()) + 0.5));
     f32 seconds = static_cast<f32>(t) / 1000.f;
     const s32 maxUnlocked = player->getInt("MaxUnlockedLevelIndex");
     // A damaged profile cannot send the lists past the last level.
@@ -127,7 +128,7 @@ bool GGamePlayScene::finishLevel(bool developer)
     }
     if (developer && context->isDeveloperMode())
         medal = MEDAL_SILVER;
-    ratingScore += static_cast<s32>(level->getRating());
+    ratingScore = truncateToS32(static_cast<f64>(ratingScore) + truncateToS32(static_cast<f64>(level->getRating())));
 
     if (maxUnlocked < index) {
         player->setInt("MaxUnlockedLevelIndex", index);
@@ -181,8 +182,8 @@ bool GGamePlayScene::finishLevel(bool developer)
     if (GPlayStatistics* statistics = context->getPlayStatistics())
         statistics->onLevelCompleted(player->getString("LevelName"), core::stringc(std::to_string(t / 1000).c_str()));
 
-    level->scoreGained = static_cast<f32>(score > oldScore ? score - oldScore : 0);
-    level->ratingGained = static_cast<f32>(ratingScore > oldRating ? ratingScore - oldRating : 0);
+    level->scoreGained = static_cast<f32>(score > oldScore ? static_cast<f64>(score) - oldScore : 0.0);
+    level->ratingGained = static_cast<f32>(ratingScore > oldRating ? static_cast<f64>(ratingScore) - oldRating : 0.0);
     level->medal = medal;
 
     if (showNextAchievement())
@@ -224,8 +225,7 @@ bool GGamePlayScene::checkMoneyAchievements()
     GGameContext* context = getGameContext();
     GAchievementsProgress* achievements = context ? context->getAchievementsProgress() : nullptr;
     if (achievements && level) {
-        const f64 rounded = std::floor(static_cast<f64>(level->getMoney()) + 0.5);
-        const s32 money = rounded >= 2147483647.0 ? 2147483647 : (rounded <= -2147483648.0 ? -2147483647 - 1 : s32(rounded));
+        const s32 money = truncateToS32(std::floor(static_cast<f64>(level->getMoney()) + 0.5));
         bool raised = false;
         for (u32 counter = ACH_MONEY_FIRST; counter <= ACH_MONEY_LAST; ++counter) {
             if (achievements->getValue(counter) >= money)
