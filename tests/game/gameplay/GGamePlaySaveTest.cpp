@@ -4,6 +4,7 @@
 
 #include "tests/game/gameplay/GamePlayCommandsStage.h"
 
+#include "game/gameplay/GTutorialController.h"
 #include "game/simulation/GTextLists.h"
 
 #include "engine/core/DurableFile.h"
@@ -404,4 +405,30 @@ TEST(GGamePlaySave, TheSaveFileHoldsTheLevelIndexTheTutorialHintAndTheProgress)
     text->seek(0);
     RefPtr<XmlReader> other(new XmlReader(text.get()));
     EXPECT_FALSE(GGamePlayScene::isCompleteSave(other.get(), 6));
+}
+
+TEST(GGamePlaySave, TheTutorialsHintIsSavedAndComesBackAsTheStartIndex)
+{
+    Stage stage;
+    RefPtr<GTutorialController> tutorial(new GTutorialController(nullptr, nullptr, nullptr));
+    RefPtr<ChunkedMemoryFile> text(new ChunkedMemoryFile(L"save", 512));
+    {
+        RefPtr<XmlWriter> writer(new XmlWriter(text.get()));
+        GGamePlayScene::writeSaveData(writer.get(), 4, tutorial.get(), stage.running);
+    }
+    text->seek(0);
+    RefPtr<XmlReader> reader(new XmlReader(text.get()));
+    bool sawHint = false;
+    while (reader->read())
+        sawHint = sawHint || (reader->getNodeType() == XmlNodeType::Element &&
+                              reader->getNodeName() == L"TutorialProgress" &&
+                              reader->getAttributeValue(core::stringw(L"Hint")) == L"0");
+    EXPECT_TRUE(sawHint);
+
+    stage.player()->setInt("LevelIndex", 4);
+    writeDisk(stage.game.userFile("s123456"), "<?xml version=\"1.0\"?><SaveData Level=\"4\"><TutorialProgress Hint=\"5\" />"
+                                              "<GameProgress><Props><M V=\"777\"/></Props></GameProgress></SaveData>");
+    ASSERT_TRUE(stage.screen->loadGame());
+    EXPECT_EQ(stage.screen->getTutorialStartIndex(), 5);
+    EXPECT_EQ(stage.running->getMoney(), 777.f);
 }
