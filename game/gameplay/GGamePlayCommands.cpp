@@ -144,25 +144,25 @@ GGamePlayScene::ContentNames GGamePlayScene::getCommandContentNames()
     return names;
 }
 
-void GGamePlayScene::hideCostTooltips()
+void GGamePlayScene::hideCostTooltipsOnCommand()
 {
     hide(materialsWorkersTooltip);
     hide(materialsWorkersRatingTooltip);
 }
 
-void GGamePlayScene::refreshSelection(GBuildingNode* building)
+void GGamePlayScene::refreshSelectionOnCommand(GBuildingNode* building)
 {
     RefPtr<GBuildingChangedEvent> event(new GBuildingChangedEvent(GBuildingRef(building), GBuildingRef(building)));
     onBuildingChanged(event.get());
 }
 
-void GGamePlayScene::setActionTab(s32 index)
+void GGamePlayScene::setActionTabOnCommand(s32 index)
 {
     if (actionsTabScene)
         actionsTabScene->setActiveTab(index, false);
 }
 
-bool GGamePlayScene::openObjectives()
+bool GGamePlayScene::openGoalsWindow()
 {
     const CommandNames& n = commandNames();
     CContentManager* content = gameContent();
@@ -231,13 +231,13 @@ bool GGamePlayScene::onNodePressed(CEventNodePressed* event)
     for (const BuildTab& tab : buildTabs) {
         if (name != tab.button)
             continue;
-        setActionTab(tab.kind);
+        setActionTabOnCommand(tab.kind);
         refreshBuildList(tab.kind);
         showBuildListHint(tab.kind, tab.list ? tab.list->getParent() : nullptr, nullptr, nullptr);
         return true;
     }
     if (name == n.backToBuildButton) {
-        setActionTab(TAB_EMPTY_PLOT);
+        setActionTabOnCommand(TAB_EMPTY_PLOT);
         refreshEmptyPlotPanel();
         showEmptyPlotHint(nullptr);
         return true;
@@ -252,7 +252,7 @@ bool GGamePlayScene::onNodePressed(CEventNodePressed* event)
     }
     if (name == n.upgradeButton) {
         if (S && L->upgradeBuilding(S, false)) {
-            hideCostTooltips();
+            hideCostTooltipsOnCommand();
             previewUpgradeDescription = nullptr;
             refreshBuildingPanel();
             playSound(n.upgradedHotel);
@@ -265,8 +265,8 @@ bool GGamePlayScene::onNodePressed(CEventNodePressed* event)
         GLevelUpgradeState* upgrades = L ? L->getLevelUpgradeState() : nullptr;
         if (S && upgrades && upgrades->isUpgradeBought(n.uniqUpgrades[slot]) &&
             L->buildUniqUpgrade(S, n.uniqUpTypes[slot])) {
-            hideCostTooltips();
-            setActionTab(TAB_BUILDING);
+            hideCostTooltipsOnCommand();
+            setActionTabOnCommand(TAB_BUILDING);
             hoveredUniqUpgradeSlot = 0;
             refreshBuildingPanel();
             showBuildingTabHint(nullptr);
@@ -284,13 +284,13 @@ bool GGamePlayScene::onNodePressed(CEventNodePressed* event)
         return true;
     }
     if (name == n.uniqUpgradeButton) {
-        setActionTab(TAB_UNIQ_UPGRADES);
+        setActionTabOnCommand(TAB_UNIQ_UPGRADES);
         refreshUniqUpgradesPanel();
         showUniqUpgradesTabHint(nullptr, nullptr);
         return true;
     }
     if (name == n.backToBuildingButton) {
-        setActionTab(TAB_BUILDING);
+        setActionTabOnCommand(TAB_BUILDING);
         refreshBuildingPanel();
         showBuildingTabHint(nullptr);
         return true;
@@ -312,7 +312,7 @@ bool GGamePlayScene::onNodePressed(CEventNodePressed* event)
             previewBuilding = nullptr;
             previewDescription = nullptr;
         }
-        refreshSelection(S);
+        refreshSelectionOnCommand(S);
         L->recalculate();
         return true;
     }
@@ -344,7 +344,7 @@ bool GGamePlayScene::onNodePressed(CEventNodePressed* event)
         const bool bought = lowBall ? L->lowBallBuilding(S, divisor) : L->buyBuilding(S);
         if (bought) {
             hide(moneyInfoNode);
-            refreshSelection(S);
+            refreshSelectionOnCommand(S);
         } else if (lowBall) {
             refreshBuyPanel();
             showBuyTabHint(event->getControl());
@@ -353,7 +353,7 @@ bool GGamePlayScene::onNodePressed(CEventNodePressed* event)
     }
     if (name == n.acceptSellOfferButton) {
         if (S && S->isOwned() && L->acceptBuyRequest(S)) {
-            refreshSelection(S);
+            refreshSelectionOnCommand(S);
             checkMoneyAchievements();
         }
         return false;
@@ -361,7 +361,7 @@ bool GGamePlayScene::onNodePressed(CEventNodePressed* event)
     if (name == n.declineSellOfferButton) {
         if (S && S->isOwned()) {
             S->restartSaleTimer();
-            refreshSelection(S);
+            refreshSelectionOnCommand(S);
         }
         return false;
     }
@@ -387,7 +387,7 @@ bool GGamePlayScene::onNodePressed(CEventNodePressed* event)
         return false;
     }
     if (name == n.goalsButton) {
-        openObjectives();
+        openGoalsWindow();
         return false;
     }
     if (name == n.customServeButton) {
@@ -397,7 +397,7 @@ bool GGamePlayScene::onNodePressed(CEventNodePressed* event)
         if (description && description->getType() >= 4) {
             if (S->getServiceState() == 3) {
                 if (L->restoreBuilding(S))
-                    hideCostTooltips();
+                    hideCostTooltipsOnCommand();
             } else {
                 L->activateFeature(S, 0);
             }
@@ -428,7 +428,7 @@ bool GGamePlayScene::onNodePressed(CEventNodePressed* event)
             S->showServeAreaEffects(upgraded, false, false, -1);
         }
         previewUpgradeDescription = nullptr;
-        hideCostTooltips();
+        hideCostTooltipsOnCommand();
         refreshBuildingPanel();
         return true;
     }
@@ -457,8 +457,8 @@ bool GGamePlayScene::onListItemPressed(CEvent* event)
             return true;
         previewBuilding = nullptr;
         previewDescription = nullptr;
-        hideCostTooltips();
-        setActionTab(TAB_BUILDING);
+        hideCostTooltipsOnCommand();
+        setActionTabOnCommand(TAB_BUILDING);
         refreshBuildingPanel();
         selected->clearAllHighlights();
         selected->showServeAreaEffects(description, false, false, -1);

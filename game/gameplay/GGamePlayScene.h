@@ -106,12 +106,12 @@ public:
     bool onListItemPressed(CEvent* event) override;
     bool onKeyUp(CEventInputKeyUp* event) override;
     // commands: begin
-    void hideCostTooltips();
+    void hideCostTooltipsOnCommand();
     // The building-changed handler on the building, as after a selection.
-    void refreshSelection(GBuildingNode* building);
-    void setActionTab(s32 index);
+    void refreshSelectionOnCommand(GBuildingNode* building);
+    void setActionTabOnCommand(s32 index);
     // The goals window over the level; whether it opened.
-    bool openObjectives();
+    bool openGoalsWindow();
     // What the commands and the level end look up in the content: the
     // scene files they open, the cues they play, the buttons of the
     // screen's command bar (outside the action panel) and the child of a
