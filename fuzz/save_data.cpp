@@ -43,7 +43,8 @@ const char* const Configuration =
 template <class Thing>
 RefPtr<Thing> readText(const char* text)
 {
-    RefPtr<MemoryFile> file(new MemoryFile(const_cast<char*>(text), static_cast<s32>(strlen(text)), L"text.xml", false));
+    RefPtr<MemoryFile> file(
+        new MemoryFile(const_cast<char*>(text), static_cast<s32>(strlen(text)), L"text.xml", false));
     RefPtr<XmlReader> reader(new XmlReader(file.get()));
     RefPtr<Thing> thing(new Thing);
     thing->load(reader.get());

@@ -131,7 +131,8 @@ GGamePlayScene::ContentNames GGamePlayScene::getCommandContentNames()
 {
     const CommandNames& n = commandNames();
     ContentNames names;
-    for (const wchar_t* file : {InGameMenuFile, HelpFile, ObjectivesFile, SceneFiles::LevelCompleted, SceneFiles::AchievementUnlocked})
+    for (const wchar_t* file :
+         {InGameMenuFile, HelpFile, ObjectivesFile, SceneFiles::LevelCompleted, SceneFiles::AchievementUnlocked})
         names.sceneFiles.push_back(core::stringw(file));
     for (const NameId& cue : n.uniqUpCues)
         names.cues.push_back(cue);

@@ -426,8 +426,9 @@ TEST(GGamePlaySave, TheTutorialsHintIsSavedAndComesBackAsTheStartIndex)
     EXPECT_TRUE(sawHint);
 
     stage.player()->setInt("LevelIndex", 4);
-    writeDisk(stage.game.userFile("s123456"), "<?xml version=\"1.0\"?><SaveData Level=\"4\"><TutorialProgress Hint=\"5\" />"
-                                              "<GameProgress><Props><M V=\"777\"/></Props></GameProgress></SaveData>");
+    writeDisk(stage.game.userFile("s123456"),
+              "<?xml version=\"1.0\"?><SaveData Level=\"4\"><TutorialProgress Hint=\"5\" />"
+              "<GameProgress><Props><M V=\"777\"/></Props></GameProgress></SaveData>");
     ASSERT_TRUE(stage.screen->loadGame());
     EXPECT_EQ(stage.screen->getTutorialStartIndex(), 5);
     EXPECT_EQ(stage.running->getMoney(), 777.f);
