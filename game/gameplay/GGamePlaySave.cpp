@@ -4,8 +4,8 @@
 // list of upgrades just bought.
 //
 // The save is written whole to "~name" in the user folder and made durable
-// there; only then does the previous save become the backup "_name" and
-// the new one take the name. A failing step leaves the previous save in
+// there; only then is the previous save copied to the backup "_name" and
+// the new one put in its place in one step. A failing step leaves the previous save in
 // place and answers false. A save is read back only when it is complete
 // and of the level being played, so a damaged file changes nothing.
 
@@ -374,42 +374,50 @@ bool GGamePlayScene::saveGame()
     const s32 size = text->getSize();
     text->seek(0);
 
-    RefPtr<DurableWriteFile> file(saveFileFactory ? saveFileFactory(temporaryPath)
-                                                  : openDurableWriteFile(temporaryPath));
-    if (!file) {
-        logError(core::stringw(L"Save: could not create ") + temporaryPath + L"; the previous save is kept");
+    if (!writeDurably(text.get(), size, temporaryPath)) {
+        logError(core::stringw(L"Save: could not write ") + temporaryPath + L"; the previous save is kept");
         return false;
     }
+    // The previous save is copied to the backup, so that the save's own
+    // name holds the old or the new save at every moment.
+    if (diskEntryExists(finalPath)) {
+        RefPtr<ReadFile> previous(openReadFile(toNativePath(finalPath)));
+        const core::stringw backupTemporary = backupPath + L".tmp";
+        if (!previous || !writeDurably(previous.get(), previous->getSize(), backupTemporary) ||
+            !replaceDiskFile(backupTemporary, backupPath)) {
+            logError(core::stringw(L"Save: could not keep the previous save as ") + backupPath +
+                     L"; the previous save is kept");
+            removeDiskFile(backupTemporary);
+            removeDiskFile(temporaryPath);
+            return false;
+        }
+    }
+    if (!replaceDiskFile(temporaryPath, finalPath)) {
+        logError(core::stringw(L"Save: could not replace ") + finalPath + L"; the previous save is kept");
+        removeDiskFile(temporaryPath);
+        return false;
+    }
+    return true;
+}
+
+bool GGamePlayScene::writeDurably(IReadFile* source, s32 size, const core::stringw& path)
+{
+    RefPtr<DurableWriteFile> file(saveFileFactory ? saveFileFactory(path) : openDurableWriteFile(path));
+    if (!file)
+        return false;
     bool written = size > 0;
     s32 copied = 0;
     u8 block[kCopyBlock];
-    for (s32 n = text->read(block, kCopyBlock); n > 0 && written; n = text->read(block, kCopyBlock)) {
+    for (s32 n = source->read(block, kCopyBlock); n > 0 && written; n = source->read(block, kCopyBlock)) {
         written = file->write(block, static_cast<u32>(n)) == n;
         copied += n;
     }
     written = written && copied == size;
     written = file->finish() && written;
     file.reset();
-    if (!written) {
-        logError(core::stringw(L"Save: could not write ") + temporaryPath + L"; the previous save is kept");
-        removeDiskFile(temporaryPath);
-        return false;
-    }
-    const bool hadSave = diskEntryExists(finalPath);
-    if (hadSave && !replaceDiskFile(finalPath, backupPath)) {
-        logError(core::stringw(L"Save: could not keep the previous save as ") + backupPath +
-                 L"; the previous save is kept");
-        removeDiskFile(temporaryPath);
-        return false;
-    }
-    if (!replaceDiskFile(temporaryPath, finalPath)) {
-        logError(core::stringw(L"Save: could not replace ") + finalPath + L"; the previous save is kept");
-        if (hadSave)
-            replaceDiskFile(backupPath, finalPath);
-        removeDiskFile(temporaryPath);
-        return false;
-    }
-    return true;
+    if (!written)
+        removeDiskFile(path);
+    return written;
 }
 
 bool GGamePlayScene::loadGame()

@@ -32,6 +32,7 @@
 namespace engine {
 class BaseProgressBarNode;
 class DurableWriteFile;
+class IReadFile;
 class XmlReader;
 class XmlWriter;
 class CheckBoxNode;
@@ -150,6 +151,9 @@ public:
     // Reads a save that isCompleteSave accepted into the level; the
     // tutorial's hint index when the save has one.
     static void restoreSave(XmlReader* reader, GGameLevelScene* level, s32& tutorialHint);
+    // Writes size bytes of the source to a new durable file of the path;
+    // whether all of it reached the disk (a failed file is removed).
+    bool writeDurably(IReadFile* source, s32 size, const core::stringw& path);
     // save: end
 
     // ---- HUD (GGamePlayHud.cpp) -----------------------------------------------------

@@ -363,6 +363,20 @@ TEST(GGamePlaySave, AFullDiskOrAFailedSyncKeepsThePreviousSave)
         EXPECT_EQ(readDisk(stage.game.userFile("_s123456")), backup) << c.what << " keeps the backup";
         EXPECT_FALSE(std::filesystem::exists(stage.game.userFile("~s123456"))) << c.what;
     }
+    // The copy of the previous save to the backup fails.
+    stage.screen->setSaveFileFactory([](const core::stringw& name) -> DurableWriteFile* {
+        const bool backup = name.size() > 4 && name.subString(name.size() - 4, 4) == L".tmp";
+        return new FailingWriteFile(name, backup ? 10 : -1, false);
+    });
+    {
+        LogCapture log;
+        EXPECT_FALSE(stage.screen->saveGame()) << "a failed backup fails the save";
+        EXPECT_TRUE(log.contains("Save: could not keep the previous save as")) << log.text();
+        EXPECT_EQ(readDisk(stage.game.userFile("s123456")), previous);
+        EXPECT_EQ(readDisk(stage.game.userFile("_s123456")), backup);
+        EXPECT_FALSE(std::filesystem::exists(stage.game.userFile("~s123456")));
+        EXPECT_FALSE(std::filesystem::exists(stage.game.userFile("_s123456.tmp")));
+    }
     // A file that cannot even be made.
     stage.screen->setSaveFileFactory([](const core::stringw&) -> DurableWriteFile* { return nullptr; });
     {
