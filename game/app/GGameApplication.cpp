@@ -802,7 +802,7 @@ bool GGameApplication::openAchievementPopup(SceneNode* from, s32 achievement)
     CContentManager* content = getContentManager();
     if (!from || !content || achievement < 0)
         return false;
-    static const wchar_t* const popupFile = L"scenes/AchievementUnlockedScene.vscn";
+    const wchar_t* const popupFile = SceneFiles::AchievementUnlocked;
     BaseNode* node = content->getSceneNode(core::stringw(popupFile));
     if (!node) {
         logError(core::stringw(L"The achievement pop-up could not be had: ") + popupFile);

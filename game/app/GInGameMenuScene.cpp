@@ -1,6 +1,7 @@
 #include "game/app/GInGameMenuScene.h"
 
 #include "game/app/LoadingSteps.h"
+#include "game/gameplay/GGamePlayScene.h"
 #include "game/ui/GameSceneFiles.h"
 
 #include "engine/core/TimerManager.h"
@@ -74,6 +75,9 @@ bool GInGameMenuScene::onNodePressed(CEventNodePressed* event)
     } else if (pressed == n.help) {
         navigateToFile(SceneFiles::Help, true, sceneStates().navFrom, sceneStates().navTo);
     } else if (pressed == n.mainMenu) {
+        // The running level is saved before it is left.
+        if (GGamePlayScene* screen = dynamic_cast<GGamePlayScene*>(getPreviousScene()))
+            screen->saveGame();
         leaveLevel();
         goThroughIntroScene(ELM_MAIN_MENU, core::stringw(), 0);
     } else if (pressed == n.returnToMap) {

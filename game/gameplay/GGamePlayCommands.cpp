@@ -13,6 +13,8 @@
 #include "game/meta/GLevelUpgradeState.h"
 #include "game/simulation/GBuildingsConfiguration.h"
 #include "game/simulation/GLevelConfiguration.h"
+#include "game/ui/GameSceneFiles.h"
+#include "game/ui/SoundCueNames.h"
 
 #include "engine/core/Logger.h"
 #include "engine/core/ProfileStore.h"
@@ -98,9 +100,9 @@ const CommandNames& commandNames()
     return n;
 }
 
-constexpr const wchar_t* InGameMenuFile = L"scenes/InGameMenuScene.vscn";
-constexpr const wchar_t* HelpFile = L"scenes/HelpScene.vscn";
-constexpr const wchar_t* ObjectivesFile = L"scenes/LevelObjectivesScene.vscn";
+constexpr const wchar_t* InGameMenuFile = SceneFiles::InGameMenu;
+constexpr const wchar_t* HelpFile = SceneFiles::Help;
+constexpr const wchar_t* ObjectivesFile = SceneFiles::LevelObjectives;
 
 // Key codes of the developer keys.
 enum EDeveloperKey : s32 {
@@ -125,25 +127,43 @@ void hide(BaseNode* node)
 
 } // namespace
 
-void GGamePlayScene::hideCostTooltips()
+GGamePlayScene::ContentNames GGamePlayScene::getCommandContentNames()
+{
+    const CommandNames& n = commandNames();
+    ContentNames names;
+    for (const wchar_t* file :
+         {InGameMenuFile, HelpFile, ObjectivesFile, SceneFiles::LevelCompleted, SceneFiles::AchievementUnlocked})
+        names.sceneFiles.push_back(core::stringw(file));
+    for (const NameId& cue : n.uniqUpCues)
+        names.cues.push_back(cue);
+    names.cues.push_back(n.upgradedHotel);
+    names.cues.push_back(SoundCues::LevelCompleted);
+    names.cues.push_back(SoundCues::AchievementUnlocked);
+    for (const NameId& button : {n.menuButton, n.helpButton, n.goalsButton})
+        names.commandBarButtons.push_back(button);
+    names.buildingChildren.push_back(n.smileIcon);
+    return names;
+}
+
+void GGamePlayScene::hideCostTooltipsOnCommand()
 {
     hide(materialsWorkersTooltip);
     hide(materialsWorkersRatingTooltip);
 }
 
-void GGamePlayScene::refreshSelection(GBuildingNode* building)
+void GGamePlayScene::refreshSelectionOnCommand(GBuildingNode* building)
 {
     RefPtr<GBuildingChangedEvent> event(new GBuildingChangedEvent(GBuildingRef(building), GBuildingRef(building)));
     onBuildingChanged(event.get());
 }
 
-void GGamePlayScene::setActionTab(s32 index)
+void GGamePlayScene::setActionTabOnCommand(s32 index)
 {
     if (actionsTabScene)
         actionsTabScene->setActiveTab(index, false);
 }
 
-bool GGamePlayScene::openObjectives()
+bool GGamePlayScene::openGoalsWindow()
 {
     const CommandNames& n = commandNames();
     CContentManager* content = gameContent();
@@ -212,13 +232,13 @@ bool GGamePlayScene::onNodePressed(CEventNodePressed* event)
     for (const BuildTab& tab : buildTabs) {
         if (name != tab.button)
             continue;
-        setActionTab(tab.kind);
+        setActionTabOnCommand(tab.kind);
         refreshBuildList(tab.kind);
         showBuildListHint(tab.kind, tab.list ? tab.list->getParent() : nullptr, nullptr, nullptr);
         return true;
     }
     if (name == n.backToBuildButton) {
-        setActionTab(TAB_EMPTY_PLOT);
+        setActionTabOnCommand(TAB_EMPTY_PLOT);
         refreshEmptyPlotPanel();
         showEmptyPlotHint(nullptr);
         return true;
@@ -233,7 +253,7 @@ bool GGamePlayScene::onNodePressed(CEventNodePressed* event)
     }
     if (name == n.upgradeButton) {
         if (S && L->upgradeBuilding(S, false)) {
-            hideCostTooltips();
+            hideCostTooltipsOnCommand();
             previewUpgradeDescription = nullptr;
             refreshBuildingPanel();
             playSound(n.upgradedHotel);
@@ -246,8 +266,8 @@ bool GGamePlayScene::onNodePressed(CEventNodePressed* event)
         GLevelUpgradeState* upgrades = L ? L->getLevelUpgradeState() : nullptr;
         if (S && upgrades && upgrades->isUpgradeBought(n.uniqUpgrades[slot]) &&
             L->buildUniqUpgrade(S, n.uniqUpTypes[slot])) {
-            hideCostTooltips();
-            setActionTab(TAB_BUILDING);
+            hideCostTooltipsOnCommand();
+            setActionTabOnCommand(TAB_BUILDING);
             hoveredUniqUpgradeSlot = 0;
             refreshBuildingPanel();
             showBuildingTabHint(nullptr);
@@ -265,13 +285,13 @@ bool GGamePlayScene::onNodePressed(CEventNodePressed* event)
         return true;
     }
     if (name == n.uniqUpgradeButton) {
-        setActionTab(TAB_UNIQ_UPGRADES);
+        setActionTabOnCommand(TAB_UNIQ_UPGRADES);
         refreshUniqUpgradesPanel();
         showUniqUpgradesTabHint(nullptr, nullptr);
         return true;
     }
     if (name == n.backToBuildingButton) {
-        setActionTab(TAB_BUILDING);
+        setActionTabOnCommand(TAB_BUILDING);
         refreshBuildingPanel();
         showBuildingTabHint(nullptr);
         return true;
@@ -293,7 +313,7 @@ bool GGamePlayScene::onNodePressed(CEventNodePressed* event)
             previewBuilding = nullptr;
             previewDescription = nullptr;
         }
-        refreshSelection(S);
+        refreshSelectionOnCommand(S);
         L->recalculate();
         return true;
     }
@@ -325,7 +345,7 @@ bool GGamePlayScene::onNodePressed(CEventNodePressed* event)
         const bool bought = lowBall ? L->lowBallBuilding(S, divisor) : L->buyBuilding(S);
         if (bought) {
             hide(moneyInfoNode);
-            refreshSelection(S);
+            refreshSelectionOnCommand(S);
         } else if (lowBall) {
             refreshBuyPanel();
             showBuyTabHint(event->getControl());
@@ -334,7 +354,7 @@ bool GGamePlayScene::onNodePressed(CEventNodePressed* event)
     }
     if (name == n.acceptSellOfferButton) {
         if (S && S->isOwned() && L->acceptBuyRequest(S)) {
-            refreshSelection(S);
+            refreshSelectionOnCommand(S);
             checkMoneyAchievements();
         }
         return false;
@@ -342,7 +362,7 @@ bool GGamePlayScene::onNodePressed(CEventNodePressed* event)
     if (name == n.declineSellOfferButton) {
         if (S && S->isOwned()) {
             S->restartSaleTimer();
-            refreshSelection(S);
+            refreshSelectionOnCommand(S);
         }
         return false;
     }
@@ -368,7 +388,7 @@ bool GGamePlayScene::onNodePressed(CEventNodePressed* event)
         return false;
     }
     if (name == n.goalsButton) {
-        openObjectives();
+        openGoalsWindow();
         return false;
     }
     if (name == n.customServeButton) {
@@ -378,7 +398,7 @@ bool GGamePlayScene::onNodePressed(CEventNodePressed* event)
         if (description && description->getType() >= 4) {
             if (S->getServiceState() == 3) {
                 if (L->restoreBuilding(S))
-                    hideCostTooltips();
+                    hideCostTooltipsOnCommand();
             } else {
                 L->activateFeature(S, 0);
             }
@@ -409,7 +429,7 @@ bool GGamePlayScene::onNodePressed(CEventNodePressed* event)
             S->showServeAreaEffects(upgraded, false, false, -1);
         }
         previewUpgradeDescription = nullptr;
-        hideCostTooltips();
+        hideCostTooltipsOnCommand();
         refreshBuildingPanel();
         return true;
     }
@@ -438,8 +458,8 @@ bool GGamePlayScene::onListItemPressed(CEvent* event)
             return true;
         previewBuilding = nullptr;
         previewDescription = nullptr;
-        hideCostTooltips();
-        setActionTab(TAB_BUILDING);
+        hideCostTooltipsOnCommand();
+        setActionTabOnCommand(TAB_BUILDING);
         refreshBuildingPanel();
         selected->clearAllHighlights();
         selected->showServeAreaEffects(description, false, false, -1);

@@ -4,8 +4,8 @@
 // list of upgrades just bought.
 //
 // The save is written whole to "~name" in the user folder and made durable
-// there; only then does the previous save become the backup "_name" and
-// the new one take the name. A failing step leaves the previous save in
+// there; only then is the previous save copied to the backup "_name" and
+// the new one put in its place in one step. A failing step leaves the previous save in
 // place and answers false. A save is read back only when it is complete
 // and of the level being played, so a damaged file changes nothing.
 
@@ -17,7 +17,9 @@
 #include "game/meta/GAchievementsProgress.h"
 #include "game/meta/GPlayStatistics.h"
 #include "game/simulation/GLevelConfiguration.h"
+#include "game/simulation/GNumberFormat.h"
 #include "game/simulation/GTextLists.h"
+#include "game/ui/GameSceneFiles.h"
 #include "game/ui/SoundCueNames.h"
 
 #include "engine/audio/SoundManager.h"
@@ -39,7 +41,7 @@ namespace game {
 
 namespace {
 
-constexpr const wchar_t* LevelCompletedFile = L"scenes/LevelCompletedScene.vscn";
+constexpr const wchar_t* LevelCompletedFile = SceneFiles::LevelCompleted;
 // The sound group of the level's buildings and traffic.
 constexpr s32 LEVEL_SOUND_GROUP = 2;
 // The first three levels have no time limits and always earn gold.
@@ -99,7 +101,7 @@ bool GGamePlayScene::finishLevel(bool developer)
         return false;
     }
 
-    const s32 t = static_cast<s32>(std::floor(level->getPlayTime() + 0.5f));
+    const s32 t = truncateToS32(std::floor(static_cast<f64>(level->getPlayTime()) + 0.5));
     f32 seconds = static_cast<f32>(t) / 1000.f;
     const s32 maxUnlocked = player->getInt("MaxUnlockedLevelIndex");
     // A damaged profile cannot send the lists past the last level.
@@ -126,7 +128,7 @@ bool GGamePlayScene::finishLevel(bool developer)
     }
     if (developer && context->isDeveloperMode())
         medal = MEDAL_SILVER;
-    ratingScore += static_cast<s32>(level->getRating());
+    ratingScore = truncateToS32(static_cast<f64>(ratingScore) + truncateToS32(static_cast<f64>(level->getRating())));
 
     if (maxUnlocked < index) {
         player->setInt("MaxUnlockedLevelIndex", index);
@@ -180,8 +182,8 @@ bool GGamePlayScene::finishLevel(bool developer)
     if (GPlayStatistics* statistics = context->getPlayStatistics())
         statistics->onLevelCompleted(player->getString("LevelName"), core::stringc(std::to_string(t / 1000).c_str()));
 
-    level->scoreGained = static_cast<f32>(score > oldScore ? score - oldScore : 0);
-    level->ratingGained = static_cast<f32>(ratingScore > oldRating ? ratingScore - oldRating : 0);
+    level->scoreGained = static_cast<f32>(score > oldScore ? static_cast<f64>(score) - oldScore : 0.0);
+    level->ratingGained = static_cast<f32>(ratingScore > oldRating ? static_cast<f64>(ratingScore) - oldRating : 0.0);
     level->medal = medal;
 
     if (showNextAchievement())
@@ -223,8 +225,7 @@ bool GGamePlayScene::checkMoneyAchievements()
     GGameContext* context = getGameContext();
     GAchievementsProgress* achievements = context ? context->getAchievementsProgress() : nullptr;
     if (achievements && level) {
-        const f64 rounded = std::floor(static_cast<f64>(level->getMoney()) + 0.5);
-        const s32 money = rounded >= 2147483647.0 ? 2147483647 : (rounded <= -2147483648.0 ? -2147483647 - 1 : s32(rounded));
+        const s32 money = truncateToS32(std::floor(static_cast<f64>(level->getMoney()) + 0.5));
         bool raised = false;
         for (u32 counter = ACH_MONEY_FIRST; counter <= ACH_MONEY_LAST; ++counter) {
             if (achievements->getValue(counter) >= money)
@@ -328,6 +329,23 @@ bool GGamePlayScene::isCompleteSave(XmlReader* reader, s32 levelIndex)
     return sawRoot && closedRoot && progressCount == 1 && !reader->isDamaged();
 }
 
+void GGamePlayScene::restoreSave(XmlReader* reader, GGameLevelScene* level, s32& tutorialHint)
+{
+    if (!reader || !level)
+        return;
+    while (reader->read()) {
+        if (reader->getNodeType() != XmlNodeType::Element)
+            continue;
+        const core::stringw& element = reader->getNodeName();
+        if (element == L"GameProgress") {
+            if (!reader->isEmptyElement())
+                level->loadProgress(reader);
+        } else if (element == L"TutorialProgress") {
+            tutorialHint = reader->getAttributeValueAsInt(core::stringw(L"Hint"), 0);
+        }
+    }
+}
+
 bool GGamePlayScene::saveGame()
 {
     GGameContext* context = getGameContext();
@@ -356,42 +374,50 @@ bool GGamePlayScene::saveGame()
     const s32 size = text->getSize();
     text->seek(0);
 
-    RefPtr<DurableWriteFile> file(saveFileFactory ? saveFileFactory(temporaryPath)
-                                                  : openDurableWriteFile(temporaryPath));
-    if (!file) {
-        logError(core::stringw(L"Save: could not create ") + temporaryPath + L"; the previous save is kept");
+    if (!writeDurably(text.get(), size, temporaryPath)) {
+        logError(core::stringw(L"Save: could not write ") + temporaryPath + L"; the previous save is kept");
         return false;
     }
+    // The previous save is copied to the backup, so that the save's own
+    // name holds the old or the new save at every moment.
+    if (diskEntryExists(finalPath)) {
+        RefPtr<ReadFile> previous(openReadFile(toNativePath(finalPath)));
+        const core::stringw backupTemporary = backupPath + L".tmp";
+        if (!previous || !writeDurably(previous.get(), previous->getSize(), backupTemporary) ||
+            !replaceDiskFile(backupTemporary, backupPath)) {
+            logError(core::stringw(L"Save: could not keep the previous save as ") + backupPath +
+                     L"; the previous save is kept");
+            removeDiskFile(backupTemporary);
+            removeDiskFile(temporaryPath);
+            return false;
+        }
+    }
+    if (!replaceDiskFile(temporaryPath, finalPath)) {
+        logError(core::stringw(L"Save: could not replace ") + finalPath + L"; the previous save is kept");
+        removeDiskFile(temporaryPath);
+        return false;
+    }
+    return true;
+}
+
+bool GGamePlayScene::writeDurably(IReadFile* source, s32 size, const core::stringw& path)
+{
+    RefPtr<DurableWriteFile> file(saveFileFactory ? saveFileFactory(path) : openDurableWriteFile(path));
+    if (!file)
+        return false;
     bool written = size > 0;
     s32 copied = 0;
     u8 block[kCopyBlock];
-    for (s32 n = text->read(block, kCopyBlock); n > 0 && written; n = text->read(block, kCopyBlock)) {
+    for (s32 n = source->read(block, kCopyBlock); n > 0 && written; n = source->read(block, kCopyBlock)) {
         written = file->write(block, static_cast<u32>(n)) == n;
         copied += n;
     }
     written = written && copied == size;
     written = file->finish() && written;
     file.reset();
-    if (!written) {
-        logError(core::stringw(L"Save: could not write ") + temporaryPath + L"; the previous save is kept");
-        removeDiskFile(temporaryPath);
-        return false;
-    }
-    const bool hadSave = diskEntryExists(finalPath);
-    if (hadSave && !replaceDiskFile(finalPath, backupPath)) {
-        logError(core::stringw(L"Save: could not keep the previous save as ") + backupPath +
-                 L"; the previous save is kept");
-        removeDiskFile(temporaryPath);
-        return false;
-    }
-    if (!replaceDiskFile(temporaryPath, finalPath)) {
-        logError(core::stringw(L"Save: could not replace ") + finalPath + L"; the previous save is kept");
-        if (hadSave)
-            replaceDiskFile(backupPath, finalPath);
-        removeDiskFile(temporaryPath);
-        return false;
-    }
-    return true;
+    if (!written)
+        removeDiskFile(path);
+    return written;
 }
 
 bool GGamePlayScene::loadGame()
@@ -424,17 +450,7 @@ bool GGamePlayScene::loadGame()
     SoundManager* sound = gameSound();
     if (sound)
         sound->setGroupVolume(0.f, LEVEL_SOUND_GROUP);
-    while (reader->read()) {
-        if (reader->getNodeType() != XmlNodeType::Element)
-            continue;
-        const core::stringw& element = reader->getNodeName();
-        if (element == L"GameProgress") {
-            if (!reader->isEmptyElement())
-                level->loadProgress(reader.get());
-        } else if (element == L"TutorialProgress") {
-            tutorialStartIndex = reader->getAttributeValueAsInt(core::stringw(L"Hint"), 0);
-        }
-    }
+    restoreSave(reader.get(), level.get(), tutorialStartIndex);
     context->applySoundSettings();
     gameLoaded = true;
     return true;

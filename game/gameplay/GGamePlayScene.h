@@ -33,6 +33,7 @@
 namespace engine {
 class BaseProgressBarNode;
 class DurableWriteFile;
+class IReadFile;
 class XmlReader;
 class XmlWriter;
 class CheckBoxNode;
@@ -117,12 +118,23 @@ public:
     bool onListItemPressed(CEvent* event) override;
     bool onKeyUp(CEventInputKeyUp* event) override;
     // commands: begin
-    void hideCostTooltips();
+    void hideCostTooltipsOnCommand();
     // The building-changed handler on the building, as after a selection.
-    void refreshSelection(GBuildingNode* building);
-    void setActionTab(s32 index);
+    void refreshSelectionOnCommand(GBuildingNode* building);
+    void setActionTabOnCommand(s32 index);
     // The goals window over the level; whether it opened.
-    bool openObjectives();
+    bool openGoalsWindow();
+    // What the commands and the level end look up in the content: the
+    // scene files they open, the cues they play, the buttons of the
+    // screen's command bar (outside the action panel) and the child of a
+    // building's look that a build hides.
+    struct ContentNames {
+        core::array<core::stringw> sceneFiles;
+        core::array<NameId> cues;
+        core::array<NameId> commandBarButtons;
+        core::array<NameId> buildingChildren;
+    };
+    static ContentNames getCommandContentNames();
     // commands: end
 
     // ---- Level end and the save file (GGamePlaySave.cpp) ----------------------------
@@ -147,6 +159,12 @@ public:
     // <SaveData> of that index with one <GameProgress>, closed, and no
     // damage in the XML. The reader is read to its end.
     static bool isCompleteSave(XmlReader* reader, s32 levelIndex);
+    // Reads a save that isCompleteSave accepted into the level; the
+    // tutorial's hint index when the save has one.
+    static void restoreSave(XmlReader* reader, GGameLevelScene* level, s32& tutorialHint);
+    // Writes size bytes of the source to a new durable file of the path;
+    // whether all of it reached the disk (a failed file is removed).
+    bool writeDurably(IReadFile* source, s32 size, const core::stringw& path);
     // save: end
 
     // ---- HUD (GGamePlayHud.cpp) -----------------------------------------------------

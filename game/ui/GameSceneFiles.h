@@ -20,6 +20,12 @@ inline constexpr const wchar_t* SelectPlayer = L"scenes/SelectPlayerScene.vscn";
 inline constexpr const wchar_t* SelectPlayerInputName = L"scenes/SelectPlayerInputNameScene.vscn";
 inline constexpr const wchar_t* QuitConfirmation = L"scenes/QuitConfirmationScene.vscn";
 inline constexpr const wchar_t* WindowModeWarning = L"scenes/WindowModeWarningScene.vscn";
+// The windows the gameplay screen opens over the running level (its
+// commands and its level end).
+inline constexpr const wchar_t* InGameMenu = L"scenes/InGameMenuScene.vscn";
+inline constexpr const wchar_t* LevelObjectives = L"scenes/LevelObjectivesScene.vscn";
+inline constexpr const wchar_t* LevelCompleted = L"scenes/LevelCompletedScene.vscn";
+inline constexpr const wchar_t* AchievementUnlocked = L"scenes/AchievementUnlockedScene.vscn";
 // The template collections of the front end and of every level.
 inline constexpr const wchar_t* Templates = L"scenes/TemplateCollection.vscn";
 inline constexpr const wchar_t* LevelTemplates = L"levels/common/TemplateCollection.vscn";

@@ -74,6 +74,7 @@ std::vector<SceneFolder> folders()
              {"scenes/GamePlayScene.vscn", 0xbe2e8be7a9a389d7ull},
              {"scenes/GamePlayScene.vscn", 0xc853c81f9b6c0e70ull},
              {"scenes/GamePlayScene.vscn", 0x247e336b2b1970ebull},
+             {"scenes/GamePlayScene.vscn", 0x7b0ecc355dcd883aull},
              {"scenes/HelpScene.vscn", 0x5f132dba74d19f01ull},
              {"scenes/InGameMenuScene.vscn", 0x3771597720345d27ull},
              {"scenes/IntroScene.vscn", 0x8f41563ce0ac01deull},
@@ -94,6 +95,7 @@ std::vector<SceneFolder> folders()
              {"scenes/TemplateCollection.vscn", 0xa175a0e8bc665b8full},
              {"scenes/TemplateCollection.vscn", 0x21d09ef31454ab46ull},
              {"scenes/TemplateCollection.vscn", 0x826f49d57355f615ull},
+             {"scenes/TemplateCollection.vscn", 0x63ecb7e85605ca5eull},
              {"scenes/WindowModeWarningScene.vscn", 0xd5e51fa0cbd56c1dull},
              // Read after the front end's, whose states it shares.
              {"levels/common/TemplateCollection.vscn", 0x92eee878845ef92eull},

@@ -1,5 +1,6 @@
 // The small front-end scenes: the credits, the achievement pop-up and the
-// debug overlay, each opened over the main menu.
+// debug overlay, each opened over the main menu; and the save file's name
+// the game gives the gameplay screen.
 
 #include "GameTestSupport.h"
 
@@ -81,4 +82,32 @@ TEST(GDebugStatsScene, WritesFrameRateStepAndQuadsOfTheLastFrame)
     EXPECT_EQ(shown.rfind("fps: ", 0), 0u) << shown;
     EXPECT_NE(shown.find("\nms:30\n"), std::string::npos) << "the application's last step: " << shown;
     EXPECT_TRUE(game.log.contains("fonts/arial16_nc.vfnt")) << "the test content has no font for it";
+}
+
+TEST(GAchievementUnlockedScene, TheGameOpensItOverAScreenForAnAchievementIndex)
+{
+    GameHarness game(&addAnn);
+    ASSERT_TRUE(game.started);
+    SceneNode* menu = game.advanceUntil(GCI_MAIN_MENU_SCENE);
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(game.application->openAchievementPopup(nullptr, 2)) << "nothing to open it over";
+    EXPECT_FALSE(game.application->openAchievementPopup(menu, -1)) << "no such achievement";
+    ASSERT_TRUE(game.application->openAchievementPopup(menu, 2));
+    auto* popUp = nodeCast<GAchievementUnlockedScene>(game.advanceUntil(GCI_ACHIEVEMENT_UNLOCKED_SCENE, 1000));
+    ASSERT_TRUE(popUp);
+    ASSERT_TRUE(popUp->getNameText());
+    EXPECT_EQ(popUp->getNameText()->getText(), L"%Achievements_3Name%");
+    EXPECT_EQ(popUp->getPreviousScene(), menu) << "opened over the screen";
+}
+
+TEST(GGameApplication, TheActivePlayersSaveFileNameIsTheGamesOwn)
+{
+    GameHarness game(&addAnn);
+    ASSERT_TRUE(game.started);
+    Parameters* player = game.application->getActiveProfile();
+    ASSERT_TRUE(player);
+    player->setString("SavedFileName", "../../outside");
+    const core::stringc name = game.application->getActiveSavedFileName();
+    EXPECT_TRUE(isSavedFileName(name)) << name.c_str() << ": a name the game did not make is replaced";
+    EXPECT_EQ(player->getString("SavedFileName"), name);
 }

@@ -4,6 +4,7 @@
 
 #include "tests/game/gameplay/GamePlayCommandsStage.h"
 
+#include "game/gameplay/GTutorialController.h"
 #include "game/simulation/GTextLists.h"
 
 #include "engine/core/DurableFile.h"
@@ -17,27 +18,11 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace gameplaytest;
 using enginetest::LogCapture;
 
 namespace {
-
-std::string readDisk(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeDisk(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 void setPlayTime(GGameLevelScene* level, f32 ms)
 {
@@ -84,20 +69,6 @@ private:
     s32 remaining;
     bool finishFails;
 };
-
-// What a saved level is compared by.
-std::string summary(const GGameLevelScene& level)
-{
-    std::string s = "money " + std::to_string(level.getMoney()) + " materials " + std::to_string(level.getMaterials()) +
-                    " workers " + std::to_string(level.getFreeWorkers()) + " tasks " +
-                    std::to_string(level.getTaskCount());
-    for (u32 i = 0; i < level.getBuildingCount(); ++i) {
-        const GBuildingNode* b = level.getBuilding(i);
-        s += " [" + std::string(b->getDescription() ? b->getDescription()->getName().getString().c_str() : "-") +
-             " state " + std::to_string(b->getState()) + "]";
-    }
-    return s;
-}
 
 } // namespace
 
@@ -392,6 +363,20 @@ TEST(GGamePlaySave, AFullDiskOrAFailedSyncKeepsThePreviousSave)
         EXPECT_EQ(readDisk(stage.game.userFile("_s123456")), backup) << c.what << " keeps the backup";
         EXPECT_FALSE(std::filesystem::exists(stage.game.userFile("~s123456"))) << c.what;
     }
+    // The copy of the previous save to the backup fails.
+    stage.screen->setSaveFileFactory([](const core::stringw& name) -> DurableWriteFile* {
+        const bool backup = name.size() > 4 && name.subString(name.size() - 4, 4) == L".tmp";
+        return new FailingWriteFile(name, backup ? 10 : -1, false);
+    });
+    {
+        LogCapture log;
+        EXPECT_FALSE(stage.screen->saveGame()) << "a failed backup fails the save";
+        EXPECT_TRUE(log.contains("Save: could not keep the previous save as")) << log.text();
+        EXPECT_EQ(readDisk(stage.game.userFile("s123456")), previous);
+        EXPECT_EQ(readDisk(stage.game.userFile("_s123456")), backup);
+        EXPECT_FALSE(std::filesystem::exists(stage.game.userFile("~s123456")));
+        EXPECT_FALSE(std::filesystem::exists(stage.game.userFile("_s123456.tmp")));
+    }
     // A file that cannot even be made.
     stage.screen->setSaveFileFactory([](const core::stringw&) -> DurableWriteFile* { return nullptr; });
     {
@@ -402,56 +387,6 @@ TEST(GGamePlaySave, AFullDiskOrAFailedSyncKeepsThePreviousSave)
     stage.screen->setSaveFileFactory(nullptr);
     EXPECT_TRUE(stage.screen->saveGame());
     EXPECT_EQ(readDisk(stage.game.userFile("_s123456")), previous);
-}
-
-TEST(GGamePlaySave, AProgramKilledInTheMiddleOfASaveLosesNothing)
-{
-    Stage stage;
-    stage.player()->setInt("LevelIndex", 4);
-    ASSERT_TRUE(stage.screen->saveGame());
-    const std::string previous = readDisk(stage.game.userFile("s123456"));
-    const std::string before = summary(*stage.running);
-    ASSERT_TRUE(stage.running->buildBuilding(stage.place(0), stage.kind("Camping1")));
-
-    // The writer dies after half of the new save reached its file.
-    const s32 half = static_cast<s32>(previous.size() / 2);
-    stage.screen->setSaveFileFactory([half](const core::stringw& name) -> DurableWriteFile* {
-        class DyingFile : public DurableWriteFile {
-        public:
-            DyingFile(const core::stringw& n, s32 left) : DurableWriteFile(n), budget(left) {}
-            s32 write(const void* buffer, u32 count) override
-            {
-                if (static_cast<s32>(count) >= budget) {
-                    DurableWriteFile::write(buffer, static_cast<u32>(budget));
-                    std::fflush(stream);
-                    _exit(0);
-                }
-                budget -= static_cast<s32>(count);
-                return DurableWriteFile::write(buffer, count);
-            }
-
-        private:
-            s32 budget;
-        };
-        return new DyingFile(name, half);
-    });
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        stage.screen->saveGame();
-        _exit(1); // the save should have died first
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save was killed while it wrote";
-
-    EXPECT_EQ(readDisk(stage.game.userFile("s123456")), previous) << "the save on disk is the previous one";
-    stage.screen->setSaveFileFactory(nullptr);
-    stage.makeLevel({"", "Camping1", "Camping1"}, levelText());
-    EXPECT_TRUE(stage.screen->loadGame()) << "and it loads";
-    EXPECT_EQ(summary(*stage.running), before);
 }
 
 TEST(GGamePlaySave, TheSaveFileHoldsTheLevelIndexTheTutorialHintAndTheProgress)
@@ -484,4 +419,31 @@ TEST(GGamePlaySave, TheSaveFileHoldsTheLevelIndexTheTutorialHintAndTheProgress)
     text->seek(0);
     RefPtr<XmlReader> other(new XmlReader(text.get()));
     EXPECT_FALSE(GGamePlayScene::isCompleteSave(other.get(), 6));
+}
+
+TEST(GGamePlaySave, TheTutorialsHintIsSavedAndComesBackAsTheStartIndex)
+{
+    Stage stage;
+    RefPtr<GTutorialController> tutorial(new GTutorialController(nullptr, nullptr, nullptr));
+    RefPtr<ChunkedMemoryFile> text(new ChunkedMemoryFile(L"save", 512));
+    {
+        RefPtr<XmlWriter> writer(new XmlWriter(text.get()));
+        GGamePlayScene::writeSaveData(writer.get(), 4, tutorial.get(), stage.running);
+    }
+    text->seek(0);
+    RefPtr<XmlReader> reader(new XmlReader(text.get()));
+    bool sawHint = false;
+    while (reader->read())
+        sawHint = sawHint || (reader->getNodeType() == XmlNodeType::Element &&
+                              reader->getNodeName() == L"TutorialProgress" &&
+                              reader->getAttributeValue(core::stringw(L"Hint")) == L"0");
+    EXPECT_TRUE(sawHint);
+
+    stage.player()->setInt("LevelIndex", 4);
+    writeDisk(stage.game.userFile("s123456"),
+              "<?xml version=\"1.0\"?><SaveData Level=\"4\"><TutorialProgress Hint=\"5\" />"
+              "<GameProgress><Props><M V=\"777\"/></Props></GameProgress></SaveData>");
+    ASSERT_TRUE(stage.screen->loadGame());
+    EXPECT_EQ(stage.screen->getTutorialStartIndex(), 5);
+    EXPECT_EQ(stage.running->getMoney(), 777.f);
 }

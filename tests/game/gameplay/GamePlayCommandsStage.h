@@ -24,6 +24,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -345,5 +347,33 @@ struct Stage {
     RefPtr<GLevelConfiguration> configuration;
     RefPtr<GLevelUpgradeState> upgrades;
 };
+
+inline std::string readDisk(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+inline void writeDisk(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// What a saved level is compared by.
+inline std::string summary(const GGameLevelScene& level)
+{
+    std::string s = "money " + std::to_string(level.getMoney()) + " materials " + std::to_string(level.getMaterials()) +
+                    " workers " + std::to_string(level.getFreeWorkers()) + " tasks " +
+                    std::to_string(level.getTaskCount());
+    for (u32 i = 0; i < level.getBuildingCount(); ++i) {
+        const GBuildingNode* b = level.getBuilding(i);
+        s += " [" + std::string(b->getDescription() ? b->getDescription()->getName().getString().c_str() : "-") +
+             " state " + std::to_string(b->getState()) + "]";
+    }
+    return s;
+}
 
 } // namespace gameplaytest
