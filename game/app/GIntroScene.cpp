@@ -191,14 +191,9 @@ void GIntroScene::runStep(ELoadingStep step)
     case ELoadingStep::LoadComicsConfiguration: loadComicsConfiguration(); break;
     case ELoadingStep::LoadCommonAtlas:
         loadAtlas(L"atlases/Common.xml", true);
-        // The main collection is read once, so the pictures of its
-        // templates come first: the tutorial's window and arrow, the
-        // gameplay screen's buttons, lists and tooltips, the map's and the
-        // headquarters' markers and buttons.
-        for (const wchar_t* atlas : {L"atlases/Tutorial.xml", L"atlases/LevelInterface.xml", L"atlases/GamePlay.xml",
-                                     L"atlases/GamePlayHud.xml", L"atlases/GamePlayInfo.xml",
-                                     L"atlases/GamePlayPanels.xml", L"atlases/GamePlayCommands.xml", L"atlases/Map.xml",
-                                     L"atlases/Headquarters.xml"})
+        // The main collection is read once: the pictures of its templates
+        // come before it.
+        for (const wchar_t* atlas : MainCollectionAtlases)
             loadAtlas(atlas, true);
         break;
     case ELoadingStep::LoadMainMenuAtlas: loadAtlas(L"atlases/MainMenu.xml"); break;

@@ -82,4 +82,10 @@ core::stringw getLevelAtlas(s32 levelIndex);
 // gives atlases/Comics12.xml); empty when the path names no episode.
 core::stringw getComicsAtlas(const core::stringw& scenePath);
 
+// The atlases whose pictures the main template collection's templates show
+// (the tutorial's window, the gameplay screen's buttons, lists and
+// tooltips, the map's and the headquarters' markers): the collection is
+// read once, so they are loaded, and held for the run, before it.
+extern const wchar_t* const MainCollectionAtlases[9];
+
 } // namespace game

@@ -3,6 +3,8 @@
 // over the content folder that reads scenes with the game's node factory,
 // and screenshots compared with committed pictures of tests/data.
 
+#include "game/app/LoadingSteps.h"
+
 #include "engine/core/FileObjects.h"
 #include "engine/core/VirtualFileSystem.h"
 #include "engine/resources/AtlasTextureCollection.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace enginetest {
 
@@ -47,6 +50,7 @@ protected:
             driver->setActiveTexture(0, nullptr);
         }
         releaseContent();
+        mainAtlases.clear();
         if (content)
             content->clearCache();
         content.reset();
@@ -66,7 +70,20 @@ protected:
             static_cast<CAtlasTextureCollection*>(content->getContent(ECT_ATLAS_TEXTURE_COLLECTION, name, true)));
     }
 
+    // What the game loads before its main template collection: the common
+    // and the main menu's pictures and those of the collection's templates.
+    void loadMainCollectionAtlases()
+    {
+        mainAtlases.push_back(loadAtlas(L"atlases/Common.xml"));
+        mainAtlases.push_back(loadAtlas(L"atlases/MainMenu.xml"));
+        for (const wchar_t* name : game::MainCollectionAtlases)
+            mainAtlases.push_back(loadAtlas(name));
+        for (const auto& atlas : mainAtlases)
+            ASSERT_TRUE(atlas) << "every atlas of the main collection loads";
+    }
+
     engine::NodeFactory& nodes;
+    std::vector<engine::RefPtr<engine::CAtlasTextureCollection>> mainAtlases;
     engine::RefPtr<engine::VirtualFileSystem> files;
     engine::RefPtr<engine::CContentProcessorsManager> processors;
     engine::RefPtr<engine::CContentManager> content;

@@ -36,6 +36,7 @@ protected:
             return;
         atlas = loadAtlas(L"atlases/GamePlayCommands.xml");
         ASSERT_TRUE(atlas) << "the command bar's atlas loads on the OpenGL driver";
+        loadMainCollectionAtlases();
         collection.reset(content->getSceneNode(L"scenes/TemplateCollection.vscn"));
         ASSERT_TRUE(collection && collection->isKindOf(ENT_TEMPLATE_COLLECTION_NODE));
         screen.reset(content->getSceneNode(L"scenes/GamePlayScene.vscn"));

@@ -91,6 +91,7 @@ protected:
         }
         Dictionary* words = EngineServices::getInstance()->getDictionary();
         ASSERT_TRUE(words->load(contentReader("strings/Dictionary.xml").get()));
+        loadMainCollectionAtlases();
         collection.reset(content->getSceneNode(L"scenes/TemplateCollection.vscn"));
         ASSERT_TRUE(collection && collection->isKindOf(ENT_TEMPLATE_COLLECTION_NODE));
         RefPtr<BaseNode> loaded(content->getSceneNode(L"scenes/GamePlayScene.vscn"));

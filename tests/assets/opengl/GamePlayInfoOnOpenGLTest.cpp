@@ -58,6 +58,7 @@ protected:
         EngineServices::getInstance()->getDictionary()->load(reader.get());
         atlas = loadAtlas(L"atlases/GamePlayInfo.xml");
         ASSERT_TRUE(atlas) << "the screen's information atlas loads on the OpenGL driver";
+        loadMainCollectionAtlases();
         templates.reset(content->getSceneNode(L"scenes/TemplateCollection.vscn"));
         ASSERT_TRUE(templates && templates->isKindOf(ENT_TEMPLATE_COLLECTION_NODE));
         file.reset(content->getSceneNode(L"scenes/GamePlayScene.vscn"));

@@ -6,6 +6,7 @@
 // A mismatch, or a missing picture, writes the screenshot beside the test
 // program as gameplay_<name>.actual.png.
 
+#include "engine/core/Dictionary.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/ProfileStore.h"
 #include "engine/core/VirtualFileSystem.h"
@@ -141,7 +142,11 @@ protected:
             atlases.push_back(loadAtlas(name));
             ASSERT_TRUE(atlases.back()) << "the atlas loads on the OpenGL driver";
         }
+        // The screen's texts as the player reads them.
+        RefPtr<XmlReader> words(files->createXMLReader(L"strings/Dictionary.xml"));
+        ASSERT_TRUE(words && EngineServices::getInstance()->getDictionary()->load(words.get()));
         game.reset(new ContentGame(files.get(), content.get()));
+        loadMainCollectionAtlases();
         templates.reset(content->getSceneNode(L"scenes/TemplateCollection.vscn"));
         levelTemplates.reset(content->getSceneNode(L"levels/common/TemplateCollection.vscn"));
         ASSERT_TRUE(templates && levelTemplates);
@@ -155,6 +160,7 @@ protected:
         templates.reset();
         levelTemplates.reset();
         atlases.clear();
+        EngineServices::getInstance()->getDictionary()->clear();
     }
 
     std::vector<RefPtr<CAtlasTextureCollection>> atlases;

@@ -96,6 +96,7 @@ protected:
             atlases.push_back(loadAtlas(name));
             ASSERT_TRUE(atlases.back()) << "an atlas of the screen loads on the OpenGL driver";
         }
+        loadMainCollectionAtlases();
         collection.reset(content->getSceneNode(L"scenes/TemplateCollection.vscn"));
         ASSERT_TRUE(collection && collection->isKindOf(ENT_TEMPLATE_COLLECTION_NODE));
         manager = RefPtr<SceneManager>(new SceneManager(ContentId(), nullptr, nullptr));

@@ -52,6 +52,7 @@ protected:
             atlases.push_back(loadAtlas(name));
             ASSERT_TRUE(atlases.back()) << "the window's atlases load on the OpenGL driver";
         }
+        loadMainCollectionAtlases();
         collection.reset(content->getSceneNode(L"scenes/TemplateCollection.vscn"));
         ASSERT_TRUE(collection && collection->isKindOf(ENT_TEMPLATE_COLLECTION_NODE));
         const std::string path = contentPath("strings/Dictionary.xml");
