@@ -376,24 +376,33 @@ void GMapScene::trackDistrictHover(const core::vector2df& mouse)
     Parameters* player = activePlayer();
     const s32 selected = player ? getLevelDistrict(player->getInt("LevelIndex")) : 0;
     const s32 next = player ? getLevelDistrict(player->getInt("MaxUnlockedLevelIndex") + 1) : 0;
-    for (u32 u = 0; u < districtAreas.size() && u < DISTRICT_COUNT; ++u) {
-        const s32 i = s32(u);
+    const u32 count = districtAreas.size() < DISTRICT_COUNT ? districtAreas.size() : DISTRICT_COUNT;
+    bool hit[DISTRICT_COUNT] = {};
+    for (u32 u = 0; u < count; ++u) {
         BaseNode* area = districtAreas[u];
-        const bool hit = area->isVisible() && (area->getHitNode(mouse) != nullptr || area->isPointInside(mouse));
-        if (hit) {
-            if (districtHovered[u])
-                return;
-            districtHovered[u] = true;
-            if (i <= next)
-                highlightDistrict(i, i != selected);
-            return;
-        }
-        if (districtHovered[u]) {
+        hit[u] = area->isVisible() && (area->getHitNode(mouse) != nullptr || area->isPointInside(mouse));
+    }
+    // The district the mouse has left lets go of its highlight first, in
+    // whichever direction the mouse went; the next move highlights the
+    // district it is in.
+    for (u32 u = 0; u < count; ++u) {
+        if (districtHovered[u] && !hit[u]) {
             districtHovered[u] = false;
-            if (i <= next)
+            if (s32(u) <= next)
                 highlightDistrict(-1, true);
             return;
         }
+    }
+    for (u32 u = 0; u < count; ++u) {
+        if (!hit[u])
+            continue;
+        if (districtHovered[u])
+            return;
+        districtHovered[u] = true;
+        const s32 i = s32(u);
+        if (i <= next)
+            highlightDistrict(i, i != selected);
+        return;
     }
 }
 
@@ -446,7 +455,8 @@ void GMapScene::buildLocationInfo()
     Parameters* player = activePlayer();
     if (!player)
         return;
-    locationInfos.set_used(locations.size());
+    for (u32 u = 0; u < locations.size(); ++u)
+        locationInfos.push_back(LocationInfo());
     const s32 maxPassed = player->getInt("MaxUnlockedLevelIndex");
     const core::array<s32> times = parseNumberList(player->getString("Times"));
     const core::array<s32> ranks = parseNumberList(player->getString("Ranks"));
@@ -455,7 +465,6 @@ void GMapScene::buildLocationInfo()
     for (u32 u = 0; u < locations.size(); ++u) {
         const s32 i = s32(u);
         LocationInfo& info = locationInfos[u];
-        info = LocationInfo();
         info.passed = i <= maxPassed;
         info.medal = entryAt(ranks, i);
         if (info.passed)
