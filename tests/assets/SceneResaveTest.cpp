@@ -65,7 +65,7 @@ std::vector<SceneFolder> folders()
              {"scenes/Comics/episode1/ComicsScene.vscn", 0x76a264f4b0a7f8c2ull},
              {"scenes/CreditsScene.vscn", 0x5c5eb29cbc855baeull},
              {"scenes/GamePlayScene.vscn", 0xf8eec65e3a663664ull},
-             {"scenes/HeadquartersScene.vscn", 0xaf737f05f2c6580cull},
+             {"scenes/HeadquartersScene.vscn", 0x4ca29c2a6740cd5aull},
              {"scenes/HelpScene.vscn", 0x5f132dba74d19f01ull},
              {"scenes/InGameMenuScene.vscn", 0x3771597720345d27ull},
              {"scenes/IntroScene.vscn", 0x8f41563ce0ac01deull},

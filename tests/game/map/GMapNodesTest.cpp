@@ -62,6 +62,8 @@ TEST(GMapCloudNode, CirclesItsCloudAndKeepsItsAngleInRangeWhateverItIsGiven)
     cloud->onLoaded();
     cloud->setEllipseSize(40.f, 20.f);
     cloud->setAngularVelocity(90.f);
+    RefPtr<BaseNode> holder(new BaseNode(ContentId(), nullptr, nullptr));
+    holder->addChild(cloud.get());
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(cloud->update(100));
     EXPECT_NEAR(sprite->getPosition().X, 0.f, 1e-3);
@@ -72,8 +74,12 @@ TEST(GMapCloudNode, CirclesItsCloudAndKeepsItsAngleInRangeWhateverItIsGiven)
     EXPECT_NEAR(sprite->getPosition().X, 40.f, 1e-3);
 
     // A scene file's huge angle is brought in range at once.
+    BaseNode* map = holder.get();
     cloud->setAngle(3e9f);
     cloud->setAngularVelocity(0.f);
     EXPECT_TRUE(cloud->update(30));
     EXPECT_LE(cloud->getAngle(), 360.f);
+    // Once its map has let it go, it stops.
+    map->removeChild(cloud.get());
+    EXPECT_FALSE(cloud->update(30)) << "a cloud without its map leaves the timers";
 }
