@@ -292,7 +292,18 @@ void GMapScene::startTutorial(XmlReader* reader, const core::stringc&)
 bool GMapScene::onSceneChanged(CEventSceneSwitchFinished* event)
 {
     GBaseSceneNode::onSceneChanged(event);
-    if (isEntering(event) && tutorial)
+    if (!isEntering(event))
+        return false;
+    // The markers' templates were applied anew as the map joined its scene
+    // manager, after the set-up of the entry: they take their states again
+    // (the first pass as shown on entry).
+    Parameters* player = activePlayer();
+    for (u32 i = 0; i < locations.size(); ++i) {
+        locations[i]->bindMarkerParts();
+        locations[i]->setLocationText(core::stringw(s32(i + 1)));
+    }
+    applyLocationStates(player ? player->getInt("MaxUnlockedLevelIndex") : 0, shownFirstPassed);
+    if (tutorial)
         tutorial->start(0);
     return false;
 }
@@ -313,11 +324,16 @@ void GMapScene::updateLocationStates()
 {
     Parameters* player = activePlayer();
     const s32 maxPassed = player ? player->getInt("MaxUnlockedLevelIndex") : 0;
-    s32 firstPassed = -10;
+    shownFirstPassed = -10;
     if (player && player->findIndex("FirstPassedLevelNum") >= 0) {
-        firstPassed = player->getInt("FirstPassedLevelNum");
+        shownFirstPassed = player->getInt("FirstPassedLevelNum");
         player->remove("FirstPassedLevelNum");
     }
+    applyLocationStates(maxPassed, shownFirstPassed);
+}
+
+void GMapScene::applyLocationStates(s32 maxPassed, s32 firstPassed)
+{
     const s32 nextDistrict = getLevelDistrict(maxPassed + 1);
     for (u32 u = 0; u < locations.size() && u < locationInfos.size(); ++u) {
         const s32 i = s32(u);

@@ -46,9 +46,6 @@ TEST(MapScreensContent, EachLocationShowsItsStateThroughTheMarkerOfTheTemplates)
     ASSERT_TRUE(map) << "the map's scene file makes the map";
     RefPtr<TimerManager> timers(new TimerManager());
     static_cast<SceneNode*>(map)->setTimerManager(timers.get());
-    map->setSceneManager(manager.get(), map);
-    RefPtr<CEvent> restyle(new CEventTemplatesChanged(static_cast<TemplateCollectionNode*>(templates.get())));
-    map->deliver(EEP_SELF_THEN_DOWN, restyle.get());
 
     MapTestGame game;
     map->setGameContext(&game);
@@ -56,8 +53,16 @@ TEST(MapScreensContent, EachLocationShowsItsStateThroughTheMarkerOfTheTemplates)
     game.player()->setInt("LevelIndex", 7);
     game.player()->setInt("FirstPassedLevelNum", 6);
     game.player()->setString("Ranks", "1;2;3;0;3;2;3");
+    // As the scene manager enters a scene: the start of the change, then
+    // the scene joins the manager (its controls take their templates),
+    // then the change ends.
     RefPtr<CEventSceneSwitchStarted> enter(new CEventSceneSwitchStarted(nullptr, map, true));
     map->onSceneChanging(enter.get());
+    map->setSceneManager(manager.get(), map);
+    RefPtr<CEvent> attached(new CEventNodeAttached(manager.get()));
+    map->deliver(EEP_SELF_THEN_DOWN, attached.get());
+    RefPtr<CEventSceneSwitchFinished> entered(new CEventSceneSwitchFinished(nullptr, map, false, false));
+    map->onSceneChanged(entered.get());
 
     const core::array<GMapLocationButton*>& locations = map->getLocations();
     ASSERT_EQ(locations.size(), 39u) << "a location per level of the campaign";

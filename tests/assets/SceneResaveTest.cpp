@@ -73,7 +73,7 @@ std::vector<SceneFolder> folders()
              {"scenes/LevelObjectivesScene.vscn", 0xe0bff21811f6b480ull},
              {"scenes/LogosScene.vscn", 0xdac52f6bfe60ce79ull},
              {"scenes/MainMenuScene.vscn", 0x6d731a41ae3f35cdull},
-             {"scenes/MapNewScene.vscn", 0x48bf75a4fb67f300ull},
+             {"scenes/MapNewScene.vscn", 0xf9ac2b1ffcb779b8ull},
              {"scenes/OptionsScene.vscn", 0xa39164d3417b79b4ull},
              {"scenes/QuitConfirmationScene.vscn", 0x4b171e5308ffae32ull},
              {"scenes/SelectPlayerInputNameScene.vscn", 0x9230779cd3fa90daull},
