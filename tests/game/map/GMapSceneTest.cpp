@@ -395,8 +395,9 @@ TEST(GMapScene, OpensTheInfoPanelHalfASecondAfterAHoverWithTheLevelsTimeMedalAnd
         EXPECT_EQ(stage.text(c.panel, "LevelText"), "Level " + std::to_string(c.location + 1));
         TextNode* time = findChildAs<TextNode>(stage.hints[c.panel], NameId("TimeText"));
         EXPECT_EQ(time->isVisible(), c.timeShown);
-        if (c.timeShown)
+        if (c.timeShown) {
             EXPECT_EQ(text8(time->getText()), c.time);
+        }
         EXPECT_EQ(stage.text(c.panel, "RankText"), c.medal);
         TextNode* rank = findChildAs<TextNode>(stage.hints[c.panel], NameId("RankText"));
         EXPECT_EQ(static_cast<StateProbe*>(rank->getChild(0))->last(), std::string("play ") + c.rankState);
