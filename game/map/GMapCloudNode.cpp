@@ -89,7 +89,9 @@ void GMapCloudNode::render(RenderList& renderList)
 
 bool GMapCloudNode::update(u32 elapsedMs)
 {
-    if (!cloud)
+    // A cloud whose map has gone lets go of the timers (which would
+    // otherwise keep it, and move it, for the rest of the run).
+    if (!cloud || !getParent())
         return false;
     angle = wrapAngle(angle + angularVelocity * f32(elapsedMs) * 0.001f);
     placeCloud();

@@ -5,7 +5,8 @@
 // AngularVelocity degrees per second. Angle is kept within 0 to 360 (360
 // itself stays), whatever value a scene file gives it. It starts at its
 // first render on the timer manager of the scene it belongs to and runs
-// every 30 ms; without a "Cloud" sprite it neither moves nor registers.
+// every 30 ms, until it leaves its parent (its map has closed); without a
+// "Cloud" sprite it neither moves nor registers.
 // The district clouds that open and close are plain nodes with states: this
 // node knows nothing of districts.
 //

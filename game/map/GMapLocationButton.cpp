@@ -118,24 +118,32 @@ void GMapLocationButton::applyTemplate()
 void GMapLocationButton::bindMarkerParts()
 {
     const LocationNames& n = names();
-    if (!levelMarker)
-        levelMarker = nodeCast<ControlNode>(findChild(n.levelMarker, 1));
-    if (!arrows)
-        arrows = findChild(n.arrows, 1);
+    levelMarker = nodeCast<ControlNode>(findChild(n.levelMarker, 1));
+    arrows = findChild(n.arrows, 1);
+}
+
+BaseNode* GMapLocationButton::getMarkerBg() const
+{
     ControlNode* root = levelMarker ? levelMarker->getTemplateRoot() : nullptr;
-    if (!root)
-        return;
-    markerBg = root->findChild(n.bg, 1);
-    if (!markerBg)
-        return;
-    markerBg2 = markerBg->findChild(n.bg2, 1);
-    markerText = nodeCast<TextNode>(markerBg->findChild(n.text, 1));
+    return root ? root->findChild(names().bg, 1) : nullptr;
+}
+
+BaseNode* GMapLocationButton::getMarkerBg2() const
+{
+    BaseNode* bg = getMarkerBg();
+    return bg ? bg->findChild(names().bg2, 1) : nullptr;
+}
+
+TextNode* GMapLocationButton::getMarkerText() const
+{
+    BaseNode* bg = getMarkerBg();
+    return bg ? nodeCast<TextNode>(bg->findChild(names().text, 1)) : nullptr;
 }
 
 void GMapLocationButton::setLocationText(const core::stringw& value)
 {
     setText(value);
-    if (markerText)
+    if (TextNode* markerText = getMarkerText())
         markerText->setText(value);
 }
 
@@ -144,21 +152,21 @@ void GMapLocationButton::setLocationText(const core::stringw& value)
 void GMapLocationButton::markPassed()
 {
     setState(names().passed);
-    playOn(markerText, names().normal);
+    playOn(getMarkerText(), names().normal);
 }
 
 void GMapLocationButton::markFirstPassed()
 {
     setState(names().firstPassed);
-    playOn(markerBg, names().firstPassed);
-    playOn(markerText, names().normal);
+    playOn(getMarkerBg(), names().firstPassed);
+    playOn(getMarkerText(), names().normal);
 }
 
 void GMapLocationButton::markFirstEnabled()
 {
     setState(names().locked);
-    playOn(markerBg2, names().firstEnabled);
-    playOn(markerText, names().firstEnabled);
+    playOn(getMarkerBg2(), names().firstEnabled);
+    playOn(getMarkerText(), names().firstEnabled);
 }
 
 void GMapLocationButton::setCurrent(bool flag)
@@ -166,25 +174,25 @@ void GMapLocationButton::setCurrent(bool flag)
     current = flag;
     setState(names().locked);
     const NameId state = flag ? names().current : names().passed;
-    playOn(markerBg2, state);
-    setOn(markerBg2, state);
-    playOn(markerText, names().normal);
+    playOn(getMarkerBg2(), state);
+    setOn(getMarkerBg2(), state);
+    playOn(getMarkerText(), names().normal);
 }
 
 void GMapLocationButton::markLocked()
 {
     setState(names().locked);
-    setOn(markerBg, names().locked);
-    playOn(markerText, names().locked);
+    setOn(getMarkerBg(), names().locked);
+    playOn(getMarkerText(), names().locked);
 }
 
-void GMapLocationButton::setRatingBronze() { setOn(markerBg2, names().ratingBronze); }
-void GMapLocationButton::setRatingSilver() { setOn(markerBg2, names().ratingSilver); }
-void GMapLocationButton::setRatingGold() { setOn(markerBg2, names().ratingGold); }
+void GMapLocationButton::setRatingBronze() { setOn(getMarkerBg2(), names().ratingBronze); }
+void GMapLocationButton::setRatingSilver() { setOn(getMarkerBg2(), names().ratingSilver); }
+void GMapLocationButton::setRatingGold() { setOn(getMarkerBg2(), names().ratingGold); }
 
 void GMapLocationButton::setMarkerVisibility(bool hideMarker, bool hideArrowsWhenSelected)
 {
-    showOrHide(markerBg, hideMarker);
+    showOrHide(getMarkerBg(), hideMarker);
     showOrHide(arrows, hideArrowsWhenSelected ? true : hideMarker);
 }
 
@@ -205,11 +213,11 @@ void GMapLocationButton::refreshLook()
     }
     if (selected || hover) {
         setState(hover ? n.normalHover : n.selected);
-        setOn(markerBg2, current ? n.currentHover : n.normalHover);
+        setOn(getMarkerBg2(), current ? n.currentHover : n.normalHover);
         return;
     }
     setState(n.normal);
-    setOn(markerBg2, current ? n.current : n.normal);
+    setOn(getMarkerBg2(), current ? n.current : n.normal);
 }
 
 } // namespace game

@@ -6,9 +6,12 @@
 // or hides its marker and arrows as districts are highlighted.
 //
 // Its parts: the direct children "LevelMarker" (a control, whose template
-// root holds "Bg" with "Bg2" and the number's "Text") and "Arrows". They are
-// bound when the template is applied and by bindMarkerParts; none is
-// counted, and each missing part is skipped. A button of a district still
+// root holds "Bg" with "Bg2" and the number's "Text") and "Arrows", bound
+// when the template is applied and by bindMarkerParts; none is counted, and
+// each missing part is skipped. The marker's own parts are looked up in its
+// template root each time they are needed: the root is filled anew
+// whenever its template is applied (as the map is attached to its scene
+// manager), so no pointer into it is kept. A button of a district still
 // under clouds keeps its look whatever happens to it (setInHiddenDistrict).
 //
 // Property: AssociatedLevelName (8-bit text, saved when not empty). Class
@@ -46,7 +49,7 @@ public:
     void playHoverState() override;
     void playFocusState() override;
 
-    // Binds the marker's "Bg", "Bg2" and "Text" from its template root.
+    // Binds "LevelMarker" and "Arrows".
     void bindMarkerParts();
     // The button's text, and the marker's number.
     void setLocationText(const core::stringw& text);
@@ -72,9 +75,10 @@ public:
     void setAssociatedLevelName(const core::stringc& name) { associatedLevelName = name; }
 
     ControlNode* getLevelMarker() const { return levelMarker; }
-    BaseNode* getMarkerBg() const { return markerBg; }
-    BaseNode* getMarkerBg2() const { return markerBg2; }
-    TextNode* getMarkerText() const { return markerText; }
+    // The marker's "Bg", the "Bg2" and "Text" inside it, or null.
+    BaseNode* getMarkerBg() const;
+    BaseNode* getMarkerBg2() const;
+    TextNode* getMarkerText() const;
     BaseNode* getArrows() const { return arrows; }
 
 private:
@@ -85,9 +89,6 @@ private:
     bool inHiddenDistrict = false;
     core::stringc associatedLevelName;
     ControlNode* levelMarker = nullptr;
-    BaseNode* markerBg = nullptr;
-    BaseNode* markerBg2 = nullptr;
-    TextNode* markerText = nullptr;
     BaseNode* arrows = nullptr;
 };
 

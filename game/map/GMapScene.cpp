@@ -292,7 +292,18 @@ void GMapScene::startTutorial(XmlReader* reader, const core::stringc&)
 bool GMapScene::onSceneChanged(CEventSceneSwitchFinished* event)
 {
     GBaseSceneNode::onSceneChanged(event);
-    if (isEntering(event) && tutorial)
+    if (!isEntering(event))
+        return false;
+    // The markers' templates were applied anew as the map joined its scene
+    // manager, after the set-up of the entry: they take their states again
+    // (the first pass as shown on entry).
+    Parameters* player = activePlayer();
+    for (u32 i = 0; i < locations.size(); ++i) {
+        locations[i]->bindMarkerParts();
+        locations[i]->setLocationText(core::stringw(s32(i + 1)));
+    }
+    applyLocationStates(player ? player->getInt("MaxUnlockedLevelIndex") : 0, shownFirstPassed);
+    if (tutorial)
         tutorial->start(0);
     return false;
 }
@@ -313,11 +324,16 @@ void GMapScene::updateLocationStates()
 {
     Parameters* player = activePlayer();
     const s32 maxPassed = player ? player->getInt("MaxUnlockedLevelIndex") : 0;
-    s32 firstPassed = -10;
+    shownFirstPassed = -10;
     if (player && player->findIndex("FirstPassedLevelNum") >= 0) {
-        firstPassed = player->getInt("FirstPassedLevelNum");
+        shownFirstPassed = player->getInt("FirstPassedLevelNum");
         player->remove("FirstPassedLevelNum");
     }
+    applyLocationStates(maxPassed, shownFirstPassed);
+}
+
+void GMapScene::applyLocationStates(s32 maxPassed, s32 firstPassed)
+{
     const s32 nextDistrict = getLevelDistrict(maxPassed + 1);
     for (u32 u = 0; u < locations.size() && u < locationInfos.size(); ++u) {
         const s32 i = s32(u);
@@ -376,24 +392,33 @@ void GMapScene::trackDistrictHover(const core::vector2df& mouse)
     Parameters* player = activePlayer();
     const s32 selected = player ? getLevelDistrict(player->getInt("LevelIndex")) : 0;
     const s32 next = player ? getLevelDistrict(player->getInt("MaxUnlockedLevelIndex") + 1) : 0;
-    for (u32 u = 0; u < districtAreas.size() && u < DISTRICT_COUNT; ++u) {
-        const s32 i = s32(u);
+    const u32 count = districtAreas.size() < DISTRICT_COUNT ? districtAreas.size() : DISTRICT_COUNT;
+    bool hit[DISTRICT_COUNT] = {};
+    for (u32 u = 0; u < count; ++u) {
         BaseNode* area = districtAreas[u];
-        const bool hit = area->isVisible() && (area->getHitNode(mouse) != nullptr || area->isPointInside(mouse));
-        if (hit) {
-            if (districtHovered[u])
-                return;
-            districtHovered[u] = true;
-            if (i <= next)
-                highlightDistrict(i, i != selected);
-            return;
-        }
-        if (districtHovered[u]) {
+        hit[u] = area->isVisible() && (area->getHitNode(mouse) != nullptr || area->isPointInside(mouse));
+    }
+    // The district the mouse has left lets go of its highlight first, in
+    // whichever direction the mouse went; the next move highlights the
+    // district it is in.
+    for (u32 u = 0; u < count; ++u) {
+        if (districtHovered[u] && !hit[u]) {
             districtHovered[u] = false;
-            if (i <= next)
+            if (s32(u) <= next)
                 highlightDistrict(-1, true);
             return;
         }
+    }
+    for (u32 u = 0; u < count; ++u) {
+        if (!hit[u])
+            continue;
+        if (districtHovered[u])
+            return;
+        districtHovered[u] = true;
+        const s32 i = s32(u);
+        if (i <= next)
+            highlightDistrict(i, i != selected);
+        return;
     }
 }
 

@@ -69,7 +69,10 @@ public:
     bool routeToChildren(u32 phase, CEvent* event) override;
 
     // ---- What each entry runs -----------------------------------------------
+    // Reads (and removes) the first pass from the profile, then shows the
+    // states.
     void updateLocationStates();
+    void applyLocationStates(s32 maxPassed, s32 firstPassed);
     // Shows the markers of district d (-1: none) and the selected one's.
     void highlightDistrict(s32 district, bool hideArrowsOfSelected);
     void trackDistrictHover(const core::vector2df& mouse);
@@ -115,6 +118,8 @@ private:
     core::array<NameId> boughtHQParts;
     core::array<BaseNode*> hqPartNodes;
     s32 hqGoldCount = 0;
+    // The first pass this visit shows (-10: none).
+    s32 shownFirstPassed = -10;
     core::array<LocationInfo> locationInfos;
     // Whether the mouse is over each district's area, for this visit.
     bool districtHovered[DISTRICT_COUNT] = {};

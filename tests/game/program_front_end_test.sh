@@ -30,8 +30,7 @@
 #   menu        the main menu's buttons, clicked, open their scenes, each
 #               matching its picture (the achievements' Earned page too,
 #               worded while empty), and Play goes through the loading
-#               screen to the map (not there yet: back with a message, over
-#               the menu with all its pictures);
+#               screen to the map, which Escape leaves for the menu;
 #   dialogs     the quit confirmation opened with Escape (its dim out to
 #               the screen's edges) and cancelled with No, opened with the
 #               menu's button (which shows no hover below it) and confirmed
@@ -553,8 +552,9 @@ close)
   echo "the player's full-screen choice was saved, the game closed with exit 0 and started full screen again"
   ;;
 menu)
-  # A player who passed the first level: Play leads to the map.
-  write_profile '<int Name="MaxUnlockedLevelIndex" Value="0" />'
+  # A player who passed the first level and chose the second: Play leads
+  # to the map.
+  write_profile '<int Name="MaxUnlockedLevelIndex" Value="0" /><int Name="LevelIndex" Value="1" />'
   start_game
   wait_window
   wait_screen menu_player 0.09 20
@@ -571,13 +571,16 @@ menu)
     xdotool key Escape
     wait_screen menu_player 0.09 5
   done
-  # Play goes through the loading screen to the map, which is not there: the
-  # menu comes back with its one-answer message, and with its pictures.
+  # Play goes through the loading screen to the map: the first district
+  # open under its name, the second level chosen with its marker, the other
+  # districts under clouds; Escape goes back to the menu.
   click_ui 846 263
-  wait_log "A screen could not be opened, back to the main menu: scenes/MapNewScene.vscn" 100
-  wait_screen menu_map_missing 0.08 10
+  wait_log "Loading screen done, opening scenes/MapNewScene.vscn" 100
+  wait_screen map_player 0.08 10
+  xdotool key Escape
+  wait_screen menu_player 0.09 20
   close_window
-  echo "the menu's buttons opened their scenes and went back; Play went through the loading screen and back"
+  echo "the menu's buttons opened their scenes and went back; Play went through the loading screen to the map and back"
   ;;
 dialogs)
   write_profile ""
