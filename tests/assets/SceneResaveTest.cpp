@@ -67,8 +67,6 @@ std::vector<SceneFolder> folders()
              {"scenes/Comics/episode1/ComicsScene.vscn", 0x76a264f4b0a7f8c2ull},
              {"scenes/CreditsScene.vscn", 0x5c5eb29cbc855baeull},
              {"scenes/GamePlayScene.vscn", 0xbe42b073709c1d35ull},
-             {"scenes/HeadquartersScene.vscn", 0xaf737f05f2c6580cull},
-             {"scenes/GamePlayScene.vscn", 0xf8eec65e3a663664ull},
              {"scenes/HeadquartersScene.vscn", 0x4ca29c2a6740cd5aull},
              {"scenes/HelpScene.vscn", 0x5f132dba74d19f01ull},
              {"scenes/InGameMenuScene.vscn", 0x3771597720345d27ull},
@@ -83,7 +81,6 @@ std::vector<SceneFolder> folders()
              {"scenes/SelectPlayerInputNameScene.vscn", 0x9230779cd3fa90daull},
              {"scenes/SelectPlayerScene.vscn", 0x69e3584dc53f12a2ull},
              {"scenes/TemplateCollection.vscn", 0x6bfceb8b98047c18ull},
-             {"scenes/TemplateCollection.vscn", 0xf1332e1bc548ef63ull},
              {"scenes/WindowModeWarningScene.vscn", 0xd5e51fa0cbd56c1dull},
              // Read after the front end's, whose states it shares.
              {"levels/common/TemplateCollection.vscn", 0x92eee878845ef92eull},
