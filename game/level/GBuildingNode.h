@@ -258,6 +258,11 @@ public:
     void setServeAreaVisible(bool visible);
     void highlightServeArea(const GBuildingDescription* of, bool on, s32 featureIndex);
     void clearAllHighlights();
+    // clearAllHighlights for a level that recalculates every place's effects
+    // beside the call, just before it (with nothing changed since) or just
+    // after it: the effects are not computed a second time here, only the
+    // badges that were frozen are shown again.
+    void clearAllHighlightsBesideRecalculation();
     void showServeAreaEffects(const GBuildingDescription* of, bool previewOn, bool redrawOutline, s32 featureIndex);
     void previewDescription(const GBuildingDescription* of);
     void setShieldEffect(bool on);
@@ -299,6 +304,13 @@ private:
     void sendFeatureEvent(CEvent* event);
     void playNodeState(BaseNode* node, NameId stateName);
     void forgetChildren();
+    // The highlight's outline and focus frame hidden.
+    void hideHighlightOutline();
+    // Plays a state on the smile icon or the rating text, noting it.
+    void playBadgeState(BaseNode* badge, NameId stateName);
+    // The smile icon's and rating text's Normal states, where a state was
+    // played on them (or they were made) since the last reset.
+    void resetBadgeStates();
     BaseNode* findBadge(NameId childName) const;
     void playSound(NameId cue);
 
@@ -307,6 +319,7 @@ private:
     bool coveredByOccupier = false;
     BaseNode* shieldNode = nullptr;
     bool badgesFrozen = false;
+    bool badgeStatesPlayed = true;
     BaseNode* focusNode = nullptr;
     GSelectGridNode* serveAreaNode = nullptr;
     core::array<OutlineEdge> serveAreaCells;
