@@ -2,10 +2,12 @@
 // level 1 of the default content grown to 60 building places, 30 running
 // tasks of the game's kinds and the neutral traffic beside the level (see
 // bench/LevelBench.h). After a warm-up of one game minute, each run
-// simulates 10 game minutes in 20 ms ticks.
+// simulates 10 game minutes in 20 ms ticks, the scene collected for drawing
+// after each tick as a frame collects it (so that new cars start).
 //
 // BM_LevelTenGameMinutes: the wall time per game second and per game
-// minute, and the heap allocations per tick.
+// minute of the ticks (the collection timed apart, as it belongs to the
+// drawing), and the heap allocations per tick, collection included.
 // BM_LevelWarmTickAllocations: the same 10 minutes, each tick sorted by
 // whether something began or ended in it (a work started, a task ended, a
 // node made or removed anywhere in the level, a place's state, service
@@ -22,7 +24,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -42,8 +46,10 @@ struct WarmLevel {
             state.SkipWithError(error.c_str());
             return;
         }
-        for (u32 t = 0; t < WarmMs; t += BenchLevel::TickMs)
+        for (u32 t = 0; t < WarmMs; t += BenchLevel::TickMs) {
             level.tick();
+            level.collect();
+        }
         ready = true;
     }
     RefPtr<NullVideoDriver> driver;
@@ -51,29 +57,43 @@ struct WarmLevel {
     bool ready = false;
 };
 
-u32 countNodes(const BaseNode* node)
+// The nodes of the tree and the states they are playing.
+u64 treeFingerprint(const BaseNode* node)
 {
-    u32 n = 1;
+    u64 sum = 1;
+    sum = sum * 31 + u64(reinterpret_cast<uintptr_t>(node));
+    sum = sum * 31 + u64(reinterpret_cast<uintptr_t>(node->getCurrentStateAnimator()));
     for (u32 i = 0; i < node->getChildCount(); ++i)
-        n += countNodes(node->getChild(i));
-    return n;
+        sum = sum * 31 + treeFingerprint(node->getChild(i));
+    return sum;
+}
+
+u64 bitsOf(f32 value)
+{
+    u32 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
 // What changes when something begins or ends in a tick.
 u64 fingerprint(const BenchLevel& bench)
 {
     const game::GGameLevelScene* level = bench.level;
-    u64 sum = countNodes(level);
+    u64 sum = treeFingerprint(level);
     sum = sum * 31 + level->getTaskCount();
     sum = sum * 31 + level->getActionsHistory().size();
     sum = sum * 31 + level->getMoneyLetterCount();
     sum = sum * 31 + bench.traffic->getVehicleCount();
+    sum = sum * 31 + bitsOf(level->getMoney());
+    sum = sum * 31 + bitsOf(level->getMaterials());
+    sum = sum * 31 + u64(u32(level->getFreeWorkers()));
     for (u32 i = 0; i < level->getBuildingCount(); ++i) {
         const game::GBuildingNode* place = level->getBuilding(i);
         sum = sum * 31 + u64(place->getState());
         sum = sum * 31 + u64(place->getServiceState());
         sum = sum * 31 + u64(reinterpret_cast<uintptr_t>(place->getDescription()));
         sum = sum * 31 + u64(reinterpret_cast<uintptr_t>(place->getTask()));
+        sum = sum * 31 + u64(u32(place->getTemplateName().getId()));
     }
     return sum;
 }
@@ -85,13 +105,21 @@ void BM_LevelTenGameMinutes(benchmark::State& state)
         return;
     BenchLevel& level = warm.level;
     unsigned long long ticks = 0, allocations = 0, placeTasks = 0, vehicles = 0;
-    double seconds = 0.0;
+    double seconds = 0.0, collectSeconds = 0.0;
+    using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         const unsigned long long before = allocationCount.load(std::memory_order_relaxed);
-        const auto start = std::chrono::steady_clock::now();
-        for (u32 t = 0; t < RunMs; t += BenchLevel::TickMs)
+        Clock::duration ticking{}, collecting{};
+        for (u32 t = 0; t < RunMs; t += BenchLevel::TickMs) {
+            const auto start = Clock::now();
             level.tick();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const auto ticked = Clock::now();
+            level.collect();
+            ticking += ticked - start;
+            collecting += Clock::now() - ticked;
+        }
+        seconds += std::chrono::duration<double>(ticking).count();
+        collectSeconds += std::chrono::duration<double>(collecting).count();
         allocations += allocationCount.load(std::memory_order_relaxed) - before;
         ticks += RunMs / BenchLevel::TickMs;
         placeTasks += level.placeTasks();
@@ -100,6 +128,7 @@ void BM_LevelTenGameMinutes(benchmark::State& state)
     const double gameSeconds = double(state.iterations()) * RunMs / 1000.0;
     state.counters["ms_per_game_second"] = 1000.0 * seconds / gameSeconds;
     state.counters["ms_per_game_minute"] = 60000.0 * seconds / gameSeconds;
+    state.counters["collect_ms_per_game_second"] = 1000.0 * collectSeconds / gameSeconds;
     state.counters["allocations_per_tick"] = double(allocations) / double(ticks);
     state.counters["place_tasks_at_end"] = double(placeTasks) / double(state.iterations());
     state.counters["cargo_nodes_at_end"] = double(vehicles) / double(state.iterations());
@@ -117,6 +146,7 @@ void BM_LevelWarmTickAllocations(benchmark::State& state)
             const u64 before = fingerprint(level);
             const unsigned long long count = allocationCount.load(std::memory_order_relaxed);
             const u32 started = level.tick();
+            level.collect();
             const unsigned long long allocated = allocationCount.load(std::memory_order_relaxed) - count;
             const bool busy = started != 0 || fingerprint(level) != before;
             (busy ? busyTicks : quietTicks) += 1;
