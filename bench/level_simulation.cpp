@@ -10,10 +10,12 @@
 // drawing), and the heap allocations per tick, collection included.
 // BM_LevelWarmTickAllocations: the same 10 minutes, each tick sorted by
 // whether something began or ended in it (a work started, a task ended, a
-// node made or removed anywhere in the level, a place's state, service
-// state or building changed, an entry in the actions history or a money
-// letter); a tick in which nothing did is a quiet tick and must not
-// allocate: the benchmark fails if one does.
+// node made or removed anywhere in the level or a car made, a state begun
+// on any node, a place's state, service state, building or look changed,
+// the money, materials or free workers changed (a new day, a delivery),
+// an entry in the actions history or a money letter); a tick in which
+// nothing did is a quiet tick and must not allocate: the benchmark fails if
+// one does.
 
 #include "bench/AllocationCounting.h"
 #include "bench/LevelBench.h"
@@ -141,6 +143,18 @@ void BM_LevelWarmTickAllocations(benchmark::State& state)
         return;
     BenchLevel& level = warm.level;
     unsigned long long quietTicks = 0, quietAllocating = 0, quietAllocations = 0, busyTicks = 0, busyAllocations = 0;
+    // A road's countdown that does not go down drew a new wait: the road
+    // made a car (whose node may take the place of one removed meanwhile).
+    std::vector<s32> countdowns(level.traffic->getRoadCount());
+    auto roadMadeACar = [&] {
+        bool made = false;
+        for (u32 r = 0; r < countdowns.size(); ++r) {
+            made = made || level.traffic->getRoad(r).countdown >= countdowns[r];
+            countdowns[r] = level.traffic->getRoad(r).countdown;
+        }
+        return made;
+    };
+    roadMadeACar();
     for (auto _ : state) {
         for (u32 t = 0; t < RunMs; t += BenchLevel::TickMs) {
             const u64 before = fingerprint(level);
@@ -148,7 +162,8 @@ void BM_LevelWarmTickAllocations(benchmark::State& state)
             const u32 started = level.tick();
             level.collect();
             const unsigned long long allocated = allocationCount.load(std::memory_order_relaxed) - count;
-            const bool busy = started != 0 || fingerprint(level) != before;
+            const bool made = roadMadeACar();
+            const bool busy = started != 0 || made || fingerprint(level) != before;
             (busy ? busyTicks : quietTicks) += 1;
             (busy ? busyAllocations : quietAllocations) += allocated;
             quietAllocating += !busy && allocated != 0;
