@@ -11,11 +11,11 @@
 // BM_LevelWarmTickAllocations: the same 10 minutes, each tick sorted by
 // whether something began or ended in it (a work started, a task ended, a
 // node made or removed anywhere in the level or a car made, a state begun
-// on any node, a place's state, service state, building or look changed,
-// the money, materials or free workers changed (a new day, a delivery),
-// an entry in the actions history or a money letter); a tick in which
-// nothing did is a quiet tick and must not allocate: the benchmark fails if
-// one does.
+// on any node, a place's state, service state, building, look, buy request
+// or sale changed, the money, materials or free workers changed (a new
+// day, a delivery), an entry in the actions history or a money letter); a
+// tick in which nothing did is a quiet tick and must not allocate: the
+// benchmark fails if one does.
 
 #include "bench/AllocationCounting.h"
 #include "bench/LevelBench.h"
@@ -96,6 +96,7 @@ u64 fingerprint(const BenchLevel& bench)
         sum = sum * 31 + u64(reinterpret_cast<uintptr_t>(place->getDescription()));
         sum = sum * 31 + u64(reinterpret_cast<uintptr_t>(place->getTask()));
         sum = sum * 31 + u64(u32(place->getTemplateName().getId()));
+        sum = sum * 31 + u64(place->hasBuyRequest()) * 2 + u64(place->isOnSale());
     }
     return sum;
 }
