@@ -195,6 +195,19 @@ public:
     s32 getGuestsCount(const GBuildingDescription& of) const;
     void updateNeighbourEffects(bool preview = false, const GBuildingDescription* previewDescription = nullptr,
                                 const GBuildingNode* previewBuilding = nullptr, s32 previewFeature = -1);
+    // How a place stands as the neighbour of the others, taken once for a
+    // pass over every place.
+    struct NeighbourView {
+        const GBuildingNode* node = nullptr;
+        const GBuildingDescription* shown = nullptr;
+        s32 serveArea = 0;
+        GNeighbourSource source;
+    };
+    NeighbourView neighbourView() const;
+    // updateNeighbourEffects() with the level's places as the views give
+    // them, one for each place of the level in its order: nothing they show
+    // may have changed since they were taken.
+    void updateNeighbourEffectsFrom(const core::array<NeighbourView>& views);
     void claimServedNeighbours();
     void releaseServedNeighbours();
     // The other buildings covered by the serve area in use of the
@@ -306,6 +319,11 @@ private:
     void forgetChildren();
     // The highlight's outline and focus frame hidden.
     void hideHighlightOutline();
+    // The effects of one neighbour shown as the description given, and what
+    // follows the last neighbour.
+    void addNeighbourEffects(const GBuildingNode& other, const GBuildingDescription& shown, s32 serveArea,
+                             const GNeighbourSource& source, bool everywhere, const GModifierAccumulator* modifiers);
+    void finishNeighbourEffects();
     // Plays a state on the smile icon or the rating text, noting it.
     void playBadgeState(BaseNode* badge, NameId stateName);
     // The smile icon's and rating text's Normal states, where a state was

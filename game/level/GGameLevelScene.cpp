@@ -551,8 +551,17 @@ void GGameLevelScene::recalculate()
                 if (places[i]->getServiceState() == ESV_BROKEN)
                     places[i]->setServiceState(ESV_IN_SERVICE);
     }
+    // Every place as a neighbour, taken once: nothing of it changes while
+    // the effects are computed.
+    neighbourViews.set_used(0);
     for (u32 i = 0; i < places.size(); ++i)
-        places[i]->updateNeighbourEffects();
+        neighbourViews.push_back(places[i]->neighbourView());
+    for (u32 i = 0; i < places.size(); ++i) {
+        if (places[i]->getLevel() == static_cast<IBuildingLevel*>(this))
+            places[i]->updateNeighbourEffectsFrom(neighbourViews);
+        else
+            places[i]->updateNeighbourEffects();
+    }
     for (u32 i = 0; i < places.size(); ++i) {
         GBuildingNode* b = places[i].get();
         const GBuildingDescription* d = b->getDescription();
