@@ -10,15 +10,17 @@
 // drawing), and the heap allocations per tick, collection included.
 // BM_LevelWarmTickAllocations: the same 10 minutes, each tick sorted by
 // whether something began or ended in it (a work started, a task ended, a
-// node made or removed anywhere in the level or a car made, a state begun
-// on any node, a place's state, service state, building, look, buy request
-// or sale changed, the money, materials or free workers changed (a new
-// day, a delivery), an entry in the actions history or a money letter); a
-// tick in which nothing did is a quiet tick and must not allocate: the
-// benchmark fails if one does.
+// node made or removed anywhere in the level, a car made, a request fired,
+// a state begun on any node, a place's state, service state, building,
+// look, buy request or sale changed, the money, materials or free workers
+// changed (a new day, a delivery), an entry in the actions history or a
+// money letter); a tick in which nothing did is a quiet tick and must not
+// allocate: the benchmark fails if one does.
 
 #include "bench/AllocationCounting.h"
 #include "bench/LevelBench.h"
+
+#include "game/simulation/GLevelRequests.h"
 
 #include "engine/video/DeviceCreationParameters.h"
 #include "engine/video/NullVideoDriver.h"
@@ -156,6 +158,19 @@ void BM_LevelWarmTickAllocations(benchmark::State& state)
         return made;
     };
     roadMadeACar();
+    // A request whose countdown runs out or is drawn again fired.
+    game::GLevelRequests* requests = level.configuration->getRandomEvents();
+    std::vector<s32> requestCountdowns(requests ? requests->getCount() : 0);
+    auto requestFired = [&] {
+        bool fired = false;
+        for (u32 r = 0; r < requestCountdowns.size(); ++r) {
+            const s32 now = requests->get(r)->getCountdown();
+            fired = fired || now > requestCountdowns[r] || (requestCountdowns[r] > 0 && now <= 0);
+            requestCountdowns[r] = now;
+        }
+        return fired;
+    };
+    requestFired();
     for (auto _ : state) {
         for (u32 t = 0; t < RunMs; t += BenchLevel::TickMs) {
             const u64 before = fingerprint(level);
@@ -164,7 +179,8 @@ void BM_LevelWarmTickAllocations(benchmark::State& state)
             level.collect();
             const unsigned long long allocated = allocationCount.load(std::memory_order_relaxed) - count;
             const bool made = roadMadeACar();
-            const bool busy = started != 0 || made || fingerprint(level) != before;
+            const bool fired = requestFired();
+            const bool busy = started != 0 || made || fired || fingerprint(level) != before;
             (busy ? busyTicks : quietTicks) += 1;
             (busy ? busyAllocations : quietAllocations) += allocated;
             quietAllocating += !busy && allocated != 0;
