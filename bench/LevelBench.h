@@ -9,11 +9,12 @@
 // demolished, so that 30 tasks keep running. The level's stores are large
 // and its goal far, so that nothing is refused and it never completes.
 //
-// One tick is the game's (a car the traffic made is started at once, as
-// its first drawing would start it): the scene manager's timer manager (the level
-// and its tasks) 20 ms on, the traffic 20 ms on, the scene's own timer
-// manager (its animations and vehicles) 20 ms on, then the posted events
-// delivered.
+// One tick is the game's: the scene manager's timer manager (the level, its
+// tasks and its traffic) 20 ms on, the scene's own timer manager (its
+// animations and vehicles) 20 ms on, then the posted events delivered.
+// After each tick the scene is collected for drawing as a frame collects it
+// (render into a render list, nothing drawn): a car or any other node that
+// drives itself starts at its first drawing, as in the game.
 
 #include "game/app/GameClasses.h"
 #include "game/level/GBuildingNode.h"
@@ -107,7 +108,7 @@ public:
     std::vector<engine::EventReceiver*> receivers;
 };
 
-class BenchLevel : public game::ITrafficLevel {
+class BenchLevel {
 public:
     static constexpr engine::u32 Places = 60;
     static constexpr engine::u32 RunningTasks = 30;
@@ -221,16 +222,18 @@ public:
         // manager, the level starts its tick, its clouds and its requests.
         manager->setScene(level);
         manager->update(0);
-        traffic.reset(new GNeutralCarSpawner(this, level->getCargoLayer(), paths.get()));
+        traffic = level->getTraffic();
+        if (!traffic) {
+            error = "level 1 has no traffic";
+            return false;
+        }
         keepTasksRunning();
         return true;
     }
 
     void close()
     {
-        if (traffic)
-            traffic->detach();
-        traffic.reset();
+        traffic = nullptr;
         if (manager) {
             manager->setScene(nullptr);
             manager->update(0);
@@ -270,23 +273,17 @@ public:
     engine::u32 tick()
     {
         timers->update(TickMs);
-        traffic->update(TickMs);
         host.update(TickMs);
         manager->update(TickMs);
-        startNewCars();
         return keepTasksRunning();
     }
 
-    // A car joins its scene's timer manager when it is first drawn; drawn
-    // or not, the benchmark's cars drive from the tick they are made on.
-    void startNewCars()
+    // The scene collected for drawing, as a frame collects it before it
+    // draws: what is first drawn here (a new car) starts driving.
+    void collect()
     {
-        engine::BaseNode* cargo = level->getCargoLayer();
-        for (engine::u32 i = 0; cargo && i < cargo->getChildCount(); ++i) {
-            engine::BaseNode* node = cargo->getChild(i);
-            if (node->isKindOf(game::GCarNode::TYPE_ID) && !static_cast<game::GCarNode*>(node)->getTimerManager())
-                static_cast<game::GCarNode*>(node)->setTimerManager(node->getSceneTimerManager());
-        }
+        drawn.set_used(0);
+        level->render(drawn);
     }
 
     // The running tasks on places (the clouds' task is on none).
@@ -297,15 +294,6 @@ public:
             n += level->getBuilding(i)->getTask() != nullptr;
         return n;
     }
-
-    // ---- ITrafficLevel ----
-    engine::u32 getPlaceCount() const override { return level->getPlaceCount(); }
-    bool isPlaceWorking(engine::u32 index) const override
-    {
-        const game::GBuildingNode* place = level->getBuilding(index);
-        return place && place->isWorking();
-    }
-    void playSoundCue(engine::NameId) override {}
 
     BenchSceneHost host;
     engine::RefPtr<engine::VirtualFileSystem> files;
@@ -318,8 +306,10 @@ public:
     engine::RefPtr<game::GBuildingsConfiguration> catalogue;
     engine::RefPtr<game::GLevelConfiguration> configuration;
     engine::RefPtr<game::GLevelPaths> paths;
-    engine::RefPtr<game::GNeutralCarSpawner> traffic;
+    // The level's own traffic.
+    game::GNeutralCarSpawner* traffic = nullptr;
     game::GGameLevelScene* level = nullptr;
+    engine::RenderList drawn;
     const game::GBuildingDescription* camping = nullptr;
 };
 

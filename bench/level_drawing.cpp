@@ -39,8 +39,10 @@ struct DrawnLevel {
             state.SkipWithError(error.c_str());
             return false;
         }
-        for (u32 t = 0; t < 60000; t += BenchLevel::TickMs)
+        for (u32 t = 0; t < 60000; t += BenchLevel::TickMs) {
             level.tick();
+            level.collect();
+        }
         // One pass to settle the nodes' quads, then the capture, in the
         // order the manager's pass draws them.
         drawLevel();

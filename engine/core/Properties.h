@@ -174,6 +174,8 @@ public:
     explicit CPropertyDataProperties(Properties* collection);
 
     CPropertyData* clone() const override;
+    // The nested collection is cloned, never shared: copied only by clone.
+    bool assign(const CPropertyData&) override { return false; }
     core::stringw toStringW() const override { return core::stringw(); }
     core::stringc toString() const override { return core::stringc(); }
     void fromString(const core::stringc&) override {}

@@ -80,6 +80,10 @@ public:
     // True for the kind's own id and for 0.
     virtual bool isKindOf(u32 id) const { return id == getTypeId() || id == EPDT_ROOT; }
     virtual CPropertyData* clone() const = 0;
+    // Makes this value a copy of other in place, as clone would copy it;
+    // false, with this unchanged, when other is of another kind or the kind
+    // copies only by cloning.
+    virtual bool assign(const CPropertyData& other) { return false; }
     virtual core::stringw toStringW() const = 0;
     virtual core::stringc toString() const = 0;
     virtual void fromString(const core::stringc& text) = 0;
@@ -138,8 +142,8 @@ struct KeepsContentManager<Kind, std::void_t<decltype(std::declval<Kind&>().cont
 //   bool interpolateTo(const Kind& to, Kind& out, f32 t) const
 //   bool easeTo(const Kind& to, Kind& out, f32 t, EasingFunction curve) const
 // easeTo is optional: without one the kind ignores the curve. A kind with a
-// member contentManager gets the factory's manager there. clone copies the
-// value; a kind whose copy must differ overrides it.
+// member contentManager gets the factory's manager there. clone and assign
+// copy the value; a kind whose copy must differ overrides both.
 template <class Kind, u32 TypeId>
 class PropertyDataKind : public CPropertyData {
 public:
@@ -173,6 +177,15 @@ public:
     }
     u32 getTypeId() const override { return TYPE_ID; }
     CPropertyData* clone() const override { return new Kind(self()); }
+    bool assign(const CPropertyData& other) override
+    {
+        const Kind* source = sameKind(&other);
+        if (!source)
+            return false;
+        if (source != this)
+            static_cast<Kind&>(*this) = *source;
+        return true;
+    }
 
     bool equals(const CPropertyData& other) const override
     {

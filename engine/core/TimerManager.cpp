@@ -135,10 +135,11 @@ void TimerManager::update(u32 elapsedMs)
     }
 
     sweep();
-    pendingRemovals.clear();
+    // Emptied, not freed: the next pass reuses their room.
+    pendingRemovals.set_used(0);
     for (u32 i = 0; i < pendingAdditions.size(); ++i)
         entries.push_back(pendingAdditions[i]);
-    pendingAdditions.clear();
+    pendingAdditions.set_used(0);
 
     updating = false;
 }

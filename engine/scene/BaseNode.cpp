@@ -448,15 +448,22 @@ void BaseNode::stopStateAnimator(NameId state, bool jumpToEnd)
 void BaseNode::stopStateAnimators(bool jumpToEnd)
 {
     // Stopping reports to this node and further up: take the animators out
-    // of the map's reach first.
-    core::array<Animator*> animators;
-    for (TreeMap<NameId, Animator*>::Iterator it = stateAnimators.getIterator(); !it.atEnd(); ++it) {
+    // of the map's reach first (the usual few on the stack, more beyond).
+    constexpr u32 OnStack = 16;
+    Animator* held[OnStack];
+    core::array<Animator*> more;
+    u32 count = 0;
+    for (TreeMap<NameId, Animator*>::Iterator it = stateAnimators.getIterator(); !it.atEnd(); ++it, ++count) {
         it.getValue()->grab();
-        animators.push_back(it.getValue());
+        if (count < OnStack)
+            held[count] = it.getValue();
+        else
+            more.push_back(it.getValue());
     }
-    for (u32 i = 0; i < animators.size(); ++i) {
-        animators[i]->stop(jumpToEnd);
-        animators[i]->drop();
+    for (u32 i = 0; i < count; ++i) {
+        Animator* animator = i < OnStack ? held[i] : more[i - OnStack];
+        animator->stop(jumpToEnd);
+        animator->drop();
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/scene/ControlNode.h"
 
+#include "engine/core/EventPool.h"
 #include "engine/core/KeyCodes.h"
 #include "engine/core/Properties.h"
 #include "engine/scene/SceneManager.h"
@@ -243,7 +244,8 @@ void ControlNode::updateAbsoluteColor()
 bool ControlNode::onStateReached(CEventStateReached* event)
 {
     if (templateRoot && event->getNode() == templateRoot) {
-        RefPtr<CEvent> finished(new CEventStateFinished(templateRoot, event->getState()));
+        static EventPool<CEventStateFinished> pool;
+        const RefPtr<CEventStateFinished> finished = pool.take(templateRoot, event->getState());
         onEvent(finished.get());
         return true;
     }

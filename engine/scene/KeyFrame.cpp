@@ -206,7 +206,11 @@ void KeyFrame::applyKey(s32 k)
     for (u32 i = 0; i < properties->getCount(); ++i) {
         if (i >= propertyMap.size() || propertyMap[i] == -1 || i >= key.values.size() || !key.values[i])
             continue;
-        properties->setValueAt(s32(i), clonePropertyData(key.values[i]));
+        // The working value takes the key's value in place; a copy is
+        // made only when there is none of the key's kind to copy into.
+        const RefPtr<CPropertyData> working = properties->getValueAt(s32(i));
+        if (!working || !working->assign(*key.values[i]))
+            properties->setValueAt(s32(i), clonePropertyData(key.values[i]));
         setTargetProperty(i, properties->getValueAt(s32(i)));
     }
 }

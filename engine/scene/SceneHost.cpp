@@ -1,6 +1,7 @@
 #include "engine/scene/SceneHost.h"
 
 #include "engine/core/DeviceEvents.h"
+#include "engine/core/EventPool.h"
 #include "engine/core/EventReceiver.h"
 #include "engine/core/TimerManager.h"
 
@@ -31,18 +32,32 @@ void SceneHost::removeEventReceiver(EventReceiver* receiver)
 
 bool SceneHost::update(u32 elapsedMs)
 {
-    RefPtr<CEvent> event(new CEventSystemFlowUpdate(elapsedMs));
+    static EventPool<CEventSystemFlowUpdate> pool;
+    const RefPtr<CEventSystemFlowUpdate> event = pool.take(elapsedMs);
     // Handlers may add and remove receivers: walk a copy, and call only
-    // those still registered.
-    const core::array<ReceiverEntry> snapshot(receivers);
-    for (u32 i = 0; i < snapshot.size(); ++i) {
-        EventReceiver* receiver = snapshot[i].receiver;
+    // those still registered. The outermost update keeps its copy's room
+    // for the next one; an update from inside a handler makes its own.
+    core::array<ReceiverEntry> nestedSnapshot;
+    core::array<ReceiverEntry>& walked = updating ? nestedSnapshot : snapshot;
+    // Copied entry by entry: the array's assignment would free and
+    // allocate the room again.
+    walked.set_used(0);
+    for (u32 i = 0; i < receivers.size(); ++i)
+        walked.push_back(receivers[i]);
+    const bool outermost = !updating;
+    updating = true;
+    bool taken = false;
+    for (u32 i = 0; i < walked.size() && !taken; ++i) {
+        EventReceiver* receiver = walked[i].receiver;
         if (findReceiver(receiver) < 0 || !receiver->acceptsCategory(event.get()))
             continue;
-        if (receiver->deliver(EEP_SELF_THEN_DOWN, event.get()))
-            return true;
+        taken = receiver->deliver(EEP_SELF_THEN_DOWN, event.get());
     }
-    return false;
+    if (outermost) {
+        updating = false;
+        snapshot.set_used(0);
+    }
+    return taken;
 }
 
 s32 SceneHost::findReceiver(const EventReceiver* receiver) const

@@ -70,6 +70,9 @@ private:
     s32 findReceiver(const EventReceiver* receiver) const;
 
     core::array<ReceiverEntry> receivers;
+    // The outermost update's copy of the receivers, kept between updates.
+    core::array<ReceiverEntry> snapshot;
+    bool updating = false;
 };
 
 } // namespace engine

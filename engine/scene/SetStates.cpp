@@ -24,17 +24,20 @@ void SetStates::start(f32 timeMs, bool apply)
 {
     if (!apply || !target)
         return;
-    // The states set may change the tree; the target stays alive meanwhile.
+    // The states set may change the tree; the target and this item stay
+    // alive meanwhile, and the entries are read afresh at every step (by
+    // index, not copied: a copy would allocate at every start).
     RefPtr<BaseNode> node = RefPtr<BaseNode>::share(target);
+    RefPtr<SetStates> self = RefPtr<SetStates>::share(this);
     for (u32 e = 0; e < entries.size(); ++e) {
-        const SetStatesEntry entry = entries[e];
-        if (entry.children.size() == 0) {
-            node->setState(entry.state, nullptr);
+        const NameId state = entries[e].state;
+        if (entries[e].children.size() == 0) {
+            node->setState(state, nullptr);
             continue;
         }
-        for (u32 c = 0; c < entry.children.size(); ++c) {
-            if (BaseNode* child = node->findChild(entry.children[c], 1))
-                RefPtr<BaseNode>::share(child)->playStateAnimator(entry.state, nullptr, NameId());
+        for (u32 c = 0; e < entries.size() && c < entries[e].children.size(); ++c) {
+            if (BaseNode* child = node->findChild(entries[e].children[c], 1))
+                RefPtr<BaseNode>::share(child)->playStateAnimator(state, nullptr, NameId());
         }
     }
 }

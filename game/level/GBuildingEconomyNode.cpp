@@ -137,7 +137,6 @@ void GBuildingNode::updateNeighbourEffects(bool preview, const GBuildingDescript
     if (!description || placeIndex < 0)
         return;
     const GModifierAccumulator* modifiers = levelConfiguration ? &levelConfiguration->getModifiers() : nullptr;
-    const GEffectReceiver receiver{description.get(), owned};
     const bool everywhere = description->getType() == EBT_ALL_AREAS_INCOME;
     const u32 count = level ? level->getBuildingCount() : 0;
     for (u32 i = 0; i < count; ++i) {
@@ -149,16 +148,54 @@ void GBuildingNode::updateNeighbourEffects(bool preview, const GBuildingDescript
         if (!shown)
             continue;
         const s32 serveArea = previewed && previewFeature != -1 ? previewFeature + 1 : other->getActiveServeArea();
-        const GNeighbourSource source = other->asSource(shown);
-        const core::array<GServeAreaDescription>& records = other->serveAreasOf(*shown, serveArea);
-        for (u32 r = 0; r < records.size(); ++r) {
-            const core::array<core::vector2df>& points = records[r].area;
-            for (u32 p = 0; p < points.size(); ++p)
-                if (everywhere || serveAreaPointCovers(other->placeIndex, points[p], placeIndex))
-                    effects.applyRecord(records[r], source, receiver, servers, modifiers);
-        }
-        effects.finishNeighbour(source, receiver, modifiers);
+        addNeighbourEffects(*other, *shown, serveArea, other->asSource(shown), everywhere, modifiers);
     }
+    finishNeighbourEffects();
+}
+
+GBuildingNode::NeighbourView GBuildingNode::neighbourView() const
+{
+    NeighbourView view;
+    view.node = this;
+    view.shown = description.get();
+    view.serveArea = getActiveServeArea();
+    view.source = asSource(view.shown);
+    return view;
+}
+
+void GBuildingNode::updateNeighbourEffectsFrom(const core::array<NeighbourView>& views)
+{
+    effects.reset();
+    if (!description || placeIndex < 0)
+        return;
+    const GModifierAccumulator* modifiers = levelConfiguration ? &levelConfiguration->getModifiers() : nullptr;
+    const bool everywhere = description->getType() == EBT_ALL_AREAS_INCOME;
+    for (u32 i = 0; i < views.size(); ++i) {
+        const NeighbourView& view = views[i];
+        if (!view.node || view.node == this || !view.shown)
+            continue;
+        addNeighbourEffects(*view.node, *view.shown, view.serveArea, view.source, everywhere, modifiers);
+    }
+    finishNeighbourEffects();
+}
+
+void GBuildingNode::addNeighbourEffects(const GBuildingNode& other, const GBuildingDescription& shown, s32 serveArea,
+                                        const GNeighbourSource& source, bool everywhere,
+                                        const GModifierAccumulator* modifiers)
+{
+    const GEffectReceiver receiver{description.get(), owned};
+    const core::array<GServeAreaDescription>& records = other.serveAreasOf(shown, serveArea);
+    for (u32 r = 0; r < records.size(); ++r) {
+        const core::array<core::vector2df>& points = records[r].area;
+        for (u32 p = 0; p < points.size(); ++p)
+            if (everywhere || serveAreaPointCovers(other.placeIndex, points[p], placeIndex))
+                effects.applyRecord(records[r], source, receiver, servers, modifiers);
+    }
+    effects.finishNeighbour(source, receiver, modifiers);
+}
+
+void GBuildingNode::finishNeighbourEffects()
+{
     effects.incomeBonusPercent = addLevelIncomeBonus(effects.incomeBonusPercent, *description,
                                                      levelConfiguration.get(),
                                                      GLevelBonusTerms{getName(), luckinessType, uniqUpIncome});

@@ -195,6 +195,19 @@ public:
     s32 getGuestsCount(const GBuildingDescription& of) const;
     void updateNeighbourEffects(bool preview = false, const GBuildingDescription* previewDescription = nullptr,
                                 const GBuildingNode* previewBuilding = nullptr, s32 previewFeature = -1);
+    // How a place stands as the neighbour of the others, taken once for a
+    // pass over every place.
+    struct NeighbourView {
+        const GBuildingNode* node = nullptr;
+        const GBuildingDescription* shown = nullptr;
+        s32 serveArea = 0;
+        GNeighbourSource source;
+    };
+    NeighbourView neighbourView() const;
+    // updateNeighbourEffects() with the level's places as the views give
+    // them, one for each place of the level in its order: nothing they show
+    // may have changed since they were taken.
+    void updateNeighbourEffectsFrom(const core::array<NeighbourView>& views);
     void claimServedNeighbours();
     void releaseServedNeighbours();
     // The other buildings covered by the serve area in use of the
@@ -258,6 +271,11 @@ public:
     void setServeAreaVisible(bool visible);
     void highlightServeArea(const GBuildingDescription* of, bool on, s32 featureIndex);
     void clearAllHighlights();
+    // clearAllHighlights for a level that recalculates every place's effects
+    // beside the call, just before it (with nothing changed since) or just
+    // after it: the effects are not computed a second time here, only the
+    // badges that were frozen are shown again.
+    void clearAllHighlightsBesideRecalculation();
     void showServeAreaEffects(const GBuildingDescription* of, bool previewOn, bool redrawOutline, s32 featureIndex);
     void previewDescription(const GBuildingDescription* of);
     void setShieldEffect(bool on);
@@ -299,6 +317,18 @@ private:
     void sendFeatureEvent(CEvent* event);
     void playNodeState(BaseNode* node, NameId stateName);
     void forgetChildren();
+    // The highlight's outline and focus frame hidden.
+    void hideHighlightOutline();
+    // The effects of one neighbour shown as the description given, and what
+    // follows the last neighbour.
+    void addNeighbourEffects(const GBuildingNode& other, const GBuildingDescription& shown, s32 serveArea,
+                             const GNeighbourSource& source, bool everywhere, const GModifierAccumulator* modifiers);
+    void finishNeighbourEffects();
+    // Plays a state on the smile icon or the rating text, noting it.
+    void playBadgeState(BaseNode* badge, NameId stateName);
+    // The smile icon's and rating text's Normal states, where a state was
+    // played on them (or they were made) since the last reset.
+    void resetBadgeStates();
     BaseNode* findBadge(NameId childName) const;
     void playSound(NameId cue);
 
@@ -307,6 +337,7 @@ private:
     bool coveredByOccupier = false;
     BaseNode* shieldNode = nullptr;
     bool badgesFrozen = false;
+    bool badgeStatesPlayed = true;
     BaseNode* focusNode = nullptr;
     GSelectGridNode* serveAreaNode = nullptr;
     core::array<OutlineEdge> serveAreaCells;

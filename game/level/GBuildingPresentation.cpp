@@ -140,6 +140,8 @@ void GBuildingNode::applyTemplate()
     }
     starIcons = findBadge(BuildingContent::StarIcons);
     smileIcon = findBadge(BuildingContent::SmileIcon);
+    // New badges: the next clear plays their Normal states.
+    badgeStatesPlayed = true;
     featureText = findBadge(BuildingContent::FeatureText);
     forSaleNode = findBadge(BuildingContent::ForSaleNode);
     priceText = findBadge(BuildingContent::PriceText);
@@ -247,12 +249,31 @@ void GBuildingNode::setSmileState(s32 kind)
 {
     const NameId stateName = kind == -1 ? BuildingContent::NegativeIncome
                                         : (kind == 1 ? BuildingContent::Highlight : BuildingContent::Normal);
-    playNodeState(smileIcon, stateName);
+    playBadgeState(smileIcon, stateName);
 }
 
 void GBuildingNode::setRatingTextState(bool rating)
 {
-    playNodeState(ratingText, rating ? BuildingContent::Rating : BuildingContent::Normal);
+    playBadgeState(ratingText, rating ? BuildingContent::Rating : BuildingContent::Normal);
+}
+
+void GBuildingNode::playBadgeState(BaseNode* badge, NameId stateName)
+{
+    if (!badge)
+        return;
+    badgeStatesPlayed = true;
+    badge->setState(stateName);
+}
+
+void GBuildingNode::resetBadgeStates()
+{
+    // Badges that played no state since they were last reset (and were not
+    // made anew since) are in their Normal states already.
+    if (!badgeStatesPlayed)
+        return;
+    setSmileState(0);
+    setRatingTextState(false);
+    badgeStatesPlayed = false;
 }
 
 void GBuildingNode::refreshRatingText(bool add, s32 extra)
@@ -314,11 +335,11 @@ void GBuildingNode::showBonusPopup(s32 kind, bool upgrade)
 void GBuildingNode::showIncomeUpgrade()
 {
     if (uniqUpIncome != 0) {
-        playNodeState(smileIcon, BuildingContent::IncomeUpgrade);
+        playBadgeState(smileIcon, BuildingContent::IncomeUpgrade);
         if (BaseNode* bonus = smileIcon ? smileIcon->findChild(BuildingContent::IncomeBonusText) : nullptr)
             setText(bonus, signedPercent(static_cast<f32>(uniqUpIncome), effects.incomeBonusPercent));
     } else if (uniqUpRating != 0) {
-        playNodeState(ratingText, BuildingContent::RatingUpgrade);
+        playBadgeState(ratingText, BuildingContent::RatingUpgrade);
     }
 }
 
@@ -328,9 +349,9 @@ void GBuildingNode::showNeighbourUpgrade(const GBuildingNode* built)
         return;
     const NameId serveName = built->description->getServeName();
     if (servers.find(ENE_RATING, serveName) == built && effects.ratingAdd != 0)
-        playNodeState(ratingText, BuildingContent::RatingUpgrade);
+        playBadgeState(ratingText, BuildingContent::RatingUpgrade);
     if (servers.find(ENE_INCOME, serveName) == built && effects.incomeBonusPercent != 0.f) {
-        playNodeState(smileIcon, BuildingContent::IncomeUpgrade);
+        playBadgeState(smileIcon, BuildingContent::IncomeUpgrade);
         if (BaseNode* bonus = smileIcon ? smileIcon->findChild(BuildingContent::IncomeBonusText) : nullptr)
             setText(bonus, signedPercent(effects.incomeBonusPercent, effects.incomeBonusPercent));
     }
@@ -536,9 +557,33 @@ void GBuildingNode::clearAllHighlights()
             continue;
         b->badgesFrozen = false;
         b->updateNeighbourEffects();
-        b->setSmileState(0);
-        b->setRatingTextState(false);
+        b->resetBadgeStates();
     }
+    hideHighlightOutline();
+}
+
+void GBuildingNode::clearAllHighlightsBesideRecalculation()
+{
+    const u32 count = level ? level->getBuildingCount() : 0;
+    for (u32 i = 0; i < count; ++i) {
+        GBuildingNode* b = level->getBuilding(i);
+        if (!b)
+            continue;
+        // What updateNeighbourEffects would show: the badges it skipped
+        // while they were frozen.
+        const bool wasFrozen = b->badgesFrozen;
+        b->badgesFrozen = false;
+        if (wasFrozen && b->description && b->placeIndex >= 0) {
+            b->refreshSmileIcon();
+            b->refreshRatingText();
+        }
+        b->resetBadgeStates();
+    }
+    hideHighlightOutline();
+}
+
+void GBuildingNode::hideHighlightOutline()
+{
     if (focusNode) {
         focusNode->removeAllChildren();
         focusNode->setVisible(false);

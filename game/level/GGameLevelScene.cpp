@@ -551,8 +551,17 @@ void GGameLevelScene::recalculate()
                 if (places[i]->getServiceState() == ESV_BROKEN)
                     places[i]->setServiceState(ESV_IN_SERVICE);
     }
+    // Every place as a neighbour, taken once: nothing of it changes while
+    // the effects are computed.
+    neighbourViews.set_used(0);
     for (u32 i = 0; i < places.size(); ++i)
-        places[i]->updateNeighbourEffects();
+        neighbourViews.push_back(places[i]->neighbourView());
+    for (u32 i = 0; i < places.size(); ++i) {
+        if (places[i]->getLevel() == static_cast<IBuildingLevel*>(this))
+            places[i]->updateNeighbourEffectsFrom(neighbourViews);
+        else
+            places[i]->updateNeighbourEffects();
+    }
     for (u32 i = 0; i < places.size(); ++i) {
         GBuildingNode* b = places[i].get();
         const GBuildingDescription* d = b->getDescription();
@@ -973,7 +982,7 @@ bool GGameLevelScene::destroyBuilding(GBuildingNode* building)
     freeWorkers -= workers;
     building->releaseServedNeighbours();
     building->setDescription(empty, false, true);
-    building->clearAllHighlights();
+    building->clearAllHighlightsBesideRecalculation();
     for (u32 i = 0; i < places.size(); ++i)
         places[i]->claimServedNeighbours();
     recalculate();
@@ -1311,7 +1320,7 @@ bool GGameLevelScene::onDestroyFinished(GDestroyFinishedEvent* event)
     postStats();
     if (b->isFocused())
         postEvent(new GBuildingChangedEvent(b, b));
-    b->clearAllHighlights();
+    b->clearAllHighlightsBesideRecalculation();
     b->refreshFeatureText();
     b->setCanBeBroken(true);
     b->setShieldEffect(false);
@@ -1370,7 +1379,7 @@ bool GGameLevelScene::onFeatureFinished(GFeatureFinishedEvent* event)
     const s32 index = event->featureKind;
     addHistory(index == 1 ? EHA_FEATURE_1 : (index == 2 ? EHA_FEATURE_2 : EHA_FEATURE_OTHER), b);
     recalculate();
-    b->clearAllHighlights();
+    b->clearAllHighlightsBesideRecalculation();
     core::array<GBuildingNode*> area;
     b->getBuildingsInServeArea(b->getDescription(), area);
     for (u32 i = 0; i < area.size(); ++i)

@@ -269,6 +269,8 @@ private:
     GBuildingNode* occupyingBuilding = nullptr;
     ControlNode* buildingsLayer = nullptr;
     core::array<RefPtr<GBuildingNode>> places;
+    // recalculate's views of the places, kept for their room.
+    core::array<GBuildingNode::NeighbourView> neighbourViews;
     BaseNode* cargoLayer = nullptr;
     RefPtr<GLevelConfiguration> configuration;
     RefPtr<GBuildingsConfiguration> catalogue;

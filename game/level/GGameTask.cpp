@@ -286,8 +286,14 @@ void stopListening(EventReceiver* task, BaseNode* cargosNode, GBuildingNode* bui
         building->removePostHandler(task);
 }
 
+// The names are built on the stack: a known name is found without
+// allocating; a name too long for the buffer is built on the heap.
 NameId suffixed(const char* prefix, s32 number)
 {
+    char text[128];
+    const int length = std::snprintf(text, sizeof text, "%s%d", prefix ? prefix : "", int(number));
+    if (length >= 0 && length < int(sizeof text))
+        return NameId(text);
     core::stringc name(prefix);
     name += number;
     return NameId(name);
@@ -295,8 +301,19 @@ NameId suffixed(const char* prefix, s32 number)
 
 NameId joined(NameId base, const char* suffix)
 {
-    core::stringc name(base.getString());
-    name += suffix;
+    const core::stringc& start = base.getString();
+    const size_t extra = suffix ? std::strlen(suffix) : 0;
+    char text[128];
+    if (start.size() + extra < sizeof text) {
+        std::memcpy(text, start.c_str(), start.size());
+        if (extra)
+            std::memcpy(text + start.size(), suffix, extra);
+        text[start.size() + extra] = 0;
+        return NameId(text);
+    }
+    core::stringc name(start);
+    if (suffix)
+        name += suffix;
     return NameId(name);
 }
 

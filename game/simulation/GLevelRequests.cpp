@@ -11,6 +11,7 @@
 #include "game/simulation/GTextLists.h"
 
 #include "engine/core/EngineServices.h"
+#include "engine/core/EventPool.h"
 #include "engine/core/NumberParsing.h"
 #include "engine/core/RandomGenerator.h"
 #include "engine/core/Unicode.h"
@@ -18,6 +19,18 @@
 namespace game {
 
 namespace {
+
+// A request's event from a pool of its class, handed over as a new one
+// would be (one count for the caller): requests fire now and then for the
+// whole level, and their events need not be made each time.
+template <class Event>
+Event* pooledEvent()
+{
+    static EventPool<Event> pool;
+    RefPtr<Event> event = pool.take();
+    event->grab();
+    return event.get();
+}
 
 using IntRange = core::vector2d<s32>;
 
@@ -102,7 +115,7 @@ struct LetterTerms {
     }
     CEvent* createEvent(const BuildingChoice& choice) const
     {
-        GMoneyLetterRequestEvent* event = new GMoneyLetterRequestEvent;
+        GMoneyLetterRequestEvent* event = pooledEvent<GMoneyLetterRequestEvent>();
         choice.copyInto(*event);
         event->moneyRange = moneyRange;
         event->waitTimeRange = waitTimeRange;
@@ -156,7 +169,7 @@ class GOneTimeBuildingRequest : public GOneTimeRequest {
 protected:
     CEvent* createEvent() const override
     {
-        Event* event = new Event;
+        Event* event = pooledEvent<Event>();
         choice.copyInto(*event);
         return event;
     }
@@ -249,7 +262,7 @@ public:
 protected:
     CEvent* createEvent() const override
     {
-        Event* event = new Event;
+        Event* event = pooledEvent<Event>();
         choice.copyInto(*event);
         event->area = area;
         return event;

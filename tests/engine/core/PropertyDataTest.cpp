@@ -1,4 +1,5 @@
 #include "engine/core/FileObjects.h"
+#include "engine/core/Properties.h"
 #include "engine/core/PropertyData.h"
 #include "engine/core/PropertyDataFactory.h"
 #include "engine/core/Unicode.h"
@@ -311,6 +312,34 @@ TEST(CPropertyData, InterpolationBetweenDifferentKindsChangesNothing)
     EXPECT_FALSE(make(L"float", "1")->interpolate(*make(L"int", "2"), *out, 0.5f)) << "a target of another kind";
     EXPECT_FALSE(make(L"int", "1")->interpolate(*make(L"int", "2"), *out, 0.5f)) << "an out of another kind";
     EXPECT_EQ(text(out), "7.000000") << "out is left as it was";
+}
+
+TEST(CPropertyData, AssignCopiesAValueOfTheSameKindInPlace)
+{
+    for (const KindCase& k : kKinds) {
+        RefPtr<CPropertyData> into = make(k.typeName, k.other);
+        const CPropertyData* before = into.get();
+        const std::string kind = narrow(k.typeName).c_str();
+        EXPECT_TRUE(into->assign(*make(k.typeName, k.input))) << kind;
+        EXPECT_EQ(into.get(), before);
+        EXPECT_EQ(text(into), k.canonical) << kind << ": the copy a clone would give";
+        EXPECT_TRUE(into->assign(*into)) << "a value assigned to itself stays";
+        EXPECT_EQ(text(into), k.canonical);
+    }
+    RefPtr<CPropertyData> number = make(L"float", "7");
+    EXPECT_FALSE(number->assign(*make(L"int", "2"))) << "another kind is not copied";
+    EXPECT_EQ(text(number), "7.000000");
+    CPropertyDataStringWArray names;
+    names.strings.push_back(L"a");
+    names.strings.push_back(L"b");
+    RefPtr<CPropertyData> list(new CPropertyDataStringWArray());
+    EXPECT_TRUE(list->assign(names));
+    EXPECT_EQ(propertyDataToStringWArray(list).size(), 2u);
+    // A nested collection is never shared: it is copied by cloning only.
+    CPropertyDataProperties nested(RefPtr<Properties>(new Properties(nullptr)).get());
+    CPropertyDataProperties other;
+    EXPECT_FALSE(other.assign(nested));
+    EXPECT_FALSE(other.properties);
 }
 
 TEST(CPropertyData, EasedInterpolationShapesNumbersAndVectors)

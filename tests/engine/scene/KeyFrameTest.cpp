@@ -108,6 +108,33 @@ TEST(KeyFrame, AHeldSegmentSwitchesAtItsKey)
     EXPECT_EQ(stage.x(), 50.f) << "and sets the key's at once";
 }
 
+TEST(KeyFrame, AppliedKeysLeaveTheKeysAndEveryTurnOfALoopAlike)
+{
+    // Held to key 1, linear to key 2, then back to key 1: the keys are
+    // applied into the working values, which the interpolation then moves.
+    Stage stage(moveX(key(0, 0.f) + key(100, 50.f) + key(100, 150.f, 0, 1)));
+    stage.play();
+    std::vector<f32> turns[2];
+    stage.scene.advance(100, 20);
+    for (std::vector<f32>& turn : turns)
+        for (u32 step = 0; step < 5; ++step) {
+            stage.scene.advance(20, 20);
+            turn.push_back(stage.x());
+        }
+    const std::vector<f32> expected = {70.f, 90.f, 110.f, 130.f, 50.f};
+    EXPECT_EQ(turns[0], expected) << "from key 1 to key 2, then back at key 1";
+    EXPECT_EQ(turns[1], expected) << "the second turn moves as the first";
+    const core::array<KeyFrameKey>& keys = stage.item->getKeys();
+    const f32 stored[] = {0.f, 50.f, 150.f};
+    for (u32 k = 0; k < 3; ++k) {
+        const auto* value = propertyDataAs<CPropertyDataVector3d>(keys[k].values[0]);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->value.X, stored[k]) << "key " << k << " keeps its value";
+        EXPECT_NE(keys[k].values[0].get(), stage.item->getTemplate()->getValueAt(0).get())
+            << "no key's value is the working value";
+    }
+}
+
 TEST(KeyFrame, OneKeyOrNoneEndAtTheFirstTick)
 {
     for (const std::string& keys : {key(0, 7.f), std::string()}) {

@@ -114,6 +114,11 @@ TEST(SceneHost, SendsUpdatesByPriorityUntilOneIsHandledAndToleratesChangesMeanwh
             log.push_back(name + ":" + std::to_string(static_cast<CEventSystemFlowUpdate*>(event)->getElapsed()));
             if (removes)
                 host->removeEventReceiver(removes);
+            if (nested) {
+                const u32 elapsed = nested;
+                nested = 0;
+                host->update(elapsed);
+            }
             return handles;
         }
         std::string name;
@@ -121,6 +126,7 @@ TEST(SceneHost, SendsUpdatesByPriorityUntilOneIsHandledAndToleratesChangesMeanwh
         bool handles = false;
         SceneHost* host = nullptr;
         EventReceiver* removes = nullptr;
+        u32 nested = 0;
     };
     std::vector<std::string> log;
     SceneHost host;
@@ -149,6 +155,16 @@ TEST(SceneHost, SendsUpdatesByPriorityUntilOneIsHandledAndToleratesChangesMeanwh
     host.addEventReceiver(taken.get(), 3);
     EXPECT_TRUE(host.update(2)) << "the receiver that handles the update ends it";
     EXPECT_EQ(log, (std::vector<std::string>{"first:2", "second:2", "taken:2"}));
+
+    // An update sent from inside an update walks the receivers on its own;
+    // the outer one then goes on where it was.
+    log.clear();
+    taken->handles = false;
+    first->host = &host;
+    first->nested = 9;
+    EXPECT_FALSE(host.update(4));
+    EXPECT_EQ(log, (std::vector<std::string>{"first:4", "first:9", "second:9", "taken:9", "late:9", "second:4",
+                                             "taken:4", "late:4"}));
 
     for (EventReceiver* receiver : {late.get(), first.get(), second.get(), taken.get()})
         host.removeEventReceiver(receiver);

@@ -11,6 +11,7 @@
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
 
+#include "engine/scene/SceneTestSupport.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,11 @@ RefPtr<TemplateCollectionNode> templates()
     TextNode* smile = text("SmileIcon", hotel);
     SpriteNode* picture = new SpriteNode(ContentId(), smile, nullptr);
     picture->drop();
+    // The smile's states play on its picture.
+    enginetest::addState(picture, "<State Name=\"Normal\"><StartAnimator Type=\"SetProps\"><vector3d "
+                                  "Name=\"Scale\" Value=\"1;1;1\" /></StartAnimator></State>");
+    enginetest::addState(picture, "<State Name=\"Highlight\"><StartAnimator Type=\"SetProps\"><vector3d "
+                                  "Name=\"Scale\" Value=\"2;2;2\" /></StartAnimator></State>");
     text("IncomeBonusText", smile);
     text("RatingText", hotel);
     text("WorkersText", hotel);
@@ -195,6 +201,33 @@ TEST(GBuildingPresentation, TheSmileShowsTheBonusWithItsSignAndColour)
     EXPECT_EQ(textOf(smile), core::stringw(L"+20%")) << "the own bonus after a recomputation";
     hotel.refreshSmileIcon(true, -5);
     EXPECT_EQ(textOf(smile), core::stringw(L"-5%")) << "a preview of 0 or less has no plus, whatever the own bonus";
+}
+
+TEST(GBuildingPresentation, ClearingHighlightsPutsBackTheBadgesAHighlightChangedAndShowsFrozenOnes)
+{
+    Stage stage;
+    GBuildingNode& hotel = stage.place(building("Hotel", 0, 1));
+    GBuildingNode& other = stage.place(building("Hotel", 0, 1));
+    BaseNode* smile = badge(hotel, "SmileIcon");
+    ASSERT_TRUE(smile && smile->getChild(0));
+    BaseNode* picture = smile->getChild(0);
+    hotel.setSmileState(1);
+    EXPECT_EQ(picture->getScale(), core::vector3df(2.f, 2.f, 2.f)) << "highlighted";
+    other.clearAllHighlights();
+    EXPECT_EQ(picture->getScale(), core::vector3df(1.f, 1.f, 1.f)) << "a clear from any place puts every badge back";
+    hotel.setSmileState(1);
+    other.clearAllHighlightsBesideRecalculation();
+    EXPECT_EQ(picture->getScale(), core::vector3df(1.f, 1.f, 1.f)) << "and so does the clear beside a recalculation";
+
+    // Frozen badges keep a preview until the clear shows the place's own
+    // values again.
+    hotel.refreshSmileIcon(true, 14);
+    hotel.setBadgesFrozen(true);
+    hotel.refreshSmileIcon();
+    EXPECT_TRUE(smile->isVisible()) << "frozen: the preview stays";
+    other.clearAllHighlightsBesideRecalculation();
+    EXPECT_FALSE(hotel.areBadgesFrozen());
+    EXPECT_FALSE(smile->isVisible()) << "its own bonus is 0: no smile";
 }
 
 TEST(GBuildingPresentation, TheBuyersDialShowsOnlyWhileARequestWaitsAndAlertsOnce)
