@@ -71,7 +71,7 @@ void applyTemplates(BaseNode* node)
 RefPtr<XmlReader> contentReader(const std::string& name)
 {
     const std::string path = contentPath(name);
-    RefPtr<ReadFile> file(openReadFile(fromUtf8(path.data(), path.size())));
+    RefPtr<engine::ReadFile> file(openReadFile(fromUtf8(path.data(), path.size())));
     EXPECT_TRUE(file) << name;
     return RefPtr<XmlReader>(new XmlReader(file.get()));
 }
