@@ -392,7 +392,11 @@ void GBuildingNode::setOnSale(bool value, s32 endMode, f32 priceDivisor, bool pl
         else
             wanted = BuildingContent::Hide;
         const bool repeatable = wanted == BuildingContent::Lose || wanted == BuildingContent::Win;
-        if (repeatable || wanted != forSaleState)
+        // A sign never shown starts hidden in its template: hiding it again
+        // would fade it in and out (and hold it in sight while the level's
+        // animations wait, under the goals window at the start).
+        const bool neverShown = forSaleState.getId() == -1;
+        if (repeatable || (wanted != forSaleState && !(neverShown && wanted == BuildingContent::Hide)))
             playNodeState(forSaleNode, wanted);
         forSaleState = wanted;
         if (endMode == 2 && !value) {

@@ -115,6 +115,14 @@ RefPtr<TemplateCollectionNode> templates()
     text("WorkersText", hotel);
     BaseNode* forSale = plain("ForSaleNode", hotel);
     dial(forSale);
+    // The sign's states play on it: Show and Hide leave their marks on its scale.
+    SpriteNode* sign = new SpriteNode(ContentId(), forSale, nullptr);
+    sign->drop();
+    sign->setName(NameId("Sign"));
+    enginetest::addState(sign, "<State Name=\"Show\"><StartAnimator Type=\"SetProps\"><vector3d "
+                               "Name=\"Scale\" Value=\"2;2;2\" /></StartAnimator></State>");
+    enginetest::addState(sign, "<State Name=\"Hide\"><StartAnimator Type=\"SetProps\"><vector3d "
+                               "Name=\"Scale\" Value=\"3;3;3\" /></StartAnimator></State>");
     GCounterTextNode* price = new GCounterTextNode(ContentId(), hotel, nullptr);
     price->drop();
     price->setName(NameId("PriceText"));
@@ -390,6 +398,24 @@ TEST(GBuildingPresentation, TheMouseHoldsAndPressesThePlaceAndIsPassedOnAfterThe
 
     hotel.setEnabled(false);
     EXPECT_FALSE(hotel.onMouseDown(downOn.get())) << "a disabled place takes no press";
+}
+
+TEST(GBuildingPresentation, ASignNeverShownIsNotHiddenAgainButOneShownIs)
+{
+    Stage stage;
+    GBuildingNode& hotel = stage.place(building("Hotel", 0, 1, floatProperty("SellPrice", 5000.f)));
+    BaseNode* forSale = badge(hotel, "ForSaleNode");
+    ASSERT_TRUE(forSale);
+    BaseNode* sign = forSale->findChild(NameId("Sign"));
+    ASSERT_TRUE(sign);
+    const auto scale = [&] { return sign->getScale().X; };
+    EXPECT_EQ(scale(), 1.f) << "a place not for sale leaves its sign as the template gives it";
+    hotel.setOnSale(false, 0, 1.f, false);
+    EXPECT_EQ(scale(), 1.f) << "a sign that was never shown is not faded out (and so never flashes)";
+    hotel.setOnSale(true, 0, 1.f, false);
+    EXPECT_EQ(scale(), 2.f) << "shown";
+    hotel.setOnSale(false, 0, 1.f, false);
+    EXPECT_EQ(scale(), 3.f) << "and hidden again";
 }
 
 TEST(GBuildingPresentation, AWonSaleCountsThePriceDownToWhatThePlayerGot)
