@@ -1,0 +1,379 @@
+// Every level of the default content played to its end, in order, by one
+// fixed strategy through the level's own actions, the way a player would:
+// it builds only the kinds the level offers and the player's upgrades
+// allow, builds and upgrades what the goals name on the player's empty
+// lots, grows the hotels and decorations for the rating, income and guests
+// goals, orders materials and workers when short, mends what breaks and
+// cleans what gets dirty, then saves up for the money goals. Each level
+// must be completed within its silver time; the player's profile keeps the
+// levels' scores and ratings as the level end would. A level this script
+// cannot win is a fault of the content.
+
+#include "tests/assets/PlayedLevel.h"
+
+#include "game/meta/GLevelScores.h"
+#include "game/meta/GShopPurchases.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace playedlevel;
+
+namespace {
+
+const s32 LevelCount = 39;
+
+// One goal of the level's file as the script reads it.
+struct Goal {
+    std::string type;
+    s32 value = 0;
+    std::vector<NameId> kinds;
+};
+
+std::vector<Goal> readGoals(const std::string& text)
+{
+    std::vector<Goal> goals;
+    RefPtr<XmlReader> reader = xmlReaderOn(text);
+    while (reader && reader->read()) {
+        if (reader->getNodeType() != XmlNodeType::Element || reader->getNodeName() != core::stringw(L"Objective"))
+            continue;
+        Goal goal;
+        goal.type = core::stringc(reader->getAttributeValue(L"Type")).c_str();
+        goal.value = s32(std::atof(core::stringc(reader->getAttributeValue(L"Value")).c_str()));
+        const std::string kinds = core::stringc(reader->getAttributeValue(L"BuildingTypes")).c_str();
+        size_t from = 0;
+        while (from < kinds.size()) {
+            size_t to = kinds.find(';', from);
+            if (to == std::string::npos)
+                to = kinds.size();
+            if (to > from)
+                goal.kinds.push_back(NameId(kinds.substr(from, to - from).c_str()));
+            from = to + 1;
+        }
+        goals.push_back(goal);
+    }
+    return goals;
+}
+
+class ScriptedPlayer {
+public:
+    ScriptedPlayer(PlayedLevel& played, const std::string& configuration)
+        : played(played), level(*played.level), goals(readGoals(configuration))
+    {
+    }
+
+    bool offered(const GBuildingDescription* kind) const
+    {
+        if (!kind)
+            return false;
+        const core::array<NameId>& list = played.configuration->getAvailableBuildings();
+        bool listed = false;
+        for (u32 i = 0; i < list.size(); ++i)
+            listed = listed || list[i] == kind->getName();
+        return listed && played.upgrades->isBuildingAllowed(kind->getName());
+    }
+
+    // The first level of the kind's line (Camping1 for Camping3).
+    const GBuildingDescription* firstOf(const GBuildingDescription* kind) const
+    {
+        for (bool changed = true; kind && kind->getLevel() > 1 && changed;) {
+            changed = false;
+            for (auto it = played.catalogue->getBuildings().getIterator(); !it.atEnd(); ++it)
+                if (it.getValue()->getNextLevelName() == kind->getName()) {
+                    kind = it.getValue().get();
+                    changed = true;
+                    break;
+                }
+        }
+        return kind;
+    }
+
+    // Whether the line of `from` leads up to `to`.
+    bool leadsTo(const GBuildingDescription* from, const GBuildingDescription* to) const
+    {
+        for (s32 guard = 0; from && guard < 8; ++guard) {
+            if (from == to)
+                return true;
+            from = played.catalogue->findBuilding(from->getNextLevelName());
+        }
+        return false;
+    }
+
+    s32 owned(NameId name) const
+    {
+        s32 n = 0;
+        for (u32 i = 0; i < level.getBuildingCount(); ++i) {
+            const GBuildingNode* b = level.getBuilding(i);
+            n += b->isOwned() && b->getDescription() && b->getDescription()->getName() == name;
+        }
+        return n;
+    }
+
+    GBuildingNode* emptyLot() const
+    {
+        for (u32 i = 0; i < level.getBuildingCount(); ++i) {
+            GBuildingNode* b = level.getBuilding(i);
+            if (b->isOwned() && b->getDescription() && b->getDescription()->getLevel() == 0 &&
+                b->getDescription()->getName() == NameId("BuildingPlace") && b->isVisible())
+                return b;
+        }
+        return nullptr;
+    }
+
+    // Money kept back for repairs and deliveries.
+    f32 reserve() const { return 4000.f + 0.02f * played.configuration->getInitMoney(); }
+
+    void restock(f32 materialsNeeded, bool workersNeeded)
+    {
+        const GLevelConfiguration& rules = *played.configuration;
+        if (level.getMaterials() < materialsNeeded && level.getMaterialsDeliveryLeft() < 0.f) {
+            const GDeliveryOffer* best = nullptr;
+            for (u32 i = 0; i < rules.getMaterialsOffers().size(); ++i) {
+                const GDeliveryOffer* offer = rules.getMaterialsOffers()[i].get();
+                if (offer->price + reserve() <= level.getMoney() &&
+                    (!best || offer->amount <= materialsNeeded * 2.f + 200.f))
+                    best = offer;
+            }
+            if (best)
+                level.buyMaterials(best);
+        }
+        if (workersNeeded && level.getWorkersDeliveryLeft() < 0.f && !rules.getWorkersOffers().empty() &&
+            rules.getWorkersOffers()[0]->price + reserve() <= level.getMoney())
+            level.buyWorkers(rules.getWorkersOffers()[0].get());
+    }
+
+    // Builds the kind on an empty lot, or upgrades a building of its line
+    // towards it; true when something was started.
+    bool bringUp(const GBuildingDescription* kind)
+    {
+        if (!kind)
+            return false;
+        for (u32 i = 0; i < level.getBuildingCount(); ++i) {
+            GBuildingNode* b = level.getBuilding(i);
+            const GBuildingDescription* d = b->getDescription();
+            if (!b->isOwned() || !b->isWorking() || !d || d == kind || d->getLevel() == 0 || !leadsTo(d, kind))
+                continue;
+            const GBuildingDescription* next = played.catalogue->findBuilding(d->getNextLevelName());
+            if (!offered(next))
+                continue;
+            wanted(next);
+            return level.upgradeBuilding(b, false);
+        }
+        const GBuildingDescription* first = firstOf(kind);
+        GBuildingNode* lot = emptyLot();
+        if (!lot || !offered(first))
+            return false;
+        wanted(first);
+        return level.buildBuilding(lot, first);
+    }
+
+    // The best kind of a type (0 hotels, 3 decorations) the money allows.
+    const GBuildingDescription* bestOf(s32 type, f32 budget) const
+    {
+        const GBuildingDescription* best = nullptr;
+        for (auto it = played.catalogue->getBuildings().getIterator(); !it.atEnd(); ++it) {
+            const GBuildingDescription* d = it.getValue().get();
+            if (d->getType() != type || d->getLevel() != 1 || !offered(d) || d->getBuildMoneyCost() > budget)
+                continue;
+            if (!best || d->getBuildMoneyCost() > best->getBuildMoneyCost())
+                best = d;
+        }
+        return best;
+    }
+
+    // The cheapest upgrade of an owned working building.
+    bool upgradeSomething(f32 budget)
+    {
+        GBuildingNode* pick = nullptr;
+        f32 cost = 0.f;
+        for (u32 i = 0; i < level.getBuildingCount(); ++i) {
+            GBuildingNode* b = level.getBuilding(i);
+            if (!b->isOwned() || !b->isWorking() || !b->getDescription() || b->getDescription()->getLevel() == 0)
+                continue;
+            const GBuildingDescription* next = played.catalogue->findBuilding(b->getDescription()->getNextLevelName());
+            if (!offered(next) || next->getBuildMoneyCost() > budget)
+                continue;
+            if (!pick || next->getBuildMoneyCost() < cost) {
+                pick = b;
+                cost = next->getBuildMoneyCost();
+            }
+        }
+        if (!pick)
+            return false;
+        wanted(played.catalogue->findBuilding(pick->getDescription()->getNextLevelName()));
+        return level.upgradeBuilding(pick, false);
+    }
+
+    void wanted(const GBuildingDescription* kind)
+    {
+        materialsWanted = core::max_(materialsWanted, kind->getBuildMaterialsCost());
+        workersWanted = workersWanted || level.getFreeWorkers() < kind->getBuildWorkersCost(played.configuration.get());
+    }
+
+    // What the player does every half second.
+    void play()
+    {
+        materialsWanted = 0.f;
+        workersWanted = false;
+        for (u32 i = 0; i < level.getBuildingCount(); ++i) {
+            GBuildingNode* b = level.getBuilding(i);
+            if (!b->isOwned())
+                continue;
+            if (b->getServiceState() == ESV_BROKEN)
+                level.repairBuilding(b);
+            else if (b->getServiceState() == ESV_DIRTY)
+                level.cleanBuilding(b);
+        }
+        GLevelGoals* list = played.configuration->getGoals();
+        f32 moneyTarget = 0.f;
+        bool growing = false, decorating = false, typed = false;
+        for (u32 i = 0; i < list->getCount() && i < goals.size(); ++i) {
+            if (list->get(i)->isDone(level))
+                continue;
+            const Goal& goal = goals[i];
+            if (goal.type == "Money") {
+                moneyTarget = f32(goal.value);
+            } else if (goal.type == "Rating") {
+                growing = decorating = true;
+            } else if (goal.type == "Income" || goal.type == "GuestsCount") {
+                growing = true;
+            } else if (goal.type == "Workers") {
+                workersWanted = workersWanted || level.getHiredWorkers() < goal.value;
+            } else if (goal.type == "HaveEachTypeBuildingsCount") {
+                for (NameId name : goal.kinds)
+                    if (owned(name) < goal.value) {
+                        typed = true;
+                        bringUp(played.catalogue->findBuilding(name));
+                        break;
+                    }
+            } else if (!goal.kinds.empty()) {
+                typed = true;
+                bringUp(played.catalogue->findBuilding(goal.kinds[0]));
+            }
+        }
+        // Once the other goals are met, only what pays back before the money goal is built.
+        f32 budget = level.getMoney() - reserve();
+        if (moneyTarget > 0.f && !growing && !typed)
+            budget = core::min_(budget, 0.3f * (moneyTarget - level.getMoney()));
+        if (!typed && (growing || moneyTarget > 0.f) && budget > 0.f) {
+            GBuildingNode* lot = emptyLot();
+            const GBuildingDescription* kind = nullptr;
+            if (lot && decorating && (played.steps / 25) % 3 == 0)
+                kind = bestOf(3, budget);
+            if (lot && !kind)
+                kind = bestOf(0, budget);
+            if (lot && kind) {
+                wanted(kind);
+                level.buildBuilding(lot, kind);
+            } else {
+                upgradeSomething(budget);
+            }
+        }
+        restock(materialsWanted, workersWanted);
+    }
+
+    PlayedLevel& played;
+    GGameLevelScene& level;
+    std::vector<Goal> goals;
+    f32 materialsWanted = 0.f;
+    bool workersWanted = false;
+};
+
+// "a;b;c" with the value of index set.
+std::string withEntry(const std::string& list, s32 index, s32 value)
+{
+    std::vector<std::string> items;
+    size_t from = 0;
+    while (!list.empty() && from <= list.size()) {
+        size_t to = list.find(';', from);
+        if (to == std::string::npos)
+            to = list.size();
+        items.push_back(list.substr(from, to - from));
+        from = to + 1;
+    }
+    while (s32(items.size()) <= index)
+        items.push_back("0");
+    items[size_t(index)] = std::to_string(value);
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i)
+        out += (i ? ";" : "") + items[i];
+    return out;
+}
+
+} // namespace
+
+// Not passing yet: the medal times of the table are not yet set from measured
+// runs, and the script spends too freely for the money goals.
+TEST(CampaignPlayed, DISABLED_AScriptedPlayerCompletesEveryLevelWithinItsSilverTime)
+{
+    RefPtr<GLevelScores> scores(new GLevelScores);
+    {
+        RefPtr<XmlReader> reader = openXmlFile(contentPath("levels/common/LevelScores.xml"));
+        ASSERT_TRUE(reader && scores->load(reader.get()));
+    }
+    RefPtr<Parameters> profile(new Parameters(nullptr));
+    profile->setString("BoughtUpgrades", "");
+    std::string scoreList, ratingList;
+    s32 medals[4] = {0, 0, 0, 0};
+    for (s32 index = 0; index < LevelCount; ++index) {
+        profile->setInt("MaxUnlockedLevelIndex", index);
+        profile->setString("Scores", scoreList.c_str());
+        profile->setString("Ratings", ratingList.c_str());
+        const std::string name = "level" + std::to_string(index + 1);
+        const std::string configuration =
+            readContentText(("levels/" + name + "/LevelConfiguration.xml").c_str());
+        PlayedLevel played(20261227u + u32(index), index, "", profile.get());
+        ASSERT_TRUE(played.level) << name;
+        GGameLevelScene& level = *played.level;
+        ScriptedPlayer player(played, configuration);
+        ASSERT_FALSE(player.goals.empty()) << name;
+        const GLevelScore& score = scores->getScore(name.c_str());
+        const u32 limitMs = u32(score.silverTime) * 1000u + 1000u;
+        for (u32 t = 0; t < limitMs && !level.isCompleted(); t += 20) {
+            if (t % 500 == 0)
+                player.play();
+            played.step();
+            if (std::getenv("CAMPAIGN_DEBUG") && t % 30000 == 0)
+                std::fprintf(stderr, "  %6u s money %8.0f materials %5.0f daily %6.0f workers %d/%d\n", t / 1000,
+                             level.getMoney(), level.getMaterials(), level.getDailyIncome(), level.getFreeWorkers(),
+                             level.getHiredWorkers());
+        }
+        const f32 seconds = level.getPlayTime() / 1000.f;
+        std::fprintf(stderr, "%-8s completed %-3s in %6.0f s (gold %4d s, silver %4d s), money %8.0f, rating %5.1f\n",
+                    name.c_str(), level.isCompleted() ? "yes" : "no", seconds, score.goldTime, score.silverTime,
+                    level.getMoney(), level.getRating());
+        if (std::getenv("CAMPAIGN_DEBUG")) {
+            for (u32 i = 0; i < level.getBuildingCount(); ++i) {
+                const GBuildingNode* b = level.getBuilding(i);
+                std::fprintf(stderr, "  %s %s owned %d working %d service %d\n", b->getName().getString().c_str(),
+                             b->getDescription() ? b->getDescription()->getName().getString().c_str() : "-",
+                             int(b->isOwned()), int(b->isWorking()), int(b->getServiceState()));
+            }
+            std::fprintf(stderr, "  materials %.0f workers %d/%d history %u\n", level.getMaterials(),
+                         level.getFreeWorkers(), level.getHiredWorkers(), level.getActionsHistory().size());
+        }
+        std::fflush(stderr);
+        EXPECT_TRUE(level.isCompleted()) << name << ": " << core::stringc(level.getCompletionHint()).c_str();
+        if (!level.isCompleted())
+            continue;
+        EXPECT_LE(seconds, f32(score.silverTime)) << name;
+        // The level end: the medal, the score and the rating kept per level.
+        const s32 medal = seconds <= f32(score.goldTime) ? 3 : seconds <= f32(score.silverTime) ? 2 : 1;
+        ++medals[medal];
+        const s32 money = medal == 3 ? score.goldMoney : medal == 2 ? score.silverMoney : score.bronzeMoney;
+        const s32 rating = (medal == 3 ? score.goldRating : medal == 2 ? score.silverRating : score.bronzeRating) +
+                           s32(level.getRating());
+        scoreList = withEntry(scoreList, index, money);
+        ratingList = withEntry(ratingList, index, rating);
+        expectOnlyMissingPictures(played.log.text());
+    }
+    profile->setString("Ratings", ratingList.c_str());
+    const s32 total = getTotalRating(*profile);
+    const core::array<GRank> ranks = scores->getRanks();
+    ASSERT_FALSE(ranks.empty());
+    std::fprintf(stderr, "medals: %d gold, %d silver, %d bronze; total rating %d, rank %s\n", medals[3], medals[2],
+                medals[1], total, core::stringc(scores->getRankName(total)).c_str());
+    // The ranks are within reach: this player climbs to the one below the highest.
+    EXPECT_GE(total, ranks[ranks.size() - 2].Rating);
+}
