@@ -7,7 +7,10 @@
 // cleans what gets dirty, then saves up for the money goals. Each level
 // must be completed within its silver time; the player's profile keeps the
 // levels' scores and ratings as the level end would. A level this script
-// cannot win is a fault of the content.
+// cannot win is a fault of the content. Each level's completion time is
+// printed beside its medal times; when the content changes, run with
+// CAMPAIGN_MEASURE=1 (two hours of play a level at most, whatever its silver
+// time) to read the new times, and CAMPAIGN_DEBUG=1 for the lots at the end.
 
 #include "tests/assets/PlayedLevel.h"
 
@@ -124,14 +127,14 @@ public:
     // Money kept back for repairs and deliveries.
     f32 reserve() const { return 4000.f + 0.02f * played.configuration->getInitMoney(); }
 
-    void restock(f32 materialsNeeded, bool workersNeeded)
+    void restock(f32 materialsNeeded, bool workersNeeded, bool fromReserve = false)
     {
         const GLevelConfiguration& rules = *played.configuration;
         if (level.getMaterials() < materialsNeeded && level.getMaterialsDeliveryLeft() < 0.f) {
             const GDeliveryOffer* best = nullptr;
             for (u32 i = 0; i < rules.getMaterialsOffers().size(); ++i) {
                 const GDeliveryOffer* offer = rules.getMaterialsOffers()[i].get();
-                if (offer->price + reserve() <= level.getMoney() &&
+                if (offer->price + (fromReserve ? 0.f : reserve()) <= level.getMoney() &&
                     (!best || offer->amount <= materialsNeeded * 2.f + 200.f))
                     best = offer;
             }
@@ -145,7 +148,7 @@ public:
 
     // Builds the kind on an empty lot, or upgrades a building of its line
     // towards it; true when something was started.
-    bool bringUp(const GBuildingDescription* kind)
+    bool bringUp(const GBuildingDescription* kind, bool allowNew = true)
     {
         if (!kind)
             return false;
@@ -162,8 +165,12 @@ public:
         }
         const GBuildingDescription* first = firstOf(kind);
         GBuildingNode* lot = emptyLot();
-        if (!lot || !offered(first))
+        if (!allowNew || !lot || !offered(first))
             return false;
+        if (first->getBuildRequiredRating() > level.getRating()) {
+            ratingWanted = true;
+            return false;
+        }
         wanted(first);
         return level.buildBuilding(lot, first);
     }
@@ -174,7 +181,8 @@ public:
         const GBuildingDescription* best = nullptr;
         for (auto it = played.catalogue->getBuildings().getIterator(); !it.atEnd(); ++it) {
             const GBuildingDescription* d = it.getValue().get();
-            if (d->getType() != type || d->getLevel() != 1 || !offered(d) || d->getBuildMoneyCost() > budget)
+            if (d->getType() != type || d->getLevel() != 1 || !offered(d) || d->getBuildMoneyCost() > budget ||
+                d->getBuildRequiredRating() > level.getRating())
                 continue;
             if (!best || d->getBuildMoneyCost() > best->getBuildMoneyCost())
                 best = d;
@@ -208,7 +216,7 @@ public:
     void wanted(const GBuildingDescription* kind)
     {
         materialsWanted = core::max_(materialsWanted, kind->getBuildMaterialsCost());
-        workersWanted = workersWanted || level.getFreeWorkers() < kind->getBuildWorkersCost(played.configuration.get());
+        workersWanted = workersWanted || level.getHiredWorkers() < kind->getBuildWorkersCost(played.configuration.get());
     }
 
     // What the player does every half second.
@@ -216,14 +224,22 @@ public:
     {
         materialsWanted = 0.f;
         workersWanted = false;
+        ratingWanted = false;
+        bool mending = false;
         for (u32 i = 0; i < level.getBuildingCount(); ++i) {
             GBuildingNode* b = level.getBuilding(i);
             if (!b->isOwned())
                 continue;
             if (b->getServiceState() == ESV_BROKEN)
-                level.repairBuilding(b);
+                mending = !level.repairBuilding(b) || mending;
             else if (b->getServiceState() == ESV_DIRTY)
-                level.cleanBuilding(b);
+                mending = !level.cleanBuilding(b) || mending;
+        }
+        // What is broken is mended first: the materials for it, from the reserve.
+        if (mending) {
+            materialsWanted = 60.f;
+            restock(materialsWanted, false, true);
+            return;
         }
         GLevelGoals* list = played.configuration->getGoals();
         f32 moneyTarget = 0.f;
@@ -248,14 +264,38 @@ public:
                         break;
                     }
             } else if (!goal.kinds.empty()) {
+                // The buildings of the player already on their way to the goal.
+                const GBuildingDescription* kind = played.catalogue->findBuilding(goal.kinds[0]);
+                s32 there = 0, coming = 0;
+                for (u32 p = 0; p < level.getBuildingCount(); ++p) {
+                    const GBuildingNode* b = level.getBuilding(p);
+                    const GBuildingDescription* d = b->getDescription();
+                    if (!b->isOwned() || !d || d->getLevel() == 0)
+                        continue;
+                    bool listed = false;
+                    for (NameId n : goal.kinds)
+                        listed = listed || d->getName() == n;
+                    there += listed;
+                    coming += !listed && leadsTo(d, kind);
+                }
                 typed = true;
-                bringUp(played.catalogue->findBuilding(goal.kinds[0]));
+                if (goal.type == "TypedHistoryActionsCount")
+                    bringUp(kind, there < goal.value);
+                else
+                    bringUp(kind, there + coming < goal.value);
             }
+        }
+        // A kind the goals name that needs more rating: the rating first.
+        if (ratingWanted) {
+            growing = decorating = true;
+            typed = false;
         }
         // Once the other goals are met, only what pays back before the money goal is built.
         f32 budget = level.getMoney() - reserve();
         if (moneyTarget > 0.f && !growing && !typed)
-            budget = core::min_(budget, 0.3f * (moneyTarget - level.getMoney()));
+            budget = moneyTarget - level.getMoney() > 10.f * level.getDailyIncome()
+                         ? core::min_(budget, 0.3f * (moneyTarget - level.getMoney()))
+                         : 0.f;
         if (!typed && (growing || moneyTarget > 0.f) && budget > 0.f) {
             GBuildingNode* lot = emptyLot();
             const GBuildingDescription* kind = nullptr;
@@ -278,6 +318,7 @@ public:
     std::vector<Goal> goals;
     f32 materialsWanted = 0.f;
     bool workersWanted = false;
+    bool ratingWanted = false;
 };
 
 // "a;b;c" with the value of index set.
@@ -301,11 +342,10 @@ std::string withEntry(const std::string& list, s32 index, s32 value)
     return out;
 }
 
-} // namespace
-
-// Not passing yet: the medal times of the table are not yet set from measured
-// runs, and the script spends too freely for the money goals.
-TEST(CampaignPlayed, DISABLED_AScriptedPlayerCompletesEveryLevelWithinItsSilverTime)
+// The levels of one district, from a player's profile at its first level:
+// the earlier districts' levels passed, the results of this district's
+// levels kept as the level end keeps them.
+void playDistrict(s32 first, s32 end)
 {
     RefPtr<GLevelScores> scores(new GLevelScores);
     {
@@ -315,34 +355,28 @@ TEST(CampaignPlayed, DISABLED_AScriptedPlayerCompletesEveryLevelWithinItsSilverT
     RefPtr<Parameters> profile(new Parameters(nullptr));
     profile->setString("BoughtUpgrades", "");
     std::string scoreList, ratingList;
-    s32 medals[4] = {0, 0, 0, 0};
-    for (s32 index = 0; index < LevelCount; ++index) {
+    for (s32 index = first; index < end; ++index) {
         profile->setInt("MaxUnlockedLevelIndex", index);
         profile->setString("Scores", scoreList.c_str());
         profile->setString("Ratings", ratingList.c_str());
         const std::string name = "level" + std::to_string(index + 1);
-        const std::string configuration =
-            readContentText(("levels/" + name + "/LevelConfiguration.xml").c_str());
+        const std::string configuration = readContentText(("levels/" + name + "/LevelConfiguration.xml").c_str());
         PlayedLevel played(20261227u + u32(index), index, "", profile.get());
         ASSERT_TRUE(played.level) << name;
         GGameLevelScene& level = *played.level;
         ScriptedPlayer player(played, configuration);
         ASSERT_FALSE(player.goals.empty()) << name;
         const GLevelScore& score = scores->getScore(name.c_str());
-        const u32 limitMs = u32(score.silverTime) * 1000u + 1000u;
+        const u32 limitMs = std::getenv("CAMPAIGN_MEASURE") ? 7200000u : u32(score.silverTime) * 1000u + 1000u;
         for (u32 t = 0; t < limitMs && !level.isCompleted(); t += 20) {
             if (t % 500 == 0)
                 player.play();
             played.step();
-            if (std::getenv("CAMPAIGN_DEBUG") && t % 30000 == 0)
-                std::fprintf(stderr, "  %6u s money %8.0f materials %5.0f daily %6.0f workers %d/%d\n", t / 1000,
-                             level.getMoney(), level.getMaterials(), level.getDailyIncome(), level.getFreeWorkers(),
-                             level.getHiredWorkers());
         }
         const f32 seconds = level.getPlayTime() / 1000.f;
-        std::fprintf(stderr, "%-8s completed %-3s in %6.0f s (gold %4d s, silver %4d s), money %8.0f, rating %5.1f\n",
-                    name.c_str(), level.isCompleted() ? "yes" : "no", seconds, score.goldTime, score.silverTime,
-                    level.getMoney(), level.getRating());
+        std::fprintf(stderr, "%-8s completed %-3s in %5.0f s (gold %4d s, silver %4d s), money %8.0f, rating %5.1f, income %6.0f\n",
+                     name.c_str(), level.isCompleted() ? "yes" : "no", seconds, score.goldTime, score.silverTime,
+                     level.getMoney(), level.getRating(), level.getDailyIncome());
         if (std::getenv("CAMPAIGN_DEBUG")) {
             for (u32 i = 0; i < level.getBuildingCount(); ++i) {
                 const GBuildingNode* b = level.getBuilding(i);
@@ -350,17 +384,14 @@ TEST(CampaignPlayed, DISABLED_AScriptedPlayerCompletesEveryLevelWithinItsSilverT
                              b->getDescription() ? b->getDescription()->getName().getString().c_str() : "-",
                              int(b->isOwned()), int(b->isWorking()), int(b->getServiceState()));
             }
-            std::fprintf(stderr, "  materials %.0f workers %d/%d history %u\n", level.getMaterials(),
-                         level.getFreeWorkers(), level.getHiredWorkers(), level.getActionsHistory().size());
+            std::fprintf(stderr, "  materials %.0f workers %d/%d income %.0f guests %d\n", level.getMaterials(),
+                         level.getFreeWorkers(), level.getHiredWorkers(), level.getDailyIncome(), level.getGuests());
         }
-        std::fflush(stderr);
         EXPECT_TRUE(level.isCompleted()) << name << ": " << core::stringc(level.getCompletionHint()).c_str();
         if (!level.isCompleted())
             continue;
         EXPECT_LE(seconds, f32(score.silverTime)) << name;
-        // The level end: the medal, the score and the rating kept per level.
         const s32 medal = seconds <= f32(score.goldTime) ? 3 : seconds <= f32(score.silverTime) ? 2 : 1;
-        ++medals[medal];
         const s32 money = medal == 3 ? score.goldMoney : medal == 2 ? score.silverMoney : score.bronzeMoney;
         const s32 rating = (medal == 3 ? score.goldRating : medal == 2 ? score.silverRating : score.bronzeRating) +
                            s32(level.getRating());
@@ -368,12 +399,32 @@ TEST(CampaignPlayed, DISABLED_AScriptedPlayerCompletesEveryLevelWithinItsSilverT
         ratingList = withEntry(ratingList, index, rating);
         expectOnlyMissingPictures(played.log.text());
     }
-    profile->setString("Ratings", ratingList.c_str());
-    const s32 total = getTotalRating(*profile);
+}
+
+} // namespace
+
+// One test a district (level indices 0..6, 7..14, 15..22, 23..30, 31..38).
+TEST(CampaignPlayed, TheSunsetStripIsWonWithinTheSilverTimes) { playDistrict(0, 7); }
+TEST(CampaignPlayed, TheHarbourIsWonWithinTheSilverTimes) { playDistrict(7, 15); }
+TEST(CampaignPlayed, TheOldTownIsWonWithinTheSilverTimes) { playDistrict(15, 23); }
+TEST(CampaignPlayed, TheHillsAreWonWithinTheSilverTimes) { playDistrict(23, 31); }
+TEST(CampaignPlayed, TheGrandBoulevardIsWonWithinTheSilverTimes) { playDistrict(31, LevelCount); }
+
+// The ranks are within reach: silver in every level, with each level's
+// starting rating, climbs to the one below the highest.
+TEST(CampaignPlayed, TheRanksAreWithinReachOfSilverMedals)
+{
+    RefPtr<GLevelScores> scores(new GLevelScores);
+    RefPtr<XmlReader> reader = openXmlFile(contentPath("levels/common/LevelScores.xml"));
+    ASSERT_TRUE(reader && scores->load(reader.get()));
+    s32 total = 0;
+    for (s32 index = 0; index < LevelCount; ++index) {
+        const std::string name = "level" + std::to_string(index + 1);
+        RefPtr<GLevelConfiguration> configuration = loadContent<GLevelConfiguration>(("levels/" + name + "/LevelConfiguration.xml").c_str());
+        total += scores->getScore(name.c_str()).silverRating + s32(configuration->getInitRating());
+    }
     const core::array<GRank> ranks = scores->getRanks();
-    ASSERT_FALSE(ranks.empty());
-    std::fprintf(stderr, "medals: %d gold, %d silver, %d bronze; total rating %d, rank %s\n", medals[3], medals[2],
-                medals[1], total, core::stringc(scores->getRankName(total)).c_str());
-    // The ranks are within reach: this player climbs to the one below the highest.
+    ASSERT_GE(ranks.size(), 2u);
     EXPECT_GE(total, ranks[ranks.size() - 2].Rating);
+    EXPECT_EQ(scores->getRankName(0), core::stringw(L"Rank_Newcomer"));
 }

@@ -123,6 +123,11 @@ std::vector<SceneFolder> folders()
              {"levels/level37/Level.vscn", 0x31703b3f22fdeecbull},
              {"levels/level38/Level.vscn", 0xd357f2ce5a017fe2ull},
              {"levels/level39/Level.vscn", 0x5ad2d9f6ad48d579ull},
+             // The later comics: written from the first, read after the levels.
+             {"scenes/Comics/episode2/ComicsScene.vscn", 0x0465a9e077ea5af2ull},
+             {"scenes/Comics/episode3/ComicsScene.vscn", 0x3f20f226cfe1e942ull},
+             {"scenes/Comics/episode4/ComicsScene.vscn", 0x076d76563519f2b2ull},
+             {"scenes/Comics/episode5/ComicsScene.vscn", 0xb76c9ccc4bdf9542ull},
          }},
         {data + "/game/app/assets",
          {

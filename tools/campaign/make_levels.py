@@ -27,6 +27,55 @@ DISTRICTS = [(0, "the Sunset Strip"), (7, "the Harbour"), (15, "the Old Town"),
              (23, "the Hills"), (31, "the Grand Boulevard")]
 # The building setting of each district (the templates know settings 0 to 3).
 SETTINGS = [1, 2, 3, 0, 1]
+# The look of each district after the first: level 1's drawings in the
+# district's colours (the outlines stay), keyed by level 1's colours.
+LEVEL1_COLOURS = ["#FFB38A", "#F58C7A", "#4FA8C8", "#2E86B0", "#FFE58A", "#F2DBA8", "#DDBB80", "#A8CC84",
+                  "#8CB46C", "#6A6070", "#58505E", "#B8D498", "#7FA25E", "#E8DCC8", "#C9BBA4", "#4A3F4E",
+                  "#FF6A88", "#8A5A30", "#4CB44A", "#FFF3C4"]
+PALETTES = {
+    # the Harbour by day: blue water, grey stone quays
+    2: ["#BFE3F2", "#9CD0E8", "#3B7FB8", "#1F5E96", "#FFF1B0", "#D8D2C4", "#B8B0A0", "#9CC4A0", "#7FA886",
+        "#5E6670", "#4C545E", "#B0D2B4", "#6E9878", "#E0E0D8", "#B8B8B0", "#3E4852", "#E85A4A", "#7A5A3A",
+        "#3E9A5E", "#FFFBE0"],
+    # the Old Town: ochre afternoon, brick squares
+    3: ["#F6D8A8", "#E8B888", "#8FAFC0", "#6E90A6", "#FFE0A0", "#D89A6A", "#B87850", "#B8C07C", "#98A060",
+        "#6E5A50", "#5C4A42", "#C8CC90", "#889050", "#E8D0B0", "#C8AC88", "#5A463C", "#C84A3A", "#6A4428",
+        "#6E9A3A", "#FFF0D0"],
+    # the Hills: misty green slopes, a lake
+    4: ["#D4E8F0", "#B8DCE8", "#7FB0A0", "#5E9480", "#FFF6C8", "#C8D8A0", "#A8BC80", "#8CC070", "#70A458",
+        "#5A6258", "#485048", "#A4D088", "#5E8C48", "#E4E8D0", "#C0C8A8", "#3E4A3C", "#F0A030", "#7A5838",
+        "#2E8A3E", "#FAFFE0"],
+    # the Grand Boulevard at night: purple sky, golden lights
+    5: ["#3A2A5E", "#5A3A7E", "#2A3A6E", "#1A2A50", "#F4F0D0", "#9A8AB0", "#7A6A94", "#6E9A7A", "#58806A",
+        "#3E3648", "#302A3A", "#80AC8C", "#46705A", "#C8BCD8", "#A498B8", "#2A2234", "#FFD24A", "#5A3A2A",
+        "#2E7A50", "#FFF8D8"],
+}
+# The comic at the start of each district after the first: shown after the
+# district's last level before it, drawn as the first episode in the
+# district's colours, with its own words.
+EPISODES = {
+    2: ("A bus ride down to the water…",
+        "The Harbour! Boats, gulls and a quay full of empty lots.",
+        "Nobody has built on the quay for years. The lots are yours, dear!",
+        "Guest houses on the quay… and a steak house for the sailors.",
+        "The Harbour will be the liveliest shore of the desert!"),
+    3: ("Up the hill, through the old gate…",
+        "The Old Town: brick squares and crooked lanes.",
+        "Business people pass through here every day. Give them somewhere to stay!",
+        "Business hotels… and a casino on the square.",
+        "The old walls will shine again!"),
+    4: ("Far from the streets, among the green hills…",
+        "The Hills! A lake, fresh air and room for something grand.",
+        "Rich guests want five stars and a roller coaster, dear.",
+        "Five stars… and an agency to tell the whole world.",
+        "The Hills will be the finest retreat of the desert!"),
+    5: ("At night, on the widest street of Tavorin Dunes…",
+        "The Grand Boulevard. Every light in town ends up here.",
+        "This is the last district, dear. Make it the grandest of all!",
+        "Six stars. Grand hotels. My name in neon.",
+        "The finest resort in the desert starts tonight!"),
+}
+EPISODE_TAGS = ["Caption1", "Say1", "Say2", "Think1", "Say3"]
 BLOCK_BEGIN = "\t<!-- The campaign: levels 2 to 39. -->\n"
 BLOCK_END = "\t<!-- End of the campaign. -->\n"
 
@@ -160,8 +209,17 @@ def paths_text(level, base):
     return header + base[head_end:]
 
 
+def district_drawing(text, d):
+    """Level 1's drawing in the colours of district d (from 1)."""
+    mapping = dict(zip(LEVEL1_COLOURS, PALETTES[d]))
+    text = re.sub(r"#[0-9A-Fa-f]{6}", lambda m: mapping.get(m.group(0).upper(), m.group(0)), text)
+    return re.sub(r"<!--.*?-->", "<!-- Level 1's drawing in the colours of %s (written by "
+                  "tools/campaign/make_levels.py). -->" % DISTRICTS[d - 1][1], text, count=1, flags=re.S)
+
+
 def atlas_text(level, base):
     n = level["n"]
+    d = district_of(n - 1) + 1
     out = ["# atlases/Level%d.xml: the ground and the decorations of level %d (written\n"
            "# by tools/campaign/make_levels.py).\n" % (n, n)]
     for line in base.splitlines():
@@ -172,7 +230,8 @@ def atlas_text(level, base):
             out.append(line + "\n")
             continue
         name = words[0].replace("levels/level1/", "levels/level%d/" % n)
-        out.append(" ".join([name] + words[1:]) + "\n")
+        drawing = words[1] if d == 1 else words[1].replace("level1/", "districts/%d/" % d)
+        out.append(" ".join([name, drawing] + words[2:]) + "\n")
     return "".join(out)
 
 
@@ -355,6 +414,9 @@ def scores_text(levels):
 
 def dictionary_text(levels, catalogue, current):
     lines = []
+    for episode, texts in sorted(EPISODES.items()):
+        for t, text in zip(EPISODE_TAGS, texts):
+            lines.append('\t<phrase tag="Comics%d_%s" text="%s" />\n' % (episode, t, text))
     for level in levels[1:]:
         n = level["n"]
         d = district_of(n - 1)
@@ -399,6 +461,37 @@ def main():
         files[os.path.join(folder, "LevelPaths.xml")] = paths_text(level, base_paths)
         files[os.path.join(folder, "LevelConfiguration.xml")] = configuration_text(level, lots, kinds, catalogue)
         files[os.path.join(SRC, "atlases", "Level%d.atlas" % n)] = atlas_text(level, base_atlas)
+    art = os.path.join(SRC, "art", "level1")
+    for d in PALETTES:
+        for drawing in sorted(os.listdir(art)):
+            text = open(os.path.join(art, drawing), encoding="utf-8").read()
+            files[os.path.join(SRC, "art", "districts", str(d), drawing)] = district_drawing(text, d)
+    scenes = os.path.join(SRC, "scenes")
+    first = open(os.path.join(scenes, "Comics", "episode1", "ComicsScene.vscn"), encoding="utf-8").read()
+    first_atlas = open(os.path.join(SRC, "atlases", "Comics1.atlas"), encoding="utf-8").read()
+    comics_art = os.path.join(SRC, "art", "comics", "episode1")
+    entries = ['\t<Comics>\n\t\t<Level Value="0" />\n\t\t<ScenePath Value="scenes/Comics/episode1/ComicsScene.vscn" />\n\t</Comics>\n']
+    for episode in sorted(EPISODES):
+        text = first.replace("Episode1/", "Episode%d/" % episode).replace("%Comics1_", "%%Comics%d_" % episode)
+        text = re.sub(r"<!--.*?-->", "<!-- The comic of episode %d, at the start of %s: the first episode's "
+                      "pages and panels in\n     the district's colours, with its own words (written by "
+                      "tools/campaign/make_levels.py). -->" % (episode, DISTRICTS[episode - 1][1]), text, count=1,
+                      flags=re.S)
+        files[os.path.join(scenes, "Comics", "episode%d" % episode, "ComicsScene.vscn")] = text
+        atlas = first_atlas.replace("Episode1/", "Episode%d/" % episode).replace("episode1/", "episode%d/" % episode)
+        atlas = atlas.replace("Comics1.xml", "Comics%d.xml" % episode).replace("episode 1", "episode %d" % episode)
+        files[os.path.join(SRC, "atlases", "Comics%d.atlas" % episode)] = atlas
+        for drawing in sorted(os.listdir(comics_art)):
+            text = open(os.path.join(comics_art, drawing), encoding="utf-8").read()
+            files[os.path.join(SRC, "art", "comics", "episode%d" % episode, drawing)] = district_drawing(text, episode)
+        entries.append('\t<Comics>\n\t\t<Level Value="%d" />\n\t\t<ScenePath Value="scenes/Comics/episode%d/'
+                       'ComicsScene.vscn" />\n\t</Comics>\n' % (DISTRICTS[episode - 1][0], episode))
+    files[os.path.join(scenes, "ComicsConfiguration.xml")] = (
+        '<?xml version="1.0" encoding="utf-8"?>\n<!-- Which comic follows which level (by the level\'s number; '
+        'written by\n     tools/campaign/make_levels.py). Episode 1 is the opening story, shown before\n'
+        '     level 1 by the main menu\'s new game; it is filed under level 0, which no\n     level completes. '
+        'Each later episode follows the last level before its\n     district. -->\n<ComicsConfiguration>\n'
+        + "".join(entries) + "</ComicsConfiguration>\n")
     files[os.path.join(LEVELS, "common", "LevelScores.xml")] = scores_text(levels)
     dictionary = os.path.join(SRC, "strings", "Dictionary.xml")
     files[dictionary] = dictionary_text(levels, catalogue, open(dictionary, encoding="utf-8").read())
