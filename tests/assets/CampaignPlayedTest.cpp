@@ -17,6 +17,7 @@
 #include "game/meta/GLevelScores.h"
 #include "game/meta/GShopPurchases.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -32,6 +33,7 @@ struct Goal {
     std::string type;
     s32 value = 0;
     std::vector<NameId> kinds;
+    std::vector<s32> features; // HaveConcurrentFeatures: the feature of each kind
 };
 
 std::vector<Goal> readGoals(const std::string& text)
@@ -54,6 +56,10 @@ std::vector<Goal> readGoals(const std::string& text)
                 goal.kinds.push_back(NameId(kinds.substr(from, to - from).c_str()));
             from = to + 1;
         }
+        const std::string features = core::stringc(reader->getAttributeValue(L"FeatureIndices")).c_str();
+        for (size_t at = 0; at < features.size(); ++at)
+            if (std::isdigit(static_cast<unsigned char>(features[at])) && (at == 0 || !std::isdigit(static_cast<unsigned char>(features[at - 1]))))
+                goal.features.push_back(std::atoi(features.c_str() + at));
         goals.push_back(goal);
     }
     return goals;
@@ -263,6 +269,25 @@ public:
                         bringUp(played.catalogue->findBuilding(name));
                         break;
                     }
+            } else if (goal.type == "HaveConcurrentFeatures") {
+                // A building of each kind, then its feature started.
+                for (size_t k = 0; k < goal.kinds.size() && k < goal.features.size(); ++k) {
+                    GBuildingNode* b = nullptr;
+                    for (u32 p = 0; p < level.getBuildingCount() && !b; ++p) {
+                        GBuildingNode* c = level.getBuilding(p);
+                        if (c->isOwned() && c->getDescription() && c->getDescription()->getName() == goal.kinds[k])
+                            b = c;
+                    }
+                    if (!b) {
+                        typed = true;
+                        bringUp(played.catalogue->findBuilding(goal.kinds[k]));
+                    } else if (b->isWorking() && b->hasFeature(goal.features[k])) {
+                        const NameId feature =
+                            b->getDescription()->getActiveFeatures()[u32(goal.features[k])].featureName;
+                        if (played.upgrades->isFeatureAllowed(goal.kinds[k], feature))
+                            level.activateFeature(b, goal.features[k]);
+                    }
+                }
             } else if (!goal.kinds.empty()) {
                 // The buildings of the player already on their way to the goal.
                 const GBuildingDescription* kind = played.catalogue->findBuilding(goal.kinds[0]);
@@ -342,6 +367,35 @@ std::string withEntry(const std::string& list, s32 index, s32 value)
     return out;
 }
 
+// The shop upgrades that open the features the level's goals start, bought
+// through the shop's rules with the score of the levels passed.
+void buyWhatTheGoalsNeed(const std::vector<Goal>& goals, Parameters& profile, const GLevelScores& scores)
+{
+    RefPtr<GUpgradesConfiguration> shop = loadContent<GUpgradesConfiguration>("levels/common/UpgradesConfiguration.xml");
+    RefPtr<GBuildingsConfiguration> catalogue =
+        loadContent<GBuildingsConfiguration>("levels/common/BuildingsConfiguration.xml");
+    GShopPurchases purchases(shop.get(), &scores);
+    for (const Goal& goal : goals) {
+        for (size_t k = 0; k < goal.kinds.size() && k < goal.features.size(); ++k) {
+            const GBuildingDescription* kind = catalogue->findBuilding(goal.kinds[k]);
+            ASSERT_TRUE(kind && goal.features[k] >= 0 && u32(goal.features[k]) < kind->getActiveFeatures().size());
+            const GBuildingFeature wanted{goal.kinds[k], kind->getActiveFeatures()[u32(goal.features[k])].featureName};
+            for (auto it = shop->getUpgrades().getIterator(); !it.atEnd(); ++it) {
+                const GUpgrade& upgrade = *it.getValue();
+                bool opens = false;
+                for (u32 f = 0; f < upgrade.AllowsBuildingFeature.size(); ++f)
+                    opens = opens || upgrade.AllowsBuildingFeature[f] == wanted;
+                if (!opens || getBoughtUpgrades(*shop, profile).linear_search(upgrade.Name) >= 0)
+                    continue;
+                // Without a profile file the purchase stays in memory.
+                const GPurchaseResult bought = purchases.buy(upgrade.Name, NameId(), &profile);
+                EXPECT_TRUE(bought == GPurchaseResult::Bought || bought == GPurchaseResult::SaveFailed)
+                    << upgrade.Name.getString().c_str() << ": " << toString(bought);
+            }
+        }
+    }
+}
+
 // The levels of one district, from a player's profile at its first level:
 // the earlier districts' levels passed, the results of this district's
 // levels kept as the level end keeps them.
@@ -354,13 +408,20 @@ void playDistrict(s32 first, s32 end)
     }
     RefPtr<Parameters> profile(new Parameters(nullptr));
     profile->setString("BoughtUpgrades", "");
+    // The earlier districts' levels passed, with the least they bring.
     std::string scoreList, ratingList;
+    for (s32 index = 0; index < first; ++index) {
+        const GLevelScore& score = scores->getScore(("level" + std::to_string(index + 1)).c_str());
+        scoreList = withEntry(scoreList, index, score.bronzeMoney);
+        ratingList = withEntry(ratingList, index, score.bronzeRating);
+    }
     for (s32 index = first; index < end; ++index) {
         profile->setInt("MaxUnlockedLevelIndex", index);
         profile->setString("Scores", scoreList.c_str());
         profile->setString("Ratings", ratingList.c_str());
         const std::string name = "level" + std::to_string(index + 1);
         const std::string configuration = readContentText(("levels/" + name + "/LevelConfiguration.xml").c_str());
+        buyWhatTheGoalsNeed(readGoals(configuration), *profile, *scores);
         PlayedLevel played(20261227u + u32(index), index, "", profile.get());
         ASSERT_TRUE(played.level) << name;
         GGameLevelScene& level = *played.level;

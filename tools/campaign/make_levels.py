@@ -252,6 +252,10 @@ def goal_phrases(level, catalogue):
         kind = goal[0]
         if kind == "Money":
             phrases.append((tag(level, "Money"), "Have $%s" % format(int(goal[1]), ",")))
+        elif kind == "Features":
+            shown = [catalogue[k]["DisplayName"].replace("Building_", "") for k in goal[1].split("+")]
+            words = " and ".join(re.sub(r"(?<!^)([A-Z])", r" \1", s).lower() for s in shown)
+            phrases.append((tag(level, "Features"), "Start the special offer of: %s" % words))
         elif kind in ("Own", "Each", "Built"):
             names = goal[1].split("+")
             shown = [catalogue[k]["DisplayName"].replace("Building_", "") for k in names]
@@ -292,6 +296,9 @@ def objectives(level):
         elif kind == "Built":
             out.append('<Objective Type="TypedHistoryActionsCount" BuildingTypes="%s" Value="%s" Action="0" '
                        'InfoStr="%%%s%%" />' % (kinds_text(goal[1]), goal[2], tag(level, "Built")))
+        elif kind == "Features":
+            out.append('<Objective Type="HaveConcurrentFeatures" BuildingTypes="%s" FeatureIndices="%s" '
+                       'InfoStr="%%%s%%" />' % (kinds_text(goal[1]), goal[2].replace("+", ","), tag(level, "Features")))
         else:
             fail("level %d: unknown goal %s" % (level["n"], kind))
     return out
@@ -452,7 +459,7 @@ def main():
         lots = layouts[level["layout"]]
         kinds = offered(n - 1, openings)
         for goal in level["goals"]:
-            if goal[0] in ("Own", "Each", "Built"):
+            if goal[0] in ("Own", "Each", "Built", "Features"):
                 for k in goal[1].split("+"):
                     if k not in catalogue:
                         fail("level %d: no building %s" % (n, k))
