@@ -245,7 +245,19 @@ def kinds_text(kinds):
     return ";".join(kinds.split("+"))
 
 
-def goal_phrases(level, catalogue):
+def kind_words(kinds, catalogue, names, joint):
+    """The English names of the kinds' lines, as the dictionary gives them."""
+    shown = []
+    for k in kinds:
+        text = names.get(catalogue[k]["DisplayName"], catalogue[k]["DisplayName"])
+        if len(text) < 2 or not text[1].isupper():
+            text = text[0].lower() + text[1:]
+        if text not in shown:
+            shown.append(text)
+    return joint.join(shown)
+
+
+def goal_phrases(level, catalogue, names):
     """(dictionary tag, English text) of the goals that name their own text."""
     phrases = []
     for goal in level["goals"]:
@@ -253,21 +265,19 @@ def goal_phrases(level, catalogue):
         if kind == "Money":
             phrases.append((tag(level, "Money"), "Have $%s" % format(int(goal[1]), ",")))
         elif kind == "Features":
-            shown = [catalogue[k]["DisplayName"].replace("Building_", "") for k in goal[1].split("+")]
-            words = " and ".join(re.sub(r"(?<!^)([A-Z])", r" \1", s).lower() for s in shown)
+            words = kind_words(goal[1].split("+"), catalogue, names, " and ")
             phrases.append((tag(level, "Features"), "Start the special offer of: %s" % words))
         elif kind in ("Own", "Each", "Built"):
-            names = goal[1].split("+")
-            shown = [catalogue[k]["DisplayName"].replace("Building_", "") for k in names]
-            shown = sorted(set(shown), key=shown.index)
-            words = " or ".join(re.sub(r"(?<!^)([A-Z])", r" \1", s).lower() for s in shown)
+            kinds = goal[1].split("+")
+            words = kind_words(kinds, catalogue, names, " or ")
             if kind == "Own":
-                levels = sorted(set(int(catalogue[k]["Level"]) for k in names))
-                grade = "" if levels == [1] or len(levels) > 1 and levels[0] == 1 else " of level %d or more" % levels[0]
+                levels = sorted(set(int(catalogue[k]["Level"]) for k in kinds))
+                grade = ("" if levels[0] == 1 and len(levels) > 1 or levels == [1] else
+                         " of level %d" % levels[0] if len(levels) == 1 else " of level %d or more" % levels[0])
                 phrases.append((tag(level, "Own"), "Own %s: %s%s" % (goal[2], words, grade)))
             elif kind == "Each":
-                phrases.append((tag(level, "Each"), "Own %s of each: %s" % (goal[2], " and ".join(
-                    re.sub(r"(?<!^)([A-Z])", r" \1", s).lower() for s in shown))))
+                phrases.append((tag(level, "Each"), "Own %s of each: %s" % (
+                    goal[2], kind_words(kinds, catalogue, names, " and "))))
             else:
                 phrases.append((tag(level, "Built"), "Build %s: %s" % (goal[2], words)))
     return phrases
@@ -420,6 +430,7 @@ def scores_text(levels):
 
 
 def dictionary_text(levels, catalogue, current):
+    names = dict(re.findall(r'<phrase tag="(Building_[A-Za-z0-9]+)" text="([^"]*)"', current))
     lines = []
     for episode, texts in sorted(EPISODES.items()):
         for t, text in zip(EPISODE_TAGS, texts):
@@ -432,7 +443,7 @@ def dictionary_text(levels, catalogue, current):
         text = ("A new district: %s. Take your first lots here and show the neighbours how it is done!" % where
                 if first else "More lots in %s. Meet every goal before the neighbours do!" % where)
         lines.append('\t<phrase tag="Level%d_Description" text="%s" />\n' % (n, text))
-        for t, phrase in goal_phrases(level, catalogue):
+        for t, phrase in goal_phrases(level, catalogue, names):
             lines.append('\t<phrase tag="%s" text="%s" />\n' % (t, phrase))
     block = BLOCK_BEGIN + "".join(lines) + BLOCK_END
     if BLOCK_BEGIN in current:
