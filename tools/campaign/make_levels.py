@@ -209,12 +209,21 @@ def paths_text(level, base):
     return header + base[head_end:]
 
 
-def district_drawing(text, d):
-    """Level 1's drawing in the colours of district d (from 1)."""
+# The first comic's sky, water, sand and greens, by the district colour
+# (an index of PALETTES) each becomes.
+COMIC_COLOURS = {"#BFE6F2": 0, "#5AB4E6": 2, "#2EC2B6": 2, "#168C8A": 3, "#F6D49A": 5, "#E3A864": 6,
+                 "#FFE0A8": 13, "#56B04C": 18, "#4FA848": 8}
+
+
+def district_drawing(text, d, comic=False):
+    """Level 1's drawing (or the first comic's) in the colours of district d (from 1)."""
     mapping = dict(zip(LEVEL1_COLOURS, PALETTES[d]))
+    if comic:
+        mapping = {colour: PALETTES[d][i] for colour, i in COMIC_COLOURS.items()}
     text = re.sub(r"#[0-9A-Fa-f]{6}", lambda m: mapping.get(m.group(0).upper(), m.group(0)), text)
-    return re.sub(r"<!--.*?-->", "<!-- Level 1's drawing in the colours of %s (written by "
-                  "tools/campaign/make_levels.py). -->" % DISTRICTS[d - 1][1], text, count=1, flags=re.S)
+    return re.sub(r"<!--.*?-->", "<!-- %s drawing in the colours of %s (written by "
+                  "tools/campaign/make_levels.py). -->" % ("The first comic's" if comic else "Level 1's",
+                                                           DISTRICTS[d - 1][1]), text, count=1, flags=re.S)
 
 
 def atlas_text(level, base):
@@ -501,7 +510,8 @@ def main():
         files[os.path.join(SRC, "atlases", "Comics%d.atlas" % episode)] = atlas
         for drawing in sorted(os.listdir(comics_art)):
             text = open(os.path.join(comics_art, drawing), encoding="utf-8").read()
-            files[os.path.join(SRC, "art", "comics", "episode%d" % episode, drawing)] = district_drawing(text, episode)
+            files[os.path.join(SRC, "art", "comics", "episode%d" % episode, drawing)] = district_drawing(
+                text, episode, comic=True)
         entries.append('\t<Comics>\n\t\t<Level Value="%d" />\n\t\t<ScenePath Value="scenes/Comics/episode%d/'
                        'ComicsScene.vscn" />\n\t</Comics>\n' % (DISTRICTS[episode - 1][0], episode))
     files[os.path.join(scenes, "ComicsConfiguration.xml")] = (
