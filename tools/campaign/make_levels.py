@@ -27,6 +27,8 @@ DISTRICTS = [(0, "the Sunset Strip"), (7, "the Harbour"), (15, "the Old Town"),
              (23, "the Hills"), (31, "the Grand Boulevard")]
 # The building setting of each district (the templates know settings 0 to 3).
 SETTINGS = [1, 2, 3, 0, 1]
+# The words of each district's welcome sign.
+SIGNS = ["SUNSET STRIP", "HARBOUR", "OLD TOWN", "THE HILLS", "BOULEVARD"]
 # The look of each district after the first: level 1's drawings in the
 # district's colours (the outlines stay), keyed by level 1's colours.
 LEVEL1_COLOURS = ["#FFB38A", "#F58C7A", "#4FA8C8", "#2E86B0", "#FFE58A", "#F2DBA8", "#DDBB80", "#A8CC84",
@@ -218,6 +220,7 @@ COMIC_COLOURS = {"#BFE6F2": 0, "#5AB4E6": 2, "#2EC2B6": 2, "#168C8A": 3, "#F6D49
 def district_drawing(text, d, comic=False):
     """Level 1's drawing (or the first comic's) in the colours of district d (from 1)."""
     mapping = dict(zip(LEVEL1_COLOURS, PALETTES[d]))
+    text = text.replace(">%s</text>" % SIGNS[0], ">%s</text>" % SIGNS[d - 1])
     if comic:
         mapping = {colour: PALETTES[d][i] for colour, i in COMIC_COLOURS.items()}
     text = re.sub(r"#[0-9A-Fa-f]{6}", lambda m: mapping.get(m.group(0).upper(), m.group(0)), text)
