@@ -467,6 +467,12 @@ std::vector<SceneLookups> lookupTable()
         table[2].lookups.push_back({std::string("*") + button, "ButtonNode"});
     for (int i = 2; i <= 6; ++i)
         table.back().lookups.push_back({"*User" + std::to_string(i), "BaseNode"});
+    // The comics of the later episodes are made as the first.
+    for (int episode = 2; episode <= 5; ++episode) {
+        SceneLookups later = table.back();
+        later.file = "scenes/Comics/episode" + std::to_string(episode) + "/ComicsScene.vscn";
+        table.push_back(later);
+    }
     return table;
 }
 

@@ -46,3 +46,22 @@ TEST(ShopUpgradesContent, EveryUniqueUpgradeKindIsSoldInTheShop)
         EXPECT_TRUE(rankKnown) << kind.shopUpgrade << " requires a rank of the content";
     }
 }
+
+// The upgrades open over the whole campaign: every Level is a level index
+// of the 39 levels, and the openings reach into the last district.
+TEST(ShopUpgradesContent, TheUpgradesUnlockAcrossTheWholeCampaign)
+{
+    RefPtr<game::GUpgradesConfiguration> upgrades(new game::GUpgradesConfiguration);
+    ASSERT_TRUE(upgrades->load(openXmlFile(contentPath(game::GUpgradesConfiguration::FILE_NAME)).get()));
+    s32 lastOpening = 0, lastShop = 0;
+    const game::GUpgradesConfiguration::UpgradeMap& all = upgrades->getUpgrades();
+    for (auto it = all.getIterator(); !it.atEnd(); ++it) {
+        const game::GUpgrade& upgrade = *it.getValue();
+        EXPECT_GE(upgrade.Level, 0) << upgrade.Name.getString().c_str();
+        EXPECT_LE(upgrade.Level, 38) << upgrade.Name.getString().c_str();
+        s32& last = upgrade.Type == NameId("Map") ? lastOpening : lastShop;
+        last = core::max_(last, upgrade.Level);
+    }
+    EXPECT_GE(lastOpening, 31) << "the last opening comes in the last district";
+    EXPECT_GE(lastShop, 23) << "the shop still sells new upgrades in the fourth district";
+}

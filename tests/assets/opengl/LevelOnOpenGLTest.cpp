@@ -159,3 +159,50 @@ TEST_F(LevelOnOpenGLTest, LevelOneDrawsItsBuildingsAndTheWorkOfItsTasks)
     EXPECT_TRUE(shows(u32((place4.X + 41.f + 20.f) * 0.5f), u32((place4.Y - 58.f + 24.f) * 0.5f), 0xFFF0A838)) << "the helicopter";
     EXPECT_TRUE(matchesPicture(shot.get(), "level1")) << "level 1";
 }
+
+// The first level of each later district: its own colours of the ground and
+// decorations, and its lots with the district's setting of the buildings.
+TEST_F(LevelOnOpenGLTest, TheFirstLevelOfEachDistrictDrawsInItsOwnLook)
+{
+    const struct {
+        s32 number;
+        const char* setting;
+    } firsts[] = {{8, "Setting2"}, {16, "Setting3"}, {24, "Setting0"}, {32, "Setting1"}};
+    for (const auto& first : firsts) {
+        const std::string number = std::to_string(first.number);
+        const std::wstring atlas = L"atlases/Level" + std::wstring(number.begin(), number.end()) + L".xml";
+        RefPtr<CAtlasTextureCollection> own = loadAtlas(atlas.c_str());
+        ASSERT_TRUE(own) << "level " << number << "'s atlas loads on the OpenGL driver";
+        const std::wstring file = L"levels/level" + std::wstring(number.begin(), number.end()) + L"/Level.vscn";
+        RefPtr<BaseNode> district(content->getSceneNode(file.c_str()));
+        ASSERT_TRUE(district) << "level " << number << "'s scene loads";
+
+        RefPtr<SceneNode> scene(new SceneNode(noContent(), nullptr, nullptr));
+        RefPtr<TimerManager> timers(new TimerManager());
+        scene->setTimerManager(timers.get());
+        scene->setSceneManager(nullptr, scene.get());
+        BaseNode* half = new BaseNode(noContent(), scene.get(), nullptr);
+        half->drop();
+        half->setScale(core::vector3df(0.5f, 0.5f, 1.f));
+        half->addChild(district.get());
+        BaseNode* buildings = district->findChild(NameId("Buildings"), 1);
+        ASSERT_TRUE(buildings);
+        ASSERT_EQ(buildings->getChildCount(), 12u);
+        for (u32 i = 0; i < buildings->getChildCount(); ++i) {
+            auto* place = static_cast<game::GBuildingNode*>(buildings->getChild(i));
+            BaseNode* look = addClone(place, place->getTemplateName().getString().c_str(), core::vector3df());
+            ASSERT_TRUE(look);
+            look->setState(NameId(first.setting));
+            look->setState(NameId("Done"));
+            look->setState(NameId(place->isOwned() ? "Owned" : "NotOwned"));
+        }
+        for (u32 t = 0; t < 1000; t += 20)
+            timers->update(20);
+        beginFrame(video::SColor(0xFF000000));
+        runRenderPass(scene.get(), driver);
+        RefPtr<IImage> shot(driver->createScreenShot());
+        scene->setTimerManager(nullptr);
+        ASSERT_TRUE(shot);
+        EXPECT_TRUE(matchesPicture(shot.get(), "level" + number)) << "level " << number;
+    }
+}

@@ -1,0 +1,548 @@
+#!/usr/bin/env python3
+"""Writes the campaign's levels from tools/campaign/levels.txt.
+
+For every level from 2 on: assets/src/levels/level<N>/Level.vscn (the
+ground, the decorations and the walkers of level 1's scene, the lots of the
+level's layout), LevelConfiguration.xml, LevelPaths.xml (the routes of the
+lots, level 1's streets) and the atlas list assets/src/atlases/Level<N>.atlas.
+Then levels/common/LevelScores.xml for all levels and the campaign's block
+of assets/src/strings/Dictionary.xml. Run from anywhere:
+
+    python3 tools/campaign/make_levels.py          # write the files
+    python3 tools/campaign/make_levels.py --check  # exit 1 when one differs
+"""
+
+import os
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+SRC = os.path.join(ROOT, "assets", "src")
+LEVELS = os.path.join(SRC, "levels")
+TABLE = os.path.join(ROOT, "tools", "campaign", "levels.txt")
+
+# Level indices (from 0) where each district begins, and its name.
+DISTRICTS = [(0, "the Sunset Strip"), (7, "the Harbour"), (15, "the Old Town"),
+             (23, "the Hills"), (31, "the Grand Boulevard")]
+# The building setting of each district (the templates know settings 0 to 3).
+SETTINGS = [1, 2, 3, 0, 1]
+# The words of each district's welcome sign.
+SIGNS = ["SUNSET STRIP", "HARBOUR", "OLD TOWN", "THE HILLS", "BOULEVARD"]
+# The look of each district after the first: level 1's drawings in the
+# district's colours (the outlines stay), keyed by level 1's colours.
+LEVEL1_COLOURS = ["#FFB38A", "#F58C7A", "#4FA8C8", "#2E86B0", "#FFE58A", "#F2DBA8", "#DDBB80", "#A8CC84",
+                  "#8CB46C", "#6A6070", "#58505E", "#B8D498", "#7FA25E", "#E8DCC8", "#C9BBA4", "#4A3F4E",
+                  "#FF6A88", "#8A5A30", "#4CB44A", "#FFF3C4"]
+PALETTES = {
+    # the Harbour by day: blue water, grey stone quays
+    2: ["#BFE3F2", "#9CD0E8", "#3B7FB8", "#1F5E96", "#FFF1B0", "#D8D2C4", "#B8B0A0", "#9CC4A0", "#7FA886",
+        "#5E6670", "#4C545E", "#B0D2B4", "#6E9878", "#E0E0D8", "#B8B8B0", "#3E4852", "#E85A4A", "#7A5A3A",
+        "#3E9A5E", "#FFFBE0"],
+    # the Old Town: ochre afternoon, brick squares
+    3: ["#F6D8A8", "#E8B888", "#8FAFC0", "#6E90A6", "#FFE0A0", "#D89A6A", "#B87850", "#B8C07C", "#98A060",
+        "#6E5A50", "#5C4A42", "#C8CC90", "#889050", "#E8D0B0", "#C8AC88", "#5A463C", "#C84A3A", "#6A4428",
+        "#6E9A3A", "#FFF0D0"],
+    # the Hills: misty green slopes, a lake
+    4: ["#D4E8F0", "#B8DCE8", "#7FB0A0", "#5E9480", "#FFF6C8", "#C8D8A0", "#A8BC80", "#8CC070", "#70A458",
+        "#5A6258", "#485048", "#A4D088", "#5E8C48", "#E4E8D0", "#C0C8A8", "#3E4A3C", "#F0A030", "#7A5838",
+        "#2E8A3E", "#FAFFE0"],
+    # the Grand Boulevard at night: purple sky, golden lights
+    5: ["#3A2A5E", "#5A3A7E", "#2A3A6E", "#1A2A50", "#F4F0D0", "#9A8AB0", "#7A6A94", "#6E9A7A", "#58806A",
+        "#3E3648", "#302A3A", "#80AC8C", "#46705A", "#C8BCD8", "#A498B8", "#2A2234", "#FFD24A", "#5A3A2A",
+        "#2E7A50", "#FFF8D8"],
+}
+# The comic at the start of each district after the first: shown after the
+# district's last level before it, drawn as the first episode in the
+# district's colours, with its own words.
+EPISODES = {
+    2: ("A bus ride down to the water…",
+        "The Harbour! Boats, gulls and a quay full of empty lots.",
+        "Nobody has built on the quay for years. The lots are yours, dear!",
+        "Guest houses on the quay… and a steak house for the sailors.",
+        "The Harbour will be the liveliest shore of the desert!"),
+    3: ("Up the hill, through the old gate…",
+        "The Old Town: brick squares and crooked lanes.",
+        "Business people pass through here every day. Give them somewhere to stay!",
+        "Business hotels… and a casino on the square.",
+        "The old walls will shine again!"),
+    4: ("Far from the streets, among the green hills…",
+        "The Hills! A lake, fresh air and room for something grand.",
+        "Rich guests want five stars and a roller coaster, dear.",
+        "Five stars… and an agency to tell the whole world.",
+        "The Hills will be the finest retreat of the desert!"),
+    5: ("At night, on the widest street of Tavorin Dunes…",
+        "The Grand Boulevard. Every light in town ends up here.",
+        "This is the last district, dear. Make it the grandest of all!",
+        "Six stars. Grand hotels. My name in neon.",
+        "The finest resort in the desert starts tonight!"),
+}
+EPISODE_TAGS = ["Caption1", "Say1", "Say2", "Think1", "Say3"]
+BLOCK_BEGIN = "\t<!-- The campaign: levels 2 to 39. -->\n"
+BLOCK_END = "\t<!-- End of the campaign. -->\n"
+
+
+def district_of(index):
+    d = 0
+    for i, (first, _) in enumerate(DISTRICTS):
+        if index >= first:
+            d = i
+    return d
+
+
+def fail(message):
+    sys.stderr.write("make_levels: %s\n" % message)
+    sys.exit(2)
+
+
+def read_table():
+    layouts, levels = {}, []
+    with open(TABLE, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            words = line.split("#", 1)[0].split()
+            if not words:
+                continue
+            if words[0] == "layout":
+                if len(words) != 14:
+                    fail("line %d: a layout names 12 lots" % number)
+                layouts[words[1]] = words[2:]
+            elif words[0] == "level":
+                level = {"n": int(words[1]), "layout": words[2], "goals": [], "events": [], "rules": {}}
+                for w in words[3:]:
+                    if "=" in w:
+                        key, value = w.split("=", 1)
+                        if key in ("station", "pyramid"):
+                            level["rules"][key] = value
+                        else:
+                            level[key] = value
+                    elif ":" in w:
+                        level["goals"].append(w.split(":"))
+                    elif w in ("decodirty", "nosell"):
+                        level["rules"][w] = True
+                    else:
+                        level["events"].append(w)
+                if level["layout"] not in layouts:
+                    fail("line %d: no layout %s" % (number, level["layout"]))
+                levels.append(level)
+            else:
+                fail("line %d: unknown line %s" % (number, words[0]))
+    for i, level in enumerate(levels):
+        if level["n"] != i + 1:
+            fail("the levels are numbered 1, 2, ... in order")
+    return layouts, levels
+
+
+def read_openings():
+    """(level index, kinds) of every opening of the upgrades catalogue."""
+    root = ET.parse(os.path.join(LEVELS, "common", "UpgradesConfiguration.xml")).getroot()
+    openings = []
+    for u in root.findall("Upgrade"):
+        kinds = [a.get("Value") for a in u.findall("AllowsBuilding")]
+        if kinds:
+            openings.append((int(u.find("Level").get("Value")), u.find("Type").get("Value"), kinds))
+    return openings
+
+
+def offered(index, openings):
+    kinds = []
+    for level, _, allowed in sorted(openings, key=lambda o: o[0]):
+        if level <= index:
+            kinds += [k for k in allowed if k not in kinds]
+    return kinds
+
+
+def read_catalogue():
+    root = ET.parse(os.path.join(LEVELS, "common", "BuildingsConfiguration.xml")).getroot()
+    kinds = {}
+    for b in root.findall("Building"):
+        props = {p.get("Name"): p.get("Value") for p in b.find("Properties")}
+        kinds[props["Name"]] = props
+    return kinds
+
+
+# ---- the level's scene -----------------------------------------------------------------------
+
+def lot_positions(scene):
+    return re.findall(r'<string Name="Name" Value="Place(\d+)" />\s*<vector3d Name="Position" Value="([^"]+)" />\s*'
+                      r'<vector3d Name="Bounds" Value="([^"]+)" />', scene)
+
+
+def scene_text(level, lots, base, catalogue):
+    n = level["n"]
+    positions = lot_positions(base)
+    if len(positions) != 12:
+        fail("level 1's scene has no 12 lots")
+    owned = sum(1 for lot in lots if lot.startswith("o"))
+    lines = []
+    for (place, position, bounds), lot in zip(positions, lots):
+        lines.append("\t\t<SceneNode Type=\"GBuildingNode\">\n\t\t\t<Properties>\n")
+        lines.append("\t\t\t\t<string Name=\"Name\" Value=\"Place%s\" />\n" % place)
+        lines.append("\t\t\t\t<vector3d Name=\"Position\" Value=\"%s\" />\n" % position)
+        lines.append("\t\t\t\t<vector3d Name=\"Bounds\" Value=\"%s\" />\n" % bounds)
+        if lot.startswith("o"):
+            lines.append("\t\t\t\t<string Name=\"TemplateName\" Value=\"BuildingPlace\" />\n")
+            lines.append("\t\t\t\t<bool Name=\"IsOwnedByThePlayer\" Value=\"true\" />\n")
+            if lot in ("o+", "o-"):
+                lines.append("\t\t\t\t<int Name=\"LuckinessType\" Value=\"%s\" />\n" % ("1" if lot == "o+" else "-1"))
+        else:
+            if lot not in catalogue:
+                fail("level %d: no building %s" % (n, lot))
+            lines.append("\t\t\t\t<string Name=\"TemplateName\" Value=\"%s\" />\n" % lot)
+        lines.append("\t\t\t</Properties>\n\t\t</SceneNode>\n")
+    start = base.index("\t<!-- The building places")
+    start = base.index("\t\t<SceneNode Type=\"GBuildingNode\">", start)
+    end = base.index("\t</SceneNode>\n\t<!-- The helicopters")
+    body = base[:start] + "".join(lines) + base[end:]
+    body = body.replace('<string Name="Name" Value="Level1" />', '<string Name="Name" Value="Level%d" />' % n)
+    head_end = body.index("-->") + 3
+    d = district_of(n - 1)
+    header = ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- Level %d, in %s (written by tools/campaign/make_levels.py "
+              "from levels.txt:\n     edit that and run it again): twelve lots along two streets, %d of them the\n"
+              "     player's, the others neighbours' who may sell. -->" % (n, DISTRICTS[d][1], owned))
+    return header + body[head_end:]
+
+
+def paths_text(level, base):
+    head_end = base.index("-->") + 3
+    header = ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- The routes of level %d (written by "
+              "tools/campaign/make_levels.py): the bus routes\n     to each lot, the neutral traffic and the "
+              "footpaths of the district's streets.\n     Points: p = x;y on the level, z = depth (y when missing), "
+              "s = scale. -->" % level["n"])
+    return header + base[head_end:]
+
+
+# The first comic's sky, water, sand and greens, by the district colour
+# (an index of PALETTES) each becomes.
+COMIC_COLOURS = {"#BFE6F2": 0, "#5AB4E6": 2, "#2EC2B6": 2, "#168C8A": 3, "#F6D49A": 5, "#E3A864": 6,
+                 "#FFE0A8": 13, "#56B04C": 18, "#4FA848": 8}
+
+
+def district_drawing(text, d, comic=False):
+    """Level 1's drawing (or the first comic's) in the colours of district d (from 1)."""
+    mapping = dict(zip(LEVEL1_COLOURS, PALETTES[d]))
+    text = text.replace(">%s</text>" % SIGNS[0], ">%s</text>" % SIGNS[d - 1])
+    if comic:
+        mapping = {colour: PALETTES[d][i] for colour, i in COMIC_COLOURS.items()}
+    text = re.sub(r"#[0-9A-Fa-f]{6}", lambda m: mapping.get(m.group(0).upper(), m.group(0)), text)
+    return re.sub(r"<!--.*?-->", "<!-- %s drawing in the colours of %s (written by "
+                  "tools/campaign/make_levels.py). -->" % ("The first comic's" if comic else "Level 1's",
+                                                           DISTRICTS[d - 1][1]), text, count=1, flags=re.S)
+
+
+def atlas_text(level, base):
+    n = level["n"]
+    d = district_of(n - 1) + 1
+    out = ["# atlases/Level%d.xml: the ground and the decorations of level %d (written\n"
+           "# by tools/campaign/make_levels.py).\n" % (n, n)]
+    for line in base.splitlines():
+        words = line.split("#", 1)[0].split()
+        if not words:
+            continue
+        if words[0] in ("page", "padding"):
+            out.append(line + "\n")
+            continue
+        name = words[0].replace("levels/level1/", "levels/level%d/" % n)
+        drawing = words[1] if d == 1 else words[1].replace("level1/", "districts/%d/" % d)
+        out.append(" ".join([name, drawing] + words[2:]) + "\n")
+    return "".join(out)
+
+
+# ---- the level's configuration ---------------------------------------------------------------
+
+def tag(level, what):
+    return "Obj_Level%d_%s" % (level["n"], what)
+
+
+def kinds_text(kinds):
+    return ";".join(kinds.split("+"))
+
+
+def kind_words(kinds, catalogue, names, joint):
+    """The English names of the kinds' lines, as the dictionary gives them."""
+    shown = []
+    for k in kinds:
+        text = names.get(catalogue[k]["DisplayName"], catalogue[k]["DisplayName"])
+        if len(text) < 2 or not text[1].isupper():
+            text = text[0].lower() + text[1:]
+        if text not in shown:
+            shown.append(text)
+    return joint.join(shown)
+
+
+def goal_phrases(level, catalogue, names):
+    """(dictionary tag, English text) of the goals that name their own text."""
+    phrases = []
+    for goal in level["goals"]:
+        kind = goal[0]
+        if kind == "Money":
+            phrases.append((tag(level, "Money"), "Have $%s" % format(int(goal[1]), ",")))
+        elif kind == "Features":
+            words = kind_words(goal[1].split("+"), catalogue, names, " and ")
+            phrases.append((tag(level, "Features"), "Start the special offer of: %s" % words))
+        elif kind in ("Own", "Each", "Built"):
+            kinds = goal[1].split("+")
+            words = kind_words(kinds, catalogue, names, " or ")
+            if kind == "Own":
+                levels = sorted(set(int(catalogue[k]["Level"]) for k in kinds))
+                grade = ("" if levels[0] == 1 and len(levels) > 1 or levels == [1] else
+                         " of level %d" % levels[0] if len(levels) == 1 else " of level %d or more" % levels[0])
+                phrases.append((tag(level, "Own"), "Own %s: %s%s" % (goal[2], words, grade)))
+            elif kind == "Each":
+                phrases.append((tag(level, "Each"), "Own %s of each: %s" % (
+                    goal[2], kind_words(kinds, catalogue, names, " and "))))
+            else:
+                phrases.append((tag(level, "Built"), "Build %s: %s" % (goal[2], words)))
+    return phrases
+
+
+def objectives(level):
+    out = []
+    for goal in level["goals"]:
+        kind = goal[0]
+        if kind == "Money":
+            out.append('<Objective Type="Money" Value="%s" InfoStr="%%%s%%" />' % (goal[1], tag(level, "Money")))
+        elif kind == "Income":
+            out.append('<Objective Type="Income" Value="%s" />' % goal[1])
+        elif kind == "Workers":
+            out.append('<Objective Type="Workers" Value="%s" />' % goal[1])
+        elif kind == "Guests":
+            out.append('<Objective Type="GuestsCount" Value="%s" />' % goal[1])
+        elif kind == "Rating":
+            out.append('<Objective Type="Rating" Value="%s" />' % goal[1])
+        elif kind == "Own":
+            out.append('<Objective Type="HaveTypedBuildingsCount" BuildingTypes="%s" Value="%s" MustOwn="true" '
+                       'InfoStr="%%%s%%" />' % (kinds_text(goal[1]), goal[2], tag(level, "Own")))
+        elif kind == "Each":
+            out.append('<Objective Type="HaveEachTypeBuildingsCount" BuildingTypes="%s" Value="%s" MustOwn="true" '
+                       'InfoStr="%%%s%%" />' % (kinds_text(goal[1]), goal[2], tag(level, "Each")))
+        elif kind == "Built":
+            out.append('<Objective Type="TypedHistoryActionsCount" BuildingTypes="%s" Value="%s" Action="0" '
+                       'InfoStr="%%%s%%" />' % (kinds_text(goal[1]), goal[2], tag(level, "Built")))
+        elif kind == "Features":
+            out.append('<Objective Type="HaveConcurrentFeatures" BuildingTypes="%s" FeatureIndices="%s" '
+                       'InfoStr="%%%s%%" />' % (kinds_text(goal[1]), goal[2].replace("+", ","), tag(level, "Features")))
+        else:
+            fail("level %d: unknown goal %s" % (level["n"], kind))
+    return out
+
+
+def events(level, lots, kinds, catalogue):
+    n = level["n"]
+    step = max(0.6, 1.0 - 0.01 * n)  # the requests come more often as the campaign goes on
+    hotels = [k for k in kinds if catalogue[k]["Type"] == "0"][:6]
+    decorations = [k for k in kinds if catalogue[k]["Type"] == "3"]
+    neighbours = ["Place%d" % (i + 1) for i, lot in enumerate(lots) if not lot.startswith("o")]
+    r = lambda a, b: "%d,%d" % (a * step, b * step)
+    out = []
+    for e in level["events"]:
+        if e == "broken":
+            out.append('<Event Type="RegularBrokenBuildingRequest" FirstTimeRange="%s" PeriodRange="%s" BuildingTypes="%s" />'
+                       % (r(90000, 120000), r(150000, 210000), ";".join(hotels)))
+        elif e == "dirty":
+            out.append('<Event Type="RegularDirtyBuildingRequest" FirstTimeRange="%s" PeriodRange="%s" BuildingTypes="%s" />'
+                       % (r(120000, 150000), r(160000, 220000), ";".join(hotels[:3] + decorations[:2])))
+        elif e == "sell":
+            out.append('<Event Type="OneTimeSellBuildingRequest" TimeRange="60000,90000" PlaceNames="%s" />'
+                       % neighbours[n % len(neighbours)])
+        elif e == "letter":
+            out.append('<Event Type="RegularLetterRequest" FirstTimeRange="45000,60000" PeriodRange="120000,180000" '
+                       'MoneyRange="%d,%d" WaitTimeRange="10000,15000" />' % (2000 + 400 * n, 5000 + 1000 * n))
+        elif e == "weather":
+            out.append('<Event Type="RegularWeatherEffectRequest" FirstTimeRange="%s" PeriodRange="%s" '
+                       'DurationTimeRange="8000,15000" />' % (r(100000, 140000), r(180000, 260000)))
+        elif e == "steak":
+            out.append('<Event Type="RegularSteakHouseBuildingRequest" FirstTimeRange="%s" PeriodRange="%s" '
+                       'BuildingTypes="SteakHouse1;SteakHouse2;SteakHouse3" />' % (r(60000, 90000), r(120000, 180000)))
+        else:
+            fail("level %d: unknown event %s" % (n, e))
+    return out
+
+
+def configuration_text(level, lots, kinds, catalogue):
+    n = level["n"]
+    d = district_of(n - 1)
+    rules = level["rules"]
+    p = [
+        '<stringw Name="Name" Value="%d" />' % n,
+        '<stringw Name="Description" Value="%%Level%d_Description%%" />' % n,
+        '<int Name="SettingIndex" Value="%d" />' % SETTINGS[d],
+        '<string Name="UnlockLevels" Value="%s" />' % (n + 1 if n < 39 else ""),
+        '<string Name="AvailableBuildingsForBuild" Value="%s" />' % ";".join(kinds),
+        '<int Name="DayLength" Value="%s" />' % level["day"],
+        '<float Name="InitMoney" Value="%s.000000" />' % level["money"],
+        '<float Name="InitRating" Value="%s.000000" />' % level["rating"],
+        '<float Name="InitMaterialsCount" Value="%s.000000" />' % level["materials"],
+        '<int Name="InitWorkersCount" Value="%s" />' % level["workers"],
+        '<float Name="IncomeBonus1" Value="10.000000" />',
+        '<float Name="IncomeBonus2" Value="-10.000000" />',
+    ]
+    if "station" in rules:
+        bonus, types = rules["station"].split(":")
+        p.append('<float Name="StationIncomeBonus1" Value="%s.000000" />' % bonus)
+        p.append('<string Name="StationIncomeBonus1BuildingTypes" Value="%s" />' % kinds_text(types))
+    if "pyramid" in rules:
+        places, bonus = rules["pyramid"].split(":")
+        p.append('<string Name="PyramidIncomeBonusPlaces" Value="%s" />' % kinds_text(places))
+    p += [
+        '<vector2d Name="BuildingsSellTime" Value="20000.000000;45000.000000" />',
+        '<vector2d Name="BuildingsBuyRequestTime" Value="60000.000000;120000.000000" />',
+        '<bool Name="IsBuildingPlaceLuckinessOn" Value="true" />',
+    ]
+    if rules.get("nosell"):
+        p.append('<bool Name="IsSellOn" Value="false" />')
+    if rules.get("decodirty"):
+        p.append('<bool Name="IsNotOwnedDecorationsDirty" Value="true" />')
+    goals = ", ".join(g[0].lower() for g in level["goals"])
+    out = ['<?xml version="1.0" encoding="utf-8"?>',
+           "<!-- Level %d, in %s (written by tools/campaign/make_levels.py from\n     levels.txt): goals of %s. -->"
+           % (n, DISTRICTS[d][1], goals),
+           "<Level>", "\t<Properties>"]
+    out += ["\t\t" + x for x in p]
+    out += ["\t</Properties>", "\t<Objectives>"]
+    out += ["\t\t" + x for x in objectives(level)]
+    out += ["\t</Objectives>", "\t<RandomEvents>"]
+    out += ["\t\t" + x for x in events(level, lots, kinds, catalogue)]
+    out += ["\t</RandomEvents>", "</Level>", ""]
+    return "\n".join(out)
+
+
+# ---- the medals and the ranks ----------------------------------------------------------------
+
+RANKS = ["Rank_Newcomer", "Rank_Apprentice", "Rank_Manager", "Rank_Entrepreneur", "Rank_Developer",
+         "Rank_Magnate", "Rank_Tycoon", "Rank_Legend"]
+# Share of the rating that silver medals in every level bring, from which each rank holds.
+RANK_SHARES = [0.0, 0.03, 0.1, 0.2, 0.33, 0.48, 0.66, 0.85]
+
+
+def scores_text(levels):
+    out = ['<?xml version="1.0" encoding="utf-8"?>',
+           "<!-- What each level's medals are worth (written by tools/campaign/make_levels.py\n"
+           "     from levels.txt): the longest play time (seconds) that still earns silver\n"
+           "     and gold, and the score and rating credited for each medal; then the ranks\n"
+           "     of the headquarters by total rating, spread over what silver in every\n"
+           "     level brings with the levels' own ratings. -->",
+           "<LevelScores>"]
+    total = 0
+    for level in levels:
+        n = level["n"]
+        bronze = 20000 + 6000 * (n - 1)
+        rating = 12 + 2 * (n - 1)
+        own = max([int(g[1]) for g in level["goals"] if g[0] == "Rating"] + [int(level["rating"]) + 10])
+        total += rating * 3 // 2 + own
+        out += ['\t<Score Name="level%d">' % n,
+                '\t\t<Bronze Money="%d" Rating="%d" />' % (bronze, rating),
+                '\t\t<Silver Time="%s" Money="%d" Rating="%d" />' % (level["silver"], bronze * 3 // 2, rating * 3 // 2),
+                '\t\t<Gold Time="%s" Money="%d" Rating="%d" />' % (level["gold"], bronze * 2, rating * 2),
+                "\t</Score>"]
+    out.append("\t<GameRanks>")
+    for name, share in zip(RANKS, RANK_SHARES):
+        out.append('\t\t<Rank Name="%s" Rating="%d" />' % (name, int(total * share) // 10 * 10))
+    out += ["\t</GameRanks>", "</LevelScores>", ""]
+    return "\n".join(out)
+
+
+def dictionary_text(levels, catalogue, current):
+    names = dict(re.findall(r'<phrase tag="(Building_[A-Za-z0-9]+)" text="([^"]*)"', current))
+    lines = []
+    for episode, texts in sorted(EPISODES.items()):
+        for t, text in zip(EPISODE_TAGS, texts):
+            lines.append('\t<phrase tag="Comics%d_%s" text="%s" />\n' % (episode, t, text))
+    for level in levels[1:]:
+        n = level["n"]
+        d = district_of(n - 1)
+        first = DISTRICTS[d][0] + 1 == n
+        where = DISTRICTS[d][1]
+        text = ("A new district: %s. Take your first lots here and show the neighbours how it is done!" % where
+                if first else "More lots in %s. Meet every goal before the neighbours do!" % where)
+        lines.append('\t<phrase tag="Level%d_Description" text="%s" />\n' % (n, text))
+        for t, phrase in goal_phrases(level, catalogue, names):
+            lines.append('\t<phrase tag="%s" text="%s" />\n' % (t, phrase))
+    block = BLOCK_BEGIN + "".join(lines) + BLOCK_END
+    if BLOCK_BEGIN in current:
+        start = current.index(BLOCK_BEGIN)
+        end = current.index(BLOCK_END) + len(BLOCK_END)
+        return current[:start] + block + current[end:]
+    end = current.rindex("</")
+    return current[:end] + block + current[end:]
+
+
+# ---- writing ---------------------------------------------------------------------------------
+
+def main():
+    check = "--check" in sys.argv[1:]
+    layouts, levels = read_table()
+    openings = read_openings()
+    catalogue = read_catalogue()
+    base_scene = open(os.path.join(LEVELS, "level1", "Level.vscn"), encoding="utf-8").read()
+    base_paths = open(os.path.join(LEVELS, "level1", "LevelPaths.xml"), encoding="utf-8").read()
+    base_atlas = open(os.path.join(SRC, "atlases", "Level1.atlas"), encoding="utf-8").read()
+    files = {}
+    for level in levels[1:]:
+        n = level["n"]
+        lots = layouts[level["layout"]]
+        kinds = offered(n - 1, openings)
+        for goal in level["goals"]:
+            if goal[0] in ("Own", "Each", "Built", "Features"):
+                for k in goal[1].split("+"):
+                    if k not in catalogue:
+                        fail("level %d: no building %s" % (n, k))
+        folder = os.path.join(LEVELS, "level%d" % n)
+        files[os.path.join(folder, "Level.vscn")] = scene_text(level, lots, base_scene, catalogue)
+        files[os.path.join(folder, "LevelPaths.xml")] = paths_text(level, base_paths)
+        files[os.path.join(folder, "LevelConfiguration.xml")] = configuration_text(level, lots, kinds, catalogue)
+        files[os.path.join(SRC, "atlases", "Level%d.atlas" % n)] = atlas_text(level, base_atlas)
+    art = os.path.join(SRC, "art", "level1")
+    for d in PALETTES:
+        for drawing in sorted(os.listdir(art)):
+            text = open(os.path.join(art, drawing), encoding="utf-8").read()
+            files[os.path.join(SRC, "art", "districts", str(d), drawing)] = district_drawing(text, d)
+    scenes = os.path.join(SRC, "scenes")
+    first = open(os.path.join(scenes, "Comics", "episode1", "ComicsScene.vscn"), encoding="utf-8").read()
+    first_atlas = open(os.path.join(SRC, "atlases", "Comics1.atlas"), encoding="utf-8").read()
+    comics_art = os.path.join(SRC, "art", "comics", "episode1")
+    entries = ['\t<Comics>\n\t\t<Level Value="0" />\n\t\t<ScenePath Value="scenes/Comics/episode1/ComicsScene.vscn" />\n\t</Comics>\n']
+    for episode in sorted(EPISODES):
+        text = first.replace("Episode1/", "Episode%d/" % episode).replace("%Comics1_", "%%Comics%d_" % episode)
+        text = re.sub(r"<!--.*?-->", "<!-- The comic of episode %d, at the start of %s: the first episode's "
+                      "pages and panels in\n     the district's colours, with its own words (written by "
+                      "tools/campaign/make_levels.py). -->" % (episode, DISTRICTS[episode - 1][1]), text, count=1,
+                      flags=re.S)
+        files[os.path.join(scenes, "Comics", "episode%d" % episode, "ComicsScene.vscn")] = text
+        atlas = first_atlas.replace("Episode1/", "Episode%d/" % episode).replace("episode1/", "episode%d/" % episode)
+        atlas = atlas.replace("Comics1.xml", "Comics%d.xml" % episode).replace("episode 1", "episode %d" % episode)
+        files[os.path.join(SRC, "atlases", "Comics%d.atlas" % episode)] = atlas
+        for drawing in sorted(os.listdir(comics_art)):
+            text = open(os.path.join(comics_art, drawing), encoding="utf-8").read()
+            files[os.path.join(SRC, "art", "comics", "episode%d" % episode, drawing)] = district_drawing(
+                text, episode, comic=True)
+        entries.append('\t<Comics>\n\t\t<Level Value="%d" />\n\t\t<ScenePath Value="scenes/Comics/episode%d/'
+                       'ComicsScene.vscn" />\n\t</Comics>\n' % (DISTRICTS[episode - 1][0], episode))
+    files[os.path.join(scenes, "ComicsConfiguration.xml")] = (
+        '<?xml version="1.0" encoding="utf-8"?>\n<!-- Which comic follows which level (by the level\'s number; '
+        'written by\n     tools/campaign/make_levels.py). Episode 1 is the opening story, shown before\n'
+        '     level 1 by the main menu\'s new game; it is filed under level 0, which no\n     level completes. '
+        'Each later episode follows the last level before its\n     district. -->\n<ComicsConfiguration>\n'
+        + "".join(entries) + "</ComicsConfiguration>\n")
+    files[os.path.join(LEVELS, "common", "LevelScores.xml")] = scores_text(levels)
+    dictionary = os.path.join(SRC, "strings", "Dictionary.xml")
+    files[dictionary] = dictionary_text(levels, catalogue, open(dictionary, encoding="utf-8").read())
+    stale = []
+    for path, text in sorted(files.items()):
+        old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
+        if old == text:
+            continue
+        stale.append(os.path.relpath(path, ROOT))
+        if not check:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8", newline="\n") as f:
+                f.write(text)
+    if check and stale:
+        sys.stderr.write("make_levels: out of date (run tools/campaign/make_levels.py): %s\n" % " ".join(stale))
+        return 1
+    if not check:
+        print("make_levels: %d files written" % len(stale))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
