@@ -66,8 +66,10 @@ public:
 
     // Open to code that holds the item (for example to retarget a move);
     // setTarget maps the template to the target's properties again.
-    core::array<KeyFrameKey>& getKeys() { return keys; }
-    const core::array<KeyFrameKey>& getKeys() const { return keys; }
+    // The keys are shared with the item's clones until one is changed: the
+    // non-const form gives this item a list of its own first.
+    core::array<KeyFrameKey>& getKeys();
+    const core::array<KeyFrameKey>& getKeys() const { return keyList->keys; }
     Properties* getTemplate() const { return properties.get(); }
     void setTemplate(Properties* collection) { properties = RefPtr<Properties>::share(collection); }
     s32 getCurrentKey() const { return currentKey; }
@@ -77,6 +79,10 @@ public:
     void setPeriod(u32 periodMs) { Base::setPeriod(periodMs); }
 
 private:
+    struct KeyList : ReferenceCounted {
+        core::array<KeyFrameKey> keys;
+    };
+
     // Moves key index k and the time s since it through the keys that s
     // covers, following jumps; true when a jump went back (a loop).
     bool advance(s32& k, f32& s);
@@ -85,7 +91,7 @@ private:
     void setTargetProperty(u32 entry, const RefPtr<CPropertyData>& value);
 
     core::array<s32> propertyMap;
-    core::array<KeyFrameKey> keys;
+    RefPtr<KeyList> keyList;
     s32 currentKey = 0;
     f32 segmentTime = 0.f;
     RefPtr<Properties> properties;
