@@ -208,10 +208,19 @@ void KeyFrame::setTargetProperty(u32 entry, const RefPtr<CPropertyData>& value)
         target->getPropertyTable().setAt(target, propertyMap[entry], value);
 }
 
+Properties* KeyFrame::ownWorkingValues()
+{
+    if (workingValuesShared && properties && properties->getReferenceCount() > 1)
+        properties.reset(properties->clone());
+    workingValuesShared = false;
+    return properties.get();
+}
+
 void KeyFrame::applyKey(s32 k)
 {
     if (!properties || k < 0 || k >= s32(keyList->keys.size()))
         return;
+    ownWorkingValues();
     const KeyFrameKey& key = keyList->keys[u32(k)];
     for (u32 i = 0; i < properties->getCount(); ++i) {
         if (i >= propertyMap.size() || propertyMap[i] == -1 || i >= key.values.size() || !key.values[i])
@@ -246,6 +255,7 @@ void KeyFrame::interpolateAt(s32 k, u32 elapsedInSegment)
     const s32 curve = to.i;
     if (curve < 0 || curve > LastCurve)
         return;
+    ownWorkingValues();
     for (u32 i = 0; i < properties->getCount(); ++i) {
         if (i >= propertyMap.size() || propertyMap[i] == -1 || i >= from.values.size() || i >= to.values.size())
             continue;
@@ -301,6 +311,7 @@ void KeyFrame::readXml(XmlReader* reader, SceneManager* sceneManager, CContentMa
     // A list of its own: clones made before keep the keys they had.
     keyList.reset(new KeyList());
     properties.reset();
+    workingValuesShared = false;
     propertyMap.clear();
     if (!reader)
         return;
@@ -398,8 +409,10 @@ Base* KeyFrame::clone(BaseNode* node, SceneManager* sceneManager)
     copy->name = name;
     copy->setPeriod(getPeriod());
     copy->timeShift = timeShift;
-    if (properties)
-        copy->properties.reset(properties->clone());
+    if (properties) {
+        copy->properties = properties;
+        copy->workingValuesShared = workingValuesShared = true;
+    }
     copy->keyList = keyList;
     return copy;
 }

@@ -70,8 +70,12 @@ public:
     // non-const form gives this item a list of its own first.
     core::array<KeyFrameKey>& getKeys();
     const core::array<KeyFrameKey>& getKeys() const { return keyList->keys; }
-    Properties* getTemplate() const { return properties.get(); }
-    void setTemplate(Properties* collection) { properties = RefPtr<Properties>::share(collection); }
+    const Properties* getTemplate() const { return properties.get(); }
+    void setTemplate(Properties* collection)
+    {
+        properties = RefPtr<Properties>::share(collection);
+        workingValuesShared = false;
+    }
     s32 getCurrentKey() const { return currentKey; }
     f32 getSegmentTime() const { return segmentTime; }
     s32 getTimeShift() const { return timeShift; }
@@ -89,12 +93,17 @@ private:
     void applyKey(s32 k);
     void interpolateAt(s32 k, u32 elapsedInSegment);
     void setTargetProperty(u32 entry, const RefPtr<CPropertyData>& value);
+    // The working values, this item's own before it writes to them.
+    Properties* ownWorkingValues();
 
     core::array<s32> propertyMap;
     RefPtr<KeyList> keyList;
     s32 currentKey = 0;
     f32 segmentTime = 0.f;
     RefPtr<Properties> properties;
+    // The working values are still shared with the item this was cloned
+    // from (or with its clones): the first write copies them.
+    bool workingValuesShared = false;
     s32 timeShift = 0;
     bool reportedTimelessLoop = false;
 };
