@@ -100,22 +100,23 @@ void Animator::clearItems()
     // Taken out of the lists first: dropping an item may run code that
     // looks at this Animator.
     core::array<Base*> timeline;
-    core::array<Base*> others;
+    core::array<Base*> starts;
+    core::array<Base*> ends;
     timeline.swap(timelineItems);
-    others.swap(startItems);
-    for (u32 i = 0; i < endItems.size(); ++i)
-        others.push_back(endItems[i]);
-    endItems.clear();
+    starts.swap(startItems);
+    ends.swap(endItems);
     for (u32 i = 0; i < timeline.size(); ++i) {
         timeline[i]->stop(false, false);
         timeline[i]->setAnimator(nullptr);
         timeline[i]->setTarget(nullptr);
         timeline[i]->drop();
     }
-    for (u32 i = 0; i < others.size(); ++i) {
-        others[i]->setAnimator(nullptr);
-        others[i]->setTarget(nullptr);
-        others[i]->drop();
+    for (core::array<Base*>* others : {&starts, &ends}) {
+        for (u32 i = 0; i < others->size(); ++i) {
+            (*others)[i]->setAnimator(nullptr);
+            (*others)[i]->setTarget(nullptr);
+            (*others)[i]->drop();
+        }
     }
 }
 

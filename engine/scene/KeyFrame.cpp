@@ -60,12 +60,22 @@ const core::stringw& valueAttribute(u32 index)
 
 // ---- Identity ----------------------------------------------------------------
 
-KeyFrame::KeyFrame()
+KeyFrame::KeyFrame() : keyList(new KeyList())
 {
     setPeriod(DefaultPeriod);
 }
 
 KeyFrame::~KeyFrame() = default;
+
+core::array<KeyFrameKey>& KeyFrame::getKeys()
+{
+    if (keyList->getReferenceCount() > 1) {
+        RefPtr<KeyList> own(new KeyList());
+        own->keys = keyList->keys;
+        keyList = own;
+    }
+    return keyList->keys;
+}
 
 // ---- Target and start ---------------------------------------------------------
 
@@ -101,8 +111,8 @@ void KeyFrame::start(f32 timeMs, bool apply)
     advance(currentKey, segmentTime);
     if (!properties || !apply)
         return;
-    const s32 count = s32(keys.size());
-    if (segmentTime > 0.f && currentKey + 1 < count && keys[u32(currentKey + 1)].i == -1)
+    const s32 count = s32(keyList->keys.size());
+    if (segmentTime > 0.f && currentKey + 1 < count && keyList->keys[u32(currentKey + 1)].i == -1)
         applyKey(currentKey);
     else
         interpolateAt(currentKey, wholeMs(segmentTime));
@@ -111,23 +121,23 @@ void KeyFrame::start(f32 timeMs, bool apply)
 f32 KeyFrame::getTime() const
 {
     f32 time = segmentTime;
-    for (s32 k = 0; k <= currentKey && k < s32(keys.size()); ++k)
-        time += f32(keys[u32(k)].t);
+    for (s32 k = 0; k <= currentKey && k < s32(keyList->keys.size()); ++k)
+        time += f32(keyList->keys[u32(k)].t);
     return time;
 }
 
 s32 KeyFrame::getDuration() const
 {
     u32 sum = 0;
-    for (u32 k = 0; k < keys.size(); ++k)
-        sum += keys[k].t;
+    for (u32 k = 0; k < keyList->keys.size(); ++k)
+        sum += keyList->keys[k].t;
     return static_cast<s32>(sum);
 }
 
 bool KeyFrame::stop(bool jumpToEnd, bool notify)
 {
-    if (jumpToEnd && keys.size() != 0 && currentKey + 1 < s32(keys.size()))
-        applyKey(s32(keys.size()) - 1);
+    if (jumpToEnd && keyList->keys.size() != 0 && currentKey + 1 < s32(keyList->keys.size()))
+        applyKey(s32(keyList->keys.size()) - 1);
     return Base::stop(jumpToEnd, notify);
 }
 
@@ -135,7 +145,7 @@ bool KeyFrame::stop(bool jumpToEnd, bool notify)
 
 bool KeyFrame::advance(s32& k, f32& s)
 {
-    const s32 count = s32(keys.size());
+    const s32 count = s32(keyList->keys.size());
     if (count == 0) {
         k = 0;
         return false;
@@ -154,11 +164,11 @@ bool KeyFrame::advance(s32& k, f32& s)
     s32 markedKey = -1;
     f64 markedTime = 0.0;
     u32 stepsSinceMark = 0;
-    while (k + 1 < count && time >= f64(keys[u32(k + 1)].t)) {
-        time -= f64(keys[u32(k + 1)].t);
+    while (k + 1 < count && time >= f64(keyList->keys[u32(k + 1)].t)) {
+        time -= f64(keyList->keys[u32(k + 1)].t);
         ++k;
         ++stepsSinceMark;
-        const s32 jump = keys[u32(k)].g;
+        const s32 jump = keyList->keys[u32(k)].g;
         if (jump < 0)
             continue;
         if (jump >= count) {
@@ -198,11 +208,20 @@ void KeyFrame::setTargetProperty(u32 entry, const RefPtr<CPropertyData>& value)
         target->getPropertyTable().setAt(target, propertyMap[entry], value);
 }
 
+Properties* KeyFrame::ownWorkingValues()
+{
+    if (workingValuesShared && properties && properties->getReferenceCount() > 1)
+        properties.reset(properties->clone());
+    workingValuesShared = false;
+    return properties.get();
+}
+
 void KeyFrame::applyKey(s32 k)
 {
-    if (!properties || k < 0 || k >= s32(keys.size()))
+    if (!properties || k < 0 || k >= s32(keyList->keys.size()))
         return;
-    const KeyFrameKey& key = keys[u32(k)];
+    ownWorkingValues();
+    const KeyFrameKey& key = keyList->keys[u32(k)];
     for (u32 i = 0; i < properties->getCount(); ++i) {
         if (i >= propertyMap.size() || propertyMap[i] == -1 || i >= key.values.size() || !key.values[i])
             continue;
@@ -219,13 +238,13 @@ void KeyFrame::interpolateAt(s32 k, u32 elapsedInSegment)
 {
     if (!properties)
         return;
-    const s32 count = s32(keys.size());
+    const s32 count = s32(keyList->keys.size());
     if (k + 1 >= count || elapsedInSegment == 0) {
         applyKey(k);
         return;
     }
-    const KeyFrameKey& from = keys[u32(k)];
-    const KeyFrameKey& to = keys[u32(k + 1)];
+    const KeyFrameKey& from = keyList->keys[u32(k)];
+    const KeyFrameKey& to = keyList->keys[u32(k + 1)];
     const u32 length = to.t;
     const u32 elapsed = elapsedInSegment < length ? elapsedInSegment : length;
     if (elapsed == length) {
@@ -236,6 +255,7 @@ void KeyFrame::interpolateAt(s32 k, u32 elapsedInSegment)
     const s32 curve = to.i;
     if (curve < 0 || curve > LastCurve)
         return;
+    ownWorkingValues();
     for (u32 i = 0; i < properties->getCount(); ++i) {
         if (i >= propertyMap.size() || propertyMap[i] == -1 || i >= from.values.size() || i >= to.values.size())
             continue;
@@ -263,10 +283,10 @@ bool KeyFrame::update(u32 elapsedMs)
     const s32 previous = currentKey;
     segmentTime += f32(elapsedMs);
     const bool looped = advance(currentKey, segmentTime);
-    const s32 count = s32(keys.size());
+    const s32 count = s32(keyList->keys.size());
     bool keep = true;
     if (currentKey + 1 < count) {
-        if (keys[u32(currentKey + 1)].i == -1 && currentKey != previous)
+        if (keyList->keys[u32(currentKey + 1)].i == -1 && currentKey != previous)
             applyKey(currentKey);
         else
             interpolateAt(currentKey, wholeMs(segmentTime));
@@ -288,8 +308,10 @@ bool KeyFrame::update(u32 elapsedMs)
 void KeyFrame::readXml(XmlReader* reader, SceneManager* sceneManager, CContentManager* contentManager,
                        const core::stringw& elementName)
 {
-    keys.clear();
+    // A list of its own: clones made before keep the keys they had.
+    keyList.reset(new KeyList());
     properties.reset();
+    workingValuesShared = false;
     propertyMap.clear();
     if (!reader)
         return;
@@ -324,12 +346,12 @@ void KeyFrame::readXml(XmlReader* reader, SceneManager* sceneManager, CContentMa
                     value->fromStringW(reader->getAttributeValue(valueAttribute(j)));
                 key.values.push_back(value);
             }
-            keys.push_back(key);
+            keyList->keys.push_back(key);
         }
     }
-    for (u32 k = 1; k < keys.size(); ++k) {
-        const KeyFrameKey& before = keys[k - 1];
-        const KeyFrameKey& after = keys[k];
+    for (u32 k = 1; k < keyList->keys.size(); ++k) {
+        const KeyFrameKey& before = keyList->keys[k - 1];
+        const KeyFrameKey& after = keyList->keys[k];
         for (u32 j = 0; j < before.values.size() && j < after.values.size(); ++j) {
             if (before.values[j] && after.values[j])
                 before.values[j]->prepareInterpolation(*after.values[j]);
@@ -354,8 +376,8 @@ void KeyFrame::writeXml(XmlWriter* writer, CContentManager* contentManager, cons
     writeItemElement(writer, elementName, names, values);
     if (properties)
         properties->writeXml(writer, false, L"Properties", true);
-    for (u32 k = 0; k < keys.size(); ++k) {
-        const KeyFrameKey& key = keys[k];
+    for (u32 k = 0; k < keyList->keys.size(); ++k) {
+        const KeyFrameKey& key = keyList->keys[k];
         if (key.values.size() == 0)
             continue;
         names.clear();
@@ -387,9 +409,11 @@ Base* KeyFrame::clone(BaseNode* node, SceneManager* sceneManager)
     copy->name = name;
     copy->setPeriod(getPeriod());
     copy->timeShift = timeShift;
-    if (properties)
-        copy->properties.reset(properties->clone());
-    copy->keys = keys;
+    if (properties) {
+        copy->properties = properties;
+        copy->workingValuesShared = workingValuesShared = true;
+    }
+    copy->keyList = keyList;
     return copy;
 }
 

@@ -66,10 +66,16 @@ public:
 
     // Open to code that holds the item (for example to retarget a move);
     // setTarget maps the template to the target's properties again.
-    core::array<KeyFrameKey>& getKeys() { return keys; }
-    const core::array<KeyFrameKey>& getKeys() const { return keys; }
-    Properties* getTemplate() const { return properties.get(); }
-    void setTemplate(Properties* collection) { properties = RefPtr<Properties>::share(collection); }
+    // The keys are shared with the item's clones until one is changed: the
+    // non-const form gives this item a list of its own first.
+    core::array<KeyFrameKey>& getKeys();
+    const core::array<KeyFrameKey>& getKeys() const { return keyList->keys; }
+    const Properties* getTemplate() const { return properties.get(); }
+    void setTemplate(Properties* collection)
+    {
+        properties = RefPtr<Properties>::share(collection);
+        workingValuesShared = false;
+    }
     s32 getCurrentKey() const { return currentKey; }
     f32 getSegmentTime() const { return segmentTime; }
     s32 getTimeShift() const { return timeShift; }
@@ -77,18 +83,27 @@ public:
     void setPeriod(u32 periodMs) { Base::setPeriod(periodMs); }
 
 private:
+    struct KeyList : ReferenceCounted {
+        core::array<KeyFrameKey> keys;
+    };
+
     // Moves key index k and the time s since it through the keys that s
     // covers, following jumps; true when a jump went back (a loop).
     bool advance(s32& k, f32& s);
     void applyKey(s32 k);
     void interpolateAt(s32 k, u32 elapsedInSegment);
     void setTargetProperty(u32 entry, const RefPtr<CPropertyData>& value);
+    // The working values, this item's own before it writes to them.
+    Properties* ownWorkingValues();
 
     core::array<s32> propertyMap;
-    core::array<KeyFrameKey> keys;
+    RefPtr<KeyList> keyList;
     s32 currentKey = 0;
     f32 segmentTime = 0.f;
     RefPtr<Properties> properties;
+    // The working values are still shared with the item this was cloned
+    // from (or with its clones): the first write copies them.
+    bool workingValuesShared = false;
     s32 timeShift = 0;
     bool reportedTimelessLoop = false;
 };

@@ -3,11 +3,25 @@
 #include "engine/core/XmlWriter.h"
 #include "engine/scene/BaseNode.h"
 
+#include <utility>
+
 namespace engine {
 
 SetProps::SetProps() : properties(new Properties(nullptr))
 {
     setPeriod(1);
+}
+
+SetProps::SetProps(RefPtr<Properties> values) : properties(std::move(values))
+{
+    setPeriod(1);
+}
+
+Properties* SetProps::getProperties()
+{
+    if (properties->getReferenceCount() > 1)
+        properties.reset(properties->clone());
+    return properties.get();
 }
 
 void SetProps::setTarget(BaseNode* node)
@@ -54,9 +68,8 @@ void SetProps::writeXml(XmlWriter* writer, CContentManager* contentManager, cons
 
 Base* SetProps::clone(BaseNode* node, SceneManager* sceneManager)
 {
-    SetProps* copy = new SetProps();
+    SetProps* copy = new SetProps(properties);
     copy->name = name;
-    copy->properties.reset(properties->clone());
     return copy;
 }
 

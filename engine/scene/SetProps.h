@@ -32,10 +32,16 @@ public:
     void writeXml(XmlWriter* writer, CContentManager* contentManager, const core::stringw& elementName) override;
     Base* clone(BaseNode* node, SceneManager* sceneManager) override;
 
-    // Never null.
-    Properties* getProperties() const { return properties.get(); }
+    // Never null. The values are shared with the item's clones until one is
+    // changed: the non-const form gives this item a collection of its own
+    // first.
+    const Properties* getProperties() const { return properties.get(); }
+    Properties* getProperties();
 
 private:
+    // A copy's start: clone hands it the values it shares.
+    explicit SetProps(RefPtr<Properties> values);
+
     core::array<s32> propertyMap;
     RefPtr<Properties> properties;
 };

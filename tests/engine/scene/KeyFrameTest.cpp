@@ -255,3 +255,29 @@ TEST(KeyFrame, LongTimesThroughShortLoopsCostOneTurn)
     EXPECT_FLOAT_EQ(stage.item->getSegmentTime(), 1.f);
     EXPECT_FLOAT_EQ(stage.x(), 10.f);
 }
+
+TEST(KeyFrame, AClonesChangedKeysStayItsOwn)
+{
+    Stage stage(moveX(key(0, 0.f) + key(100, 100.f)));
+    RefPtr<Base> copy(stage.item->clone(nullptr, nullptr));
+    auto* clone = static_cast<KeyFrame*>(copy.get());
+    clone->getKeys()[1].t = 400;
+    clone->getKeys()[1].values[0] = RefPtr<CPropertyData>(new CPropertyDataVector3d(point3(-7.f, 0.f, 0.f)));
+    EXPECT_EQ(stage.item->getDuration(), 100) << "the source keeps its keys";
+    EXPECT_EQ(clone->getDuration(), 400);
+    RefPtr<RecordingNode> other(new RecordingNode(noContent(), nullptr, nullptr));
+    clone->setTarget(other.get());
+    clone->stop(true, false);
+    EXPECT_FLOAT_EQ(other->getPosition().X, -7.f);
+    auto xOf = [](const KeyFrame* item) {
+        return static_cast<const CPropertyDataVector3d*>(item->getTemplate()->getValueAt(0).get())->value.X;
+    };
+    EXPECT_FLOAT_EQ(xOf(clone), -7.f);
+    EXPECT_FLOAT_EQ(xOf(stage.item), 0.f) << "a clone's played values stay its own";
+    RefPtr<Base> later(stage.item->clone(nullptr, nullptr));
+    stage.item->getKeys()[1].t = 250;
+    EXPECT_EQ(static_cast<const KeyFrame*>(later.get())->getDuration(), 100) << "a clone keeps what it was made from";
+    stage.play();
+    stage.scene.advance(250, 50);
+    EXPECT_FLOAT_EQ(stage.x(), 100.f) << "the source plays its own last value";
+}

@@ -36,6 +36,10 @@ TEST(SetProps, SetsTheValuesTheTargetPublishesAndSkipsTheRest)
     RefPtr<Base> copy(set->clone(nullptr, nullptr));
     EXPECT_EQ(static_cast<SetProps*>(copy.get())->getProperties()->getCount(), 3u);
     EXPECT_NE(static_cast<SetProps*>(copy.get())->getProperties(), set->getProperties());
+    static_cast<SetProps*>(copy.get())->getProperties()->setValueAt(0, RefPtr<CPropertyData>(new CPropertyDataBool(true)));
+    node->setVisible(true);
+    set->start(0.f, true);
+    EXPECT_FALSE(node->isVisible()) << "a clone's changed value stays its own";
 }
 
 TEST(SetStates, SetsStatesOnTheTargetOrOnNamedDirectChildren)
