@@ -491,12 +491,11 @@ TEST(GTutorialController, TheGameplayScreenPlaysTheFirstLevelsTutorialSkipsItAnd
     game.run(200);
     ASSERT_NE(game.tutorial(), nullptr) << "the prompt waits for its answer";
     EXPECT_TRUE(game.tutorial()->getWindow()->isVisible());
+    RefPtr<BaseNode> window = RefPtr<BaseNode>::share(game.tutorial()->getWindow());
     game.pressOnScreen(game.skipButton());
     game.run(20);
     EXPECT_EQ(game.screen->getTutorial(), nullptr) << "dropped once ended";
-    EXPECT_EQ(game.tree.scene->findChild(NameId("TutorialWindow"), 1) == nullptr ||
-                  !game.tree.scene->findChild(NameId("TutorialWindow"), 1)->isVisible(),
-              true);
+    EXPECT_EQ(window->getParent(), nullptr) << "its window is gone";
     EXPECT_FALSE(game.level->isPaused());
     RefPtr<ControlNode> hudAgain = control("BuildButton");
     const s32 missed = game.game.plays("ButtonMissed");
