@@ -80,7 +80,7 @@ std::vector<SceneFolder> folders()
              {"scenes/QuitConfirmationScene.vscn", 0x4b171e5308ffae32ull},
              {"scenes/SelectPlayerInputNameScene.vscn", 0x9230779cd3fa90daull},
              {"scenes/SelectPlayerScene.vscn", 0x69e3584dc53f12a2ull},
-             {"scenes/TemplateCollection.vscn", 0x6bfceb8b98047c18ull},
+             {"scenes/TemplateCollection.vscn", 0x188c37497bd32a8eull},
              {"scenes/WindowModeWarningScene.vscn", 0xd5e51fa0cbd56c1dull},
              // Read after the front end's, whose states it shares.
              {"levels/common/TemplateCollection.vscn", 0x92eee878845ef92eull},

@@ -71,9 +71,34 @@ bool hasText(Dictionary& dictionary, const std::string& tag)
 // Reads the level's tutorial as the game does and checks that it names
 // only the places given and has a text for every tag; the number of
 // texts shown.
+// The depth of the gameplay screen's menus (its "GameMenu" node): a hint's
+// window behind it is covered by the bottom panel, buttons and all.
+f32 gameMenuDepth()
+{
+    const XmlElement document = readContentXml("scenes/GamePlayScene.vscn");
+    for (const XmlElement* node : document.all("SceneNode"))
+        for (const XmlElement& part : node->children)
+            if (part.name == "Properties") {
+                bool menu = false;
+                std::string position;
+                for (const XmlElement& value : part.children) {
+                    menu = menu || (value.attribute("Name") == "Name" && value.attribute("Value") == "GameMenu");
+                    if (value.attribute("Name") == "Position")
+                        position = value.attribute("Value");
+                }
+                if (menu) {
+                    const size_t last = position.rfind(';');
+                    return last == std::string::npos ? 0.f : std::stof(position.substr(last + 1));
+                }
+            }
+    ADD_FAILURE() << "the gameplay screen has no GameMenu";
+    return 0.f;
+}
+
 size_t checkTutorial(const std::string& file, const std::set<std::string>& places, Dictionary& dictionary,
                      u32 minimumHints)
 {
+    const f32 menuDepth = gameMenuDepth();
     SCOPED_TRACE(file);
     const std::string path = contentPath(file);
     RefPtr<game::GTutorialHintList> hints(new game::GTutorialHintList);
@@ -100,6 +125,8 @@ size_t checkTutorial(const std::string& file, const std::set<std::string>& place
         }
         if (hint.isMessageBox())
             EXPECT_FALSE(hint.getText().empty()) << "a message box has something to say";
+        if (!hint.getText().empty())
+            EXPECT_GT(hint.getPosition().Z, menuDepth) << "the window lies in front of the screen's menus";
     }
     EXPECT_FALSE(placesUsed.empty()) << "the tutorial points at the level's places";
     return texts;
@@ -170,6 +197,10 @@ TEST(TutorialContent, TheMainTemplatesHoldTheWindowTheControllerBindsAndItsTexts
     ASSERT_TRUE(root);
     const XmlElement* window = directChild(*root, "TutorialWindow");
     ASSERT_TRUE(window) << "the template TutorialWindow";
+    // A plain node passes no mouse event on: its buttons could never be
+    // pressed.
+    EXPECT_TRUE(window->attribute("Type") == "SceneNode" || window->attribute("Type") == "ControlNode")
+        << window->attribute("Type");
     EXPECT_TRUE(directChild(*root, "TutorialArrow")) << "the template TutorialArrow";
     for (const char* state : {"NavTo", "NavFrom"})
         EXPECT_TRUE(hasState(*window, state)) << "the window's state " << state;

@@ -48,6 +48,12 @@
 #               to the end; its skip button leads on to the first level:
 #               the gameplay screen with the level's objectives over it;
 #               closing the window there asks first, and Yes ends the game;
+#   tutorial    a new player's first level, its objectives closed, shows
+#               the tutorial's welcome where the level's first hint puts
+#               it, in front of the bottom panel; its OK leads to the lot
+#               to choose, where a click on another lot is refused and one
+#               on the first leads on; the skip button's first press asks,
+#               its second ends the tutorial;
 #   credits     the credits roll and, past their last line, roll again;
 #   greeting    a name longer than the name field takes is greeted inside
 #               the menu's speech bubble;
@@ -712,6 +718,54 @@ comic)
   wait_exit
   [ "$exit_code" = 0 ] || fail "exit code $exit_code after Yes"
   echo "New Game played the first comic; skipping it went on to the first level with its objectives"
+  ;;
+tutorial)
+  write_profile ""
+  start_game
+  wait_window
+  wait_screen menu_player 0.09 20
+  click_ui 846 263
+  # The comic skipped as soon as its button shows.
+  for _ in $(seq 1 $((20 * patience))); do
+    xdotool mousemove 1242 1002
+    sleep 0.5
+    xdotool mousemove "$(( 898 * 5 / 4 ))" "$(( 728 * 4 / 3 ))"
+    sleep 0.5
+    xdotool click 1
+    tr -d '\r' <"$game_log" | grep -qF "starting the level levels/level1/" && break
+  done
+  wait_log "Loading screen done, starting the level levels/level1/" 150
+  wait_screen level_objectives 0.08 15
+  click_ui 501 603
+  # The welcome in its window where the level's first hint places it, in
+  # front of the bottom panel with its two buttons; OK leads on.
+  wait_screen tutorial_welcome 0.05 10
+  wait_screen tutorial_welcome 0.04 3 200x60+110+150
+  click_ui 856 601
+  # Choose the lot: the arrow points at the first lot. A click on another
+  # lot is refused (nothing opens), one on the first leads on.
+  wait_screen tutorial_lot 0.05 10
+  lot_presses="$(log_count "Node was pressed Place")"
+  click_ui 269 267
+  sleep 1
+  hold_screen tutorial_lot 0.05 2
+  [ "$(log_count "Node was pressed Place")" = "$lot_presses" ] || fail "the press on another lot reached the level"
+  click_ui 109 267
+  wait_screen tutorial_build 0.06 10
+  [ "$(log_count "Node was pressed Place1")" -gt 0 ] || fail "the press on the first lot did not reach the level"
+  # The skip button asks first; its second press ends the tutorial.
+  click_ui 656 601
+  wait_screen tutorial_skip 0.05 10 200x60+110+150
+  click_ui 656 601
+  wait_screen tutorial_ended 0.06 10
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  xdotool key alt+F4
+  wait_log "The game is asked to close" 50
+  sleep 2
+  click_ui 398 472
+  wait_exit
+  [ "$exit_code" = 0 ] || fail "exit code $exit_code after Yes"
+  echo "the first level's tutorial showed where its hints say, refused a wrong lot, took the right one and ended when skipped"
   ;;
 credits)
   write_profile ""

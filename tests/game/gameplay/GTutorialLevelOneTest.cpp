@@ -2,8 +2,11 @@
 // presses through the controller hooked in front of a running level
 // without a device: its places, a camping that is built and upgraded by
 // tasks that count their time, pauses while messages are read, refused
-// presses, the broken camping it asks for and its end.
+// presses, the broken camping it asks for and its end. Then the same file
+// on the gameplay screen, which makes, hooks, starts, updates, skips and
+// saves the controller itself.
 
+#include "GamePlayTestSupport.h"
 #include "TutorialTestSupport.h"
 
 #include "game/level/GGameLevelScene.h"
@@ -12,6 +15,8 @@
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/RandomGenerator.h"
+
+#include <sstream>
 
 using namespace gametest;
 
@@ -259,4 +264,253 @@ TEST(GTutorialController, PlaysTheFirstLevelsTutorialOverARunningLevel)
     EXPECT_FALSE(game.run(40)) << "the tutorial is over";
     EXPECT_FALSE(game.level->isPaused());
     EXPECT_EQ(game.parent->getChildCount(), 0u);
+}
+
+namespace {
+
+std::string shippedTutorial()
+{
+    std::ifstream in(enginetest::fixturePath("../../assets/src/levels/level1/Tutorial.xml"), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A player with a save file of her own.
+class SavingGame : public gameplaytest::ScreenGame {
+public:
+    core::stringc getActiveSavedFileName() override { return "s1"; }
+};
+
+class TutorialScreen : public gameplaytest::GameplayProbe {
+public:
+    using GameplayProbe::GameplayProbe;
+    using GGamePlayScene::tutorialStartIndex;
+};
+
+// A new player's first level on the gameplay screen: twelve lots, the
+// shipped tutorial file in the level's folder, the tutorial's templates
+// in the main scene manager and tasks that count their time.
+struct ScreenLevelOne {
+    ScreenLevelOne()
+    {
+        EngineServices::getInstance()->getRandomGenerator()->seed(7);
+        Parameters* player = game.profile();
+        player->setBool("ShowTutorialOn", true);
+        player->setBool("ShowTipsOn", true);
+        game.catalogue = RefPtr<GBuildingsConfiguration>(new GBuildingsConfiguration);
+        EXPECT_TRUE(game.catalogue->load(enginetest::xmlReaderOn(Catalogue).get()));
+        RefPtr<SoundCue> missed(new SoundCue(NameId("ButtonMissed")));
+        RefPtr<enginetest::ScriptedSound> source(new enginetest::ScriptedSound(&game.soundLog, "ButtonMissed"));
+        missed->setGroup(0);
+        missed->addSound(source.get());
+        game.sound->addCue(missed.get());
+        game.sound->getGroup(0).maxInstances = 1000;
+        game.mainManager->setTemplateCollection(tutorialTemplates(game.mainManager.get()).get());
+        game.write("levels/level1/Tutorial.xml", shippedTutorial());
+        screen = RefPtr<TutorialScreen>(new TutorialScreen(ContentId(), nullptr, nullptr));
+        screen->setGameContext(&game);
+        tree = gameplaytest::buildScreenTree(screen.get(), true);
+        screen->onLoaded();
+    }
+    ~ScreenLevelOne()
+    {
+        screen->dropTutorial();
+        screen = RefPtr<TutorialScreen>();
+    }
+
+    // Starts the level as the loading screen does, then closes the
+    // objectives over it: the screen starts its tutorial.
+    void startLevel(bool closeObjectives = true)
+    {
+        game.write("levels/level1/LevelConfiguration.xml", gameplaytest::levelConfigurationXml("1", 1));
+        level = gameplaytest::makeLevel(std::vector<const char*>(12, ""));
+        ASSERT_TRUE(screen->startLevel(gameplaytest::wide(game.content()) + L"/levels/level1/", level.get()));
+        tasks.level = level.get();
+        level->setTaskFactory(&tasks);
+        level->setLevelUpgradeState(RefPtr<GLevelUpgradeState>(new GLevelUpgradeState).get());
+        if (!closeObjectives)
+            return;
+        screen->objectivesShown = true;
+        screen->returnKind = 2;
+        screen->update(0);
+    }
+
+    GTutorialController* tutorial() const { return screen->getTutorial(); }
+    s32 hint() const { return tutorial() ? tutorial()->getCurrentHintIndex() : -1; }
+    GBuildingNode* place(u32 index) const { return level->getBuilding(index); }
+    // Steps of 20 ms of the level and its buildings, then the screen's.
+    void run(u32 ms)
+    {
+        for (u32 t = 0; t < ms; t += 20) {
+            if (!level->isPaused())
+                level->update(20);
+            for (u32 i = 0; i < level->getBuildingCount(); ++i)
+                place(i)->update(20);
+            screen->update(20);
+        }
+    }
+    bool pressOnScreen(ControlNode* node) { return press(screen.get(), node); }
+    bool pressOnLevel(ControlNode* node) { return press(level.get(), node); }
+    void acknowledge()
+    {
+        RefPtr<ControlNode> ok = control("Button");
+        pressOnLevel(ok.get());
+        run(20);
+    }
+    ButtonNode* skipButton() const
+    {
+        return nodeCast<ButtonNode>(tutorial()->getWindow()->findChild(NameId("SkipTutorialButton"), 1));
+    }
+    // The current hint is shown as its file places it: the window (when
+    // the hint has text) at its position with its text, its arrows each at
+    // its place and turn.
+    void expectShownAsFiled() const
+    {
+        SCOPED_TRACE("hint " + std::to_string(hint()));
+        const GTutorialHint* filed = tutorial()->getHintList()->getHints()[static_cast<u32>(hint())].get();
+        BaseNode* window = tutorial()->getWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->getParent(), tree.scene) << "the window lies on the screen's scene";
+        EXPECT_EQ(window->isVisible(), !filed->getText().empty());
+        if (!filed->getText().empty()) {
+            EXPECT_EQ(window->getPosition(), filed->getPosition());
+            TextNode* text = nodeCast<TextNode>(window->findChild(NameId("Text"), 1));
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->getText(), filed->getText());
+        }
+        BaseNode* arrows = tutorial()->getArrowLayer();
+        ASSERT_EQ(arrows->getChildCount(), filed->getArrows().size());
+        for (u32 i = 0; i < arrows->getChildCount(); ++i) {
+            EXPECT_EQ(arrows->getChild(i)->getPosition(), filed->getArrows()[i].position);
+            EXPECT_EQ(arrows->getChild(i)->getRotation(), filed->getArrows()[i].rotation);
+        }
+    }
+
+    SavingGame game;
+    RefPtr<TutorialScreen> screen;
+    gameplaytest::ScreenTree tree;
+    RefPtr<GGameLevelScene> level;
+    CountingTasks tasks;
+};
+
+} // namespace
+
+TEST(GTutorialController, TheGameplayScreenPlaysTheFirstLevelsTutorialSkipsItAndSavesItsHint)
+{
+    ScreenLevelOne game;
+    game.startLevel(false);
+    ASSERT_NE(game.tutorial(), nullptr) << "a new player's first level has its tutorial";
+    ASSERT_EQ(game.tutorial()->getHintList()->size(), 12u);
+    game.run(200);
+    EXPECT_FALSE(game.tutorial()->getWindow()->isVisible()) << "nothing shows while the objectives are read";
+    EXPECT_FALSE(game.level->isPaused());
+    game.screen->objectivesShown = true;
+    game.screen->returnKind = 2;
+    game.screen->update(0);
+
+    // The welcome: the level waits until it is acknowledged.
+    EXPECT_EQ(game.hint(), 0);
+    game.expectShownAsFiled();
+    EXPECT_TRUE(game.level->isPaused());
+    EXPECT_TRUE(game.skipButton()->isVisible());
+    game.run(1000);
+    EXPECT_EQ(game.hint(), 0);
+    game.acknowledge();
+    EXPECT_FALSE(game.level->isPaused());
+
+    // Choose the lot: a press on the screen's HUD or on another lot is
+    // refused with the cue; Place1 leads on.
+    EXPECT_EQ(game.hint(), 1);
+    game.expectShownAsFiled();
+    RefPtr<ControlNode> hud = control("BuildButton");
+    EXPECT_TRUE(game.pressOnScreen(hud.get()));
+    EXPECT_TRUE(game.pressOnLevel(game.place(3)));
+    EXPECT_EQ(game.game.plays("ButtonMissed"), 2);
+    game.run(20);
+    EXPECT_EQ(game.hint(), 1);
+    game.pressOnLevel(game.place(0));
+    game.run(20);
+    EXPECT_EQ(game.hint(), 2);
+    game.expectShownAsFiled();
+
+    // The camping built; the tips on materials and workers.
+    ASSERT_TRUE(game.level->buildBuilding(game.place(0), game.level->getBuildingsConfiguration()->findBuilding(
+                                                                NameId("Camping1"))));
+    game.run(5100);
+    for (s32 tip = 3; tip <= 4; ++tip) {
+        ASSERT_EQ(game.hint(), tip);
+        game.expectShownAsFiled();
+        EXPECT_TRUE(game.tutorial()->isCurrentHintTip());
+        game.acknowledge();
+    }
+
+    // The upgrade, the wait, the broken camping and its repair.
+    EXPECT_EQ(game.hint(), 5);
+    game.expectShownAsFiled();
+    ASSERT_TRUE(game.level->upgradeBuilding(game.place(0), false));
+    game.run(5100);
+    EXPECT_EQ(game.hint(), 6);
+    game.expectShownAsFiled();
+    game.run(10600);
+    EXPECT_EQ(game.hint(), 8);
+    game.expectShownAsFiled();
+    EXPECT_EQ(game.place(0)->getServiceState(), ESV_BROKEN);
+    game.pressOnLevel(game.place(0));
+    game.run(20);
+    EXPECT_EQ(game.hint(), 9);
+    game.expectShownAsFiled();
+    ASSERT_TRUE(game.level->repairBuilding(game.place(0)));
+    game.run(6000);
+
+    // The tip on selling, saved while it is read.
+    ASSERT_EQ(game.hint(), 10);
+    game.expectShownAsFiled();
+    EXPECT_TRUE(game.level->isPaused());
+    ASSERT_TRUE(game.screen->saveGame());
+    {
+        RefPtr<XmlReader> saved = enginetest::openXmlFile((game.game.folder / "user" / "s1").string());
+        core::stringw hintSaved;
+        while (saved->read())
+            if (saved->getNodeType() == XmlNodeType::Element && saved->getNodeName() == L"TutorialProgress")
+                hintSaved = saved->getAttributeValue(core::stringw(L"Hint"));
+        EXPECT_EQ(hintSaved, core::stringw(L"10"));
+    }
+    game.acknowledge();
+
+    // The goals: the skip button's first press asks, the second ends the
+    // tutorial; the level goes on and the player wants no more tutorials.
+    ASSERT_EQ(game.hint(), 11);
+    game.expectShownAsFiled();
+    EXPECT_TRUE(game.level->isPaused());
+    EXPECT_FALSE(game.pressOnScreen(game.skipButton())) << "the press reaches the screen's command";
+    EXPECT_TRUE(game.tutorial()->isSkipPromptShown());
+    EXPECT_FALSE(game.level->isPaused()) << "the prompt lifts the goals' pause";
+    EXPECT_FALSE(game.game.profile()->getBool("ShowTutorialOn"));
+    EXPECT_TRUE(game.game.profile()->getBool("ShowTipsOn"));
+    game.run(200);
+    ASSERT_NE(game.tutorial(), nullptr) << "the prompt waits for its answer";
+    EXPECT_TRUE(game.tutorial()->getWindow()->isVisible());
+    RefPtr<BaseNode> window = RefPtr<BaseNode>::share(game.tutorial()->getWindow());
+    game.pressOnScreen(game.skipButton());
+    game.run(20);
+    EXPECT_EQ(game.screen->getTutorial(), nullptr) << "dropped once ended";
+    EXPECT_EQ(window->getParent(), nullptr) << "its window is gone";
+    EXPECT_FALSE(game.level->isPaused());
+    RefPtr<ControlNode> hudAgain = control("BuildButton");
+    const s32 missed = game.game.plays("ButtonMissed");
+    game.pressOnScreen(hudAgain.get());
+    EXPECT_EQ(game.game.plays("ButtonMissed"), missed) << "nothing is refused any more";
+
+    // The save comes back: the same level started again and loaded starts
+    // its tutorial at the hint saved, when the player wants it again.
+    game.game.profile()->setBool("ShowTutorialOn", true);
+    game.startLevel(false);
+    ASSERT_TRUE(game.screen->loadGame());
+    EXPECT_EQ(game.screen->tutorialStartIndex, 10);
+    game.screen->objectivesShown = true;
+    game.screen->returnKind = 2;
+    game.screen->update(0);
+    EXPECT_EQ(game.hint(), 10);
+    game.expectShownAsFiled();
 }
