@@ -20,6 +20,7 @@
 #include "engine/resources/ContentManager.h"
 #include "engine/scene/ListNode.h"
 #include "engine/scene/NodeEvents.h"
+#include "engine/scene/SceneHost.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TabSceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -180,6 +181,38 @@ GShopScene::GShopScene(const ContentId& contentId, BaseNode* parent, SceneManage
 GShopScene::~GShopScene()
 {
     destroyTutorial();
+    releasePreviewTimers();
+}
+
+void GShopScene::createPreviewTimers()
+{
+    if (previewHost)
+        return;
+    GGameContext* context = getGameContext();
+    SceneManager* manager = context ? context->getMainSceneManager() : nullptr;
+    previewHost = manager ? manager->getHost() : nullptr;
+    if (!previewHost)
+        return;
+    for (TimerManager*& timers : previewTimers) {
+        timers = previewHost->createTimerManager();
+        if (!timers)
+            continue;
+        timers->setEnabled(false);
+        previewHost->addEventReceiver(timers, 2);
+    }
+}
+
+void GShopScene::releasePreviewTimers()
+{
+    for (TimerManager*& timers : previewTimers) {
+        if (!timers)
+            continue;
+        if (previewHost)
+            previewHost->removeEventReceiver(timers);
+        timers->drop();
+        timers = nullptr;
+    }
+    previewHost = nullptr;
 }
 
 bool GShopScene::isDeveloperMode() const
@@ -224,6 +257,7 @@ void GShopScene::onLoaded()
         serviceEntries.push_back({NameId(row.button), core::stringw(row.description), NameId(row.first),
                                   NameId(row.second)});
     notMarked.read(activePlayer());
+    createPreviewTimers();
     bindChildren();
 }
 
@@ -483,9 +517,15 @@ void GShopScene::fillPanel(BaseNode* panel, GShopButton* buyButton, const GUpgra
         description->setText(upgrade.Info);
 }
 
-BaseNode* GShopScene::loadPreview(BaseNode* panel, NameId name)
+BaseNode* GShopScene::loadPreview(BaseNode* panel, NameId name, u32 timer)
 {
     BaseNode* preview = findChildAs(panel, names().preview);
+    if (SceneNode* own = nodeCast<SceneNode>(preview)) {
+        if (timer < 2 && previewTimers[timer]) {
+            own->setTimerManager(previewTimers[timer]);
+            previewTimers[timer]->setEnabled(false);
+        }
+    }
     if (!preview)
         return nullptr;
     preview->removeAllChildren();
@@ -555,7 +595,7 @@ void GShopScene::refreshGeneralItem(s32 item, BaseNode* panel, bool withPreview)
         if (TextNode* rankText = nodeCast<TextNode>(rank))
             rankText->setText(L"%" + upgrade->RequiredRank + L"%");
         if (withPreview && findChildAs(panel, n.preview) && item != previewedGeneral) {
-            playOn(loadPreview(panel, name), n.anim);
+            playOn(loadPreview(panel, name, NO_PREVIEW_TIMER), n.anim);
             previewedGeneral = item;
         }
     }
@@ -613,14 +653,14 @@ bool GShopScene::refreshBuildingPanels(GShopButton* button, BaseNode* panel1, Ba
             buy1->setEnabled(false);
         fillPanel(panel1, buy1, *u1);
         if (reloadPreviews)
-            playOn(loadPreview(panel1, n1), n.anim);
+            playOn(loadPreview(panel1, n1, 0), n.anim);
     }
     if (u2) {
         if (u2->Price > money)
             buy2->setEnabled(false);
         fillPanel(panel2, buy2, *u2);
         if (reloadPreviews)
-            playOn(loadPreview(panel2, n2), n.anim);
+            playOn(loadPreview(panel2, n2, 1), n.anim);
     }
     BaseNode* marker = findChildAs(button, n.newItemMarker);
     if (!marker)
@@ -735,14 +775,14 @@ void GShopScene::refreshServiceItem(s32 item, BaseNode* panel1, BaseNode* panel2
             buy1->setEnabled(false);
         fillPanel(panel1, buy1, *u1);
         if (withPreviews && item != previewedService)
-            playOn(loadPreview(panel1, entry.first), n.anim);
+            playOn(loadPreview(panel1, entry.first, 0), n.anim);
     }
     if (u2) {
         if (!isReachable(u2) || u2->Price > money)
             buy2->setEnabled(false);
         fillPanel(panel2, buy2, *u2);
         if (withPreviews && item != previewedService)
-            playOn(loadPreview(panel2, entry.second), n.anim);
+            playOn(loadPreview(panel2, entry.second, 1), n.anim);
     }
     if (withPreviews)
         previewedService = item;
@@ -1138,6 +1178,24 @@ bool GShopScene::onNodeHovered(CEventNodeHovered* event)
         if (button && button->isEnabled())
             clearBuildingMarker(button);
         return button && !button->isEnabled();
+    }
+    const NameId name = node->getName();
+    if (name == names().upgrade1 || name == names().upgrade2) {
+        if (TimerManager* timers = previewTimers[name == names().upgrade1 ? 0 : 1])
+            timers->setEnabled(true);
+        return true;
+    }
+    return false;
+}
+
+bool GShopScene::onNodeUnhovered(CEventNodeUnhovered* event)
+{
+    GBaseSceneNode::onNodeUnhovered(event);
+    BaseNode* node = event->getLost();
+    const NameId name = node ? node->getName() : NameId();
+    if (name == names().upgrade1 || name == names().upgrade2) {
+        if (TimerManager* timers = previewTimers[name == names().upgrade1 ? 0 : 1])
+            timers->setEnabled(false);
     }
     return false;
 }

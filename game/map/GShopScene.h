@@ -33,6 +33,7 @@
 #include "engine/scene/ButtonNode.h"
 
 namespace engine {
+class ISceneHost;
 class ListNode;
 class TabSceneNode;
 class TextNode;
@@ -68,6 +69,7 @@ public:
     bool update(u32 elapsedMs) override;
     bool onNodePressed(CEventNodePressed* event) override;
     bool onNodeHovered(CEventNodeHovered* event) override;
+    bool onNodeUnhovered(CEventNodeUnhovered* event) override;
     bool onListItemPressed(CEvent* event) override;
     bool onListItemHovered(CEvent* event) override;
     bool onValueChanged(CEventValueChanged* event) override;
@@ -105,13 +107,20 @@ public:
     GTutorialController* getTutorial() const { return tutorial.get(); }
     ListNode* getGeneralList() const { return generalList; }
     ListNode* getServiceList() const { return serviceList; }
+    // The clocks of the previews in the "Upgrade1" and "Upgrade2" panels,
+    // running only while the pointer is over the panel; null while the
+    // game has no scene host.
+    TimerManager* getPreviewTimer(u32 index) const { return index < 2 ? previewTimers[index] : nullptr; }
 
 private:
     void bindChildren();
     void setRankText();
     void showMoney();
     void fillPanel(BaseNode* panel, GShopButton* buyButton, const GUpgrade& upgrade);
-    BaseNode* loadPreview(BaseNode* panel, NameId name);
+    // timer: the preview timer the preview runs on (NO_PREVIEW_TIMER: the
+    // shop's own clock).
+    static constexpr u32 NO_PREVIEW_TIMER = 2;
+    BaseNode* loadPreview(BaseNode* panel, NameId name, u32 timer);
     void setTabMarkersOnEntry();
     void playTabStates(BaseNode* active);
     void hideTabMarker(BaseNode* marker, bool& shown, bool stillNew);
@@ -121,11 +130,15 @@ private:
     void startTutorial(const wchar_t* file, const char* flag);
     void destroyTutorial();
     void changeNumbers(const char* key, s32 delta);
+    void createPreviewTimers();
+    void releasePreviewTimers();
     bool isDeveloperMode() const;
     GShopPurchases purchases() const;
     bool isBoughtName(NameId name) const;
     bool isReachable(const GUpgrade* upgrade) const;
 
+    ISceneHost* previewHost = nullptr;
+    TimerManager* previewTimers[2] = {};
     RefPtr<GTutorialController> tutorial;
     core::stringc shopTutorialFlag;
     core::stringc mapTutorialFlag;

@@ -10,6 +10,8 @@
 
 #include "engine/core/Properties.h"
 #include "engine/scene/ListNode.h"
+#include "engine/scene/SceneHost.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/TabSceneNode.h"
 #include "engine/scene/TextNode.h"
 
@@ -480,4 +482,35 @@ TEST(GShopScene, BackGoesToTheMap)
     EXPECT_TRUE(stage.key(KEY_ESCAPE));
     ASSERT_EQ(stage.game.trips.size(), 1u);
     EXPECT_EQ(stage.game.trips[0].mode, ELM_MAP);
+}
+
+TEST(GShopScene, PreviewsMoveOnlyUnderThePointer)
+{
+    // A game whose main scene manager has a host to make the clocks.
+    class HostedGame : public ShopTestGame {
+    public:
+        HostedGame() : manager(new SceneManager(ContentId(), nullptr, nullptr)) { manager->setHost(&host); }
+        SceneManager* getMainSceneManager() const override { return manager.get(); }
+        SceneHost host;
+        RefPtr<SceneManager> manager;
+    };
+    HostedGame game;
+    RefPtr<GShopScene> shop(new GShopScene(ContentId(), nullptr, nullptr));
+    shop->setGameContext(&game);
+    BaseNode* scene = addChild<BaseNode>(shop.get(), "Scene");
+    BaseNode* panels[2] = {addChild<ControlNode>(scene, "Upgrade1"), addChild<ControlNode>(scene, "Upgrade2")};
+    shop->onLoaded();
+    for (u32 i = 0; i < 2; ++i) {
+        TimerManager* timers = shop->getPreviewTimer(i);
+        ASSERT_TRUE(timers);
+        EXPECT_FALSE(timers->isEnabled());
+        RefPtr<CEventNodeHovered> over(new CEventNodeHovered(nullptr, panels[i]));
+        EXPECT_TRUE(shop->onNodeHovered(over.get()));
+        EXPECT_TRUE(timers->isEnabled());
+        EXPECT_FALSE(shop->getPreviewTimer(1 - i)->isEnabled());
+        RefPtr<CEventNodeUnhovered> out(new CEventNodeUnhovered(panels[i], nullptr));
+        shop->onNodeUnhovered(out.get());
+        EXPECT_FALSE(timers->isEnabled());
+    }
+    shop.reset();
 }
