@@ -95,7 +95,7 @@ std::vector<SceneFolder> folders()
              {"scenes/Shop/UniqUpgrade3.vscn", 0x95556778e443438dull},
              {"scenes/Shop/WeddingChapel2.vscn", 0xd681354adef38966ull},
              {"scenes/Shop/WeddingChapel3.vscn", 0xbc7005177f0c74d7ull},
-             {"scenes/ShopNewScene.vscn", 0x474287adc4059635ull},
+             {"scenes/ShopNewScene.vscn", 0x912585979ea8c266ull},
              {"scenes/TemplateCollection.vscn", 0x48e3787a245e45faull},
              {"scenes/WindowModeWarningScene.vscn", 0xd5e51fa0cbd56c1dull},
              // Read after the front end's, whose states it shares.
