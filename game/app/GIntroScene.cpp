@@ -204,7 +204,7 @@ void GIntroScene::runStep(ELoadingStep step)
     case ELoadingStep::OpenMainMenu: openScene(MainMenuSceneFile); break;
     case ELoadingStep::LoadGameConfigurations: loadGameConfigurations(); break;
     case ELoadingStep::LoadMapMenuAtlas: loadAtlas(L"atlases/Map.xml", false, true); break;
-    case ELoadingStep::LoadShopMenuAtlas: loadAtlas(L"atlases/ShopMenu.xml"); break;
+    case ELoadingStep::LoadShopMenuAtlas: loadAtlas(L"atlases/Shop.xml"); break;
     case ELoadingStep::LoadGameMenuAtlas: loadAtlas(L"atlases/GameMenu.xml"); break;
     case ELoadingStep::LoadHQAtlas: loadAtlas(L"atlases/Headquarters.xml"); break;
     case ELoadingStep::OpenMap: openScene(MapSceneFile); break;

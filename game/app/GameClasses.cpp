@@ -20,6 +20,8 @@
 #include "game/map/GMapCloudNode.h"
 #include "game/map/GMapLocationButton.h"
 #include "game/map/GMapScene.h"
+#include "game/map/GShopButton.h"
+#include "game/map/GShopScene.h"
 #include "game/nodes/GCounterTextNode.h"
 #include "game/nodes/GEllipseNodes.h"
 #include "game/nodes/GAmbientFreeMovers.h"
@@ -91,6 +93,8 @@ const GameClass LoadedClasses[] = {
     {L"GMainMenuCloudNode", &createNodeOf<GMainMenuCloudNode>},
     {L"GSelectPlayerScene", &createNodeOf<GSelectPlayerScene>},
     {L"GSelectPlayerInputNameScene", &createNodeOf<GSelectPlayerInputNameScene>},
+    {L"GShopButton", &createNodeOf<GShopButton>},
+    {L"GShopScene", &createNodeOf<GShopScene>},
     {L"GMapLocationButton", &createNodeOf<GMapLocationButton>},
     {L"GMapScene", &createNodeOf<GMapScene>},
     {L"GHeadquartersScene", &createNodeOf<GHeadquartersScene>},

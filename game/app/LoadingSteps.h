@@ -86,6 +86,6 @@ core::stringw getComicsAtlas(const core::stringw& scenePath);
 // (the tutorial's window, the gameplay screen's buttons, lists and
 // tooltips, the map's and the headquarters' markers): the collection is
 // read once, so they are loaded, and held for the run, before it.
-extern const wchar_t* const MainCollectionAtlases[9];
+extern const wchar_t* const MainCollectionAtlases[10];
 
 } // namespace game

@@ -105,7 +105,9 @@ TEST(MapScreensContent, TheTutorialsPressOnlyControlsOfTheirScreenWithKnownTexts
     const std::pair<const char*, const char*> tutorials[] = {{"scenes/MapTutorial1.xml", "scenes/MapNewScene.vscn"},
                                                              {"scenes/MapTutorial2.xml", "scenes/MapNewScene.vscn"},
                                                              {"scenes/MapTutorial3.xml", "scenes/MapNewScene.vscn"},
-                                                             {"scenes/HQTutorial1.xml", "scenes/HeadquartersScene.vscn"}};
+                                                             {"scenes/HQTutorial1.xml", "scenes/HeadquartersScene.vscn"},
+                                                             {"scenes/ShopTutorial1.xml", "scenes/ShopNewScene.vscn"},
+                                                             {"scenes/ShopTutorial2.xml", "scenes/ShopNewScene.vscn"}};
     for (const auto& [file, scene] : tutorials) {
         SCOPED_TRACE(file);
         std::set<std::string> names;

@@ -133,6 +133,8 @@ const std::vector<ClassInfo>& classes()
         // the map and the headquarters
         {"GMapScene", "GBaseSceneNode", {}},
         {"GHeadquartersScene", "GBaseSceneNode", {}},
+        {"GShopScene", "GBaseSceneNode", {}},
+        {"GShopButton", "ButtonNode", {"UpgradeName"}},
         {"GMapLocationButton", "ButtonNode", {"AssociatedLevelName"}},
         {"GMapCloudNode", "BaseNode", {"TexturePath", "AtlasTexture", "EllipseSizeX", "EllipseSizeY", "AngularVelocity", "Angle"}},
         // the level and its places

@@ -7,6 +7,8 @@
 
 #include "game/map/GHeadquartersScene.h"
 #include "game/map/GMapScene.h"
+#include "game/map/GShopScene.h"
+#include "game/simulation/GBuildingsConfiguration.h"
 
 #include "engine/core/Dictionary.h"
 #include "engine/core/EngineServices.h"
@@ -44,7 +46,7 @@ protected:
         BuiltContentOnOpenGLFixture::SetUp();
         if (!content)
             return;
-        for (const wchar_t* name : {L"atlases/Common.xml", L"atlases/MainMenu.xml", L"atlases/Map.xml", L"atlases/Headquarters.xml"}) {
+        for (const wchar_t* name : {L"atlases/Common.xml", L"atlases/MainMenu.xml", L"atlases/Map.xml", L"atlases/Headquarters.xml", L"atlases/Shop.xml"}) {
             atlases.push_back(loadAtlas(name));
             ASSERT_TRUE(atlases.back()) << "an atlas of the screens loads on the OpenGL driver";
         }
@@ -77,15 +79,24 @@ protected:
     }
 
     // The screen of the file, styled by the templates, entered for the
-    // player, run for ms and drawn at half size.
-    RefPtr<IImage> show(const wchar_t* file, s32 ms)
+    // player, run for ms and drawn at half size. A screen that reads the
+    // game's catalogues as it loads binds again once it has the game
+    // and is attached (rebind).
+    RefPtr<IImage> show(const wchar_t* file, s32 ms, bool rebind = false)
     {
         screen.reset(static_cast<game::GBaseSceneNode*>(nodeCast<game::GBaseSceneNode>(content->getSceneNode(file))));
         if (!screen)
             return RefPtr<IImage>();
         static_cast<SceneNode*>(screen.get())->setTimerManager(timers.get());
         screen->setGameContext(&game);
+        if (rebind)
+            screen->onLoaded();
         screen->setSceneManager(manager.get(), screen.get());
+        if (rebind) {
+            // As the scene manager attaches it: its tab pages show one page.
+            RefPtr<CEvent> attached(new CEventNodeAttached(manager.get()));
+            screen->deliver(EEP_SELF_THEN_DOWN, attached.get());
+        }
         RefPtr<CEvent> restyle(new CEventTemplatesChanged(static_cast<TemplateCollectionNode*>(templates.get())));
         screen->deliver(EEP_SELF_THEN_DOWN, restyle.get());
         RefPtr<CEventSceneSwitchStarted> enter(new CEventSceneSwitchStarted(nullptr, screen.get(), true));
@@ -118,7 +129,13 @@ protected:
         return shot;
     }
 
-    maptest::MapTestGame game;
+    // The map's game, with the buildings of the content for the shop.
+    class Game : public maptest::MapTestGame {
+    public:
+        game::GBuildingsConfiguration* getBuildingsConfiguration() const override { return buildings.get(); }
+        RefPtr<game::GBuildingsConfiguration> buildings{new game::GBuildingsConfiguration};
+    };
+    Game game;
     std::vector<RefPtr<CAtlasTextureCollection>> atlases;
     RefPtr<BaseNode> templates;
     RefPtr<SceneManager> manager;
@@ -153,4 +170,20 @@ TEST_F(MapScreensOnOpenGLTest, TheHeadquartersShowTheirBuiltPartsThosePlayersCan
     RefPtr<IImage> shot = show(L"scenes/HeadquartersScene.vscn", 6000);
     ASSERT_TRUE(shot);
     EXPECT_TRUE(matchesPicture(shot.get(), "headquarters")) << "the headquarters";
+}
+
+TEST_F(MapScreensOnOpenGLTest, TheShopShowsTheMoneyTheRankAndTheGeneralTabWithItsFirstUpgrade)
+{
+    ASSERT_TRUE(content);
+    game.scores->load(openXmlFile(contentPath("levels/common/LevelScores.xml")).get());
+    game.upgrades->load(openXmlFile(contentPath("levels/common/UpgradesConfiguration.xml")).get());
+    game.buildings->load(openXmlFile(contentPath("levels/common/BuildingsConfiguration.xml")).get());
+    game.player()->setString("Scores", "9000;8000;7000");
+    game.player()->setString("Ratings", "40;40;40");
+    game.player()->setInt("MaxUnlockedLevelIndex", 2);
+    game.player()->setString("BoughtUpgrades", "AdditionalMaterialsButton");
+    game.player()->setString("NotMarkedUpgrades", "UniqUpgrade1;UniqUpgrade2;SteakHouse2;SteakHouse3");
+    RefPtr<IImage> shot = show(L"scenes/ShopNewScene.vscn", 1200, true);
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(matchesPicture(shot.get(), "shop")) << "the shop";
 }
