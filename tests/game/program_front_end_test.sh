@@ -753,7 +753,7 @@ level)
   wait_screen level_short_objectives 0.08 15
   click_ui 502 603
   # The HUD at the start: $40,000 and no income.
-  wait_screen level_hud_start 0.05 5 104x24+0+0
+  wait_screen level_hud_start 0.05 5 66x21+0+0
   # The owned empty lot above the first street, fourth from the left: its
   # panel offers the build categories.
   click_ui 590 265
@@ -764,7 +764,7 @@ level)
   xdotool mousemove 640 300
   # The camping built, its income shows in the HUD and the goal is met.
   wait_screen level_completed 0.08 30
-  wait_screen level_completed 0.05 5 104x24+0+0
+  wait_screen level_completed 0.05 5 66x21+0+0
   click_ui 502 595
   wait_log "Loading screen done, opening scenes/MapNewScene.vscn" 100
   wait_screen level_map 0.08 10
