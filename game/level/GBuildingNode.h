@@ -317,6 +317,7 @@ private:
     void sendFeatureEvent(CEvent* event);
     void playNodeState(BaseNode* node, NameId stateName);
     void forgetChildren();
+    void findBadges();
     // The highlight's outline and focus frame hidden.
     void hideHighlightOutline();
     // The effects of one neighbour shown as the description given, and what

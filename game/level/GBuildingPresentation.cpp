@@ -122,22 +122,8 @@ const wchar_t* GBuildingNode::smilePicture(s32 shownValue)
 
 // ---- template ------------------------------------------------------------------------------
 
-void GBuildingNode::applyTemplate()
+void GBuildingNode::findBadges()
 {
-    RefPtr<GBuildingNode> self = RefPtr<GBuildingNode>::share(this);
-    forgetChildren();
-    ControlNode::applyTemplate();
-    ControlNode* root = getTemplateRoot();
-    if (root && root->getChildCount() > 0) {
-        if (levelConfiguration) {
-            ControlNode::setState(suffixed(BuildingContent::SettingPrefix, levelConfiguration->getSettingIndex()));
-            ControlNode::setState(BuildingContent::Done);
-        }
-        setOwned(owned);
-    } else if (getSceneManager() && getSceneManager()->getTemplateCollection() && getTemplateName() != NameId()) {
-        logError(core::stringw(L"Building place \"") + core::stringw(getName().getString()) + L"\": no template \"" +
-                 core::stringw(getTemplateName().getString()) + L"\"");
-    }
     starIcons = findBadge(BuildingContent::StarIcons);
     smileIcon = findBadge(BuildingContent::SmileIcon);
     // New badges: the next clear plays their Normal states.
@@ -155,6 +141,25 @@ void GBuildingNode::applyTemplate()
     moneyBurstNode = findBadge(BuildingContent::MoneyBurst);
     if (selector && isFocused())
         selector->setState(controlStates().focus);
+}
+
+void GBuildingNode::applyTemplate()
+{
+    RefPtr<GBuildingNode> self = RefPtr<GBuildingNode>::share(this);
+    forgetChildren();
+    ControlNode::applyTemplate();
+    ControlNode* root = getTemplateRoot();
+    if (root && root->getChildCount() > 0) {
+        if (levelConfiguration) {
+            ControlNode::setState(suffixed(BuildingContent::SettingPrefix, levelConfiguration->getSettingIndex()));
+            ControlNode::setState(BuildingContent::Done);
+        }
+        setOwned(owned);
+    } else if (getSceneManager() && getSceneManager()->getTemplateCollection() && getTemplateName() != NameId()) {
+        logError(core::stringw(L"Building place \"") + core::stringw(getName().getString()) + L"\": no template \"" +
+                 core::stringw(getTemplateName().getString()) + L"\"");
+    }
+    findBadges();
     if (smileIcon)
         smileAnchor = smileIcon->getPosition();
     if (workersText)
@@ -703,8 +708,12 @@ void GBuildingNode::previewDescription(const GBuildingDescription* of)
         previewTemplate = of->getName();
         SceneManager* manager = getSceneManager();
         TemplateCollectionNode* templates = manager ? manager->getTemplateCollection() : nullptr;
-        if (templates && getTemplateRoot())
+        if (templates && getTemplateRoot()) {
+            // The preview's template replaces the badges the building knew.
+            forgetChildren();
             templates->applyTemplate(of->getName(), getTemplateRoot());
+            findBadges();
+        }
         setTintColor(video::SColor(0xCCFFFFFFu));
         if (of->getType() == EBT_HOTEL)
             showServeAreaEffects(of, true, true, -1);

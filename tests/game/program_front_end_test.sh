@@ -54,6 +54,14 @@
 #               to choose, where a click on another lot is refused and one
 #               on the first leads on; the skip button's first press asks,
 #               its second ends the tutorial;
+#   level       the first level played with the mouse by a player with the
+#               tutorial and the tips switched off, on a copy of the content
+#               whose first level has one short goal (a camping of the
+#               player's own) and no random requests: the objectives closed,
+#               an owned empty lot clicked, the hotels opened in the build
+#               menu and a camping built; the HUD's income rises from $0 to
+#               $900, the goal is met, the level-completed window shows and
+#               its OK goes on to the map;
 #   credits     the credits roll and, past their last line, roll again;
 #   greeting    a name longer than the name field takes is greeted inside
 #               the menu's speech bubble;
@@ -766,6 +774,58 @@ tutorial)
   wait_exit
   [ "$exit_code" = 0 ] || fail "exit code $exit_code after Yes"
   echo "the first level's tutorial showed where its hints say, refused a wrong lot, took the right one and ended when skipped"
+  ;;
+level)
+  # A content folder of links to the built one, with the first level's goals
+  # cut short.
+  mkdir -p "$work/layout"
+  cp -rs "$content/assets" "$work/layout/assets"
+  config="$work/layout/assets/levels/level1/LevelConfiguration.xml"
+  rm "$config"
+  sed -e '/<Objectives>/,/<\/Objectives>/c\
+	<Objectives>\
+		<Objective Type="HaveTypedBuildingsCount" BuildingTypes="Camping1;Camping2;Camping3" Value="1" MustOwn="true" InfoStr="%Obj_Level1_Campings%" />\
+	</Objectives>' -e '/<RandomEvents>/,/<\/RandomEvents>/c\
+	<RandomEvents />' "$content/assets/levels/level1/LevelConfiguration.xml" >"$config"
+  grep -q 'Value="1" MustOwn' "$config" && ! grep -q RegularLetterRequest "$config" ||
+    fail "the short goals were not written into the level's configuration"
+  content="$work/layout"
+  write_profile '<bool Name="ShowTutorialOn" Value="false" /><bool Name="ShowTipsOn" Value="false" />'
+  start_game
+  wait_window
+  wait_screen menu_player 0.09 20
+  click_ui 846 263
+  # Past the comic (its skip button shows once the mouse moves) to the level.
+  wait_log "Loading screen done, opening scenes/Comics/episode1/ComicsScene.vscn" 100
+  sleep 3
+  xdotool mousemove 1242 1002
+  sleep 1
+  xdotool mousemove "$(( 898 * 5 / 4 ))" "$(( 728 * 4 / 3 ))"
+  sleep 1
+  xdotool click 1
+  wait_log "Loading screen done, starting the level levels/level1/" 150
+  wait_screen level_short_objectives 0.08 15
+  click_ui 502 603
+  # The HUD at the start: $40,000 and no income.
+  wait_screen level_hud_start 0.05 5 66x21+0+0
+  # The owned empty lot above the first street, fourth from the left: its
+  # panel offers the build categories.
+  click_ui 590 265
+  wait_screen level_plot_panel 0.06 5 320x56+0+200
+  click_ui 201 638
+  wait_screen level_build_menu 0.06 5 320x56+0+200
+  click_ui 207 655
+  xdotool mousemove 640 300
+  # The camping built, its income shows in the HUD and the goal is met.
+  wait_screen level_completed 0.08 30
+  wait_screen level_completed 0.05 5 66x21+0+0
+  click_ui 502 595
+  wait_log "Loading screen done, opening scenes/MapNewScene.vscn" 100
+  wait_screen level_map 0.08 10
+  close_window
+  # A run under the sanitizers ends the game at the first fault.
+  tr -d '\r' <"$game_log" | grep -qE "AddressSanitizer|runtime error" && fail "the game reported a memory fault"
+  echo "the first level was played: a camping built on an owned lot raised the income, met the goal and went on to the map"
   ;;
 credits)
   write_profile ""

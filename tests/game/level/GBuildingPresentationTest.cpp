@@ -366,6 +366,12 @@ TEST(GBuildingPresentation, AnEmptyPlacePreviewsADescriptionTintedAndGoesBack)
     lot.previewDescription(building("Hotel", 0, 1).get());
     EXPECT_EQ(lot.getTintColor().color, 0xCCFFFFFFu);
     EXPECT_TRUE(badge(lot, "SmileIcon")) << "the previewed building's template is shown";
+    // The preview's badges replaced the place's own: the place works on the
+    // ones shown, not on those the template freed.
+    lot.refreshSmileIcon(true, 14);
+    ASSERT_TRUE(badge(lot, "SmileIcon"));
+    EXPECT_TRUE(badge(lot, "SmileIcon")->isVisible());
+    EXPECT_EQ(textOf(badge(lot, "SmileIcon")), core::stringw(L"+14%"));
     lot.previewDescription(nullptr);
     EXPECT_EQ(lot.getTintColor().color, 0xFFFFFFFFu);
     GBuildingNode& hotel = stage.place(building("Hotel", 0, 1));
