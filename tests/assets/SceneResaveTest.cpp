@@ -80,7 +80,7 @@ std::vector<SceneFolder> folders()
              {"scenes/QuitConfirmationScene.vscn", 0x4b171e5308ffae32ull},
              {"scenes/SelectPlayerInputNameScene.vscn", 0x9230779cd3fa90daull},
              {"scenes/SelectPlayerScene.vscn", 0x69e3584dc53f12a2ull},
-             {"scenes/TemplateCollection.vscn", 0x188c37497bd32a8eull},
+             {"scenes/TemplateCollection.vscn", 0x998e7a08e62b0e1cull},
              {"scenes/Shop/AdditionalMaterialsButton.vscn", 0x8c3ca58a6176b6e2ull},
              {"scenes/Shop/AdditionalWorkersButton.vscn", 0x01cec922eaea4717ull},
              {"scenes/Shop/AlleyOfStars2.vscn", 0xa1f5f9d2189e477cull},

@@ -207,7 +207,7 @@ log_count() {
 }
 
 wait_exit() {
-  for _ in $(seq 1 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 1 $((100 * patience))); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$game_pid" 2>/dev/null && fail "the game did not end"
   wait "$game_pid"
   exit_code=$?

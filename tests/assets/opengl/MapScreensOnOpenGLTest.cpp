@@ -52,6 +52,7 @@ protected:
         }
         Dictionary* dictionary = EngineServices::getInstance()->getDictionary();
         ASSERT_TRUE(dictionary->load(openXmlFile(contentPath("strings/Dictionary.xml")).get()));
+        loadMainCollectionAtlases();
         templates.reset(content->getSceneNode(L"scenes/TemplateCollection.vscn"));
         ASSERT_TRUE(templates && templates->isKindOf(ENT_TEMPLATE_COLLECTION_NODE));
         manager.reset(new SceneManager(ContentId(), nullptr, nullptr));
