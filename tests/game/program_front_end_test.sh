@@ -226,6 +226,22 @@ close_window() {
   [ "$exit_code" = 0 ] || fail "exit code $exit_code after the window was closed"
 }
 
+# Alt+F4 over a game that asks first, again until the game says it was
+# asked (a key sent while a screen is being switched can be lost).
+ask_to_close() {
+  local asked
+  asked="$(log_count "The game is asked to close")"
+  for _ in 1 2 3 4 5; do
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    xdotool key alt+F4
+    for _ in $(seq 1 $((20 * patience))); do
+      [ "$(log_count "The game is asked to close")" -gt "$asked" ] && return 0
+      sleep 0.1
+    done
+  done
+  fail "the log does not say: The game is asked to close"
+}
+
 # The screen at 320 x 256, in the file given.
 small_screenshot() {
   import -window root "$work/full.png" 2>/dev/null || fail "no screenshot"
@@ -718,9 +734,7 @@ comic)
   # The level under the gameplay screen, its objectives over it.
   wait_screen level_objectives 0.08 15
   # Closing the window over a running level asks first; Yes ends the game.
-  xdotool windowactivate --sync "$window" 2>/dev/null
-  xdotool key alt+F4
-  wait_log "The game is asked to close" 50
+  ask_to_close
   sleep 2
   click_ui 398 472
   wait_exit
@@ -766,9 +780,7 @@ tutorial)
   wait_screen tutorial_skip 0.05 10 200x60+110+150
   click_ui 656 601
   wait_screen tutorial_ended 0.06 10
-  xdotool windowactivate --sync "$window" 2>/dev/null
-  xdotool key alt+F4
-  wait_log "The game is asked to close" 50
+  ask_to_close
   sleep 2
   click_ui 398 472
   wait_exit
