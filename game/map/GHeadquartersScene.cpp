@@ -4,6 +4,7 @@
 #include "game/map/GHeadquartersScene.h"
 
 #include "game/gameplay/GTutorialController.h"
+#include "game/map/ScreenTutorial.h"
 #include "game/map/GMapScene.h"
 #include "game/nodes/GCounterTextNode.h"
 #include "game/simulation/GComicsConfiguration.h"
@@ -184,12 +185,6 @@ GHeadquartersScene::~GHeadquartersScene()
     destroyTutorial();
 }
 
-bool GHeadquartersScene::isDeveloperMode() const
-{
-    GGameContext* context = getGameContext();
-    return context && context->isDeveloperMode();
-}
-
 void GHeadquartersScene::onLoaded()
 {
     GBaseSceneNode::onLoaded();
@@ -243,12 +238,7 @@ bool GHeadquartersScene::onSceneChanging(CEventSceneSwitchStarted* event)
         XmlReader* reader = files ? files->createXMLReader(core::stringw(TutorialFile)) : nullptr;
         tutorialFlagKey = "ShowTutorialHQ1";
         if (reader && innerScene) {
-            GGameContext* context = getGameContext();
-            SceneManager* manager = context ? context->getMainSceneManager() : nullptr;
-            TemplateCollectionNode* templates = manager ? manager->getTemplateCollection() : nullptr;
-            tutorial = RefPtr<GTutorialController>(new GTutorialController(innerScene, templates, gameContent()));
-            tutorial->loadTutorial(reader, nullptr);
-            addPreHandler(tutorial.get());
+            tutorial = openScreenTutorial(*this, innerScene, getGameContext(), gameContent(), reader);
             purchaseLock = TUTORIAL_PURCHASE_LOCK_MS;
         }
         if (reader)
@@ -290,12 +280,7 @@ bool GHeadquartersScene::onSceneChanged(CEventSceneSwitchFinished* event)
 
 void GHeadquartersScene::destroyTutorial()
 {
-    if (!tutorial)
-        return;
-    RefPtr<GTutorialController> ending = tutorial;
-    tutorial = RefPtr<GTutorialController>();
-    removePreHandler(ending.get());
-    ending->stop();
+    closeScreenTutorial(*this, tutorial);
 }
 
 void GHeadquartersScene::leave()

@@ -120,7 +120,6 @@ private:
     void setBar(f32 fraction);
     void showNextRank(const core::stringw& name, s32 ratingTo);
     void showRating(s32 rating);
-    bool isDeveloperMode() const;
 
     RefPtr<GTutorialController> tutorial;
     core::stringc tutorialFlagKey;

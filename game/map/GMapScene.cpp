@@ -4,6 +4,7 @@
 #include "game/map/GMapScene.h"
 
 #include "game/gameplay/GTutorialController.h"
+#include "game/map/ScreenTutorial.h"
 #include "game/map/GMapLocationButton.h"
 #include "game/meta/GLevelScores.h"
 #include "game/meta/GUpgradesConfiguration.h"
@@ -117,12 +118,6 @@ GMapScene::GMapScene(const ContentId& contentId, BaseNode* parent, SceneManager*
 GMapScene::~GMapScene()
 {
     destroyTutorial();
-}
-
-bool GMapScene::isDeveloperMode() const
-{
-    GGameContext* context = getGameContext();
-    return context && context->isDeveloperMode();
 }
 
 // ---- Binding -------------------------------------------------------------------------
@@ -279,14 +274,7 @@ bool GMapScene::onSceneChanging(CEventSceneSwitchStarted* event)
 
 void GMapScene::startTutorial(XmlReader* reader, const core::stringc&)
 {
-    GGameContext* context = getGameContext();
-    SceneManager* manager = context ? context->getMainSceneManager() : nullptr;
-    TemplateCollectionNode* templates = manager ? manager->getTemplateCollection() : nullptr;
-    if (!innerScene)
-        return;
-    tutorial = RefPtr<GTutorialController>(new GTutorialController(innerScene, templates, gameContent()));
-    tutorial->loadTutorial(reader, nullptr);
-    addPreHandler(tutorial.get());
+    tutorial = openScreenTutorial(*this, innerScene, getGameContext(), gameContent(), reader);
 }
 
 bool GMapScene::onSceneChanged(CEventSceneSwitchFinished* event)
@@ -310,12 +298,7 @@ bool GMapScene::onSceneChanged(CEventSceneSwitchFinished* event)
 
 void GMapScene::destroyTutorial()
 {
-    if (!tutorial)
-        return;
-    RefPtr<GTutorialController> ending = tutorial;
-    tutorial = RefPtr<GTutorialController>();
-    removePreHandler(ending.get());
-    ending->stop();
+    closeScreenTutorial(*this, tutorial);
 }
 
 // ---- Location states and districts ----------------------------------------------------

@@ -99,7 +99,6 @@ private:
     void showBoughtHQParts();
     s32 countGoldMedals() const;
     s32 indexOf(const BaseNode* location) const;
-    bool isDeveloperMode() const;
 
     s32 hoverDelay = 0;
     GMapLocationButton* pendingLocation = nullptr;

@@ -4,6 +4,7 @@
 #include "game/map/GShopScene.h"
 
 #include "game/gameplay/GTutorialController.h"
+#include "game/map/ScreenTutorial.h"
 #include "game/map/GShopButton.h"
 #include "game/meta/GLevelScores.h"
 #include "game/simulation/GBuildingsConfiguration.h"
@@ -215,12 +216,6 @@ void GShopScene::releasePreviewTimers()
     previewHost = nullptr;
 }
 
-bool GShopScene::isDeveloperMode() const
-{
-    GGameContext* context = getGameContext();
-    return context && context->isDeveloperMode();
-}
-
 GShopPurchases GShopScene::purchases() const
 {
     GGameContext* context = getGameContext();
@@ -421,25 +416,13 @@ void GShopScene::startTutorial(const wchar_t* file, const char* flag)
         logWarning((core::stringc("Shop: the tutorial for ") + flag + " could not be opened").c_str());
         return;
     }
-    if (innerScene) {
-        GGameContext* context = getGameContext();
-        SceneManager* manager = context ? context->getMainSceneManager() : nullptr;
-        TemplateCollectionNode* templates = manager ? manager->getTemplateCollection() : nullptr;
-        tutorial = RefPtr<GTutorialController>(new GTutorialController(innerScene, templates, gameContent()));
-        tutorial->loadTutorial(reader, nullptr);
-        addPreHandler(tutorial.get());
-    }
+    tutorial = openScreenTutorial(*this, innerScene, getGameContext(), gameContent(), reader);
     reader->drop();
 }
 
 void GShopScene::destroyTutorial()
 {
-    if (!tutorial)
-        return;
-    RefPtr<GTutorialController> ending = tutorial;
-    tutorial = RefPtr<GTutorialController>();
-    removePreHandler(ending.get());
-    ending->stop();
+    closeScreenTutorial(*this, tutorial);
     setListHittable(generalList, 0, true);
     updatePagingButtons(generalList, false);
 }

@@ -132,7 +132,6 @@ private:
     void changeNumbers(const char* key, s32 delta);
     void createPreviewTimers();
     void releasePreviewTimers();
-    bool isDeveloperMode() const;
     GShopPurchases purchases() const;
     bool isBoughtName(NameId name) const;
     bool isReachable(const GUpgrade* upgrade) const;

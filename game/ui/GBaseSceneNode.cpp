@@ -188,6 +188,12 @@ bool GBaseSceneNode::onVideoDriverCreated(CEventDeviceVideoDriverCreated*)
 
 // ---- The game context -------------------------------------------------------------
 
+bool GBaseSceneNode::isDeveloperMode() const
+{
+    GGameContext* context = getGameContext();
+    return context && context->isDeveloperMode();
+}
+
 GGameContext* GBaseSceneNode::getGameContext() const
 {
     if (givenContext)

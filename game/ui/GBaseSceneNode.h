@@ -140,6 +140,9 @@ public:
     bool hasBackKeys() const { return backKeys; }
 
 protected:
+    // Whether the game's developer mode is on (a developer build after its
+    // code word); false without a game.
+    bool isDeveloperMode() const;
     // The game's device, sound manager, content manager, file system,
     // profiles and the active player's profile; each null when there is
     // none.
