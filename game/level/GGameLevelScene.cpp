@@ -207,17 +207,19 @@ void GGameLevelScene::onLoaded()
                 continue;
             places.push_back(RefPtr<GBuildingNode>::share(place));
             const core::vector3df p = place->getPosition();
-            const s32 x = static_cast<s32>(p.X), y = static_cast<s32>(p.Y);
+            // A place far off (or at no number at all) in a damaged file
+            // stretches the area to the s32 limits, never past them.
+            const s32 x = truncateToS32(p.X), y = truncateToS32(p.Y);
             left = core::min_(left, x);
             top = core::min_(top, y);
-            right = core::max_(right, static_cast<s32>(p.X + 135.f));
-            bottom = core::max_(bottom, static_cast<s32>(p.Y + 60.f));
+            right = core::max_(right, truncateToS32(p.X + 135.f));
+            bottom = core::max_(bottom, truncateToS32(p.Y + 60.f));
         }
     }
     placesArea[0] = left;
-    placesArea[1] = top - 30;
+    placesArea[1] = s32(core::max_<s64>(s64(top) - 30, s64(-0x7fffffff - 1)));
     placesArea[2] = right;
-    placesArea[3] = bottom + 30;
+    placesArea[3] = s32(core::min_<s64>(s64(bottom) + 30, s64(0x7fffffff)));
     cargoLayer = findChild(Content::CargosNode, 1);
     if (BaseNode* pedestrians = findChild(Content::Pedestrians, 1))
         pedestrians->setVisible(false);

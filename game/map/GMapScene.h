@@ -34,7 +34,7 @@ namespace game {
 
 class GMapLocationButton;
 class GTutorialController;
-struct GUpgrade;
+class GUpgrade;
 
 class GMapScene : public NodeClass<GMapScene, GBaseSceneNode> {
 public:
