@@ -485,8 +485,10 @@ bool GGameLevelScene::update(u32 elapsedMs)
         deliveryArrives(workersDeliveryLeft, checkedFactor(rules.workerDeliveryFactor, "WorkerDeliveryTimeM",
                                                            loggedWorkersFactor) * dt)) {
         playCue(Cues::WorkersTrained);
-        freeWorkers += workersAmount;
-        hiredWorkers += workersAmount;
+        // Counts from a damaged save may stand near the limit: they stop there.
+        const auto added = [](s32 count, s32 more) { return s32(core::min_<s64>(s64(count) + more, 0x7fffffff)); };
+        freeWorkers = added(freeWorkers, workersAmount);
+        hiredWorkers = added(hiredWorkers, workersAmount);
         changed = true;
     }
     if (changed) {
