@@ -379,9 +379,10 @@ bool GGamePlayScene::saveGame()
         return false;
     }
     // The previous save is copied to the backup, so that the save's own
-    // name holds the old or the new save at every moment.
-    if (diskEntryExists(finalPath)) {
-        RefPtr<ReadFile> previous(openReadFile(toNativePath(finalPath)));
+    // name holds the old or the new save at every moment. The empty file
+    // that claims the name when the profile is made holds nothing to keep.
+    RefPtr<ReadFile> previous(diskEntryExists(finalPath) ? openReadFile(toNativePath(finalPath)) : nullptr);
+    if (diskEntryExists(finalPath) && (!previous || previous->getSize() > 0)) {
         const core::stringw backupTemporary = backupPath + L".tmp";
         if (!previous || !writeDurably(previous.get(), previous->getSize(), backupTemporary) ||
             !replaceDiskFile(backupTemporary, backupPath)) {
@@ -392,6 +393,7 @@ bool GGamePlayScene::saveGame()
             return false;
         }
     }
+    previous.reset();
     if (!replaceDiskFile(temporaryPath, finalPath)) {
         logError(core::stringw(L"Save: could not replace ") + finalPath + L"; the previous save is kept");
         removeDiskFile(temporaryPath);

@@ -288,6 +288,20 @@ TEST(GGamePlaySave, ALevelSavedInTheMiddleGoesOnToTheSameEndWhenLoaded)
     EXPECT_EQ(readDisk(stage.game.userFile("_s123456")), firstSave);
 }
 
+TEST(GGamePlaySave, TheFirstSaveReplacesTheEmptyFileThatClaimedItsName)
+{
+    // Making a profile leaves an empty file under the save's name; the first
+    // save must not take it for a previous save it cannot keep.
+    Stage stage;
+    stage.player()->setInt("LevelIndex", 4);
+    writeDisk(stage.game.userFile("s123456"), "");
+    LogCapture log;
+    ASSERT_TRUE(stage.screen->saveGame()) << log.text();
+    EXPECT_FALSE(log.contains("could not keep")) << log.text();
+    EXPECT_NE(readDisk(stage.game.userFile("s123456")).find("S\0a\0v\0e\0D\0a\0t\0a\0", 0, 16), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(stage.game.userFile("~s123456")));
+}
+
 TEST(GGamePlaySave, ADamagedOrForeignSaveIsRefusedAndChangesNothing)
 {
     Stage stage;
