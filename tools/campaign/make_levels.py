@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Writes the campaign's levels from tools/campaign/levels.txt.
 
-For every level from 2 on: assets/src/levels/level<N>/Level.vscn (the
-ground, the decorations and the walkers of level 1's scene, the lots of the
-level's layout), LevelConfiguration.xml, LevelPaths.xml (the routes of the
-lots, level 1's streets) and the atlas list assets/src/atlases/Level<N>.atlas.
+For every level from 2 on: assets/src/levels/level<N>/Level.vscn (level 1's
+scene with the lots of the level's layout and, from the second district on,
+the district's own ground, decorations and ripples), LevelConfiguration.xml,
+LevelPaths.xml (the routes of the lots, level 1's streets) and the atlas list
+assets/src/atlases/Level<N>.atlas of the district's drawings
+(assets/src/art/level1 for the first, assets/src/art/districts/<d> for the
+others).
 Then levels/common/LevelScores.xml for all levels and the campaign's block
 of assets/src/strings/Dictionary.xml. Run from anywhere:
 
@@ -29,8 +32,8 @@ DISTRICTS = [(0, "the Sunset Strip"), (7, "the Harbour"), (15, "the Old Town"),
 SETTINGS = [1, 2, 3, 0, 1]
 # The words of each district's welcome sign.
 SIGNS = ["SUNSET STRIP", "HARBOUR", "OLD TOWN", "THE HILLS", "BOULEVARD"]
-# The look of each district after the first: level 1's drawings in the
-# district's colours (the outlines stay), keyed by level 1's colours.
+# The colours of each district after the first, keyed by level 1's colours
+# (the comics' drawings take them; the levels have drawings of their own).
 LEVEL1_COLOURS = ["#FFB38A", "#F58C7A", "#4FA8C8", "#2E86B0", "#FFE58A", "#F2DBA8", "#DDBB80", "#A8CC84",
                   "#8CB46C", "#6A6070", "#58505E", "#B8D498", "#7FA25E", "#E8DCC8", "#C9BBA4", "#4A3F4E",
                   "#FF6A88", "#8A5A30", "#4CB44A", "#FFF3C4"]
@@ -51,6 +54,75 @@ PALETTES = {
     5: ["#3A2A5E", "#5A3A7E", "#2A3A6E", "#1A2A50", "#F4F0D0", "#9A8AB0", "#7A6A94", "#6E9A7A", "#58806A",
         "#3E3648", "#302A3A", "#80AC8C", "#46705A", "#C8BCD8", "#A498B8", "#2A2234", "#FFD24A", "#5A3A2A",
         "#2E7A50", "#FFF8D8"],
+}
+# The look of each district after the first: what its ground shows, its
+# decorations (drawing, pivot at the foot), where they stand (node name,
+# drawing, x, y), the four ripples on its water (x, y) and what its ambient
+# block holds. Each decoration takes the depth of level 1's decoration in
+# its place and every district keeps level 1's four ripples: the level then
+# draws its nodes in level 1's order, so that the walkers, the ripples and
+# the cars, which start as they are first drawn, take the same random
+# numbers as in level 1's scene and the levels play as they were measured.
+# The lots, the streets and the footpaths stay where level 1 has them.
+DISTRICT_ART = {
+    2: {"ground": "The sea, the quay wall, the stone flags of the quay, the streets and the boardwalk over the water.",
+        "decorations": "The lighthouse, boats at anchor, bollards, crates, the quay's lanterns, the Harbour's sign, "
+                       "an anchor and life buoys on the boardwalk.",
+        "ambient": "The harbour's ripples, the gulls circling over the quay and the birds crossing the sky.",
+        "drawings": [("Lighthouse", "23;99"), ("Sailboat", "38;52"), ("Bollard", "11;21"), ("Crates", "32;46"),
+                     ("HarbourLamp", "16;98"), ("LifeBuoy", "20;58"), ("Anchor", "26;50"), ("HarbourSign", "0;0")],
+        "places": [("Crates1", "Crates", 300, 160), ("Bollard1", "Bollard", 110, 158), ("Bollard2", "Bollard", 590, 158),
+                   ("Crates2", "Crates", 760, 162), ("Bollard3", "Bollard", 980, 158),
+                   ("Lamp1", "HarbourLamp", 190, 318), ("Lamp2", "HarbourLamp", 190, 568), ("Lamp3", "HarbourLamp", 510, 318),
+                   ("Lamp4", "HarbourLamp", 510, 568), ("Lamp5", "HarbourLamp", 830, 318), ("Lamp6", "HarbourLamp", 830, 568),
+                   ("Sign", "HarbourSign", 12, 690), ("Anchor", "Anchor", 330, 676), ("Buoy1", "LifeBuoy", 560, 706),
+                   ("Crates3", "Crates", 760, 690), ("Buoy2", "LifeBuoy", 940, 706),
+                   ("Lighthouse", "Lighthouse", 972, 112), ("Boat1", "Sailboat", 240, 86), ("Boat2", "Sailboat", 720, 70)],
+        "waves": [(60, 40), (330, 70), (600, 36), (880, 76)]},
+    3: {"ground": "The old houses and the clock tower behind the town wall, the brick squares, the cobbled streets, "
+                  "the old canal and the market square.",
+        "decorations": "Cypresses, pots of geraniums, the old lanterns, the Old Town's gate, the well and the market stalls.",
+        "ambient": "The canal's ripples, the gulls circling over the squares and the birds crossing the sky.",
+        "drawings": [("Cypress", "18;110"), ("FlowerPot", "18;34"), ("OldLamp", "12;97"), ("Well", "32;70"),
+                     ("MarketStall", "42;70"), ("OldTownSign", "0;0")],
+        "places": [("Cypress1", "Cypress", 24, 152), ("Cypress2", "Cypress", 196, 150), ("Cypress3", "Cypress", 512, 148),
+                   ("Cypress4", "Cypress", 860, 152), ("Cypress5", "Cypress", 1000, 150),
+                   ("Lamp1", "OldLamp", 190, 318), ("Lamp2", "OldLamp", 190, 568), ("Lamp3", "OldLamp", 510, 318),
+                   ("Lamp4", "OldLamp", 510, 568), ("Lamp5", "OldLamp", 830, 318), ("Lamp6", "OldLamp", 830, 568),
+                   ("Sign", "OldTownSign", 12, 690), ("Stall1", "MarketStall", 270, 760), ("Well", "Well", 512, 764),
+                   ("Stall2", "MarketStall", 760, 760), ("Pot4", "FlowerPot", 930, 756),
+                   ("Pot1", "FlowerPot", 110, 154), ("Pot2", "FlowerPot", 350, 152), ("Pot3", "FlowerPot", 690, 154)],
+        "waves": [(80, 654), (330, 666), (600, 652), (880, 668)]},
+    4: {"ground": "The hills, the lake and its shore, the meadows with their fenced lawns, the country roads and "
+                  "a meadow path.",
+        "decorations": "Pines and oaks, reeds on the shore, the wooden lamp posts, the Hills' sign, boulders and a bench.",
+        "ambient": "The lake's ripples, the gulls circling over the shore and the birds crossing the sky.",
+        "drawings": [("Pine", "30;110"), ("Oak", "40;98"), ("Reeds", "22;38"), ("WoodLamp", "12;97"), ("Rocks", "30;32"),
+                     ("Bench", "28;32"), ("HillsSign", "0;0")],
+        "places": [("Pine1", "Pine", 24, 152), ("Oak1", "Oak", 196, 150), ("Pine2", "Pine", 512, 148),
+                   ("Oak2", "Oak", 860, 152), ("Pine3", "Pine", 1000, 150),
+                   ("Lamp1", "WoodLamp", 190, 318), ("Lamp2", "WoodLamp", 190, 568), ("Lamp3", "WoodLamp", 510, 318),
+                   ("Lamp4", "WoodLamp", 510, 568), ("Lamp5", "WoodLamp", 830, 318), ("Lamp6", "WoodLamp", 830, 568),
+                   ("Sign", "HillsSign", 12, 690), ("Rocks1", "Rocks", 270, 670), ("Bench", "Bench", 520, 694),
+                   ("Oak3", "Oak", 720, 748), ("Rocks2", "Rocks", 900, 686),
+                   ("Reeds1", "Reeds", 140, 124), ("Reeds2", "Reeds", 430, 128), ("Reeds3", "Reeds", 770, 122)],
+        "waves": [(80, 64), (330, 84), (600, 58), (880, 90)]},
+    5: {"ground": "The lit towers over the river, the paved plazas with their lit lots, the streets with golden lines "
+                  "and the marble promenade with its red carpet.",
+        "decorations": "Clipped trees, banners and a searchlight, the golden lamps, the Boulevard's marquee and "
+                       "planters on the promenade.",
+        "ambient": "Lights rippling on the river, the gulls circling over the towers and the birds crossing "
+                   "the sky.",
+        "drawings": [("Topiary", "22;94"), ("Banner", "8;110"), ("Searchlight", "40;118"), ("GrandLamp", "24;100"),
+                     ("Planter", "42;32"), ("BoulevardSign", "0;0")],
+        "places": [("Tree1", "Topiary", 24, 154), ("Tree2", "Topiary", 196, 152), ("Tree3", "Topiary", 512, 150),
+                   ("Tree4", "Topiary", 860, 154), ("Tree5", "Topiary", 1000, 152),
+                   ("Lamp1", "GrandLamp", 190, 318), ("Lamp2", "GrandLamp", 190, 568), ("Lamp3", "GrandLamp", 510, 318),
+                   ("Lamp4", "GrandLamp", 510, 568), ("Lamp5", "GrandLamp", 830, 318), ("Lamp6", "GrandLamp", 830, 568),
+                   ("Sign", "BoulevardSign", 12, 690), ("Planter1", "Planter", 260, 664), ("Planter2", "Planter", 470, 664),
+                   ("Planter3", "Planter", 680, 664), ("Planter4", "Planter", 900, 664),
+                   ("Searchlight", "Searchlight", 770, 146), ("Banner1", "Banner", 350, 152), ("Banner2", "Banner", 680, 152)],
+        "waves": [(90, 118), (400, 122), (690, 116), (930, 124)]},
 }
 # The comic at the start of each district after the first: shown after the
 # district's last level before it, drawn as the first episode in the
@@ -194,12 +266,51 @@ def scene_text(level, lots, base, catalogue):
     end = base.index("\t</SceneNode>\n\t<!-- The helicopters")
     body = base[:start] + "".join(lines) + base[end:]
     body = body.replace('<string Name="Name" Value="Level1" />', '<string Name="Name" Value="Level%d" />' % n)
-    head_end = body.index("-->") + 3
     d = district_of(n - 1)
+    if d + 1 in DISTRICT_ART:
+        body = district_scene(body, DISTRICT_ART[d + 1])
+    head_end = body.index("-->") + 3
     header = ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- Level %d, in %s (written by tools/campaign/make_levels.py "
               "from levels.txt:\n     edit that and run it again): twelve lots along two streets, %d of them the\n"
               "     player's, the others neighbours' who may sell. -->" % (n, DISTRICTS[d][1], owned))
     return header + body[head_end:]
+
+
+def sprite_text(name, picture, x, y, z, pivot):
+    return ("\t\t<SceneNode Type=\"SpriteNode\">\n\t\t\t<Properties>\n"
+            "\t\t\t\t<string Name=\"Name\" Value=\"%s\" />\n"
+            "\t\t\t\t<vector3d Name=\"Position\" Value=\"%d;%d;%d\" />\n"
+            "\t\t\t\t<atlasTexture Name=\"AtlasTexture\" Value=\"Art/%s.png\" />\n"
+            "\t\t\t\t<vector2d Name=\"ImagePivotPoint\" Value=\"%s\" />\n"
+            "\t\t\t\t<bool Name=\"CanBeHit\" Value=\"false\" />\n"
+            "\t\t\t</Properties>\n\t\t</SceneNode>\n" % (name, x, y, z, picture, pivot))
+
+
+def district_scene(body, art):
+    """Level 1's scene with the ground's comment, the decorations and the ripples of a later district."""
+    ground = body.index("\t<!-- The sea, the beach")
+    body = body[:ground] + "\t<!-- %s -->\n" % art["ground"] + body[body.index("\n", ground) + 1:]
+    start = body.index("\t<!-- Palms, street lamps")
+    first = body.index("\t\t<SceneNode Type=\"SpriteNode\">", start)
+    end = body.index("\t</SceneNode>\n\t<!-- The building places")
+    pivots = dict(art["drawings"])
+    depths = re.findall(r'<vector3d Name="Position" Value="-?\d+;-?\d+;(-?\d+)" />', body[first:end])
+    if len(depths) != len(art["places"]):
+        fail("a district has %d decorations where level 1 has %d" % (len(art["places"]), len(depths)))
+    sprites = "".join(sprite_text(name, picture, x, y, int(z), pivots[picture])
+                      for (name, picture, x, y), z in zip(art["places"], depths))
+    body = (body[:start] + "\t<!-- %s -->\n" % art["decorations"] + body[body.index("\n", start) + 1:first] + sprites
+            + body[end:])
+    start = body.index("\t<!-- The sea's waves")
+    waves = re.findall(r'\t\t<SceneNode Type="GOnceSpawnerNode">\n\t\t\t<Properties>\n\t\t\t\t<string Name="Name" '
+                       r'Value="Wave\d+" />\n.*?\t\t</SceneNode>\n', body[start:], flags=re.S)
+    if len(waves) != 4 or len(art["waves"]) != 4:
+        fail("level 1's scene and every district have four ripples")
+    ripples = ""
+    for i, (x, y) in enumerate(art["waves"]):
+        ripples += re.sub(r'Value="-?\d+;-?\d+;1"', 'Value="%d;%d;1"' % (x, y), waves[i])
+    rest = body[start:].replace("".join(waves), ripples, 1)
+    return body[:start] + "\t<!-- %s -->\n" % art["ambient"] + rest[rest.index("\n") + 1:]
 
 
 def paths_text(level, base):
@@ -242,8 +353,13 @@ def atlas_text(level, base):
             out.append(line + "\n")
             continue
         name = words[0].replace("levels/level1/", "levels/level%d/" % n)
-        drawing = words[1] if d == 1 else words[1].replace("level1/", "districts/%d/" % d)
-        out.append(" ".join([name, drawing] + words[2:]) + "\n")
+        if d == 1:
+            out.append(" ".join([name] + words[1:]) + "\n")
+        elif "/Background" in name:
+            out.append(" ".join([name, words[1].replace("level1/", "districts/%d/" % d)] + words[2:]) + "\n")
+    if d in DISTRICT_ART:
+        for drawing, _ in DISTRICT_ART[d]["drawings"]:
+            out.append("levels/level%d/Art/%s.png districts/%d/%s.svg\n" % (n, drawing, d, drawing))
     return "".join(out)
 
 
@@ -491,11 +607,6 @@ def main():
         files[os.path.join(folder, "LevelPaths.xml")] = paths_text(level, base_paths)
         files[os.path.join(folder, "LevelConfiguration.xml")] = configuration_text(level, lots, kinds, catalogue)
         files[os.path.join(SRC, "atlases", "Level%d.atlas" % n)] = atlas_text(level, base_atlas)
-    art = os.path.join(SRC, "art", "level1")
-    for d in PALETTES:
-        for drawing in sorted(os.listdir(art)):
-            text = open(os.path.join(art, drawing), encoding="utf-8").read()
-            files[os.path.join(SRC, "art", "districts", str(d), drawing)] = district_drawing(text, d)
     scenes = os.path.join(SRC, "scenes")
     first = open(os.path.join(scenes, "Comics", "episode1", "ComicsScene.vscn"), encoding="utf-8").read()
     first_atlas = open(os.path.join(SRC, "atlases", "Comics1.atlas"), encoding="utf-8").read()

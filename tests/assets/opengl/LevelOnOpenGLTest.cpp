@@ -160,7 +160,7 @@ TEST_F(LevelOnOpenGLTest, LevelOneDrawsItsBuildingsAndTheWorkOfItsTasks)
     EXPECT_TRUE(matchesPicture(shot.get(), "level1")) << "level 1";
 }
 
-// The first level of each later district: its own colours of the ground and
+// The first level of each later district: its own drawings of the ground and
 // decorations, and its lots with the district's setting of the buildings.
 TEST_F(LevelOnOpenGLTest, TheFirstLevelOfEachDistrictDrawsInItsOwnLook)
 {
