@@ -64,7 +64,7 @@ std::vector<SceneFolder> folders()
          {
              {"scenes/AchievementUnlockedScene.vscn", 0x65f8637064703fabull},
              {"scenes/AchievementsScene.vscn", 0xf5784fa1ea9ea3a7ull},
-             {"scenes/Comics/episode1/ComicsScene.vscn", 0x76a264f4b0a7f8c2ull},
+             {"scenes/Comics/episode1/ComicsScene.vscn", 0x50f68c137e0d7f28ull},
              {"scenes/CreditsScene.vscn", 0x5c5eb29cbc855baeull},
              {"scenes/GamePlayScene.vscn", 0xbe42b073709c1d35ull},
              {"scenes/HeadquartersScene.vscn", 0x4ca29c2a6740cd5aull},
@@ -141,11 +141,11 @@ std::vector<SceneFolder> folders()
              {"levels/level37/Level.vscn", 0x31703b3f22fdeecbull},
              {"levels/level38/Level.vscn", 0xd357f2ce5a017fe2ull},
              {"levels/level39/Level.vscn", 0x5ad2d9f6ad48d579ull},
-             // The later comics: written from the first, read after the levels.
-             {"scenes/Comics/episode2/ComicsScene.vscn", 0x0465a9e077ea5af2ull},
-             {"scenes/Comics/episode3/ComicsScene.vscn", 0x3f20f226cfe1e942ull},
-             {"scenes/Comics/episode4/ComicsScene.vscn", 0x076d76563519f2b2ull},
-             {"scenes/Comics/episode5/ComicsScene.vscn", 0xb76c9ccc4bdf9542ull},
+             // The later comics: written from the first with their own pictures and words, read after the levels.
+             {"scenes/Comics/episode2/ComicsScene.vscn", 0xaa05bd2b2af04f08ull},
+             {"scenes/Comics/episode3/ComicsScene.vscn", 0x3866becbc1f58d48ull},
+             {"scenes/Comics/episode4/ComicsScene.vscn", 0xa288d84ff01bd7e8ull},
+             {"scenes/Comics/episode5/ComicsScene.vscn", 0x9cee2bd47a789da8ull},
          }},
         {data + "/game/app/assets",
          {

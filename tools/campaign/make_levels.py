@@ -52,30 +52,33 @@ PALETTES = {
         "#3E3648", "#302A3A", "#80AC8C", "#46705A", "#C8BCD8", "#A498B8", "#2A2234", "#FFD24A", "#5A3A2A",
         "#2E7A50", "#FFF8D8"],
 }
-# The comic at the start of each district after the first: shown after the
-# district's last level before it, drawn as the first episode in the
-# district's colours, with its own words.
+# The comic at the start of each district after the first, shown after the
+# district's last level before it: the company arrives in the district. Its
+# pictures are drawn for it (assets/src/art/comics/episode<N>); its scene
+# and atlas are the first episode's with the episode's pictures and words:
+# the caption, the player's arrival, the district's host, the player's
+# thought over the empty lots and the dream of what will stand there.
 EPISODES = {
-    2: ("A bus ride down to the water…",
-        "The Harbour! Boats, gulls and a quay full of empty lots.",
-        "Nobody has built on the quay for years. The lots are yours, dear!",
-        "Guest houses on the quay… and a steak house for the sailors.",
-        "The Harbour will be the liveliest shore of the desert!"),
-    3: ("Up the hill, through the old gate…",
-        "The Old Town: brick squares and crooked lanes.",
-        "Business people pass through here every day. Give them somewhere to stay!",
-        "Business hotels… and a casino on the square.",
-        "The old walls will shine again!"),
-    4: ("Far from the streets, among the green hills…",
-        "The Hills! A lake, fresh air and room for something grand.",
-        "Rich guests want five stars and a roller coaster, dear.",
-        "Five stars… and an agency to tell the whole world.",
-        "The Hills will be the finest retreat of the desert!"),
-    5: ("At night, on the widest street of Tavorin Dunes…",
-        "The Grand Boulevard. Every light in town ends up here.",
-        "This is the last district, dear. Make it the grandest of all!",
-        "Six stars. Grand hotels. My name in neon.",
-        "The finest resort in the desert starts tonight!"),
+    2: ("The road leads down to the sea…",
+        "The Harbour! Fishing boats, gulls and the smell of the sea.",
+        "Ahoy! The old quay has stood empty since the fish moved on. Sailors need beds, friend!",
+        "Crates, nets… and a lot of empty quay.",
+        "Guest houses along the water and a steak house on the pier! The Harbour will come alive!"),
+    3: ("Up the hill, through the old town gate…",
+        "The Old Town! Brick squares, crooked lanes and a clock that still keeps time.",
+        "Welcome! Merchants fill our market, but there is no hotel. The old houses are yours!",
+        "Cracked walls and boarded windows… they just need some love.",
+        "Business hotels in the old houses and a casino on the square! The old walls will shine again!"),
+    4: ("Far from town, up in the green hills…",
+        "The Hills! Fresh air, a blue lake and room for something grand.",
+        "Rich guests come up here for the quiet. They will want the very best, mind you!",
+        "Only a pine and a few pegs. Five stars would fit nicely here…",
+        "A five-star retreat above the lake and a roller coaster over the hills! Nobody will want to leave!"),
+    5: ("At night, on the widest street in town…",
+        "The Grand Boulevard! Every light in Tavorin Dunes seems to end up here.",
+        "I knew you could do it, dear! This is the last district. Make it the grandest of all!",
+        "The last empty lot… the finest spot in town.",
+        "A grand hotel with six stars and searchlights over the desert! The finest resort in the world!"),
 }
 EPISODE_TAGS = ["Caption1", "Say1", "Say2", "Think1", "Say3"]
 BLOCK_BEGIN = "\t<!-- The campaign: levels 2 to 39. -->\n"
@@ -499,22 +502,17 @@ def main():
     scenes = os.path.join(SRC, "scenes")
     first = open(os.path.join(scenes, "Comics", "episode1", "ComicsScene.vscn"), encoding="utf-8").read()
     first_atlas = open(os.path.join(SRC, "atlases", "Comics1.atlas"), encoding="utf-8").read()
-    comics_art = os.path.join(SRC, "art", "comics", "episode1")
     entries = ['\t<Comics>\n\t\t<Level Value="0" />\n\t\t<ScenePath Value="scenes/Comics/episode1/ComicsScene.vscn" />\n\t</Comics>\n']
     for episode in sorted(EPISODES):
         text = first.replace("Episode1/", "Episode%d/" % episode).replace("%Comics1_", "%%Comics%d_" % episode)
         text = re.sub(r"<!--.*?-->", "<!-- The comic of episode %d, at the start of %s: the first episode's "
-                      "pages and panels in\n     the district's colours, with its own words (written by "
+                      "page and panels\n     with the episode's own pictures and words (written by "
                       "tools/campaign/make_levels.py). -->" % (episode, DISTRICTS[episode - 1][1]), text, count=1,
                       flags=re.S)
         files[os.path.join(scenes, "Comics", "episode%d" % episode, "ComicsScene.vscn")] = text
         atlas = first_atlas.replace("Episode1/", "Episode%d/" % episode).replace("episode1/", "episode%d/" % episode)
         atlas = atlas.replace("Comics1.xml", "Comics%d.xml" % episode).replace("episode 1", "episode %d" % episode)
         files[os.path.join(SRC, "atlases", "Comics%d.atlas" % episode)] = atlas
-        for drawing in sorted(os.listdir(comics_art)):
-            text = open(os.path.join(comics_art, drawing), encoding="utf-8").read()
-            files[os.path.join(SRC, "art", "comics", "episode%d" % episode, drawing)] = district_drawing(
-                text, episode, comic=True)
         entries.append('\t<Comics>\n\t\t<Level Value="%d" />\n\t\t<ScenePath Value="scenes/Comics/episode%d/'
                        'ComicsScene.vscn" />\n\t</Comics>\n' % (DISTRICTS[episode - 1][0], episode))
     files[os.path.join(scenes, "ComicsConfiguration.xml")] = (
