@@ -39,8 +39,6 @@ protected:
             return;
         Dictionary* dictionary = EngineServices::getInstance()->getDictionary();
         ASSERT_TRUE(dictionary->load(openXmlFile(contentPath("strings/Dictionary.xml")).get()));
-        manager.reset(new SceneManager(ContentId(), nullptr, nullptr));
-        timers.reset(new TimerManager());
     }
 
     void releaseContent() override
@@ -59,9 +57,12 @@ protected:
 
     // The comic of the file with the pictures the loading screen gives it
     // (the common ones and its episode's atlas), entered as the loading
-    // screen enters it, run for ms and drawn at half size.
+    // screen enters it, run for ms and drawn at half size. Each comic is
+    // shown on a stage of its own; releaseContent clears it.
     RefPtr<IImage> show(const wchar_t* file, s32 ms)
     {
+        manager.reset(new SceneManager(ContentId(), nullptr, nullptr));
+        timers.reset(new TimerManager());
         for (const core::stringw& name : {core::stringw(L"atlases/Common.xml"), game::getComicsAtlas(file)}) {
             atlases.push_back(loadAtlas(name.c_str()));
             if (!atlases.back())
@@ -128,7 +129,5 @@ TEST_F(ComicsOnOpenGLTest, EachEpisodeShowsItsOwnPanelsWordsAndThePlayersAvatar)
                                         "episode" + std::to_string(c.episode), 12, 400));
         EXPECT_TRUE(game.trips.empty()) << "the comic is still showing";
         releaseContent();
-        manager.reset(new SceneManager(ContentId(), nullptr, nullptr));
-        timers.reset(new TimerManager());
     }
 }
