@@ -30,31 +30,6 @@ DISTRICTS = [(0, "the Sunset Strip"), (7, "the Harbour"), (15, "the Old Town"),
              (23, "the Hills"), (31, "the Grand Boulevard")]
 # The building setting of each district (the templates know settings 0 to 3).
 SETTINGS = [1, 2, 3, 0, 1]
-# The words of each district's welcome sign.
-SIGNS = ["SUNSET STRIP", "HARBOUR", "OLD TOWN", "THE HILLS", "BOULEVARD"]
-# The colours of each district after the first, keyed by level 1's colours
-# (the comics' drawings take them; the levels have drawings of their own).
-LEVEL1_COLOURS = ["#FFB38A", "#F58C7A", "#4FA8C8", "#2E86B0", "#FFE58A", "#F2DBA8", "#DDBB80", "#A8CC84",
-                  "#8CB46C", "#6A6070", "#58505E", "#B8D498", "#7FA25E", "#E8DCC8", "#C9BBA4", "#4A3F4E",
-                  "#FF6A88", "#8A5A30", "#4CB44A", "#FFF3C4"]
-PALETTES = {
-    # the Harbour by day: blue water, grey stone quays
-    2: ["#BFE3F2", "#9CD0E8", "#3B7FB8", "#1F5E96", "#FFF1B0", "#D8D2C4", "#B8B0A0", "#9CC4A0", "#7FA886",
-        "#5E6670", "#4C545E", "#B0D2B4", "#6E9878", "#E0E0D8", "#B8B8B0", "#3E4852", "#E85A4A", "#7A5A3A",
-        "#3E9A5E", "#FFFBE0"],
-    # the Old Town: ochre afternoon, brick squares
-    3: ["#F6D8A8", "#E8B888", "#8FAFC0", "#6E90A6", "#FFE0A0", "#D89A6A", "#B87850", "#B8C07C", "#98A060",
-        "#6E5A50", "#5C4A42", "#C8CC90", "#889050", "#E8D0B0", "#C8AC88", "#5A463C", "#C84A3A", "#6A4428",
-        "#6E9A3A", "#FFF0D0"],
-    # the Hills: misty green slopes, a lake
-    4: ["#D4E8F0", "#B8DCE8", "#7FB0A0", "#5E9480", "#FFF6C8", "#C8D8A0", "#A8BC80", "#8CC070", "#70A458",
-        "#5A6258", "#485048", "#A4D088", "#5E8C48", "#E4E8D0", "#C0C8A8", "#3E4A3C", "#F0A030", "#7A5838",
-        "#2E8A3E", "#FAFFE0"],
-    # the Grand Boulevard at night: purple sky, golden lights
-    5: ["#3A2A5E", "#5A3A7E", "#2A3A6E", "#1A2A50", "#F4F0D0", "#9A8AB0", "#7A6A94", "#6E9A7A", "#58806A",
-        "#3E3648", "#302A3A", "#80AC8C", "#46705A", "#C8BCD8", "#A498B8", "#2A2234", "#FFD24A", "#5A3A2A",
-        "#2E7A50", "#FFF8D8"],
-}
 # The look of each district after the first: what its ground shows, its
 # decorations (drawing, pivot at the foot), where they stand (node name,
 # drawing, x, y), the four ripples on its water (x, y) and what its ambient
@@ -124,30 +99,33 @@ DISTRICT_ART = {
                    ("Searchlight", "Searchlight", 770, 146), ("Banner1", "Banner", 350, 152), ("Banner2", "Banner", 680, 152)],
         "waves": [(90, 118), (400, 122), (690, 116), (930, 124)]},
 }
-# The comic at the start of each district after the first: shown after the
-# district's last level before it, drawn as the first episode in the
-# district's colours, with its own words.
+# The comic at the start of each district after the first, shown after the
+# district's last level before it: the company arrives in the district. Its
+# pictures are drawn for it (assets/src/art/comics/episode<N>); its scene
+# and atlas are the first episode's with the episode's pictures and words:
+# the caption, the player's arrival, the district's host, the player's
+# thought over the empty lots and the dream of what will stand there.
 EPISODES = {
-    2: ("A bus ride down to the water…",
-        "The Harbour! Boats, gulls and a quay full of empty lots.",
-        "Nobody has built on the quay for years. The lots are yours, dear!",
-        "Guest houses on the quay… and a steak house for the sailors.",
-        "The Harbour will be the liveliest shore of the desert!"),
-    3: ("Up the hill, through the old gate…",
-        "The Old Town: brick squares and crooked lanes.",
-        "Business people pass through here every day. Give them somewhere to stay!",
-        "Business hotels… and a casino on the square.",
-        "The old walls will shine again!"),
-    4: ("Far from the streets, among the green hills…",
-        "The Hills! A lake, fresh air and room for something grand.",
-        "Rich guests want five stars and a roller coaster, dear.",
-        "Five stars… and an agency to tell the whole world.",
-        "The Hills will be the finest retreat of the desert!"),
-    5: ("At night, on the widest street of Tavorin Dunes…",
-        "The Grand Boulevard. Every light in town ends up here.",
-        "This is the last district, dear. Make it the grandest of all!",
-        "Six stars. Grand hotels. My name in neon.",
-        "The finest resort in the desert starts tonight!"),
+    2: ("The road leads down to the sea…",
+        "The Harbour! Fishing boats, gulls and the smell of the sea.",
+        "Ahoy! The old quay has stood empty since the fish moved on. Sailors need beds, friend!",
+        "Crates, nets… and a lot of empty quay.",
+        "Guest houses along the water and a steak house on the pier! The Harbour will come alive!"),
+    3: ("Up the hill, through the old town gate…",
+        "The Old Town! Brick squares, crooked lanes and a clock that still keeps time.",
+        "Welcome! Merchants fill our market, but there is no hotel. The old houses are yours!",
+        "Cracked walls and boarded windows… they just need some love.",
+        "Business hotels in the old houses and a casino on the square! The old walls will shine again!"),
+    4: ("Far from town, up in the green hills…",
+        "The Hills! Fresh air, a blue lake and room for something grand.",
+        "Rich guests come up here for the quiet. They will want the very best, mind you!",
+        "Only a pine and a few pegs. Five stars would fit nicely here…",
+        "A five-star retreat above the lake and a roller coaster over the hills! Nobody will want to leave!"),
+    5: ("At night, on the widest street in town…",
+        "The Grand Boulevard! Every light in Tavorin Dunes seems to end up here.",
+        "I knew you could do it, dear! This is the last district. Make it the grandest of all!",
+        "The last empty lot… the finest spot in town.",
+        "A grand hotel with six stars and searchlights over the desert! The finest resort in the world!"),
 }
 EPISODE_TAGS = ["Caption1", "Say1", "Say2", "Think1", "Say3"]
 BLOCK_BEGIN = "\t<!-- The campaign: levels 2 to 39. -->\n"
@@ -320,24 +298,6 @@ def paths_text(level, base):
               "footpaths of the district's streets.\n     Points: p = x;y on the level, z = depth (y when missing), "
               "s = scale. -->" % level["n"])
     return header + base[head_end:]
-
-
-# The first comic's sky, water, sand and greens, by the district colour
-# (an index of PALETTES) each becomes.
-COMIC_COLOURS = {"#BFE6F2": 0, "#5AB4E6": 2, "#2EC2B6": 2, "#168C8A": 3, "#F6D49A": 5, "#E3A864": 6,
-                 "#FFE0A8": 13, "#56B04C": 18, "#4FA848": 8}
-
-
-def district_drawing(text, d, comic=False):
-    """Level 1's drawing (or the first comic's) in the colours of district d (from 1)."""
-    mapping = dict(zip(LEVEL1_COLOURS, PALETTES[d]))
-    text = text.replace(">%s</text>" % SIGNS[0], ">%s</text>" % SIGNS[d - 1])
-    if comic:
-        mapping = {colour: PALETTES[d][i] for colour, i in COMIC_COLOURS.items()}
-    text = re.sub(r"#[0-9A-Fa-f]{6}", lambda m: mapping.get(m.group(0).upper(), m.group(0)), text)
-    return re.sub(r"<!--.*?-->", "<!-- %s drawing in the colours of %s (written by "
-                  "tools/campaign/make_levels.py). -->" % ("The first comic's" if comic else "Level 1's",
-                                                           DISTRICTS[d - 1][1]), text, count=1, flags=re.S)
 
 
 def atlas_text(level, base):
@@ -610,22 +570,17 @@ def main():
     scenes = os.path.join(SRC, "scenes")
     first = open(os.path.join(scenes, "Comics", "episode1", "ComicsScene.vscn"), encoding="utf-8").read()
     first_atlas = open(os.path.join(SRC, "atlases", "Comics1.atlas"), encoding="utf-8").read()
-    comics_art = os.path.join(SRC, "art", "comics", "episode1")
     entries = ['\t<Comics>\n\t\t<Level Value="0" />\n\t\t<ScenePath Value="scenes/Comics/episode1/ComicsScene.vscn" />\n\t</Comics>\n']
     for episode in sorted(EPISODES):
         text = first.replace("Episode1/", "Episode%d/" % episode).replace("%Comics1_", "%%Comics%d_" % episode)
         text = re.sub(r"<!--.*?-->", "<!-- The comic of episode %d, at the start of %s: the first episode's "
-                      "pages and panels in\n     the district's colours, with its own words (written by "
+                      "page and panels\n     with the episode's own pictures and words (written by "
                       "tools/campaign/make_levels.py). -->" % (episode, DISTRICTS[episode - 1][1]), text, count=1,
                       flags=re.S)
         files[os.path.join(scenes, "Comics", "episode%d" % episode, "ComicsScene.vscn")] = text
         atlas = first_atlas.replace("Episode1/", "Episode%d/" % episode).replace("episode1/", "episode%d/" % episode)
         atlas = atlas.replace("Comics1.xml", "Comics%d.xml" % episode).replace("episode 1", "episode %d" % episode)
         files[os.path.join(SRC, "atlases", "Comics%d.atlas" % episode)] = atlas
-        for drawing in sorted(os.listdir(comics_art)):
-            text = open(os.path.join(comics_art, drawing), encoding="utf-8").read()
-            files[os.path.join(SRC, "art", "comics", "episode%d" % episode, drawing)] = district_drawing(
-                text, episode, comic=True)
         entries.append('\t<Comics>\n\t\t<Level Value="%d" />\n\t\t<ScenePath Value="scenes/Comics/episode%d/'
                        'ComicsScene.vscn" />\n\t</Comics>\n' % (DISTRICTS[episode - 1][0], episode))
     files[os.path.join(scenes, "ComicsConfiguration.xml")] = (

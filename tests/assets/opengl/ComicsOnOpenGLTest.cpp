@@ -1,0 +1,133 @@
+// The comics of the default content drawn for real by the OpenGL driver:
+// each episode's page entered for a player with a picture of their own,
+// its animation run on a timer of the test's own until every panel and
+// bubble is in, at half size, and compared with a committed picture
+// (tests/data/game/comics). A mismatch, or a missing picture, writes the
+// screenshot beside the test program as comics_<name>.actual.png.
+
+#include "game/app/GComicsScene.h"
+
+#include "engine/core/Dictionary.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/TimerManager.h"
+#include "engine/scene/SceneManager.h"
+
+#include "tests/assets/GameNodeFactory.h"
+#include "tests/assets/opengl/BuiltContentOnOpenGL.h"
+#include "tests/engine/scene/DrawingTestSupport.h"
+#include "tests/game/map/MapTestGame.h"
+
+#include "support/GameDataFiles.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using namespace enginetest;
+
+namespace {
+
+constexpr u32 Width = 512, Height = 384;
+
+class ComicsOnOpenGLTest : public BuiltContentOnOpenGLFixture {
+protected:
+    ComicsOnOpenGLTest() : BuiltContentOnOpenGLFixture(Width, Height, gameNodeFactory()) {}
+
+    void SetUp() override
+    {
+        BuiltContentOnOpenGLFixture::SetUp();
+        if (!content)
+            return;
+        Dictionary* dictionary = EngineServices::getInstance()->getDictionary();
+        ASSERT_TRUE(dictionary->load(openXmlFile(contentPath("strings/Dictionary.xml")).get()));
+    }
+
+    void releaseContent() override
+    {
+        if (comic) {
+            static_cast<SceneNode*>(comic.get())->setTimerManager(nullptr);
+            comic->setGameContext(nullptr);
+        }
+        comic.reset();
+        if (timers)
+            timers->update(30);
+        timers.reset();
+        manager.reset();
+        atlases.clear();
+    }
+
+    // The comic of the file with the pictures the loading screen gives it
+    // (the common ones and its episode's atlas), entered as the loading
+    // screen enters it, run for ms and drawn at half size. Each comic is
+    // shown on a stage of its own; releaseContent clears it.
+    RefPtr<IImage> show(const wchar_t* file, s32 ms)
+    {
+        manager.reset(new SceneManager(ContentId(), nullptr, nullptr));
+        timers.reset(new TimerManager());
+        for (const core::stringw& name : {core::stringw(L"atlases/Common.xml"), game::getComicsAtlas(file)}) {
+            atlases.push_back(loadAtlas(name.c_str()));
+            if (!atlases.back())
+                return RefPtr<IImage>();
+        }
+        comic.reset(static_cast<game::GComicsScene*>(nodeCast<game::GComicsScene>(content->getSceneNode(file))));
+        if (!comic)
+            return RefPtr<IImage>();
+        static_cast<SceneNode*>(comic.get())->setTimerManager(timers.get());
+        comic->setGameContext(&game);
+        // The player's avatar is chosen once the comic knows the game.
+        comic->onLoaded();
+        comic->setSceneManager(manager.get(), comic.get());
+        RefPtr<CEventSceneSwitchStarted> enter(new CEventSceneSwitchStarted(nullptr, comic.get(), true));
+        comic->onSceneChanging(enter.get());
+        RefPtr<CEventSceneSwitchFinished> entered(new CEventSceneSwitchFinished(nullptr, comic.get(), false, false));
+        comic->onSceneChanged(entered.get());
+        RefPtr<SceneNode> frame(new SceneNode(noContent(), nullptr, nullptr));
+        frame->setSceneManager(nullptr, frame.get());
+        frame->setTimerManager(timers.get());
+        BaseNode* half = new BaseNode(noContent(), frame.get(), nullptr);
+        half->drop();
+        half->setScale(core::vector3df(0.5f, 0.5f, 1.f));
+        half->addChild(comic.get());
+        beginFrame(video::SColor(0xFF000000));
+        runRenderPass(frame.get(), driver);
+        for (s32 t = 0; t < ms; t += 30) {
+            timers->update(30);
+            comic->update(30);
+        }
+        beginFrame(video::SColor(0xFF000000));
+        runRenderPass(frame.get(), driver);
+        RefPtr<IImage> shot(driver->createScreenShot());
+        half->removeChild(comic.get());
+        frame->setTimerManager(nullptr);
+        return shot;
+    }
+
+    maptest::MapTestGame game;
+    std::vector<RefPtr<CAtlasTextureCollection>> atlases;
+    RefPtr<SceneManager> manager;
+    RefPtr<TimerManager> timers;
+    RefPtr<game::GComicsScene> comic;
+};
+
+} // namespace
+
+TEST_F(ComicsOnOpenGLTest, EachEpisodeShowsItsOwnPanelsWordsAndThePlayersAvatar)
+{
+    ASSERT_TRUE(content);
+    // Each page as it stands once its last bubble is in, before the comic
+    // goes on by itself.
+    struct Case {
+        s32 episode;
+        s32 picture;
+    };
+    for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{3, 2}, Case{4, 3}, Case{5, 4}}) {
+        SCOPED_TRACE("episode " + std::to_string(c.episode));
+        game.player()->setInt("PlayerPicture", c.picture);
+        const std::string file = "scenes/Comics/episode" + std::to_string(c.episode) + "/ComicsScene.vscn";
+        RefPtr<IImage> shot = show(core::stringw(file.c_str()).c_str(), 21000);
+        ASSERT_TRUE(shot) << "the comic and its pictures load";
+        EXPECT_TRUE(matchesBuiltPicture(shot.get(), Width, Height, "game/comics", "comics_",
+                                        "episode" + std::to_string(c.episode), 12, 400));
+        EXPECT_TRUE(game.trips.empty()) << "the comic is still showing";
+        releaseContent();
+    }
+}
