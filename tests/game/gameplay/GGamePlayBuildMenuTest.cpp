@@ -37,18 +37,10 @@ namespace {
 // One player in a scratch folder: the just-bought list lives in the profile.
 class MenuGame : public gametest::ScratchPlayerGame {
 public:
-    MenuGame() : ScratchPlayerGame(options())
+    MenuGame() : ScratchPlayerGame("tavorin_build_menu_")
     {
         EXPECT_TRUE(ready());
         lastStep = 30;
-    }
-
-private:
-    static Options options()
-    {
-        Options o;
-        o.prefix = "tavorin_build_menu_";
-        return o;
     }
 };
 

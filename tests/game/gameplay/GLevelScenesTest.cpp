@@ -43,19 +43,11 @@ using gametest::text8;
 // windows read, that records where the screens go.
 class TestGame : public gametest::ScratchPlayerGame {
 public:
-    TestGame() : ScratchPlayerGame(options())
+    TestGame() : ScratchPlayerGame("tavorin_level_scenes_")
     {
         EXPECT_TRUE(ready());
         timersGiven = Timers::Level;
         lastStep = 30;
-    }
-
-private:
-    static Options options()
-    {
-        Options o;
-        o.prefix = "tavorin_level_scenes_";
-        return o;
     }
 };
 

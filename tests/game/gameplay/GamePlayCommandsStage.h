@@ -47,7 +47,7 @@ using gametest::wide;
 // records the achievement pop-ups it opens.
 class TestGame : public gametest::ScratchPlayerGame {
 public:
-    TestGame() : ScratchPlayerGame(options())
+    TestGame() : ScratchPlayerGame("tavorin_gameplay_", false)
     {
         EXPECT_TRUE(ready());
         store->getActiveProfile()->setString("SavedFileName", "s123456");
@@ -71,15 +71,6 @@ public:
     }
 
     std::vector<s32> popups;
-
-private:
-    static Options options()
-    {
-        Options o;
-        o.prefix = "tavorin_gameplay_";
-        o.saveProfiles = false;
-        return o;
-    }
 };
 
 // A task of a fixed length that sends what the real tasks send when done.

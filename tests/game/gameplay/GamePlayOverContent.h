@@ -23,7 +23,7 @@ namespace gametest {
 class ContentGame : public ScratchPlayerGame {
 public:
     ContentGame(VirtualFileSystem* contentFiles, CContentManager* contentManager)
-        : ScratchPlayerGame(options())
+        : ScratchPlayerGame("tavorin_gameplay_content_", false)
     {
         files = RefPtr<VirtualFileSystem>::share(contentFiles);
         content = contentManager;
@@ -92,15 +92,6 @@ public:
     RefPtr<BaseNode> levelTemplates;
     RefPtr<GGamePlayScene> screen;
     RefPtr<GGameLevelScene> level;
-
-private:
-    static Options options()
-    {
-        Options o;
-        o.prefix = "tavorin_gameplay_content_";
-        o.saveProfiles = false;
-        return o;
-    }
 };
 
 } // namespace gametest

@@ -90,7 +90,7 @@ inline std::string levelConfigurationXml(const std::string& name, s32 settingInd
 // managers, the catalogues above and the cues the screen plays.
 class ScreenGame : public gametest::ScratchPlayerGame {
 public:
-    ScreenGame() : ScratchPlayerGame(options())
+    ScreenGame() : ScratchPlayerGame("tavorin_gameplay_", false)
     {
         EXPECT_TRUE(ready());
         profile()->setBool("ShowTutorialOn", false);
@@ -140,15 +140,6 @@ public:
     }
 
     std::vector<std::string> soundLog;
-
-private:
-    static Options options()
-    {
-        Options o;
-        o.prefix = "tavorin_gameplay_";
-        o.saveProfiles = false;
-        return o;
-    }
 };
 
 template <class Node>

@@ -23,7 +23,7 @@ using gametest::wide;
 
 class MapTestGame : public gametest::ScratchPlayerGame {
 public:
-    MapTestGame() : ScratchPlayerGame(options())
+    MapTestGame() : ScratchPlayerGame("tavorin_map_", true, true)
     {
         EXPECT_TRUE(ready());
         std::filesystem::create_directories(folder / "common" / "scenes");
@@ -36,15 +36,6 @@ public:
 
     // Writes a file into the common folder (as the content would hold it).
     void writeFile(const std::string& name, const std::string& text) { writeCommon(name, text); }
-
-private:
-    static Options options()
-    {
-        Options o;
-        o.prefix = "tavorin_map_";
-        o.commonArchive = true;
-        return o;
-    }
 };
 
 // A plain node that records the states it is given and asked to play

@@ -141,29 +141,23 @@ public:
 // so far is ready(); the folder goes with the game.
 class ScratchPlayerGame : public TestGameContext {
 public:
-    struct Options {
-        // The start of the scratch folder's name.
-        std::string prefix = "tavorin_game_";
-        // The profiles are saved once the player is made.
-        bool saveProfiles = true;
-        bool commonArchive = false;
-    };
-
-    ScratchPlayerGame() : ScratchPlayerGame(Options()) {}
-    explicit ScratchPlayerGame(const Options& options)
+    // The scratch folder's name starts with prefix; the profiles are saved
+    // once the player is made where saveProfiles.
+    explicit ScratchPlayerGame(const std::string& prefix = "tavorin_game_", bool saveProfiles = true,
+                               bool commonArchive = false)
     {
         std::random_device random;
-        folder = std::filesystem::temp_directory_path() / (options.prefix + std::to_string(random()));
+        folder = std::filesystem::temp_directory_path() / (prefix + std::to_string(random()));
         std::filesystem::create_directories(folder / "user");
         std::filesystem::create_directories(folder / "common");
         userFiles = RefPtr<VirtualFileSystem>(new VirtualFileSystem);
         userFiles->setUserFolder(wide(folder / "user"));
         userFiles->setCommonFolder(wide(folder / "common"));
         files = userFiles;
-        made = !options.commonArchive || userFiles->addFileArchive(wide(folder / "common"), nullptr);
+        made = !commonArchive || userFiles->addFileArchive(wide(folder / "common"), nullptr);
         openStore();
         made = made && store->addProfile(L"Ann") && store->setActiveProfile(0);
-        if (options.saveProfiles)
+        if (saveProfiles)
             made = made && store->saveUserProfiles();
         timers.setEnabled(false);
     }
