@@ -16,6 +16,7 @@
 // (render into a render list, nothing drawn): a car or any other node that
 // drives itself starts at its first drawing, as in the game.
 
+#include "bench/ContentBench.h"
 #include "game/app/GameClasses.h"
 #include "game/level/GBuildingNode.h"
 #include "game/level/GGameLevelScene.h"
@@ -54,7 +55,7 @@
 
 namespace enginebench {
 
-inline std::string levelContentFolder() { return std::string(ENGINE_CONTENT_DIR) + "/assets"; }
+inline std::string levelContentFolder() { return builtContentFolder(); }
 
 inline std::string readContentText(const std::string& name)
 {
@@ -120,25 +121,8 @@ public:
         using namespace engine;
         using namespace game;
         EngineServices::getInstance()->getRandomGenerator()->seed(7);
-        NodeFactory& nodes = *EngineServices::getInstance()->getNodeFactory();
-        registerEngineClasses(nodes);
-        registerStartUpClasses(nodes);
-        registerGameClasses(nodes);
-        files.reset(new VirtualFileSystem());
-        const std::string folder = levelContentFolder();
-        if (!files->addFileArchive(fromUtf8(folder.data(), folder.size()), nullptr)) {
-            error = "no content folder " + folder;
+        if (!loadBuiltContent(driver, files, processors, content, atlases, error))
             return false;
-        }
-        processors.reset(new CContentProcessorsManager(driver, files.get(), &nodes));
-        addSceneContentProcessors(*processors);
-        content.reset(new CContentManager(driver, files.get(), processors.get()));
-        for (const auto& entry : std::filesystem::directory_iterator(folder + "/atlases"))
-            if (entry.path().extension() == ".xml") {
-                const std::string name = "atlases/" + entry.path().filename().string();
-                atlases.emplace_back(static_cast<CAtlasTextureCollection*>(
-                    content->getContent(ECT_ATLAS_TEXTURE_COLLECTION, fromUtf8(name.data(), name.size()), true)));
-            }
         collection.reset(static_cast<TemplateCollectionNode*>(
             content->getSceneNode(L"levels/common/TemplateCollection.vscn")));
         RefPtr<BaseNode> scene(content->getSceneNode(L"levels/level1/Level.vscn"));
@@ -243,12 +227,7 @@ public:
         manager.reset();
         timers.reset();
         collection.reset();
-        atlases.clear();
-        if (content)
-            content->clearCache();
-        content.reset();
-        processors.reset();
-        files.reset();
+        releaseBuiltContent(files, processors, content, atlases);
     }
 
     ~BenchLevel() { close(); }

@@ -26,6 +26,7 @@
 #include "tests/assets/GameNodeFactory.h"
 #include "tests/assets/opengl/BuiltContentOnOpenGL.h"
 #include "tests/engine/scene/DrawingTestSupport.h"
+#include "tests/game/gameplay/GamePlayOverContent.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@
 using namespace engine;
 using namespace enginetest;
 using namespace game;
+using gametest::ContentGame;
 
 namespace {
 
@@ -44,89 +46,6 @@ testing::AssertionResult matchesPicture(IImage* shot, const std::string& name)
 {
     return matchesBuiltPicture(shot, Width, Height, "game/gameplay", "gameplay_", name, 12, 300);
 }
-
-// The game as far as the screen asks for it: the built content, a player
-// in a scratch folder, the catalogues of the content and the two scene
-// managers.
-class ContentGame : public GGameContext {
-public:
-    ContentGame(VirtualFileSystem* contentFiles, CContentManager* contentManager)
-        : files(contentFiles), content(contentManager)
-    {
-        std::random_device random;
-        folder = std::filesystem::temp_directory_path() / ("tavorin_gameplay_gl_" + std::to_string(random()));
-        std::filesystem::create_directories(folder);
-        users = RefPtr<VirtualFileSystem>(new VirtualFileSystem);
-        users->setUserFolder(core::stringw(folder.wstring().c_str()));
-        store = RefPtr<ProfileStore>(new ProfileStore(users.get(), nullptr));
-        store->load();
-        EXPECT_TRUE(store->addProfile(L"Ann"));
-        EXPECT_TRUE(store->setActiveProfile(0));
-        store->getActiveProfile()->setInt("LevelIndex", 0);
-        store->getActiveProfile()->setBool("ShowTutorialOn", false);
-        store->getActiveProfile()->setBool("ShowTipsOn", false);
-        catalogue = RefPtr<GBuildingsConfiguration>(new GBuildingsConfiguration);
-        upgrades = RefPtr<GUpgradesConfiguration>(new GUpgradesConfiguration);
-        scores = RefPtr<GLevelScores>(new GLevelScores);
-        readXmlFile(files, L"levels/common/BuildingsConfiguration.xml",
-                    [&](XmlReader* reader) { catalogue->load(reader); });
-        readXmlFile(files, L"levels/common/UpgradesConfiguration.xml",
-                    [&](XmlReader* reader) { upgrades->load(reader); });
-        readXmlFile(files, L"levels/common/LevelScores.xml", [&](XmlReader* reader) { scores->load(reader); });
-        mainManager = RefPtr<SceneManager>(new SceneManager(ContentId(), nullptr, nullptr));
-        levelManager = RefPtr<SceneManager>(new SceneManager(ContentId(), nullptr, nullptr));
-    }
-    ~ContentGame()
-    {
-        for (SceneManager* manager : {mainManager.get(), levelManager.get()}) {
-            manager->setScene(nullptr);
-            manager->update(0);
-            manager->setTemplateCollection(nullptr);
-        }
-        store = RefPtr<ProfileStore>();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
-    ProfileStore* getProfileStore() const override { return store.get(); }
-    Parameters* getActiveProfile() const override { return store->getActiveProfile(); }
-    void applySoundSettings() override {}
-    void applyPlayerSettings() override {}
-    void applyCursor(bool) override {}
-    void setFullScreen(bool) override {}
-    NameId getAspectRatioStateName() const override { return NameId("Ratio_4/3"); }
-    CContentManager* getContentManager() const override { return content; }
-    VirtualFileSystem* getFileSystem() const override { return files; }
-    void holdResource(ReferenceCounted*) override {}
-    LogosConfiguration* getLogosConfiguration() const override { return nullptr; }
-    GComicsConfiguration* getComicsConfiguration() const override { return nullptr; }
-    GBuildingsConfiguration* getBuildingsConfiguration() const override { return catalogue.get(); }
-    GUpgradesConfiguration* getUpgradesConfiguration() const override { return upgrades.get(); }
-    GLevelScores* getLevelScores() const override { return scores.get(); }
-    GAchievementsProgress* getAchievementsProgress() const override { return nullptr; }
-    GPlayStatistics* getPlayStatistics() const override { return nullptr; }
-    SoundManager* getSoundManager() const override { return nullptr; }
-    SceneManager* getMainSceneManager() const override { return mainManager.get(); }
-    SceneManager* getLevelSceneManager() const override { return levelManager.get(); }
-    TimerManager* getTimerManager(u32) const override { return nullptr; }
-    s32 getLastStep() const override { return 20; }
-    EngineDevice* getDevice() const override { return nullptr; }
-    bool goThroughLoadingScreen(SceneNode*, ELoadingMode, const core::stringw&, s32) override { return false; }
-    bool recoverToMainMenu(const core::stringw&) override { return false; }
-    core::stringw takeFailureMessage() override { return core::stringw(); }
-    void quit(s32) override {}
-
-    VirtualFileSystem* files;
-    CContentManager* content;
-    std::filesystem::path folder;
-    RefPtr<VirtualFileSystem> users;
-    RefPtr<ProfileStore> store;
-    RefPtr<GBuildingsConfiguration> catalogue;
-    RefPtr<GUpgradesConfiguration> upgrades;
-    RefPtr<GLevelScores> scores;
-    RefPtr<SceneManager> mainManager;
-    RefPtr<SceneManager> levelManager;
-};
 
 class GamePlayOnOpenGLTest : public BuiltContentOnOpenGLFixture {
 protected:
@@ -146,47 +65,36 @@ protected:
         RefPtr<XmlReader> words(files->createXMLReader(L"strings/Dictionary.xml"));
         ASSERT_TRUE(words && EngineServices::getInstance()->getDictionary()->load(words.get()));
         game.reset(new ContentGame(files.get(), content.get()));
+        ASSERT_TRUE(game->ready());
         loadMainCollectionAtlases();
-        templates.reset(content->getSceneNode(L"scenes/TemplateCollection.vscn"));
-        levelTemplates.reset(content->getSceneNode(L"levels/common/TemplateCollection.vscn"));
-        ASSERT_TRUE(templates && levelTemplates);
-        game->mainManager->setTemplateCollection(static_cast<TemplateCollectionNode*>(templates.get()));
-        game->levelManager->setTemplateCollection(static_cast<TemplateCollectionNode*>(levelTemplates.get()));
+        std::string error;
+        ASSERT_TRUE(game->setTemplateCollections(error)) << error;
     }
 
     void releaseContent() override
     {
         game.reset();
-        templates.reset();
-        levelTemplates.reset();
         atlases.clear();
         EngineServices::getInstance()->getDictionary()->clear();
     }
 
     std::vector<RefPtr<CAtlasTextureCollection>> atlases;
     std::unique_ptr<ContentGame> game;
-    RefPtr<BaseNode> templates;
-    RefPtr<BaseNode> levelTemplates;
 };
 
 } // namespace
 
 TEST_F(GamePlayOnOpenGLTest, LevelOneLiesUnderTheScreensFrame)
 {
-    RefPtr<BaseNode> screenFile(content->getSceneNode(L"scenes/GamePlayScene.vscn"));
-    RefPtr<GGamePlayScene> screen = RefPtr<GGamePlayScene>::share(nodeCast<GGamePlayScene>(screenFile.get()));
-    ASSERT_TRUE(screen) << "the gameplay screen loads as its class";
-    RefPtr<BaseNode> levelFile(content->getSceneNode(L"levels/level1/Level.vscn"));
-    RefPtr<GGameLevelScene> level = RefPtr<GGameLevelScene>::share(nodeCast<GGameLevelScene>(levelFile.get()));
-    ASSERT_TRUE(level) << "level 1 loads as the level's class";
-    screen->setGameContext(game.get());
-    ASSERT_TRUE(screen->startLevel(L"levels/level1/", level.get()));
+    std::string error;
+    ASSERT_TRUE(game->startLevel(L"levels/level1/", error)) << "level 1 on the gameplay screen: " << error;
+    GGamePlayScene* screen = game->screen.get();
 
     // Entered from the loading screen: the level's manager goes under "Scene".
     SceneManager& main = *game->mainManager;
     main.setScale(core::vector3df(0.5f, 0.5f, 1.f));
     main.updateAbsoluteTransform();
-    ASSERT_TRUE(main.setScene(screen.get()));
+    ASSERT_TRUE(main.setScene(screen));
     BaseNode* inner = screen->findInnerScene();
     ASSERT_TRUE(inner && inner->getChildCount() > 0);
     EXPECT_EQ(inner->getChild(0), game->levelManager.get());
@@ -198,5 +106,4 @@ TEST_F(GamePlayOnOpenGLTest, LevelOneLiesUnderTheScreensFrame)
     RefPtr<IImage> shot(driver->createScreenShot());
     ASSERT_TRUE(shot);
     EXPECT_TRUE(matchesPicture(shot.get(), "level1")) << "level 1 on the gameplay screen";
-    screen->dropTutorial();
 }

@@ -21,6 +21,7 @@
 #include "engine/scene/TabSceneNode.h"
 
 #include "support/GameDataFiles.h"
+#include "tests/game/ui/GameScreenTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,64 +34,14 @@ using namespace game;
 
 namespace {
 
-core::stringw wide(const std::filesystem::path& p) { return core::stringw(p.wstring().c_str()); }
-
 // One player in a scratch folder: the just-bought list lives in the profile.
-class MenuGame : public GGameContext {
+class MenuGame : public gametest::ScratchPlayerGame {
 public:
-    MenuGame()
+    MenuGame() : ScratchPlayerGame("tavorin_build_menu_")
     {
-        std::random_device random;
-        folder = std::filesystem::temp_directory_path() / ("tavorin_build_menu_" + std::to_string(random()));
-        std::filesystem::create_directories(folder / "user");
-        std::filesystem::create_directories(folder / "common");
-        files = RefPtr<VirtualFileSystem>(new VirtualFileSystem);
-        files->setUserFolder(wide(folder / "user"));
-        files->setCommonFolder(wide(folder / "common"));
-        store = RefPtr<ProfileStore>(new ProfileStore(files.get(), nullptr));
-        store->load();
-        EXPECT_TRUE(store->addProfile(L"Ann"));
-        EXPECT_TRUE(store->setActiveProfile(0));
-        EXPECT_TRUE(store->saveUserProfiles());
+        EXPECT_TRUE(ready());
+        lastStep = 30;
     }
-    ~MenuGame()
-    {
-        store = RefPtr<ProfileStore>();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
-    ProfileStore* getProfileStore() const override { return store.get(); }
-    Parameters* getActiveProfile() const override { return store->getActiveProfile(); }
-    void applySoundSettings() override {}
-    void applyPlayerSettings() override {}
-    void applyCursor(bool) override {}
-    void setFullScreen(bool) override {}
-    NameId getAspectRatioStateName() const override { return NameId("Ratio_4/3"); }
-    CContentManager* getContentManager() const override { return nullptr; }
-    VirtualFileSystem* getFileSystem() const override { return files.get(); }
-    void holdResource(ReferenceCounted*) override {}
-    LogosConfiguration* getLogosConfiguration() const override { return nullptr; }
-    GComicsConfiguration* getComicsConfiguration() const override { return nullptr; }
-    GBuildingsConfiguration* getBuildingsConfiguration() const override { return nullptr; }
-    GUpgradesConfiguration* getUpgradesConfiguration() const override { return nullptr; }
-    GLevelScores* getLevelScores() const override { return nullptr; }
-    GAchievementsProgress* getAchievementsProgress() const override { return nullptr; }
-    GPlayStatistics* getPlayStatistics() const override { return nullptr; }
-    SoundManager* getSoundManager() const override { return nullptr; }
-    SceneManager* getMainSceneManager() const override { return nullptr; }
-    SceneManager* getLevelSceneManager() const override { return nullptr; }
-    TimerManager* getTimerManager(u32) const override { return nullptr; }
-    s32 getLastStep() const override { return 30; }
-    EngineDevice* getDevice() const override { return nullptr; }
-    bool goThroughLoadingScreen(SceneNode*, ELoadingMode, const core::stringw&, s32) override { return true; }
-    bool recoverToMainMenu(const core::stringw&) override { return false; }
-    core::stringw takeFailureMessage() override { return core::stringw(); }
-    void quit(s32) override {}
-
-    std::filesystem::path folder;
-    RefPtr<VirtualFileSystem> files;
-    RefPtr<ProfileStore> store;
 };
 
 class MenuLevel : public GGameLevelScene {
@@ -121,11 +72,7 @@ public:
 template <class Node>
 Node* child(BaseNode* parent, const char* name)
 {
-    Node* node = new Node(ContentId(), nullptr, nullptr);
-    node->setName(NameId(name));
-    parent->addChild(node);
-    node->drop();
-    return node;
+    return gametest::addNode<Node>(parent, name);
 }
 
 std::string prop(const char* type, const char* name, const std::string& value)

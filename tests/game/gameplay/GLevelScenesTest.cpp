@@ -23,6 +23,7 @@
 #include "engine/scene/TextNode.h"
 
 #include "support/GameDataFiles.h"
+#include "tests/game/ui/GameScreenTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -35,110 +36,35 @@ using namespace game;
 
 namespace {
 
-core::stringw wide(const std::filesystem::path& p) { return core::stringw(p.wstring().c_str()); }
-std::string text8(const core::stringw& text) { return core::stringc(text.c_str()).c_str(); }
+using gametest::addNode;
+using gametest::text8;
 
 // A game of one player in a scratch folder, with the catalogues the
 // windows read, that records where the screens go.
-class TestGame : public GGameContext {
+class TestGame : public gametest::ScratchPlayerGame {
 public:
-    struct Trip {
-        ELoadingMode mode;
-        std::string path;
-    };
-
-    TestGame()
+    TestGame() : ScratchPlayerGame("tavorin_level_scenes_")
     {
-        std::random_device random;
-        folder = std::filesystem::temp_directory_path() / ("tavorin_level_scenes_" + std::to_string(random()));
-        std::filesystem::create_directories(folder / "user");
-        std::filesystem::create_directories(folder / "common");
-        files = RefPtr<VirtualFileSystem>(new VirtualFileSystem);
-        files->setUserFolder(wide(folder / "user"));
-        files->setCommonFolder(wide(folder / "common"));
-        openStore();
-        EXPECT_TRUE(store->addProfile(L"Ann"));
-        EXPECT_TRUE(store->setActiveProfile(0));
-        EXPECT_TRUE(store->saveUserProfiles());
-        timers.setEnabled(false);
+        EXPECT_TRUE(ready());
+        timersGiven = Timers::Level;
+        lastStep = 30;
     }
-    ~TestGame()
-    {
-        store = RefPtr<ProfileStore>();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
-    void openStore()
-    {
-        store = RefPtr<ProfileStore>(new ProfileStore(files.get(), nullptr));
-        store->load();
-    }
-
-    ProfileStore* getProfileStore() const override { return store.get(); }
-    Parameters* getActiveProfile() const override { return store->getActiveProfile(); }
-    void applySoundSettings() override {}
-    void applyPlayerSettings() override {}
-    void applyCursor(bool) override {}
-    void setFullScreen(bool) override {}
-    NameId getAspectRatioStateName() const override { return NameId("Ratio_4/3"); }
-    CContentManager* getContentManager() const override { return nullptr; }
-    VirtualFileSystem* getFileSystem() const override { return files.get(); }
-    void holdResource(ReferenceCounted*) override {}
-    LogosConfiguration* getLogosConfiguration() const override { return nullptr; }
-    GComicsConfiguration* getComicsConfiguration() const override { return comics.get(); }
-    GBuildingsConfiguration* getBuildingsConfiguration() const override { return nullptr; }
-    GUpgradesConfiguration* getUpgradesConfiguration() const override { return upgrades.get(); }
-    GLevelScores* getLevelScores() const override { return scores.get(); }
-    GAchievementsProgress* getAchievementsProgress() const override { return nullptr; }
-    GPlayStatistics* getPlayStatistics() const override { return nullptr; }
-    SoundManager* getSoundManager() const override { return nullptr; }
-    SceneManager* getMainSceneManager() const override { return nullptr; }
-    SceneManager* getLevelSceneManager() const override { return nullptr; }
-    TimerManager* getTimerManager(u32 index) const override
-    {
-        return index == EGT_LEVEL ? const_cast<TimerManager*>(&timers) : nullptr;
-    }
-    s32 getLastStep() const override { return 30; }
-    EngineDevice* getDevice() const override { return nullptr; }
-    bool goThroughLoadingScreen(SceneNode*, ELoadingMode mode, const core::stringw& path, s32) override
-    {
-        trips.push_back({mode, text8(path)});
-        return true;
-    }
-    bool recoverToMainMenu(const core::stringw&) override { return false; }
-    core::stringw takeFailureMessage() override { return core::stringw(); }
-    void quit(s32) override {}
-
-    std::filesystem::path folder;
-    RefPtr<VirtualFileSystem> files;
-    RefPtr<ProfileStore> store;
-    RefPtr<GUpgradesConfiguration> upgrades;
-    RefPtr<GLevelScores> scores;
-    RefPtr<GComicsConfiguration> comics;
-    TimerManager timers;
-    std::vector<Trip> trips;
 };
 
 // A plain node that records the states it is asked to play.
-class StateProbe : public BaseNode {
+class StateProbe : public gametest::StateProbe {
 public:
-    using BaseNode::BaseNode;
-    void playStateAnimator(NameId state, StateFallback, NameId) override
+    StateProbe(const ContentId& id, BaseNode* parent, SceneManager* manager)
+        : gametest::StateProbe(id, parent, manager)
     {
-        states.push_back(state.getString().c_str());
+        recordsSet = false;
     }
-    std::vector<std::string> states;
 };
 
 template <class Node>
 Node* addChild(BaseNode* parent, const char* name)
 {
-    Node* node = new Node(ContentId(), nullptr, nullptr);
-    node->setName(NameId(name));
-    parent->addChild(node);
-    node->drop();
-    return node;
+    return addNode<Node>(parent, name);
 }
 
 // A finished level with a configuration, played for playMs.

@@ -76,15 +76,9 @@ public:
     GGameLevelScene* level = nullptr;
 };
 
-std::string prop(const char* type, const char* name, const std::string& value)
-{
-    return "<" + std::string(type) + " Name=\"" + name + "\" Value=\"" + value + "\"/>";
-}
-
 std::string kind(const char* name, s32 level, const std::string& more)
 {
-    return "<Building><Properties>" + prop("string", "Name", name) + prop("int", "Type", "0") +
-           prop("int", "Level", std::to_string(level)) + more + "</Properties></Building>";
+    return buildingXml(name, 0, level, more);
 }
 
 const std::string Catalogue =

@@ -1,5 +1,6 @@
 #pragma once
-// The gameplay screen without the application: a game of one player in a
+// The gameplay screen without the application (on the game every screen
+// test shares, tests/game/ui/GameScreenTestSupport.h): a game of one player in a
 // scratch folder (a real profile store and achievement counters), a
 // running level of a few places read from small XML texts whose tasks
 // count their time, and the screen holding that level.
@@ -19,6 +20,7 @@
 #include "engine/scene/SceneManager.h"
 
 #include "support/GameDataFiles.h"
+#include "tests/game/gameplay/GamePlayLevelParts.h"
 
 #include <gtest/gtest.h>
 
@@ -35,80 +37,26 @@ namespace gameplaytest {
 using namespace engine;
 using namespace game;
 
-inline core::stringw wide(const std::filesystem::path& p) { return core::stringw(p.wstring().c_str()); }
-inline std::string text8(const core::stringw& text) { return core::stringc(text.c_str()).c_str(); }
+using gametest::addPlaces;
+using gametest::prop;
+using gametest::text8;
+using gametest::wide;
 
-class TestGame : public GGameContext {
+// The game of one player whose save file is "s123456", with achievement
+// counters and play statistics, the running level's timers stopped; it
+// records the achievement pop-ups it opens.
+class TestGame : public gametest::ScratchPlayerGame {
 public:
-    struct Trip {
-        ELoadingMode mode;
-        std::string path;
-    };
-
-    TestGame()
+    TestGame() : ScratchPlayerGame("tavorin_gameplay_", false)
     {
-        std::random_device random;
-        folder = std::filesystem::temp_directory_path() / ("tavorin_gameplay_" + std::to_string(random()));
-        std::filesystem::create_directories(folder / "user");
-        std::filesystem::create_directories(folder / "common");
-        files = RefPtr<VirtualFileSystem>(new VirtualFileSystem);
-        files->setUserFolder(wide(folder / "user"));
-        files->setCommonFolder(wide(folder / "common"));
-        store = RefPtr<ProfileStore>(new ProfileStore(files.get(), nullptr));
-        store->load();
-        EXPECT_TRUE(store->addProfile(L"Ann"));
-        EXPECT_TRUE(store->setActiveProfile(0));
+        EXPECT_TRUE(ready());
         store->getActiveProfile()->setString("SavedFileName", "s123456");
         EXPECT_TRUE(store->saveUserProfiles());
         achievements = RefPtr<GAchievementsProgress>(new GAchievementsProgress(store.get()));
         statistics = RefPtr<GPlayStatistics>(new GPlayStatistics);
-        timers.setEnabled(false);
-    }
-    ~TestGame()
-    {
-        achievements = RefPtr<GAchievementsProgress>();
-        store = RefPtr<ProfileStore>();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        timersGiven = Timers::Level;
     }
 
-    std::filesystem::path userFile(const char* name) const { return folder / "user" / name; }
-
-    ProfileStore* getProfileStore() const override { return store.get(); }
-    Parameters* getActiveProfile() const override { return store ? store->getActiveProfile() : nullptr; }
-    void applySoundSettings() override { ++soundSettingsApplied; }
-    void applyPlayerSettings() override {}
-    void applyCursor(bool) override {}
-    void setFullScreen(bool) override {}
-    NameId getAspectRatioStateName() const override { return NameId("Ratio_4/3"); }
-    CContentManager* getContentManager() const override { return nullptr; }
-    VirtualFileSystem* getFileSystem() const override { return files.get(); }
-    void holdResource(ReferenceCounted*) override {}
-    LogosConfiguration* getLogosConfiguration() const override { return nullptr; }
-    GComicsConfiguration* getComicsConfiguration() const override { return nullptr; }
-    GBuildingsConfiguration* getBuildingsConfiguration() const override { return nullptr; }
-    GUpgradesConfiguration* getUpgradesConfiguration() const override { return nullptr; }
-    GLevelScores* getLevelScores() const override { return nullptr; }
-    GAchievementsProgress* getAchievementsProgress() const override { return achievements.get(); }
-    GPlayStatistics* getPlayStatistics() const override { return statistics.get(); }
-    SoundManager* getSoundManager() const override { return nullptr; }
-    SceneManager* getMainSceneManager() const override { return nullptr; }
-    SceneManager* getLevelSceneManager() const override { return nullptr; }
-    TimerManager* getTimerManager(u32 index) const override
-    {
-        return index == EGT_LEVEL ? const_cast<TimerManager*>(&timers) : nullptr;
-    }
-    s32 getLastStep() const override { return 20; }
-    EngineDevice* getDevice() const override { return nullptr; }
-    bool goThroughLoadingScreen(SceneNode*, ELoadingMode mode, const core::stringw& path, s32) override
-    {
-        trips.push_back({mode, text8(path)});
-        return true;
-    }
-    bool recoverToMainMenu(const core::stringw&) override { return false; }
-    core::stringw takeFailureMessage() override { return core::stringw(); }
-    void quit(s32) override {}
-    bool isDeveloperMode() const override { return developer; }
     // The profile's name, as the application takes it (its own rule is
     // tested with the application).
     core::stringc getActiveSavedFileName() override
@@ -122,16 +70,7 @@ public:
         return true;
     }
 
-    std::filesystem::path folder;
-    RefPtr<VirtualFileSystem> files;
-    RefPtr<ProfileStore> store;
-    RefPtr<GAchievementsProgress> achievements;
-    RefPtr<GPlayStatistics> statistics;
-    TimerManager timers;
-    std::vector<Trip> trips;
     std::vector<s32> popups;
-    s32 soundSettingsApplied = 0;
-    bool developer = false;
 };
 
 // A task of a fixed length that sends what the real tasks send when done.
@@ -216,15 +155,9 @@ public:
     s32 cancelled = 0;
 };
 
-inline std::string prop(const char* type, const char* name, const std::string& value)
-{
-    return "<" + std::string(type) + " Name=\"" + name + "\" Value=\"" + value + "\"/>";
-}
-
 inline std::string building(const char* name, s32 type, s32 level, const std::string& more = "")
 {
-    return "<Building><Properties>" + prop("string", "Name", name) + prop("int", "Type", std::to_string(type)) +
-           prop("int", "Level", std::to_string(level)) + more + "</Properties></Building>";
+    return gametest::buildingXml(name, type, level, more);
 }
 
 const std::string Catalogue =
@@ -293,24 +226,7 @@ struct Stage {
         running = new GGameLevelScene(ContentId(), nullptr, manager.get());
         sink->addChild(running);
         running->drop();
-        ControlNode* layer = new ControlNode(ContentId(), nullptr, manager.get());
-        layer->setName(NameId("Buildings"));
-        running->addChild(layer);
-        layer->drop();
-        BaseNode* cargo = new BaseNode(ContentId(), nullptr, manager.get());
-        cargo->setName(NameId("CargosNode"));
-        running->addChild(cargo);
-        cargo->drop();
-        for (u32 i = 0; i < placeKinds.size(); ++i) {
-            GBuildingNode* place = new GBuildingNode(ContentId(), nullptr, manager.get());
-            place->setName(NameId(("Place" + std::to_string(i + 1)).c_str()));
-            place->setTemplateName(NameId(*placeKinds[i] ? placeKinds[i] : "BuildingPlace"));
-            place->setOwned(true);
-            place->setPosition(core::vector3df(static_cast<f32>(i) * 300.f, 0.f, 0.f));
-            layer->addChild(place);
-            place->drop();
-        }
-        running->onLoaded();
+        addPlaces(running, manager.get(), placeKinds);
         catalogue = RefPtr<GBuildingsConfiguration>(new GBuildingsConfiguration);
         EXPECT_TRUE(catalogue->load(enginetest::xmlReaderOn(Catalogue).get()));
         configuration = RefPtr<GLevelConfiguration>(new GLevelConfiguration);

@@ -22,6 +22,7 @@
 #include "engine/scene/TextNode.h"
 
 #include "support/GameDataFiles.h"
+#include "tests/game/gameplay/GamePlayLevelParts.h"
 
 #include <string>
 #include <vector>
@@ -31,17 +32,14 @@ namespace gameplaytest {
 using namespace engine;
 using namespace game;
 
-inline std::string prop(const char* type, const char* name, const std::string& value)
-{
-    return "<" + std::string(type) + " Name=\"" + name + "\" Value=\"" + value + "\"/>";
-}
+using gametest::addPlaces;
+using gametest::prop;
+using gametest::text8;
 
 inline std::string building(const char* name, s32 type, s32 level, const std::string& more = "",
                             const std::string& elements = "")
 {
-    return "<Building><Properties>" + prop("string", "Name", name) + prop("string", "DisplayName", name) +
-           prop("int", "Type", std::to_string(type)) + prop("int", "Level", std::to_string(level)) + more +
-           "</Properties>" + elements + "</Building>";
+    return gametest::buildingXml(name, type, level, prop("string", "DisplayName", name) + more, elements);
 }
 
 inline const std::string& catalogueText()
@@ -125,18 +123,13 @@ public:
 template <class Node = BaseNode>
 Node* add(BaseNode* parent, const char* name, SceneManager* manager)
 {
-    Node* node = new Node(ContentId(), parent, manager);
-    node->drop();
-    node->setName(NameId(name));
-    return node;
+    return gametest::addNode<Node>(parent, name, manager);
 }
 
 inline TextNode* child(const BaseNode* parent, const char* name)
 {
     return parent ? nodeCast<TextNode>(parent->findChild(NameId(name), 1)) : nullptr;
 }
-
-inline std::string text8(const core::stringw& text) { return core::stringc(text.c_str()).c_str(); }
 
 // The source text of a hint or label ("" without the node).
 inline std::string textOf(const BaseNode* parent, const char* name)
@@ -182,15 +175,7 @@ public:
             texts->setText(tag[0], core::stringw(tag[1]));
 
         level = new GGameLevelScene(ContentId(), nullptr, manager.get());
-        ControlNode* layer = add<ControlNode>(level, "Buildings", manager.get());
-        add(level, "CargosNode", manager.get());
-        for (u32 i = 0; i < placeKinds.size(); ++i) {
-            GBuildingNode* place = add<GBuildingNode>(layer, ("Place" + std::to_string(i + 1)).c_str(), manager.get());
-            place->setTemplateName(NameId(*placeKinds[i] ? placeKinds[i] : "BuildingPlace"));
-            place->setOwned(true);
-            place->setPosition(core::vector3df(static_cast<f32>(i) * 300.f + 100.f, 400.f, 0.f));
-        }
-        level->onLoaded();
+        addPlaces(level, manager.get(), placeKinds, core::vector3df(100.f, 400.f, 0.f));
         catalogue = RefPtr<GBuildingsConfiguration>(new GBuildingsConfiguration);
         EXPECT_TRUE(catalogue->load(enginetest::xmlReaderOn(catalogueText()).get()));
         configuration = RefPtr<GLevelConfiguration>(new GLevelConfiguration);

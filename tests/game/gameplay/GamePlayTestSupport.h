@@ -1,6 +1,7 @@
 #pragma once
 // A gameplay screen over a headless level, without the application or a
-// device: a game of one player in a scratch folder (its level folders
+// device (on the game and nodes every screen test shares,
+// tests/game/ui/GameScreenTestSupport.h): a game of one player in a scratch folder (its level folders
 // written by the test), catalogues read from text, the level's scene
 // manager, and a screen whose node tree is built in code with the named
 // children its panels bind. The screen class is opened up (GameplayProbe)
@@ -29,6 +30,8 @@
 
 #include "support/GameDataFiles.h"
 #include "tests/engine/audio/AudioTestSupport.h"
+#include "tests/game/gameplay/GamePlayLevelParts.h"
+#include "tests/game/ui/GameScreenTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -42,20 +45,11 @@
 namespace gameplaytest {
 
 using namespace game;
-
-inline core::stringw wide(const std::filesystem::path& p) { return core::stringw(p.wstring().c_str()); }
-
-inline std::string prop(const char* type, const char* name, const std::string& value)
-{
-    return "<" + std::string(type) + " Name=\"" + name + "\" Value=\"" + value + "\"/>";
-}
-
-inline std::string buildingXml(const char* name, s32 type, s32 level, const std::string& more = "",
-                               const std::string& elements = "")
-{
-    return "<Building><Properties>" + prop("string", "Name", name) + prop("int", "Type", std::to_string(type)) +
-           prop("int", "Level", std::to_string(level)) + more + "</Properties>" + elements + "</Building>";
-}
+using gametest::addPlaces;
+using gametest::buildingXml;
+using gametest::prop;
+using gametest::StateProbe;
+using gametest::wide;
 
 // An empty lot, a camping that earns, two service buildings (one with two
 // features, one of which no upgrade allows) and a feature building.
@@ -92,28 +86,19 @@ inline std::string levelConfigurationXml(const std::string& name, s32 settingInd
            "</Properties><Objectives><Objective Type=\"Money\" Value=\"1000000000\"/></Objectives></Level>";
 }
 
-// The game of one player, "Ann", in a scratch folder.
-class ScreenGame : public GGameContext {
+// The game of one player, "Ann", in a scratch folder, with the two scene
+// managers, the catalogues above and the cues the screen plays.
+class ScreenGame : public gametest::ScratchPlayerGame {
 public:
-    ScreenGame()
+    ScreenGame() : ScratchPlayerGame("tavorin_gameplay_", false)
     {
-        std::random_device random;
-        folder = std::filesystem::temp_directory_path() / ("tavorin_gameplay_" + std::to_string(random()));
-        std::filesystem::create_directories(folder / "user");
-        std::filesystem::create_directories(folder / "common");
-        files = RefPtr<VirtualFileSystem>(new VirtualFileSystem);
-        files->setUserFolder(wide(folder / "user"));
-        files->setCommonFolder(wide(folder / "common"));
-        store = RefPtr<ProfileStore>(new ProfileStore(files.get(), nullptr));
-        store->load();
-        EXPECT_TRUE(store->addProfile(L"Ann"));
-        EXPECT_TRUE(store->setActiveProfile(0));
+        EXPECT_TRUE(ready());
         profile()->setBool("ShowTutorialOn", false);
         profile()->setBool("ShowTipsOn", false);
         profile()->setInt("LevelIndex", 0);
         profile()->setInt("ShowTutorialLevel", -1);
-        levelManager = RefPtr<SceneManager>(new SceneManager(ContentId(), nullptr, nullptr));
-        mainManager = RefPtr<SceneManager>(new SceneManager(ContentId(), nullptr, nullptr));
+        loadingScreenOpens = false;
+        makeSceneManagers();
         catalogue = RefPtr<GBuildingsConfiguration>(new GBuildingsConfiguration);
         EXPECT_TRUE(catalogue->load(enginetest::xmlReaderOn(defaultCatalogue()).get()));
         upgrades = RefPtr<GUpgradesConfiguration>(new GUpgradesConfiguration);
@@ -129,26 +114,20 @@ public:
         }
     }
 
+    // The cues write to soundLog until the sound goes.
+    ~ScreenGame() override
+    {
+        releaseScenes();
+        sound = RefPtr<SoundManager>();
+    }
+
     // How often the cue has started.
     int plays(const std::string& cue) const
     {
         return static_cast<int>(std::count(soundLog.begin(), soundLog.end(), "play " + cue));
     }
-    ~ScreenGame()
-    {
-        // The queued events and the scenes let go are delivered and freed
-        // at the managers' ticks.
-        for (SceneManager* manager : {levelManager.get(), mainManager.get()}) {
-            manager->setScene(nullptr);
-            manager->update(0);
-            manager->setTemplateCollection(nullptr);
-        }
-        store = RefPtr<ProfileStore>();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
 
-    Parameters* profile() const { return store->getActiveProfile(); }
+    Parameters* profile() const { return getActiveProfile(); }
 
     // Where the level folders of the test lie.
     std::filesystem::path content() const { return folder / "content"; }
@@ -160,71 +139,13 @@ public:
         std::ofstream(path, std::ios::binary) << text;
     }
 
-    ProfileStore* getProfileStore() const override { return store.get(); }
-    Parameters* getActiveProfile() const override { return store->getActiveProfile(); }
-    void applySoundSettings() override {}
-    void applyPlayerSettings() override {}
-    void applyCursor(bool) override {}
-    void setFullScreen(bool) override {}
-    NameId getAspectRatioStateName() const override { return NameId("Ratio_4/3"); }
-    CContentManager* getContentManager() const override { return nullptr; }
-    VirtualFileSystem* getFileSystem() const override { return files.get(); }
-    void holdResource(ReferenceCounted*) override {}
-    LogosConfiguration* getLogosConfiguration() const override { return nullptr; }
-    GComicsConfiguration* getComicsConfiguration() const override { return nullptr; }
-    GBuildingsConfiguration* getBuildingsConfiguration() const override { return catalogue.get(); }
-    GUpgradesConfiguration* getUpgradesConfiguration() const override { return upgrades.get(); }
-    GLevelScores* getLevelScores() const override { return scores.get(); }
-    GAchievementsProgress* getAchievementsProgress() const override { return achievements.get(); }
-    GPlayStatistics* getPlayStatistics() const override { return nullptr; }
-    SoundManager* getSoundManager() const override { return sound.get(); }
-    SceneManager* getMainSceneManager() const override { return mainManager.get(); }
-    SceneManager* getLevelSceneManager() const override { return levelManager.get(); }
-    TimerManager* getTimerManager(u32) const override { return nullptr; }
-    s32 getLastStep() const override { return 20; }
-    EngineDevice* getDevice() const override { return nullptr; }
-    bool goThroughLoadingScreen(SceneNode*, ELoadingMode, const core::stringw&, s32) override { return false; }
-    bool recoverToMainMenu(const core::stringw&) override { return false; }
-    core::stringw takeFailureMessage() override { return core::stringw(); }
-    void quit(s32) override {}
-    bool isDeveloperMode() const override { return developer; }
-    void redrawFrame() override { ++redraws; }
-
-    std::filesystem::path folder;
-    RefPtr<VirtualFileSystem> files;
-    RefPtr<ProfileStore> store;
-    RefPtr<SceneManager> levelManager;
-    RefPtr<SceneManager> mainManager;
-    RefPtr<GBuildingsConfiguration> catalogue;
-    RefPtr<GUpgradesConfiguration> upgrades;
-    RefPtr<GLevelScores> scores;
-    RefPtr<GAchievementsProgress> achievements;
     std::vector<std::string> soundLog;
-    RefPtr<SoundManager> sound;
-    bool developer = false;
-    s32 redraws = 0;
-};
-
-// A plain node that records the states it is asked to take.
-class StateProbe : public BaseNode {
-public:
-    using BaseNode::BaseNode;
-    void setState(NameId state, StateFallback) override { states.push_back(state.getString().c_str()); }
-    void playStateAnimator(NameId state, StateFallback, NameId) override
-    {
-        states.push_back(state.getString().c_str());
-    }
-    std::vector<std::string> states;
 };
 
 template <class Node>
 Node* addChild(BaseNode* parent, const char* name)
 {
-    Node* node = new Node(ContentId(), nullptr, nullptr);
-    node->setName(NameId(name));
-    parent->addChild(node);
-    node->drop();
-    return node;
+    return gametest::addNode<Node>(parent, name);
 }
 
 // The screen with its fields open to the test.
@@ -295,15 +216,7 @@ inline ScreenTree buildScreenTree(GGamePlayScene* screen, bool withActions)
 inline RefPtr<GGameLevelScene> makeLevel(const std::vector<const char*>& placeKinds)
 {
     RefPtr<GGameLevelScene> level(new GGameLevelScene(ContentId(), nullptr, nullptr));
-    ControlNode* layer = addChild<ControlNode>(level.get(), "Buildings");
-    addChild<BaseNode>(level.get(), "CargosNode");
-    for (u32 i = 0; i < placeKinds.size(); ++i) {
-        GBuildingNode* place = addChild<GBuildingNode>(layer, ("Place" + std::to_string(i + 1)).c_str());
-        place->setTemplateName(NameId(*placeKinds[i] ? placeKinds[i] : "BuildingPlace"));
-        place->setOwned(true);
-        place->setPosition(core::vector3df(static_cast<f32>(i) * 300.f, 0.f, 0.f));
-    }
-    level->onLoaded();
+    addPlaces(level.get(), nullptr, placeKinds);
     return level;
 }
 

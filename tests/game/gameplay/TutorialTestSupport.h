@@ -24,6 +24,7 @@
 #include "engine/audio/AudioTestSupport.h"
 #include "game/level/BuildingTestLevel.h"
 #include "support/GameDataFiles.h"
+#include "tests/game/ui/GameScreenTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +37,12 @@ namespace gametest {
 using namespace engine;
 using namespace game;
 
-class TutorialContext : public GGameContext {
+// The game of the tutorial tests: no player, a sound manager of its own.
+class TutorialContext : public TestGameContext {
 public:
-    TutorialContext() : sound(new SoundManager(nullptr))
+    TutorialContext()
     {
+        sound = RefPtr<SoundManager>(new SoundManager(nullptr));
         for (const char* name : {"ButtonMissed", "TutorialWindow"}) {
             RefPtr<SoundCue> cue(new SoundCue(NameId(name)));
             cue->setGroup(0);
@@ -48,7 +51,10 @@ public:
             sound->addCue(cue.get());
         }
         sound->getGroup(0).maxInstances = 1000;
+        loadingScreenOpens = false;
     }
+    // The cues write to played until the sound goes.
+    ~TutorialContext() override { sound = RefPtr<SoundManager>(); }
 
     s32 plays(const std::string& cue) const
     {
@@ -67,36 +73,7 @@ public:
     }
     void removeInputReceiver(EventReceiver* receiver) override { receivers.erase(receiver); }
 
-    ProfileStore* getProfileStore() const override { return nullptr; }
-    Parameters* getActiveProfile() const override { return nullptr; }
-    void applySoundSettings() override {}
-    void applyPlayerSettings() override {}
-    void applyCursor(bool) override {}
-    void setFullScreen(bool) override {}
-    NameId getAspectRatioStateName() const override { return NameId("Ratio_4/3"); }
-    CContentManager* getContentManager() const override { return nullptr; }
-    VirtualFileSystem* getFileSystem() const override { return nullptr; }
-    void holdResource(ReferenceCounted*) override {}
-    LogosConfiguration* getLogosConfiguration() const override { return nullptr; }
-    GComicsConfiguration* getComicsConfiguration() const override { return nullptr; }
-    GBuildingsConfiguration* getBuildingsConfiguration() const override { return nullptr; }
-    GUpgradesConfiguration* getUpgradesConfiguration() const override { return nullptr; }
-    GLevelScores* getLevelScores() const override { return nullptr; }
-    GAchievementsProgress* getAchievementsProgress() const override { return nullptr; }
-    GPlayStatistics* getPlayStatistics() const override { return nullptr; }
-    SoundManager* getSoundManager() const override { return sound.get(); }
-    SceneManager* getMainSceneManager() const override { return nullptr; }
-    SceneManager* getLevelSceneManager() const override { return nullptr; }
-    TimerManager* getTimerManager(u32) const override { return nullptr; }
-    s32 getLastStep() const override { return 20; }
-    EngineDevice* getDevice() const override { return nullptr; }
-    bool goThroughLoadingScreen(SceneNode*, ELoadingMode, const core::stringw&, s32) override { return false; }
-    bool recoverToMainMenu(const core::stringw&) override { return false; }
-    core::stringw takeFailureMessage() override { return core::stringw(); }
-    void quit(s32) override {}
-
     std::vector<std::string> played;
-    RefPtr<SoundManager> sound;
     std::map<EventReceiver*, s32> receivers;
 };
 
@@ -152,16 +129,6 @@ public:
         return point.X >= at.X && point.Y >= at.Y && point.X < at.X + getBounds().X && point.Y < at.Y + getBounds().Y;
     }
 };
-
-template <class Node>
-Node* addNode(BaseNode* parent, const char* name, SceneManager* manager)
-{
-    Node* node = new Node(ContentId(), nullptr, manager);
-    node->setName(NameId(name));
-    parent->addChild(node);
-    node->drop();
-    return node;
-}
 
 // "TutorialWindow" with "Text", "SkipTutorialButton" (its "bg" and a
 // "HitArea" of 100 x 20 at its origin) and "TutorialArrow"; either may be

@@ -5,6 +5,7 @@
 #include "game/ui/GGameContentManager.h"
 
 #include "support/LogCapture.h"
+#include "tests/game/ui/GameScreenTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,52 +18,13 @@ using namespace enginetest;
 namespace {
 
 // A game with nothing in it that records the ways screens ask for.
-class TestContext : public GGameContext {
+class TestContext : public gametest::TestGameContext {
 public:
-    struct Trip {
-        SceneNode* from;
-        ELoadingMode mode;
-        core::stringw path;
-        s32 flags;
-    };
-
-    explicit TestContext(const char* ratio = "Ratio_4/3") : aspectRatio(ratio) {}
-
-    ProfileStore* getProfileStore() const override { return nullptr; }
-    Parameters* getActiveProfile() const override { return nullptr; }
-    void applySoundSettings() override {}
-    void applyPlayerSettings() override {}
-    void applyCursor(bool) override {}
-    void setFullScreen(bool) override {}
-    NameId getAspectRatioStateName() const override { return aspectRatio; }
-    CContentManager* getContentManager() const override { return nullptr; }
-    VirtualFileSystem* getFileSystem() const override { return nullptr; }
-    void holdResource(ReferenceCounted*) override {}
-    LogosConfiguration* getLogosConfiguration() const override { return nullptr; }
-    GComicsConfiguration* getComicsConfiguration() const override { return nullptr; }
-    GBuildingsConfiguration* getBuildingsConfiguration() const override { return nullptr; }
-    GUpgradesConfiguration* getUpgradesConfiguration() const override { return nullptr; }
-    GLevelScores* getLevelScores() const override { return nullptr; }
-    GAchievementsProgress* getAchievementsProgress() const override { return nullptr; }
-    GPlayStatistics* getPlayStatistics() const override { return nullptr; }
-    SoundManager* getSoundManager() const override { return nullptr; }
-    SceneManager* getMainSceneManager() const override { return nullptr; }
-    SceneManager* getLevelSceneManager() const override { return nullptr; }
-    TimerManager* getTimerManager(u32) const override { return nullptr; }
-    s32 getLastStep() const override { return 0; }
-    EngineDevice* getDevice() const override { return nullptr; }
-    bool goThroughLoadingScreen(SceneNode* from, ELoadingMode mode, const core::stringw& path, s32 flags) override
+    explicit TestContext(const char* ratio = "Ratio_4/3")
     {
-        trips.push_back({from, mode, path, flags});
-        return loadingScreenOpens;
+        aspectRatio = NameId(ratio);
+        lastStep = 0;
     }
-    bool recoverToMainMenu(const core::stringw&) override { return false; }
-    core::stringw takeFailureMessage() override { return core::stringw(); }
-    void quit(s32) override {}
-
-    NameId aspectRatio;
-    bool loadingScreenOpens = true;
-    std::vector<Trip> trips;
 };
 
 // A screen that notes the game it finds when it is loaded and the states
@@ -160,7 +122,7 @@ TEST(GBaseSceneNode, GoesThroughTheLoadingScreenOfItsGame)
         ASSERT_EQ(context.trips.size(), 1u);
         EXPECT_EQ(context.trips[0].from, scene.get());
         EXPECT_EQ(context.trips[0].mode, c.mode);
-        EXPECT_EQ(context.trips[0].path, core::stringw(c.path));
+        EXPECT_EQ(context.trips[0].path, gametest::text8(c.path));
         EXPECT_EQ(context.trips[0].flags, c.flags);
     }
 
