@@ -310,10 +310,9 @@ void GIntroScene::loadGamePlayAtlases()
     // The level's own pictures and the gameplay screen's; one that the
     // content lacks is logged and the level goes on without it.
     static const wchar_t* const atlases[] = {
-        L"atlases/LevelInterface.xml", L"atlases/LevelAmbient.xml",  L"atlases/LevelEffects.xml",
-        L"atlases/LevelShield.xml",    L"atlases/LevelTraffic.xml",  L"atlases/LevelTasks.xml",
-        L"atlases/GamePlay.xml",       L"atlases/GamePlayHud.xml",   L"atlases/GamePlayInfo.xml",
-        L"atlases/GamePlayPanels.xml", L"atlases/GamePlayCommands.xml",
+        L"atlases/LevelInterface.xml", L"atlases/LevelEffects.xml",   L"atlases/LevelShield.xml",
+        L"atlases/LevelTasks.xml",     L"atlases/GamePlay.xml",       L"atlases/GamePlayHud.xml",
+        L"atlases/GamePlayInfo.xml",   L"atlases/GamePlayPanels.xml", L"atlases/GamePlayCommands.xml",
     };
     const bool mipMaps = getMipMaps();
     setMipMaps(true);

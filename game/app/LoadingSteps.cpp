@@ -144,11 +144,11 @@ core::stringw getComicsAtlas(const core::stringw& scenePath)
     return core::stringw(L"atlases/Comics") + scenePath.subString(first, slash - first) + L".xml";
 }
 
-const wchar_t* const MainCollectionAtlases[10] = {
+const wchar_t* const MainCollectionAtlases[11] = {
     L"atlases/Tutorial.xml",     L"atlases/LevelInterface.xml", L"atlases/GamePlay.xml",
     L"atlases/GamePlayHud.xml",  L"atlases/GamePlayInfo.xml",   L"atlases/GamePlayPanels.xml",
     L"atlases/GamePlayCommands.xml", L"atlases/Map.xml",        L"atlases/Headquarters.xml",
-    L"atlases/Shop.xml",
+    L"atlases/Shop.xml",         L"atlases/MainMenuTraffic.xml",
 };
 
 } // namespace game

@@ -84,8 +84,9 @@ core::stringw getComicsAtlas(const core::stringw& scenePath);
 
 // The atlases whose pictures the main template collection's templates show
 // (the tutorial's window, the gameplay screen's buttons, lists and
-// tooltips, the map's and the headquarters' markers): the collection is
-// read once, so they are loaded, and held for the run, before it.
-extern const wchar_t* const MainCollectionAtlases[10];
+// tooltips, the map's and the headquarters' markers, the main menu's street
+// movers): the collection is read once, so they are loaded, and held for
+// the run, before it.
+extern const wchar_t* const MainCollectionAtlases[11];
 
 } // namespace game

@@ -92,8 +92,8 @@ TEST(GamePlayContent, TheWindowsItOpensAndTheSoundsItPlaysExist)
 
 TEST(GamePlayContent, TheLevelsAtlasesAndTheScreensOwnAreInTheContent)
 {
-    for (const char* atlas : {"atlases/Buildings.xml", "atlases/LevelInterface.xml", "atlases/LevelAmbient.xml",
-                              "atlases/LevelEffects.xml", "atlases/LevelShield.xml", "atlases/LevelTraffic.xml",
+    for (const char* atlas : {"atlases/Buildings.xml", "atlases/LevelInterface.xml", "atlases/Env1.xml",
+                              "atlases/LevelEffects.xml", "atlases/LevelShield.xml", "atlases/Env2.xml",
                               "atlases/LevelTasks.xml", "atlases/Level1.xml", "atlases/GamePlay.xml"})
         EXPECT_TRUE(contentExists(atlas)) << atlas;
 }

@@ -14,6 +14,7 @@
 #include "tests/assets/GameNodeFactory.h"
 
 #include "game/app/GameClasses.h"
+#include "game/app/LoadingSteps.h"
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/NodeFactory.h"
@@ -815,4 +816,54 @@ TEST(SceneFilesContent, EveryNodeThatHoldsControlsPassesTheMouseOnToThem)
             }
         }, path);
     }
+}
+
+TEST(SceneFilesContent, TheMainCollectionShowsOnlyPicturesHeldForTheWholeRun)
+{
+    // The main template collection is read again at every screen's loading,
+    // after the atlases of the screen before have gone: every picture its
+    // templates name, in their properties and in their states' animators,
+    // is in the common atlas or in one of those loaded and held before it.
+    std::set<std::string> held;
+    std::vector<std::string> atlases = {"atlases/Common.xml"};
+    for (const wchar_t* atlas : game::MainCollectionAtlases)
+        atlases.push_back(toUtf8(atlas));
+    for (const std::string& atlas : atlases) {
+        EXPECT_TRUE(contentExists(atlas)) << atlas;
+        const XmlElement collection = readContentXml(atlas);
+        for (const XmlElement* t : collection.all("t"))
+            held.insert(t->attribute("n"));
+    }
+    std::vector<std::unique_ptr<SceneFile>> includes;
+    const std::unique_ptr<SceneFile> collection = readSceneFile("scenes/TemplateCollection.vscn", includes);
+    size_t named = 0;
+    const auto expectHeld = [&](const SceneElement& node, const std::string& value) {
+        if (value.empty())
+            return;
+        ++named;
+        const std::string picture = resolveInside(node.file, value);
+        EXPECT_TRUE(held.count(picture)) << node.file << ": " << node.name() << " shows " << picture
+                                         << ", which no atlas held for the run holds";
+    };
+    std::vector<const SceneElement*> path;
+    walk(collection->root, [&](const SceneElement& node, const std::vector<const SceneElement*>&) {
+        for (const auto& [property, value] : node.properties)
+            if (value.first == "atlasTexture")
+                expectHeld(node, value.second);
+        for (const XmlElement* state : node.states)
+            for (const char* itemKind : {"StartAnimator", "Animator", "EndAnimator"})
+                for (const XmlElement* item : state->all(itemKind)) {
+                    bool pictures = false;
+                    for (const XmlElement& value : item->children) {
+                        if (value.name == "atlasTexture")
+                            expectHeld(node, value.attribute("Value"));
+                        if (value.name == "Properties")
+                            for (const XmlElement& animated : value.children)
+                                pictures = pictures || animated.name == "atlasTexture";
+                        if (value.name == "KeyFrame" && pictures)
+                            expectHeld(node, value.attribute("Value0"));
+                    }
+                }
+    }, path);
+    EXPECT_GT(named, 200u);
 }

@@ -69,7 +69,7 @@ protected:
         BuiltContentOnOpenGLFixture::SetUp();
         if (!content)
             return;
-        atlas = loadAtlas(L"atlases/LevelTraffic.xml");
+        atlas = loadAtlas(L"atlases/Env2.xml");
         ASSERT_TRUE(atlas) << "the traffic's atlas loads on the OpenGL driver";
         collection.reset(content->getSceneNode(L"levels/common/TemplateCollection.vscn"));
         ASSERT_TRUE(collection && collection->isKindOf(ENT_TEMPLATE_COLLECTION_NODE));
