@@ -352,7 +352,10 @@ bool GGameLevelScene::onActivated(CEventSceneSwitchStarted* event)
             startRequests();
         }
         if (!rain) {
-            GWeatherParticlesNode* node = new GWeatherParticlesNode(ContentId(), nullptr, getSceneManager());
+            // The rain reads its settings through the level's content manager.
+            ContentId rainId;
+            rainId.manager = getContentManager();
+            GWeatherParticlesNode* node = new GWeatherParticlesNode(rainId, nullptr, getSceneManager());
             node->setPosition(core::vector3df(0.f, 0.f, 5000.f));
             node->setEnabled(false);
             node->setConfigurationFilename(Content::RainConfiguration);

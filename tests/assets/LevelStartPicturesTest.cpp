@@ -169,7 +169,8 @@ std::string complaints(const std::string& log)
     std::istringstream lines(log);
     std::string found;
     for (std::string line; std::getline(lines, line);)
-        if (line.find("ERR: ") != std::string::npos || line.find("without the atlas") != std::string::npos)
+        if (line.find("ERR: ") != std::string::npos || line.find("without the atlas") != std::string::npos ||
+            line.find("could not be opened") != std::string::npos)
             found += line + "\n";
     return found;
 }
