@@ -786,6 +786,12 @@ bool GGameApplication::getCursorPosition(core::vector2di& position) const
     return true;
 }
 
+void GGameApplication::postInputEvent(CEvent* event)
+{
+    if (device && event && !device->onEvent(event))
+        device->dispatchEvent(EEP_SELF_THEN_DOWN, event);
+}
+
 void GGameApplication::redrawFrame()
 {
     RefPtr<CEventSystemFlowRender> render(new CEventSystemFlowRender());

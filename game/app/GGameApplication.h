@@ -112,6 +112,8 @@ public:
     bool isDeveloperMode() const override { return developerMode; }
     void redrawFrame() override;
     bool getCursorPosition(core::vector2di& position) const override;
+    // For the shop: an input event offered to the device as the window's.
+    void postInputEvent(CEvent* event) override;
     // Why the start-up failed, for the player ("" while it has not).
     const core::stringw& getStartUpFailure() const { return startUpFailure; }
 

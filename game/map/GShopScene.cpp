@@ -486,8 +486,9 @@ void GShopScene::fillPanel(BaseNode* panel, GShopButton* buyButton, const GUpgra
     if (name)
         name->setText(tagOf(upgrade.Name));
     if (name && nameText) {
-        const f32 labelWidth = nameText->getBounds().X;
-        const f32 both = labelWidth + name->getBounds().X;
+        // The label and the name side by side, centred by what they show.
+        const f32 labelWidth = nameText->getTextWidth();
+        const f32 both = labelWidth + name->getTextWidth();
         const f32 x = (panel->getBounds().X - both) / 2.f;
         core::vector3df at = nameText->getPosition();
         nameText->setPosition(core::vector3df(x, at.Y, at.Z));
@@ -1219,6 +1220,17 @@ bool GShopScene::onValueChanged(CEventValueChanged* event)
         } else if (tab == 3 && list == serviceList) {
             updateServiceListMarkers(list->getTopItem(), false);
             updatePagingButtons(list, false);
+        }
+    }
+    // The pointer leaves and comes back, so that the hover follows the
+    // content that scrolled under it.
+    if (GGameContext* context = getGameContext()) {
+        RefPtr<CEvent> away(new CEventInputMouseMove(-1000, -1000));
+        context->postInputEvent(away.get());
+        core::vector2di at;
+        if (context->getCursorPosition(at)) {
+            RefPtr<CEvent> back(new CEventInputMouseMove(at.X, at.Y));
+            context->postInputEvent(back.get());
         }
     }
     return true;

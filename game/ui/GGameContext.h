@@ -17,6 +17,7 @@
 #include "engine/core/NameId.h"
 
 namespace engine {
+class CEvent;
 class CContentManager;
 class EngineDevice;
 class EventReceiver;
@@ -150,6 +151,11 @@ public:
         (void)position;
         return false;
     }
+    // ---- The shop ---------------------------------------------------------------------
+    // Offers an input event to the device as if the window had sent it:
+    // the device's own handler, then its receivers. Nothing without a
+    // device. The caller keeps its reference.
+    virtual void postInputEvent(CEvent* event) { (void)event; }
     // ---- The gameplay screen's commands and save file --------------------------
     // The active player's save-file name in the user folder (made and
     // stored on first use; only a name of the game's own form is taken

@@ -190,3 +190,86 @@ TEST(ShopScreenContent, TheSceneFileHoldsEverythingTheShopLooksUp)
     shop->setGameContext(nullptr);
     manager->setTemplateCollection(nullptr);
 }
+
+TEST(ShopScreenContent, EveryNameOfTheTabsHasItsUpgradeAndEveryPanelFills)
+{
+    ContentOnDisk disk(&gameNodeFactory());
+    ShopContentGame game;
+    // Every building's next levels exist.
+    for (auto it = game.buildings->getBuildings().getIterator(); !it.atEnd(); ++it) {
+        const GBuildingDescription* d = it.getValue().get();
+        for (NameId next : {d->getNextLevelName(), d->getNextLevelName2()})
+            EXPECT_TRUE(next.getId() == -1 || game.buildings->findBuilding(next))
+                << d->getName().getString().c_str() << " leads to " << next.getString().c_str();
+    }
+
+    RefPtr<BaseNode> loaded(disk.content->getSceneNode(L"scenes/ShopNewScene.vscn"));
+    GShopScene* shop = nodeCast<GShopScene>(loaded.get());
+    ASSERT_TRUE(shop);
+    shop->setGameContext(&game);
+    shop->onLoaded();
+    for (u32 i = 0; i < shop->getGeneralUpgrades().size(); ++i)
+        EXPECT_TRUE(game.upgrades->find(shop->getGeneralUpgrades()[i]))
+            << shop->getGeneralUpgrades()[i].getString().c_str();
+    for (const char* kind : {"SteakHouse", "WeddingChapel", "Casino", "Fountain", "NeonStatue", "RollerCoaster",
+                             "AlleyOfStars"})
+        for (const char* level : {"2", "3"})
+            EXPECT_TRUE(game.upgrades->find(NameId((std::string(kind) + level).c_str()))) << kind << level;
+
+    // A player who has passed every level: each panel shows the upgrade it
+    // stands for on its buy button.
+    game.player()->setInt("MaxUnlockedLevelIndex", 38);
+    game.player()->setString("Scores", "1000000");
+    game.player()->setString("Ratings", "5000");
+    RefPtr<CEventSceneSwitchStarted> enter(new CEventSceneSwitchStarted(nullptr, shop, true));
+    shop->onSceneChanging(enter.get());
+    BaseNode* tabs = shop->findChild(NameId("Scene"), 1)->findChild(NameId("TabScene"), 1);
+    ASSERT_TRUE(tabs);
+    const auto buyButton = [](BaseNode* tab, const char* panel, const char* button) {
+        BaseNode* node = tab->findChild(NameId(panel), 1);
+        return nodeCast<GShopButton>(node ? node->findChild(NameId(button), 1) : nullptr);
+    };
+    BaseNode* general = tabs->findChild(NameId("Tab1"), 1);
+    ASSERT_TRUE(general);
+    for (s32 i = 0; i < s32(shop->getGeneralUpgrades().size()); ++i) {
+        shop->refreshGeneralItem(i, general->findChild(NameId("Upgrade1"), 1), false);
+        GShopButton* buy = buyButton(general, "Upgrade1", "BuyUpgrade1Button");
+        ASSERT_TRUE(buy);
+        EXPECT_EQ(buy->getUpgradeName(), shop->getGeneralUpgrades()[u32(i)]);
+        EXPECT_TRUE(buy->isEnabled()) << shop->getGeneralUpgrades()[u32(i)].getString().c_str();
+    }
+    BaseNode* service = tabs->findChild(NameId("Tab4"), 1);
+    ASSERT_TRUE(service);
+    for (s32 i = 0; i < s32(shop->getServiceEntries().size()); ++i) {
+        const GShopScene::FeatureEntry& entry = shop->getServiceEntries()[u32(i)];
+        shop->refreshServiceItem(i, service->findChild(NameId("Upgrade1"), 1), service->findChild(NameId("Upgrade2"), 1),
+                                 false);
+        GShopButton* first = buyButton(service, "Upgrade1", "BuyUpgrade1Button");
+        GShopButton* second = buyButton(service, "Upgrade2", "BuyUpgrade2Button");
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->getUpgradeName(), entry.first);
+        EXPECT_EQ(second->getUpgradeName(), entry.second);
+        EXPECT_TRUE(first->isEnabled() && second->isEnabled()) << entry.first.getString().c_str();
+    }
+    for (const char* name : {"Tab2", "Tab3"}) {
+        BaseNode* tab = tabs->findChild(NameId(name), 1);
+        BaseNode* container = tab ? tab->findChild(NameId("UpgradeButtons"), 1) : nullptr;
+        ASSERT_TRUE(container);
+        for (u32 c = 0; c < container->getChildren().size(); ++c) {
+            GShopButton* building = nodeCast<GShopButton>(container->getChildren()[c]);
+            if (!building)
+                continue;
+            SCOPED_TRACE(building->getUpgradeName().getString().c_str());
+            shop->refreshBuildingPanels(building, tab->findChild(NameId("Upgrade1"), 1),
+                                        tab->findChild(NameId("Upgrade2"), 1), false, false);
+            const GBuildingDescription* d = game.buildings->findBuilding(building->getUpgradeName());
+            GShopButton* first = buyButton(tab, "Upgrade1", "BuyUpgrade1Button");
+            GShopButton* second = buyButton(tab, "Upgrade2", "BuyUpgrade2Button");
+            ASSERT_TRUE(d && first && second);
+            EXPECT_EQ(first->getUpgradeName(), d->getNextLevelName());
+            EXPECT_EQ(second->getUpgradeName(), d->getNextLevelName2());
+            EXPECT_TRUE(first->isEnabled() && second->isEnabled() && building->isEnabled());
+        }
+    }
+    shop->setGameContext(nullptr);
+}

@@ -54,7 +54,7 @@ namespace {
 // the lot's top left 76 pixels below the cell's top.
 constexpr u32 Columns = 8;
 constexpr f32 CellWidth = 76.f, CellHeight = 100.f, LotTop = 76.f;
-constexpr u32 Width = 608, Height = 500;
+constexpr u32 Width = 608, Height = 600;
 const video::SColor Ground(0xFF9CB87A);
 
 // The screenshot agrees with the committed picture of that name: at most
