@@ -57,11 +57,14 @@
 #   level       the first level played with the mouse by a player with the
 #               tutorial and the tips switched off, on a copy of the content
 #               whose first level has one short goal (a camping of the
-#               player's own) and no random requests: the objectives closed,
-#               an owned empty lot clicked, the hotels opened in the build
-#               menu and a camping built; the HUD's income rises from $0 to
-#               $900, the goal is met, the level-completed window shows and
-#               its OK goes on to the map;
+#               player's own), no random requests and more money at the
+#               start: the objectives closed, materials and then workers
+#               bought on the pages their chips open (each paid in the HUD
+#               and delivered beside the panel), an owned empty lot
+#               clicked, the hotels opened in the build menu and a camping
+#               built; the HUD's income rises from $0 to $900, the goal is
+#               met, the level-completed window shows and its OK goes on to
+#               the map;
 #   credits     the credits roll and, past their last line, roll again;
 #   greeting    a name longer than the name field takes is greeted inside
 #               the menu's speech bubble;
@@ -789,17 +792,18 @@ tutorial)
   ;;
 level)
   # A content folder of links to the built one, with the first level's goals
-  # cut short.
+  # cut short and money enough for workers as well as materials.
   mkdir -p "$work/layout"
   cp -rs "$content/assets" "$work/layout/assets"
   config="$work/layout/assets/levels/level1/LevelConfiguration.xml"
   rm "$config"
-  sed -e '/<Objectives>/,/<\/Objectives>/c\
+  sed -e 's/"InitMoney" Value="[0-9.]*"/"InitMoney" Value="80000.000000"/' -e '/<Objectives>/,/<\/Objectives>/c\
 	<Objectives>\
 		<Objective Type="HaveTypedBuildingsCount" BuildingTypes="Camping1;Camping2;Camping3" Value="1" MustOwn="true" InfoStr="%Obj_Level1_Campings%" />\
 	</Objectives>' -e '/<RandomEvents>/,/<\/RandomEvents>/c\
 	<RandomEvents />' "$content/assets/levels/level1/LevelConfiguration.xml" >"$config"
-  grep -q 'Value="1" MustOwn' "$config" && ! grep -q RegularLetterRequest "$config" ||
+  grep -q 'Value="1" MustOwn' "$config" && ! grep -q RegularLetterRequest "$config" &&
+    grep -q '"InitMoney" Value="80000' "$config" ||
     fail "the short goals were not written into the level's configuration"
   content="$work/layout"
   write_profile '<bool Name="ShowTutorialOn" Value="false" /><bool Name="ShowTipsOn" Value="false" />'
@@ -818,8 +822,22 @@ level)
   wait_log "Loading screen done, starting the level levels/level1/" 150
   wait_screen level_short_objectives 0.08 15
   click_ui 502 603
-  # The HUD at the start: $40,000 and no income.
+  # The HUD at the start: $80,000 and no income.
   wait_screen level_hud_start 0.05 5 66x21+0+0
+  # The materials chip opens their page; its first offer is paid at once
+  # ($67,500 left: the money's figures compared) and its 125 are delivered
+  # beside the panel (the chip's 150 becomes 275).
+  click_ui 75 630
+  wait_screen level_materials_page 0.06 5 320x56+0+200
+  click_ui 214 672
+  wait_screen level_hud_materials 0.04 5 44x10+16+2
+  wait_screen level_materials_delivered 0.04 15 26x12+17+204
+  # The workers chip likewise: one worker for $50,000, 4/4 becomes 5/5.
+  click_ui 75 714
+  wait_screen level_workers_page 0.06 5 320x56+0+200
+  click_ui 214 672
+  wait_screen level_hud_workers 0.04 5 44x10+16+2
+  wait_screen level_workers_delivered 0.04 15 26x12+17+232
   # The owned empty lot above the first street, fourth from the left: its
   # panel offers the build categories.
   click_ui 590 265
@@ -837,7 +855,7 @@ level)
   close_window
   # A run under the sanitizers ends the game at the first fault.
   tr -d '\r' <"$game_log" | grep -qE "AddressSanitizer|runtime error" && fail "the game reported a memory fault"
-  echo "the first level was played: a camping built on an owned lot raised the income, met the goal and went on to the map"
+  echo "the first level was played: materials and workers bought, a camping built on an owned lot raised the income, met the goal and went on to the map"
   ;;
 credits)
   write_profile ""
