@@ -304,6 +304,12 @@ f32 GBuildingNode::getAreaIncome(const GBuildingDescription* of) const
     if (!of || !level || placeIndex < 0)
         return 0.f;
     const core::array<GServeAreaDescription>& records = serveAreasOf(*of, -1);
+    // Areas that pay nothing for their guests add nothing (guests times 0).
+    bool pays = false;
+    for (u32 r = 0; r < records.size() && !pays; ++r)
+        pays = records[r].serveIncome != 0.f && !records[r].area.empty();
+    if (!pays)
+        return 0.f;
     GBuildingNode* occupier = level->getOccupyingBuilding();
     const NameId serveName = of->getServeName();
     bool stopReplacing = false;
