@@ -211,10 +211,11 @@ public:
     // Whether the view's serve area in use reaches the place of that index
     // (the view taken now: its description is alive).
     static bool viewReaches(const NeighbourView& view, s32 targetPlace);
-    // What this place's own neighbour effects are computed from, besides the level's modifiers and the views of the
-    // other places. The descriptions and the configuration are held, so
-    // that a record kept from one pass to the next never compares a freed
-    // address with a new object made at the same place.
+    // What this place's own neighbour effects are computed from, besides
+    // the level's modifiers and the views of the other places. The
+    // descriptions and the configuration are held, so that a record kept
+    // from one pass to the next never compares a freed address with a new
+    // object made at the same place.
     struct EffectInputs {
         RefPtr<GBuildingDescription> description;
         RefPtr<GBuildingDescription> previousDescription;
@@ -239,7 +240,7 @@ public:
         bool operator==(const EffectInputs& o) const;
         bool operator!=(const EffectInputs& o) const { return !(*this == o); }
     };
-    // Fills in (without allocating once the record holds descriptions).
+    // Fills in out (references and values: nothing is allocated).
     void getEffectInputs(EffectInputs& out) const;
     u32 getEffectsComputed() const { return effectsComputed; }
     // The smile and the rating text as the effects give them (unless the
