@@ -133,6 +133,7 @@ GNeighbourSource GBuildingNode::asSource(const GBuildingDescription* shown) cons
 void GBuildingNode::updateNeighbourEffects(bool preview, const GBuildingDescription* previewOf,
                                            const GBuildingNode* previewBuilding, s32 previewFeature)
 {
+    ++effectsComputed;
     effects.reset();
     if (!description || placeIndex < 0)
         return;
@@ -165,6 +166,7 @@ GBuildingNode::NeighbourView GBuildingNode::neighbourView() const
 
 void GBuildingNode::updateNeighbourEffectsFrom(const core::array<NeighbourView>& views)
 {
+    ++effectsComputed;
     effects.reset();
     if (!description || placeIndex < 0)
         return;
@@ -177,6 +179,50 @@ void GBuildingNode::updateNeighbourEffectsFrom(const core::array<NeighbourView>&
         addNeighbourEffects(*view.node, *view.shown, view.serveArea, view.source, everywhere, modifiers);
     }
     finishNeighbourEffects();
+}
+
+bool GBuildingNode::viewReaches(const NeighbourView& view, s32 targetPlace)
+{
+    if (!view.node || !view.shown)
+        return false;
+    return pointsCover(view.node->serveAreasOf(*view.shown, view.serveArea), view.node->placeIndex, targetPlace);
+}
+
+bool GBuildingNode::EffectInputs::operator==(const EffectInputs& o) const
+{
+    return description == o.description && previousDescription == o.previousDescription &&
+           configuration == o.configuration && level == o.level && placeIndex == o.placeIndex &&
+           luckinessType == o.luckinessType && uniqUpIncome == o.uniqUpIncome && uniqUpRating == o.uniqUpRating &&
+           uniqUpGuests == o.uniqUpGuests && state == o.state && serviceState == o.serviceState &&
+           nameId == o.nameId && serversVersion == o.serversVersion && effectsComputed == o.effectsComputed &&
+           owned == o.owned && onSale == o.onSale && visible == o.visible && enabled == o.enabled &&
+           badgesFrozen == o.badgesFrozen;
+}
+
+void GBuildingNode::getEffectInputs(EffectInputs& out) const
+{
+    if (out.description != description)
+        out.description = description;
+    if (out.previousDescription != previousDescription)
+        out.previousDescription = previousDescription;
+    if (out.configuration != levelConfiguration)
+        out.configuration = levelConfiguration;
+    out.level = level;
+    out.placeIndex = placeIndex;
+    out.luckinessType = luckinessType;
+    out.uniqUpIncome = uniqUpIncome;
+    out.uniqUpRating = uniqUpRating;
+    out.uniqUpGuests = uniqUpGuests;
+    out.state = state;
+    out.serviceState = serviceState;
+    out.nameId = getName().getId();
+    out.serversVersion = servers.getVersion();
+    out.effectsComputed = effectsComputed;
+    out.owned = owned;
+    out.onSale = onSale;
+    out.visible = isVisible();
+    out.enabled = isEnabled();
+    out.badgesFrozen = badgesFrozen;
 }
 
 void GBuildingNode::addNeighbourEffects(const GBuildingNode& other, const GBuildingDescription& shown, s32 serveArea,
@@ -199,6 +245,11 @@ void GBuildingNode::finishNeighbourEffects()
     effects.incomeBonusPercent = addLevelIncomeBonus(effects.incomeBonusPercent, *description,
                                                      levelConfiguration.get(),
                                                      GLevelBonusTerms{getName(), luckinessType, uniqUpIncome});
+    refreshEffectBadges();
+}
+
+void GBuildingNode::refreshEffectBadges()
+{
     if (!badgesFrozen) {
         refreshSmileIcon();
         refreshRatingText();
@@ -253,6 +304,12 @@ f32 GBuildingNode::getAreaIncome(const GBuildingDescription* of) const
     if (!of || !level || placeIndex < 0)
         return 0.f;
     const core::array<GServeAreaDescription>& records = serveAreasOf(*of, -1);
+    // Areas that pay nothing for their guests add nothing (guests times 0).
+    bool pays = false;
+    for (u32 r = 0; r < records.size() && !pays; ++r)
+        pays = records[r].serveIncome != 0.f && !records[r].area.empty();
+    if (!pays)
+        return 0.f;
     GBuildingNode* occupier = level->getOccupyingBuilding();
     const NameId serveName = of->getServeName();
     bool stopReplacing = false;

@@ -208,6 +208,44 @@ public:
     // them, one for each place of the level in its order: nothing they show
     // may have changed since they were taken.
     void updateNeighbourEffectsFrom(const core::array<NeighbourView>& views);
+    // Whether the view's serve area in use reaches the place of that index
+    // (the view taken now: its description is alive).
+    static bool viewReaches(const NeighbourView& view, s32 targetPlace);
+    // What this place's own neighbour effects are computed from, besides
+    // the level's modifiers and the views of the other places. The
+    // descriptions and the configuration are held, so that a record kept
+    // from one pass to the next never compares a freed address with a new
+    // object made at the same place.
+    struct EffectInputs {
+        RefPtr<GBuildingDescription> description;
+        RefPtr<GBuildingDescription> previousDescription;
+        RefPtr<GLevelConfiguration> configuration;
+        const IBuildingLevel* level = nullptr;
+        s32 placeIndex = -1;
+        s32 luckinessType = 0;
+        s32 uniqUpIncome = 0;
+        s32 uniqUpRating = 0;
+        s32 uniqUpGuests = 0;
+        s32 state = 0;
+        s32 serviceState = 0;
+        s32 nameId = -1;
+        u32 serversVersion = 0;
+        // Counts the computations of the effects (inside a pass or not).
+        u32 effectsComputed = 0;
+        bool owned = false;
+        bool onSale = false;
+        bool visible = false;
+        bool enabled = false;
+        bool badgesFrozen = false;
+        bool operator==(const EffectInputs& o) const;
+        bool operator!=(const EffectInputs& o) const { return !(*this == o); }
+    };
+    // Fills in out (references and values: nothing is allocated).
+    void getEffectInputs(EffectInputs& out) const;
+    u32 getEffectsComputed() const { return effectsComputed; }
+    // The smile and the rating text as the effects give them (unless the
+    // badges are frozen), as each computation of the effects ends.
+    void refreshEffectBadges();
     void claimServedNeighbours();
     void releaseServedNeighbours();
     // The other buildings covered by the serve area in use of the
@@ -339,6 +377,8 @@ private:
     BaseNode* shieldNode = nullptr;
     bool badgesFrozen = false;
     bool badgeStatesPlayed = true;
+    // Counts the computations of the neighbour effects.
+    u32 effectsComputed = 0;
     BaseNode* focusNode = nullptr;
     GSelectGridNode* serveAreaNode = nullptr;
     core::array<OutlineEdge> serveAreaCells;

@@ -32,6 +32,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 namespace game {
 
@@ -197,6 +199,7 @@ void GGameLevelScene::onLoaded()
         buildingsLayer->removePostHandler(this);
     buildingsLayer = nodeCast<ControlNode>(findChild(Content::Buildings, 1));
     places.clear();
+    recorded = false;
     s32 left = 512, top = 389, right = 512, bottom = 389;
     if (buildingsLayer) {
         buildingsLayer->addPostHandler(this);
@@ -528,6 +531,110 @@ void GGameLevelScene::finishUpgradeEffect()
 
 // ---- statistics and completion ------------------------------------------------------------
 
+namespace {
+
+bool sameView(const GBuildingNode::NeighbourView& a, const GBuildingNode::NeighbourView& b)
+{
+    return a.node == b.node && a.shown == b.shown && a.serveArea == b.serveArea &&
+           a.source.identity == b.source.identity && a.source.description == b.source.description &&
+           a.source.state == b.source.state && a.source.serviceState == b.source.serviceState &&
+           a.source.working == b.source.working;
+}
+
+} // namespace
+
+bool GGameLevelScene::recalculatePlacesReached()
+{
+    const u32 count = places.size();
+    const u32 words = (count + 31) / 32;
+    // Every place as a neighbour, taken once: nothing of it changes while
+    // the effects are computed.
+    neighbourViews.set_used(0);
+    for (u32 i = 0; i < count; ++i)
+        neighbourViews.push_back(places[i]->neighbourView());
+    unsigned char modifierBytes[sizeof(GModifierAccumulator)] = {};
+    const GModifierAccumulator* modifiers = configuration ? &configuration->getModifiers() : nullptr;
+    if (modifiers)
+        std::memcpy(modifierBytes, modifiers, sizeof modifierBytes);
+    // A truck station that removes pollution and a wedding palace's guests
+    // act on a place from whatever neighbour, reached or not.
+    const bool everyNeighbourActs =
+        modifiers && (modifiers->truckStationRemovesPollution || modifiers->weddingPalaceGuestsIncrease != 0.f);
+    bool every = fullRecalculation || !recorded || recordedViews.size() != count || everyNeighbourActs ||
+                 std::memcmp(modifierBytes, recordedModifiers, sizeof modifierBytes) != 0;
+    while (recordedInputs.size() < count)
+        recordedInputs.push_back(GBuildingNode::EffectInputs());
+    while (recordedInputs.size() > count)
+        recordedInputs.erase(recordedInputs.size() - 1);
+    placesToCompute.set_used(count);
+    for (u32 i = 0; i < count; ++i) {
+        GBuildingNode* b = places[i].get();
+        b->getEffectInputs(scratchInputs);
+        const GBuildingNode::EffectInputs& before = recordedInputs[i];
+        // Places that compute without the views, or whose index or rules
+        // moved, change what the record's reach was taken from.
+        if (b->getLevel() != static_cast<IBuildingLevel*>(this) || scratchInputs.configuration != configuration ||
+            scratchInputs.placeIndex != before.placeIndex || scratchInputs.level != before.level)
+            every = true;
+        placesToCompute[i] = every || scratchInputs != before || !sameView(neighbourViews[i], recordedViews[i]);
+        std::swap(scratchInputs, recordedInputs[i]);
+    }
+    if (every) {
+        reachedPlaces.set_used(count * words);
+        for (u32 q = 0; q < count; ++q) {
+            u32* row = count ? &reachedPlaces[q * words] : nullptr;
+            for (u32 w = 0; w < words; ++w)
+                row[w] = 0;
+            for (u32 p = 0; p < count; ++p)
+                if (p != q && GBuildingNode::viewReaches(neighbourViews[q], places[p]->getPlaceIndex()))
+                    row[p / 32] |= 1u << (p % 32);
+        }
+    } else {
+        // A place that changed as a neighbour reaches again the places it
+        // reached before and those it reaches now.
+        bool anyChanged = false;
+        for (u32 q = 0; q < count; ++q) {
+            if (sameView(neighbourViews[q], recordedViews[q]))
+                continue;
+            anyChanged = true;
+            u32* row = &reachedPlaces[q * words];
+            for (u32 p = 0; p < count; ++p) {
+                const u32 bit = 1u << (p % 32);
+                const bool now = p != q && GBuildingNode::viewReaches(neighbourViews[q], places[p]->getPlaceIndex());
+                if (now || (row[p / 32] & bit) != 0)
+                    placesToCompute[p] = 1;
+                row[p / 32] = now ? (row[p / 32] | bit) : (row[p / 32] & ~bit);
+            }
+        }
+        // A building that takes income from every area hears every change.
+        if (anyChanged)
+            for (u32 p = 0; p < count; ++p) {
+                const GBuildingDescription* d = places[p]->getDescription();
+                if (d && d->getType() == EBT_ALL_AREAS_INCOME)
+                    placesToCompute[p] = 1;
+            }
+    }
+    for (u32 i = 0; i < count; ++i) {
+        if (!every && !placesToCompute[i]) {
+            // The badges show the effects again, as a computation shows
+            // them: what played on them since may have moved or hidden them.
+            places[i]->refreshEffectBadges();
+            continue;
+        }
+        if (places[i]->getLevel() == static_cast<IBuildingLevel*>(this))
+            places[i]->updateNeighbourEffectsFrom(neighbourViews);
+        else
+            places[i]->updateNeighbourEffects();
+        recordedInputs[i].effectsComputed = places[i]->getEffectsComputed();
+    }
+    recordedViews.set_used(0);
+    for (u32 i = 0; i < count; ++i)
+        recordedViews.push_back(neighbourViews[i]);
+    std::memcpy(recordedModifiers, modifierBytes, sizeof modifierBytes);
+    recorded = true;
+    return !every;
+}
+
 void GGameLevelScene::recalculate()
 {
     dailyIncome = totalIncome = 0.f;
@@ -558,17 +665,7 @@ void GGameLevelScene::recalculate()
                 if (places[i]->getServiceState() == ESV_BROKEN)
                     places[i]->setServiceState(ESV_IN_SERVICE);
     }
-    // Every place as a neighbour, taken once: nothing of it changes while
-    // the effects are computed.
-    neighbourViews.set_used(0);
-    for (u32 i = 0; i < places.size(); ++i)
-        neighbourViews.push_back(places[i]->neighbourView());
-    for (u32 i = 0; i < places.size(); ++i) {
-        if (places[i]->getLevel() == static_cast<IBuildingLevel*>(this))
-            places[i]->updateNeighbourEffectsFrom(neighbourViews);
-        else
-            places[i]->updateNeighbourEffects();
-    }
+    recalculatePlacesReached();
     for (u32 i = 0; i < places.size(); ++i) {
         GBuildingNode* b = places[i].get();
         const GBuildingDescription* d = b->getDescription();

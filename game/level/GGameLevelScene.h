@@ -31,6 +31,7 @@
 #include "game/level/ILevelTasks.h"
 #include "game/nodes/GAmbientPathMovers.h"
 #include "game/simulation/GGameEvents.h"
+#include "game/simulation/GLevelModifiers.h"
 #include "game/simulation/IGameLevel.h"
 #include "game/ui/GameClassIds.h"
 
@@ -86,7 +87,15 @@ public:
     bool update(u32 elapsedMs) override;
 
     // ---- Statistics and completion ----------------------------------------------------
+    // The modifiers, every place's neighbour effects and badges, then the
+    // statistics. A place's effects are computed again only where what they
+    // come from changed since the last pass: its own inputs, or a place whose
+    // serve area reached it before or reaches it now changed how it stands
+    // as a neighbour. Changed modifiers, a changed list of places or rules
+    // that every neighbour takes part in compute every place.
     void recalculate();
+    // Every place computed at every pass (for the checks that compare both).
+    void setFullRecalculation(bool everyPlace) { fullRecalculation = everyPlace; }
     void checkCompletion();
     static bool matchesRequest(const GBuildingNode* building, const core::array<NameId>& types,
                                const core::array<NameId>& places);
@@ -271,6 +280,21 @@ private:
     core::array<RefPtr<GBuildingNode>> places;
     // recalculate's views of the places, kept for their room.
     core::array<GBuildingNode::NeighbourView> neighbourViews;
+    // The last pass's record: the views and the places' own inputs it
+    // computed from, the modifiers' bytes it ran with, and which places
+    // each view reached (a row of bits per place); recordedInputs hold the
+    // descriptions the recorded views show.
+    core::array<GBuildingNode::NeighbourView> recordedViews;
+    core::array<GBuildingNode::EffectInputs> recordedInputs;
+    GBuildingNode::EffectInputs scratchInputs;
+    core::array<u32> reachedPlaces;
+    core::array<u8> placesToCompute;
+    unsigned char recordedModifiers[sizeof(GModifierAccumulator)] = {};
+    bool recorded = false;
+    bool fullRecalculation = false;
+    // The neighbour effects of the places for recalculate; false when every
+    // place was computed.
+    bool recalculatePlacesReached();
     BaseNode* cargoLayer = nullptr;
     RefPtr<GLevelConfiguration> configuration;
     RefPtr<GBuildingsConfiguration> catalogue;

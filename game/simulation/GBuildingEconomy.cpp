@@ -167,8 +167,10 @@ const void* GNeighbourMaps::find(u32 kind, NameId name) const
 
 void GNeighbourMaps::insertFirst(u32 kind, NameId name, const void* identity)
 {
-    if (!find(kind, name))
+    if (!find(kind, name)) {
         entries[kind].push_back(Entry{name, identity});
+        ++version;
+    }
 }
 
 void GNeighbourMaps::removeIf(u32 kind, NameId name, const void* identity)
@@ -176,8 +178,10 @@ void GNeighbourMaps::removeIf(u32 kind, NameId name, const void* identity)
     std::vector<Entry>& list = entries[kind];
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].name == name) {
-            if (list[i].identity == identity)
+            if (list[i].identity == identity) {
                 list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                ++version;
+            }
             return;
         }
     }
@@ -187,14 +191,17 @@ void GNeighbourMaps::clear()
 {
     for (std::vector<Entry>& list : entries)
         list.clear();
+    ++version;
 }
 
 void GNeighbourMaps::forget(const void* identity)
 {
     for (std::vector<Entry>& list : entries) {
         for (size_t i = list.size(); i-- > 0;)
-            if (list[i].identity == identity)
+            if (list[i].identity == identity) {
                 list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                ++version;
+            }
     }
 }
 

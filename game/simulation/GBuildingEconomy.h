@@ -146,6 +146,8 @@ public:
     void clear();
     // Removes every entry naming identity.
     void forget(const void* identity);
+    // Counts the changes: equal counts, equal entries.
+    u32 getVersion() const { return version; }
 
 private:
     struct Entry {
@@ -153,6 +155,7 @@ private:
         const void* identity;
     };
     std::vector<Entry> entries[ENE_COUNT];
+    u32 version = 0;
 };
 
 // A neighbour as its effects on a building see it.
