@@ -131,7 +131,7 @@ void writeShot(IImage* shot, const std::string& name)
         for (u32 x = 0; x < Width; ++x)
             image->setPixel(x, y, shot->getPixel(x, y));
     const std::string file = "shop_over_map_" + name + ".png";
-    if (RefPtr<WriteFile> out{openWriteFile(fromUtf8(file.data(), file.size()), false)})
+    if (RefPtr<engine::WriteFile> out{openWriteFile(fromUtf8(file.data(), file.size()), false)})
         getImageLoaderRegistry()->writeImage(image.get(), out.get(), nullptr);
 }
 
