@@ -289,6 +289,13 @@ bool GGamePlayScene::onNodeUnfocused(CEventNodeUnfocused* event)
 
 bool GGamePlayScene::onObjectivesMet(CEvent*)
 {
+    // The level-completed window opens from the screen, never from under the
+    // objectives or another window laid over it.
+    SceneManager* manager = getSceneManager();
+    if (manager && manager->getCurrentScene() != this) {
+        levelEndDeferred = true;
+        return true;
+    }
     finishLevel(false);
     return true;
 }
@@ -592,6 +599,7 @@ void GGamePlayScene::forgetPreviousLevel()
     hoveredUniqUpgradeSlot = 0;
     gameLoaded = false;
     levelEndRequested = false;
+    levelEndDeferred = false;
     objectivesShown = false;
     tutorialStarted = false;
     tutorialStartIndex = 0;
@@ -978,6 +986,11 @@ bool GGamePlayScene::update(u32 elapsedMs)
         returnKind = 0;
         return true;
     default: break;
+    }
+    if (levelEndDeferred) {
+        levelEndDeferred = false;
+        finishLevel(false);
+        return true;
     }
     if (EngineServices::getInstance()->getDictionary() && level) {
         updateClock();

@@ -264,6 +264,9 @@ protected:
     // ---- Fields (the screen's own node tree; plain pointers, null when missing) -----
     core::array<s32> pendingAchievements;
     bool levelEndRequested = false;
+    // The goals were met while another window lay over the screen; the level
+    // ends when the screen is the current scene again.
+    bool levelEndDeferred = false;
 
     // HUD nodes.
     BaseNode* gameMenu = nullptr;

@@ -12,6 +12,7 @@
 #include "engine/core/FileObjects.h"
 #include "engine/core/XmlReader.h"
 #include "engine/core/XmlWriter.h"
+#include "engine/scene/SceneNode.h"
 
 #include "support/LogCapture.h"
 
@@ -190,6 +191,30 @@ TEST(GGamePlaySave, TheLevelEndIsRecordedInThePlayersFileAndQueuesReachedAchieve
     ASSERT_TRUE(reread->setActiveProfile(0));
     EXPECT_EQ(std::string(reread->getActiveProfile()->getString("Scores").c_str()), "3000");
     EXPECT_EQ(reread->getActiveProfile()->getInt("LevelIndex"), 1);
+}
+
+TEST(GGamePlaySave, GoalsMetUnderAnotherWindowEndTheLevelOnceTheScreenIsBack)
+{
+    // A level whose goals are met while its objectives lie over the screen
+    // (met at the start) ends when they close, not never.
+    Stage stage;
+    stage.configuration->setMedalThresholds(medalTable());
+    stage.player()->setInt("LevelIndex", 0);
+    RefPtr<SceneManager> main(new SceneManager(ContentId(), nullptr, nullptr));
+    RefPtr<TestScreen> screen(new TestScreen(ContentId(), nullptr, main.get()));
+    screen->setGameContext(&stage.game);
+    screen->setLevel(stage.running);
+    RefPtr<SceneNode> over(new SceneNode(ContentId(), nullptr, main.get()));
+    ASSERT_TRUE(main->setScene(over.get()));
+
+    RefPtr<GGameEvent> met(new GGameEvent);
+    EXPECT_TRUE(screen->onEvent(met.get()));
+    EXPECT_TRUE(stage.player()->getString("Scores").empty()) << "nothing ends under the other window";
+
+    ASSERT_TRUE(main->setScene(screen.get()));
+    screen->update(20);
+    EXPECT_EQ(std::string(stage.player()->getString("Scores").c_str()), "3000") << "the level ends once back";
+    main->setScene(nullptr);
 }
 
 TEST(GGamePlaySave, AnOutOfRangeLevelIndexCannotGrowTheListsWithoutEnd)
