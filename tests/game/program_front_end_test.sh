@@ -68,7 +68,8 @@
 #               and back, into the headquarters and back, then plays the
 #               first level again on a copy of the content whose first
 #               level has one short goal, to its end and back to the map;
-#               each screen matches its picture;
+#               each screen matches its picture (the same pictures under
+#               Wine, drawn by Direct3D 9);
 #   credits     the credits roll and, past their last line, roll again;
 #   greeting    a name longer than the name field takes is greeted inside
 #               the menu's speech bubble;
@@ -905,6 +906,10 @@ loop)
   wait_screen loop_map 0.08 20
   close_window
   tr -d '\r' <"$game_log" | grep -qE "AddressSanitizer|runtime error" && fail "the game reported a memory fault"
+  # The same pictures on both platforms: under Wine drawn by Direct3D 9.
+  renderer="Using renderer: OpenGL"
+  [ ${#runner[@]} -gt 0 ] && renderer="Using renderer: Direct3D 9.0"
+  tr -d '\r' <"$game_log" | grep -qF "$renderer" || fail "the log does not say: $renderer"
   echo "the map, the shop, the headquarters and a level's end followed one another and went back to the map"
   ;;
 credits)
