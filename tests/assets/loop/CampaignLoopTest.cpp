@@ -10,9 +10,10 @@
 // level's goals need, and the general tab's selected item when the
 // player's money covers it) and the map's location and play button. After
 // the last level the final credits roll on the main menu. The profile on
-// disk is checked after each level. One test a district: a district after
-// the first starts from a profile with the earlier levels passed, written
-// as the game writes it.
+// disk is checked after each level, and the log holds no error but the
+// pictures the Null driver cannot make. One test a district: a district
+// after the first starts from a profile with the earlier levels passed,
+// written as the game writes it.
 
 #include "game/app/GameTestSupport.h"
 
@@ -442,19 +443,23 @@ void preparePlayer(ProfileStore& store, s32 first)
     EXPECT_TRUE(store.saveUserProfiles());
 }
 
-void playCampaign(s32 first, s32 end)
+// The game's folder holds the built content.
+void useBuiltContent(const std::filesystem::path& assets)
 {
     namespace fs = std::filesystem;
-    GameHarness game([first](ProfileStore& store) { preparePlayer(store, first); },
-                     [](const fs::path& assets) {
-                         fs::remove_all(assets);
-                         fs::create_directory_symlink(fs::u8path(enginetest::contentFolder()), assets);
-                     });
+    fs::remove_all(assets);
+    fs::create_directory_symlink(fs::u8path(enginetest::contentFolder()), assets);
+}
+
+void playCampaign(s32 first, s32 end)
+{
+    GameHarness game([first](ProfileStore& store) { preparePlayer(store, first); }, useBuiltContent);
     ASSERT_TRUE(game.started);
     CampaignLoop loop(game);
     loop.run(first, end);
     std::fprintf(stderr, "levels %d..%d: %d comics, %d headquarters visits, %d parts, %d shop purchases\n", first + 1,
                  end, loop.comics, loop.headquartersVisits, loop.hqParts, loop.shopPurchases);
+    playedlevel::expectOnlyMissingPictures(game.log.text());
 }
 
 } // namespace
@@ -465,3 +470,30 @@ TEST(CampaignLoop, TheHarbourIsPlayedThroughTheGamesScreens) { playCampaign(7, 1
 TEST(CampaignLoop, TheOldTownIsPlayedThroughTheGamesScreens) { playCampaign(15, 23); }
 TEST(CampaignLoop, TheHillsArePlayedThroughTheGamesScreens) { playCampaign(23, 31); }
 TEST(CampaignLoop, TheGrandBoulevardIsPlayedThroughTheGamesScreensToTheFinalCredits) { playCampaign(31, LevelCount); }
+
+// Past the last level the profile's level index points after it: the map
+// chooses the last level again, writes that back, and plays it.
+TEST(CampaignLoop, AfterTheLastLevelTheMapChoosesItAgainAndPlaysIt)
+{
+    GameHarness game(
+        [](ProfileStore& store) {
+            preparePlayer(store, LevelCount);
+            store.getActiveProfile()->setString("LevelName", "level39");
+            EXPECT_TRUE(store.saveUserProfiles());
+        },
+        useBuiltContent);
+    ASSERT_TRUE(game.started);
+    CampaignLoop loop(game);
+    game.key(KEY_ESCAPE);
+    SceneNode* menu = loop.until(GCI_MAIN_MENU_SCENE, 120000);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(loop.player()->getInt("LevelIndex"), LevelCount);
+    loop.press(menu, "NewGameButton");
+    SceneNode* map = loop.until(GCI_MAP_SCENE, 60000);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(loop.player()->getInt("LevelIndex"), LevelCount - 1);
+    EXPECT_EQ(loop.storedProfiles()->getActiveProfile()->getInt("LevelIndex"), LevelCount - 1);
+    loop.playFromMap(map, LevelCount - 1);
+    EXPECT_TRUE(loop.until(GCI_LEVEL_OBJECTIVES_SCENE, 60000)) << "the last level starts again";
+    playedlevel::expectOnlyMissingPictures(game.log.text());
+}
