@@ -3,7 +3,8 @@
 // tutorials and tips are off, the logos skipped, the main menu's new game,
 // the first comic, then for every level the loading screen, the level's
 // objectives, the level played by the scripted player through the level's
-// own actions (the device's timers stepped 20 ms at a time), the level's
+// own actions (the device's timers stepped 20 ms at a time, the random
+// generator seeded as the headless campaign test seeds it), the level's
 // end on the gameplay screen, the level-completed window and its OK, the
 // headquarters when a gold medal allows a part (a part bought with the
 // mouse), the district's comic, the map, the shop (the upgrades the next
@@ -27,7 +28,9 @@
 #include "game/simulation/GBuildingsConfiguration.h"
 #include "game/simulation/GTextLists.h"
 
+#include "engine/core/EngineServices.h"
 #include "engine/core/KeyCodes.h"
+#include "engine/core/RandomGenerator.h"
 #include "engine/core/ProfileStore.h"
 #include "engine/scene/ButtonNode.h"
 
@@ -161,7 +164,9 @@ public:
             playedlevel::readContentText(("levels/" + name + "/LevelConfiguration.xml").c_str());
         playedlevel::ScriptedPlayer<RunningLevel> script(running, configuration);
         const GLevelScore& score = game.application->getLevelScores()->getScore(name.c_str());
-        const u32 limitMs = u32(score.silverTime) * 1000u + 1000u;
+        // The loop asks for the level's end, whatever the medal: the silver
+        // times are the headless campaign test's to hold.
+        const u32 limitMs = u32(score.silverTime) * 2000u;
         RefPtr<GGameLevelScene> level = RefPtr<GGameLevelScene>::share(running.level);
         const auto started = std::chrono::steady_clock::now();
         for (u32 t = 0; t < limitMs && !level->isCompleted(); t += 20, ++running.steps) {
@@ -347,6 +352,8 @@ public:
         EXPECT_TRUE(location->isEnabled()) << "the next level's location is open";
         press(map, location);
         EXPECT_EQ(player()->getInt("LevelIndex"), next);
+        // The same game each run.
+        EngineServices::getInstance()->getRandomGenerator()->seed(20261227u + u32(next));
         press(map, "PlayButton");
     }
 
@@ -359,6 +366,7 @@ public:
         press(menu, "NewGameButton");
         if (first == 0) {
             ASSERT_TRUE(until(GCI_COMICS_SCENE, 60000)) << "a new player's game begins with the first comic";
+            EngineServices::getInstance()->getRandomGenerator()->seed(20261227u);
             game.key(KEY_ESCAPE);
         } else {
             SceneNode* map = until(GCI_MAP_SCENE, 60000);
