@@ -199,7 +199,6 @@ public:
         if (medal == 3 && index >= FirstHeadquartersLevel) {
             EXPECT_TRUE(player()->getBool("CanUpgradeHQ")) << name << ": a gold medal opens the headquarters";
         }
-        medals[index] = medal;
     }
 
     // Steps until a settled screen of the player's journey between the
@@ -402,7 +401,6 @@ public:
 
     GameHarness& game;
     u32 ticks = 0;
-    s32 medals[LevelCount] = {};
     s32 comics = 0;
     s32 headquartersVisits = 0;
     s32 hqParts = 0;
@@ -489,6 +487,10 @@ void playCampaign(s32 first, s32 end)
     loop.run(first, end);
     std::fprintf(stderr, "levels %d..%d: %d comics, %d headquarters visits, %d parts, %d shop purchases\n", first + 1,
                  end, loop.comics, loop.headquartersVisits, loop.hqParts, loop.shopPurchases);
+    if (!testing::Test::HasFatalFailure()) {
+        EXPECT_EQ(loop.comics, end < LevelCount ? 1 : 0) << "the next district opens with its comic";
+        EXPECT_GT(loop.shopPurchases, 0);
+    }
     expectNoFaultLogged(game.log.text());
 }
 
