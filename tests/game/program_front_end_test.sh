@@ -65,6 +65,14 @@
 #               built; the HUD's income rises from $0 to $900, the goal is
 #               met, the level-completed window shows and its OK goes on to
 #               the map;
+#   loop        a player who passed the first four levels, the fourth with
+#               gold, goes from the main menu to the map, into the shop
+#               (its own screen, with nothing of the map showing through)
+#               and back, into the headquarters and back, then plays the
+#               first level again on a copy of the content whose first
+#               level has one short goal, to its end and back to the map;
+#               each screen matches its picture (the same pictures under
+#               Wine, drawn by Direct3D 9);
 #   credits     the credits roll and, past their last line, roll again;
 #   greeting    a name longer than the name field takes is greeted inside
 #               the menu's speech bubble;
@@ -856,6 +864,71 @@ level)
   # A run under the sanitizers ends the game at the first fault.
   tr -d '\r' <"$game_log" | grep -qE "AddressSanitizer|runtime error" && fail "the game reported a memory fault"
   echo "the first level was played: materials and workers bought, a camping built on an owned lot raised the income, met the goal and went on to the map"
+  ;;
+loop)
+  # A content folder of links to the built one, with the first level's goal
+  # a camping of the player's own.
+  mkdir -p "$work/layout"
+  cp -rs "$content/assets" "$work/layout/assets"
+  config="$work/layout/assets/levels/level1/LevelConfiguration.xml"
+  rm "$config"
+  sed -e '/<Objectives>/,/<\/Objectives>/c\
+	<Objectives>\
+		<Objective Type="HaveTypedBuildingsCount" BuildingTypes="Camping1;Camping2;Camping3" Value="1" MustOwn="true" InfoStr="%Obj_Level1_Campings%" />\
+	</Objectives>' -e '/<RandomEvents>/,/<\/RandomEvents>/c\
+	<RandomEvents />' "$content/assets/levels/level1/LevelConfiguration.xml" >"$config"
+  grep -q 'Value="1" MustOwn' "$config" || fail "the short goal was not written into the level's configuration"
+  content="$work/layout"
+  # The first four levels passed as the level's end writes them, the fourth
+  # with gold (the headquarters open), the first level chosen again.
+  write_profile '<int Name="MaxUnlockedLevelIndex" Value="3" /><int Name="LevelIndex" Value="0" />
+<string Name="LevelName" Value="level1" /><string Name="Scores" Value="3000;3000;3000;4000" />
+<string Name="Ratings" Value="60;60;60;80" /><string Name="Ranks" Value="3;3;3;3" />
+<string Name="Times" Value="600000;600000;600000;600000" /><bool Name="CanUpgradeHQ" Value="true" />
+<int Name="FirstPassedLevelNum" Value="3" /><int Name="ShowTutorialLevel" Value="3" />
+<bool Name="ShowTutorialOn" Value="false" /><bool Name="ShowTipsOn" Value="false" />'
+  start_game
+  wait_window
+  wait_screen menu_player 0.09 20
+  click_ui 846 263
+  wait_log "Loading screen done, opening scenes/MapNewScene.vscn" 100
+  wait_screen loop_map 0.08 10
+  # The shop over the map: its own picture, far from the map's.
+  click_ui 600 340
+  wait_screen loop_shop 0.08 15
+  if [ $update = 0 ]; then
+    small_screenshot "$work/shop.png"
+    awk "BEGIN { exit !($(rmse "$work/shop.png" "$references/loop_map.png") > 0.15) }" ||
+      fail "the map shows through the shop"
+  fi
+  click_ui 128 736
+  wait_screen loop_map 0.08 15
+  click_ui 444 340
+  wait_screen loop_headquarters 0.08 15
+  click_ui 128 724
+  wait_screen loop_map 0.08 15
+  # The first level, played to its end as the level case plays it.
+  click_ui 512 656
+  wait_log "Loading screen done, starting the level levels/level1/" 150
+  wait_screen level_short_objectives 0.08 15
+  click_ui 502 603
+  sleep 2
+  click_ui 590 265
+  wait_screen level_plot_panel 0.06 5 320x56+0+200
+  click_ui 201 638
+  wait_screen level_build_menu 0.06 5 320x56+0+200
+  click_ui 207 655
+  xdotool mousemove 640 300
+  wait_screen level_completed 0.08 30
+  click_ui 502 595
+  wait_screen loop_map 0.08 20
+  close_window
+  tr -d '\r' <"$game_log" | grep -qE "AddressSanitizer|runtime error" && fail "the game reported a memory fault"
+  # The same pictures on both platforms: under Wine drawn by Direct3D 9.
+  renderer="Using renderer: OpenGL"
+  [ ${#runner[@]} -gt 0 ] && renderer="Using renderer: Direct3D 9.0"
+  tr -d '\r' <"$game_log" | grep -qF "$renderer" || fail "the log does not say: $renderer"
+  echo "the map, the shop, the headquarters and a level's end followed one another and went back to the map"
   ;;
 credits)
   write_profile ""
