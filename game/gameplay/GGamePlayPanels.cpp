@@ -126,12 +126,6 @@ core::stringw dictionaryText(const char* tag)
     return d ? d->getText(tag) : core::stringw();
 }
 
-void applyTemplateTo(ControlNode* control, NameId name)
-{
-    if (control)
-        control->setTemplateName(name);
-}
-
 void applyTemplateIfDifferent(ControlNode* control, NameId name)
 {
     if (control && control->getTemplateName() != name)
@@ -230,8 +224,8 @@ void GGamePlayScene::refreshBuildingPanel()
         } else if (service != ESV_IN_SERVICE && service != ESV_BROKEN) {
             if (serviceGroup) {
                 if (service == 5)
-                    applyTemplateTo(findChildAs<ControlNode>(serviceGroup, n.customServeButton),
-                                  n.steakHouseOrderTemplate);
+                    applyTemplateIfDifferent(findChildAs<ControlNode>(serviceGroup, n.customServeButton),
+                                             n.steakHouseOrderTemplate);
                 setShownAndEnabled(serviceGroup, true);
             }
         } else if (hotelGroup) {
@@ -359,7 +353,7 @@ void GGamePlayScene::refreshHotelButtons(GBuildingNode* building, BaseNode* grou
     }
 
     if (ControlNode* sell = findChildAs<ControlNode>(group, n.sellButton)) {
-        sell->setTemplateName(onSale ? n.unSellTemplate : n.sellTemplate);
+        applyTemplateIfDifferent(sell, onSale ? n.unSellTemplate : n.sellTemplate);
         sell->setEnabled(configuration && configuration->isSellOn() && service == ESV_IN_SERVICE);
         sell->setVisible(true);
     }
@@ -417,7 +411,7 @@ void GGamePlayScene::refreshFeatureBuildingButtons(GBuildingNode* building, Base
     bool f2 = false;
     const auto showFeature = [&](ControlNode* button, u32 slot) {
         const s32 slotState = building->getFeatureState(static_cast<s32>(slot));
-        button->setTemplateName(features[slot].buttonName);
+        applyTemplateIfDifferent(button, features[slot].buttonName);
         button->setEnabled(idle && slotState == 0);
         setFeatureFillIndicator(button,
                                 slotState != 0 ? building->getFeatureTimeFraction(static_cast<s32>(slot)) : -1.f);
@@ -506,7 +500,7 @@ void GGamePlayScene::refreshFeatureBuildingButtons(GBuildingNode* building, Base
     if (!upgrade2)
         return;
     if (no2 || !up2) {
-        upgrade2->setTemplateName(n.markerTemplate);
+        applyTemplateIfDifferent(upgrade2, n.markerTemplate);
         if (!no2)
             upgrade2->setState(n.question);
     } else if (isBought(upgrades, next)) {
@@ -534,7 +528,7 @@ void GGamePlayScene::refreshServiceButton(GBuildingNode* building, BaseNode* gro
             setFeatureFillIndicator(button, building->getFeatureTimeFraction(0));
         } else {
             button->setVisible(true);
-            button->setTemplateName(features[0].buttonName);
+            applyTemplateIfDifferent(button, features[0].buttonName);
             button->setEnabled(level->getMoney() >= features[0].moneyCost);
             setFeatureFillIndicator(button, -1.f);
         }
@@ -582,8 +576,10 @@ void GGamePlayScene::setShownAndEnabled(BaseNode* node, bool flag)
 
 void GGamePlayScene::setTemplateByName(ControlNode* control, const char* name)
 {
-    if (control && name)
-        control->setTemplateName(NameId(name));
+    // The panels are refreshed on every timed update while their building
+    // works: a template already applied is not cloned again.
+    if (name)
+        applyTemplateIfDifferent(control, NameId(name));
 }
 
 // ---- Buy and buyer's-offer pages ------------------------------------------------------------

@@ -450,26 +450,9 @@ void preparePlayer(ProfileStore& store, s32 first)
     EXPECT_TRUE(store.saveUserProfiles());
 }
 
-// The atlases the level's loading screen asks for that the content does
-// not hold yet; each is logged as missing once a level.
-const char* const AtlasesNotInTheContent[] = {"atlases/GameMenu.xml", "atlases/ObjMenu.xml", "atlases/Env1.xml",
-                                              "atlases/Env2.xml"};
-
 // The run's log holds no error but the pictures the Null driver cannot
-// make (and the atlases above).
-void expectNoFaultLogged(const std::string& log)
-{
-    std::istringstream lines(log);
-    std::string kept;
-    for (std::string line; std::getline(lines, line);) {
-        bool known = false;
-        for (const char* atlas : AtlasesNotInTheContent)
-            known = known || line.find(std::string("Content file not found (\"atxc\"): ") + atlas) != std::string::npos;
-        if (!known)
-            kept += line + "\n";
-    }
-    playedlevel::expectOnlyMissingPictures(kept);
-}
+// make.
+void expectNoFaultLogged(const std::string& log) { playedlevel::expectOnlyMissingPictures(log); }
 
 // The game's folder holds the built content.
 void useBuiltContent(const std::filesystem::path& assets)

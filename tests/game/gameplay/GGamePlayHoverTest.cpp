@@ -40,8 +40,9 @@ void runHintCases(const std::vector<HintCase>& cases)
                      (c.enabled ? " enabled" : " disabled"));
         GamePlayStage stage({c.placed});
         stage.select(0);
-        if (stage.place(0)->getServiceState() != c.service)
+        if (stage.place(0)->getServiceState() != c.service) {
             ASSERT_TRUE(stage.place(0)->setServiceState(c.service));
+        }
         ASSERT_EQ(stage.place(0)->getServiceState(), c.service);
         if (c.button) {
             ControlNode* button = stage.button(c.button, c.look, c.enabled);
