@@ -454,12 +454,13 @@ void preparePlayer(ProfileStore& store, s32 first)
 // make.
 void expectNoFaultLogged(const std::string& log) { playedlevel::expectOnlyMissingPictures(log); }
 
-// The game's folder holds the built content.
+// The game's folder holds a copy of the built content (a link to it cannot
+// be made everywhere the tests run).
 void useBuiltContent(const std::filesystem::path& assets)
 {
     namespace fs = std::filesystem;
     fs::remove_all(assets);
-    fs::create_directory_symlink(fs::u8path(enginetest::contentFolder()), assets);
+    fs::copy(fs::u8path(enginetest::contentFolder()), assets, fs::copy_options::recursive);
 }
 
 void playCampaign(s32 first, s32 end)
