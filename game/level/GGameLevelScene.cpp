@@ -52,6 +52,13 @@ bool deliveryArrives(f32& left, f32 step)
     return true;
 }
 
+// Worker counts from a damaged save may stand near the limit: sums stop
+// there (or at 0) instead of wrapping.
+s32 addedCount(s32 count, s32 more)
+{
+    return s32(core::clamp<s64>(s64(count) + more, 0, 0x7fffffff));
+}
+
 constexpr u32 GamePhase = 3;
 constexpr s32 DefaultDayLength = 60;
 
@@ -491,10 +498,8 @@ bool GGameLevelScene::update(u32 elapsedMs)
         deliveryArrives(workersDeliveryLeft, checkedFactor(rules.workerDeliveryFactor, "WorkerDeliveryTimeM",
                                                            loggedWorkersFactor) * dt)) {
         playCue(Cues::WorkersTrained);
-        // Counts from a damaged save may stand near the limit: they stop there.
-        const auto added = [](s32 count, s32 more) { return s32(core::min_<s64>(s64(count) + more, 0x7fffffff)); };
-        freeWorkers = added(freeWorkers, workersAmount);
-        hiredWorkers = added(hiredWorkers, workersAmount);
+        freeWorkers = addedCount(freeWorkers, workersAmount);
+        hiredWorkers = addedCount(hiredWorkers, workersAmount);
         changed = true;
     }
     if (changed) {
@@ -1454,7 +1459,7 @@ bool GGameLevelScene::onTaskEnded(GTaskEndedEvent* event)
 {
     if (std::isfinite(event->materialsReturned))
         materials += event->materialsReturned;
-    freeWorkers += event->workersReturned;
+    freeWorkers = addedCount(freeWorkers, event->workersReturned);
     return false;
 }
 
