@@ -700,6 +700,29 @@ TEST(GGameLevelScene, TheProgressReaderRefusesDamagedRecords)
     EXPECT_TRUE(log.contains("cannot be resumed"));
 }
 
+TEST(GGameLevelScene, WorkerCountsNearTheLimitStopThere)
+{
+    // A damaged save may hold any count; the workers a task brings back
+    // and a delivery's workers do not wrap it round.
+    Stage first({""}, PlainProperties, BuildGoals);
+    ASSERT_TRUE(first.level->buildBuilding(first.place(0), first.kind("Camping1")));
+    RefPtr<GDeliveryOffer> offer(new GDeliveryOffer(40.f, 100.f, 0.f));
+    ASSERT_TRUE(first.level->buyWorkers(offer.get()));
+    std::string saved;
+    for (char c : save(*first.level)) // as plain text, to edit
+        if (c > 0)
+            saved += c;
+    const std::string before = "<Wrk V=\"4\" />";
+    const size_t at = saved.find(before);
+    ASSERT_NE(at, std::string::npos) << saved;
+    saved.replace(at, before.size(), "<Wrk V=\"2147483647\"/>");
+    Stage resumed({""}, PlainProperties, BuildGoals);
+    load(*resumed.level, saved);
+    ASSERT_EQ(resumed.level->getFreeWorkers(), 2147483647);
+    resumed.run(5000);
+    EXPECT_EQ(resumed.level->getFreeWorkers(), 2147483647);
+}
+
 TEST(GGameLevelScene, TheCloudsAndRequestsStartOncePerLevel)
 {
     Stage stage({"Camping1"});
