@@ -89,6 +89,18 @@ protected:
     engine::RefPtr<engine::CContentManager> content;
 };
 
+// The top-left width x height pixels of shot written as the PNG file.
+inline void writeScreenshot(engine::IImage* shot, engine::u32 width, engine::u32 height, const std::string& file)
+{
+    using namespace engine;
+    RefPtr<CImage> image(new CImage(ContentId(), ECF_R8G8B8, core::dimension2d<u32>(width, height)));
+    for (u32 y = 0; y < height; ++y)
+        for (u32 x = 0; x < width; ++x)
+            image->setPixel(x, y, shot->getPixel(x, y));
+    if (RefPtr<engine::WriteFile> out{openWriteFile(fromUtf8(file.data(), file.size()), false)})
+        getImageLoaderRegistry()->writeImage(image.get(), out.get(), nullptr);
+}
+
 // The top-left width x height pixels of shot agree with the committed
 // picture tests/data/<folder>/<name>.png: at most maxOff pixels differ by
 // more than tolerance in a channel. A mismatch, or a missing picture,
@@ -114,13 +126,8 @@ inline testing::AssertionResult matchesBuiltPicture(engine::IImage* shot, engine
         }
     if (sized && off <= maxOff)
         return testing::AssertionSuccess();
-    RefPtr<CImage> actual(new CImage(ContentId(), ECF_R8G8B8, core::dimension2d<u32>(width, height)));
-    for (u32 y = 0; y < height; ++y)
-        for (u32 x = 0; x < width; ++x)
-            actual->setPixel(x, y, shot->getPixel(x, y));
     const std::string written = prefix + name + ".actual.png";
-    if (RefPtr<engine::WriteFile> out{openWriteFile(fromUtf8(written.data(), written.size()), false)})
-        getImageLoaderRegistry()->writeImage(actual.get(), out.get(), nullptr);
+    writeScreenshot(shot, width, height, written);
     if (!sized)
         return testing::AssertionFailure() << "no picture " << reference << " of " << width << " x " << height
                                            << "; the screenshot is " << written;
