@@ -4,9 +4,10 @@
 // blocks. The level skips what it does not find, so only this check shows
 // a gap.
 
+#include "tests/assets/ContentChecks.h"
 #include "tests/assets/ContentOnDisk.h"
+#include "tests/assets/GameNodeFactory.h"
 
-#include "game/app/GameClasses.h"
 #include "game/level/BuildingContentNames.h"
 #include "game/level/LevelSceneContentNames.h"
 
@@ -15,7 +16,6 @@
 #include "engine/core/EngineServices.h"
 #include "engine/core/NodeFactory.h"
 #include "engine/scene/BaseNode.h"
-#include "engine/scene/EngineClasses.h"
 #include "engine/scene/TemplateCollectionNode.h"
 
 #include <cstring>
@@ -26,30 +26,11 @@ using namespace enginetest;
 
 namespace {
 
-NodeFactory& levelFactory()
-{
-    NodeFactory& nodes = *EngineServices::getInstance()->getNodeFactory();
-    registerEngineClasses(nodes);
-    game::registerStartUpClasses(nodes);
-    game::registerGameClasses(nodes);
-    return nodes;
-}
-
-bool animates(const BaseNode* node, NameId state)
-{
-    if (node->getStateAnimator(state))
-        return true;
-    for (u32 i = 0; i < node->getChildCount(); ++i)
-        if (animates(node->getChild(i), state))
-            return true;
-    return false;
-}
-
 } // namespace
 
 TEST(LevelSceneContent, TheTemplatesTheLevelClonesAreThereWithTheirChildrenAndStates)
 {
-    ContentOnDisk content(&levelFactory());
+    ContentOnDisk content(&gameNodeFactory());
     content.loadAllAtlases();
     RefPtr<BaseNode> loaded(content.content->getSceneNode(L"levels/common/TemplateCollection.vscn"));
     ASSERT_TRUE(loaded && loaded->isKindOf(ENT_TEMPLATE_COLLECTION_NODE)) << "the levels' template collection loads";

@@ -3,6 +3,7 @@
 // by name, the states it plays on them, a picture for each of the 36
 // headings, and under a building it lays itself out and circles.
 
+#include "tests/assets/ContentChecks.h"
 #include "tests/assets/ContentOnDisk.h"
 
 #include "game/app/GameClasses.h"
@@ -43,17 +44,6 @@ public:
     bool isKindOf(u32 id) const override { return id == game::GCI_BUILDING_NODE || BaseNode::isKindOf(id); }
     bool isEmptyIdlePlot() const override { return false; }
 };
-
-// A state shows on a node when the node or one of its descendants animates it.
-bool animates(const BaseNode* node, const char* state)
-{
-    if (node->getStateAnimator(NameId(state)))
-        return true;
-    for (u32 i = 0; i < node->getChildCount(); ++i)
-        if (animates(node->getChild(i), state))
-            return true;
-    return false;
-}
 
 } // namespace
 
