@@ -303,19 +303,10 @@ TEST(BuildingsContent, TheSmilesCuesAndTextsTheBuildingAsksForExist)
     }
 
     const Catalogue catalogue;
-    std::set<std::string> cues;
-    const XmlElement pack = readContentXml("sounds/SoundPack.xml");
-    for (const XmlElement* cue : pack.all("SoundCue"))
-        cues.insert(cue->attribute("Name"));
+    const std::set<std::string> cues = soundCues();
     std::vector<std::string> wanted = BuildingCues;
-    RefPtr<Dictionary> dictionary(new Dictionary());
-    {
-        const std::string path = contentPath("strings/Dictionary.xml");
-        RefPtr<ReadFile> file(openReadFile(fromUtf8(path.data(), path.size())));
-        ASSERT_TRUE(file);
-        RefPtr<XmlReader> reader(new XmlReader(file.get()));
-        ASSERT_TRUE(dictionary->load(reader.get()));
-    }
+    RefPtr<Dictionary> dictionary = contentDictionary();
+    ASSERT_TRUE(dictionary) << "the content's dictionary loads";
     auto known = [&](const std::string& tag) {
         const core::stringw text = dictionary->getText(tag.c_str());
         return !text.empty() && text != fromUtf8(("%" + tag + "%").data(), tag.size() + 2);

@@ -1,10 +1,11 @@
 #pragma once
 // What the content tests ask of the scenes and files they read: the class
-// a node was read as, whether a node shows a state, and the settings the
-// levels are played in.
+// a node was read as, whether a node shows a state, the settings the levels
+// are played in, the sound pack's cues and the content's dictionary.
 
 #include "tests/assets/ContentFolder.h"
 
+#include "engine/core/Dictionary.h"
 #include "engine/core/Unicode.h"
 #include "engine/scene/BaseNode.h"
 
@@ -46,6 +47,29 @@ inline std::set<std::string> levelSettings()
     }
     EXPECT_FALSE(settings.empty()) << "the levels name their settings";
     return settings;
+}
+
+// The names of the sound pack's cues.
+inline std::set<std::string> soundCues()
+{
+    std::set<std::string> cues;
+    const XmlElement pack = readContentXml("sounds/SoundPack.xml");
+    for (const XmlElement* cue : pack.all("SoundCue"))
+        cues.insert(cue->attribute("Name"));
+    return cues;
+}
+
+// The content's dictionary; null when it does not load.
+inline engine::RefPtr<engine::Dictionary> contentDictionary()
+{
+    using namespace engine;
+    const std::string path = contentPath("strings/Dictionary.xml");
+    RefPtr<ReadFile> file(openReadFile(fromUtf8(path.data(), path.size())));
+    if (!file)
+        return RefPtr<Dictionary>();
+    RefPtr<Dictionary> dictionary(new Dictionary());
+    RefPtr<XmlReader> reader(new XmlReader(file.get()));
+    return dictionary->load(reader.get()) ? dictionary : RefPtr<Dictionary>();
 }
 
 } // namespace enginetest

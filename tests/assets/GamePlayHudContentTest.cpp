@@ -214,12 +214,8 @@ TEST(GamePlayHudContent, TheBuildMenuFindsItsListsKindsTemplatesMarkersAndLock)
 
 TEST(GamePlayHudContent, TheDictionaryHasTheHudsTextsWithTheirArgument)
 {
-    RefPtr<Dictionary> dictionary(new Dictionary());
-    const std::string path = contentPath("strings/Dictionary.xml");
-    RefPtr<ReadFile> file(openReadFile(fromUtf8(path.data(), path.size())));
-    ASSERT_TRUE(file);
-    RefPtr<XmlReader> reader(new XmlReader(file.get()));
-    ASSERT_TRUE(dictionary->load(reader.get()));
+    RefPtr<Dictionary> dictionary = contentDictionary();
+    ASSERT_TRUE(dictionary) << "the content's dictionary loads";
     std::vector<const char*> tags = {C::MoneyDollar, C::GuestsSign};
     tags.insert(tags.end(), std::begin(C::LevelPageTags), std::end(C::LevelPageTags));
     for (const char* tag : tags) {

@@ -311,14 +311,8 @@ TEST(LevelContent, TheCuesAndTextsTheLevelAsksForExist)
                             "MaterialsDelivered", "WorkersTrained", "Destroying"})
         EXPECT_TRUE(cues.count(cue)) << "the sound pack plays " << cue;
 
-    RefPtr<Dictionary> dictionary(new Dictionary());
-    {
-        const std::string path = contentPath("strings/Dictionary.xml");
-        RefPtr<ReadFile> file(openReadFile(fromUtf8(path.data(), path.size())));
-        ASSERT_TRUE(file);
-        RefPtr<XmlReader> reader(new XmlReader(file.get()));
-        ASSERT_TRUE(dictionary->load(reader.get()));
-    }
+    RefPtr<Dictionary> dictionary = contentDictionary();
+    ASSERT_TRUE(dictionary) << "the content's dictionary loads";
     const auto textOf = [&](const std::string& tag) { return toUtf8(dictionary->getText(tag.c_str())); };
     const auto known = [&](const std::string& tag) {
         const std::string found = textOf(tag);

@@ -60,19 +60,12 @@ TEST(LevelSceneContent, TheTemplatesTheLevelClonesAreThereWithTheirChildrenAndSt
 
 TEST(LevelSceneContent, TheSoundPackAndDictionaryHaveTheLevelsCuesAndHints)
 {
-    std::set<std::string> cues;
-    const XmlElement pack = readContentXml("sounds/SoundPack.xml");
-    for (const XmlElement* cue : pack.all("SoundCue"))
-        cues.insert(cue->attribute("Name"));
+    const std::set<std::string> cues = soundCues();
     for (const char* cue : game::LevelSceneContent::CueNames)
         EXPECT_TRUE(cues.count(cue)) << "the sound pack plays the cue " << cue;
 
-    RefPtr<Dictionary> dictionary(new Dictionary());
-    const std::string path = contentPath("strings/Dictionary.xml");
-    RefPtr<ReadFile> file(openReadFile(fromUtf8(path.data(), path.size())));
-    ASSERT_TRUE(file);
-    RefPtr<XmlReader> reader(new XmlReader(file.get()));
-    ASSERT_TRUE(dictionary->load(reader.get()));
+    RefPtr<Dictionary> dictionary = contentDictionary();
+    ASSERT_TRUE(dictionary) << "the content's dictionary loads";
     for (const char* tag : game::LevelSceneContent::BlockedHintTags) {
         const core::stringw text = dictionary->getText(tag);
         EXPECT_FALSE(text.empty() || text == core::stringw(("%" + std::string(tag) + "%").c_str()))

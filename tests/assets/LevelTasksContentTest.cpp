@@ -87,10 +87,7 @@ TEST(LevelTasksContent, EveryTemplateTheTasksCloneIsThereWithItsClassChildrenAnd
 
 TEST(LevelTasksContent, TheSoundPackPlaysTheTasksCues)
 {
-    std::set<std::string> cues;
-    const XmlElement pack = readContentXml("sounds/SoundPack.xml");
-    for (const XmlElement* cue : pack.all("SoundCue"))
-        cues.insert(cue->attribute("Name"));
+    const std::set<std::string> cues = soundCues();
     for (const char* cue : game::LevelContent::CueNames)
         EXPECT_TRUE(cues.count(cue)) << "the sound pack plays the cue " << cue;
 }

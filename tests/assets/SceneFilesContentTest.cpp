@@ -621,9 +621,7 @@ TEST(SceneFilesContent, EveryReferenceInsideTheFilesResolves)
     std::set<std::string> pictures = atlasPictures(), cues, templateNames;
     for (const std::string& png : contentFiles(".png"))
         pictures.insert(png);
-    const XmlElement pack = readContentXml("sounds/SoundPack.xml");
-    for (const XmlElement* cue : pack.all("SoundCue"))
-        cues.insert(cue->attribute("Name"));
+    cues = soundCues();
     std::vector<std::unique_ptr<SceneFile>> includes;
     const std::unique_ptr<SceneFile> collection = readSceneFile("scenes/TemplateCollection.vscn", includes);
     std::map<std::string, const SceneElement*> templates;
