@@ -6,15 +6,18 @@
 #include "game/app/LoadingSteps.h"
 
 #include "engine/core/FileObjects.h"
+#include "engine/core/TimerManager.h"
 #include "engine/core/VirtualFileSystem.h"
 #include "engine/resources/AtlasTextureCollection.h"
 #include "engine/resources/ContentManager.h"
 #include "engine/resources/ContentProcessorsManager.h"
 #include "engine/resources/ImageLoaderRegistry.h"
+#include "engine/scene/SceneNode.h"
 #include "engine/scene/SceneNodeProcessor.h"
 
 #include "tests/assets/ContentFolder.h"
 #include "tests/engine/scene/DrawingOnOpenGLSupport.h"
+#include "tests/engine/scene/DrawingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,35 @@
 #include <vector>
 
 namespace enginetest {
+
+// A scene of its own on timers of its own, whose half node draws what it
+// holds at half size (given a manager, the scene and the half node are on
+// it). The scene lets go of the timers when this goes.
+struct HalfSizeScene {
+    explicit HalfSizeScene(engine::SceneManager* manager = nullptr)
+        : scene(new engine::SceneNode(noContent(), nullptr, nullptr)), timers(new engine::TimerManager())
+    {
+        scene->setTimerManager(timers.get());
+        scene->setSceneManager(manager, scene.get());
+        half = new engine::BaseNode(noContent(), scene.get(), nullptr);
+        half->drop();
+        half->setScale(engine::core::vector3df(0.5f, 0.5f, 1.f));
+        if (manager)
+            half->setSceneManager(manager, scene.get());
+    }
+    ~HalfSizeScene() { scene->setTimerManager(nullptr); }
+
+    // The timers run for ms in 20 ms steps.
+    void run(engine::u32 ms)
+    {
+        for (engine::u32 t = 0; t < ms; t += 20)
+            timers->update(20);
+    }
+
+    engine::RefPtr<engine::SceneNode> scene;
+    engine::RefPtr<engine::TimerManager> timers;
+    engine::BaseNode* half = nullptr;
+};
 
 class BuiltContentOnOpenGLFixture : public NodeDrawingOnOpenGLFixture {
 protected:
@@ -80,6 +112,14 @@ protected:
             mainAtlases.push_back(loadAtlas(name));
         for (const auto& atlas : mainAtlases)
             ASSERT_TRUE(atlas) << "every atlas of the main collection loads";
+    }
+
+    // The scene drawn over the background, as a screenshot.
+    engine::RefPtr<engine::IImage> shoot(const HalfSizeScene& drawn, engine::video::SColor background)
+    {
+        beginFrame(background);
+        runRenderPass(drawn.scene.get(), driver);
+        return engine::RefPtr<engine::IImage>(driver->createScreenShot());
     }
 
     engine::NodeFactory& nodes;
