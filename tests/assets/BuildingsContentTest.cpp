@@ -185,9 +185,8 @@ TEST(BuildingsContent, EveryDescriptionHasATemplateWithTheBadgesAndStatesTheBuil
     ContentOnDisk content(&gameNodeFactory());
     content.loadAllAtlases();
     LogCapture log;
-    RefPtr<BaseNode> loaded(content.content->getSceneNode(L"levels/common/TemplateCollection.vscn"));
-    ASSERT_TRUE(loaded && loaded->isKindOf(ENT_TEMPLATE_COLLECTION_NODE)) << "the levels' template collection loads";
-    auto* templates = static_cast<TemplateCollectionNode*>(loaded.get());
+    TemplateCollectionNode* templates = content.loadTemplates(L"levels/common/TemplateCollection.vscn");
+    ASSERT_TRUE(templates) << "the levels' template collection loads";
     const std::set<std::string> settings = levelSettings();
 
     const Catalogue catalogue;

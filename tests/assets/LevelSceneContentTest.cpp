@@ -32,9 +32,8 @@ TEST(LevelSceneContent, TheTemplatesTheLevelClonesAreThereWithTheirChildrenAndSt
 {
     ContentOnDisk content(&gameNodeFactory());
     content.loadAllAtlases();
-    RefPtr<BaseNode> loaded(content.content->getSceneNode(L"levels/common/TemplateCollection.vscn"));
-    ASSERT_TRUE(loaded && loaded->isKindOf(ENT_TEMPLATE_COLLECTION_NODE)) << "the levels' template collection loads";
-    auto* templates = static_cast<TemplateCollectionNode*>(loaded.get());
+    TemplateCollectionNode* templates = content.loadTemplates(L"levels/common/TemplateCollection.vscn");
+    ASSERT_TRUE(templates) << "the levels' template collection loads";
 
     RefPtr<CAtlasTexture> rain(content.content->getAtlasTexture(fromUtf8(game::LevelSceneContent::RainPicture,
                                                                           strlen(game::LevelSceneContent::RainPicture)),

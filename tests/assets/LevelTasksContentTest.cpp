@@ -31,9 +31,8 @@ TEST(LevelTasksContent, EveryTemplateTheTasksCloneIsThereWithItsClassChildrenAnd
     ContentOnDisk content(&gameNodeFactory());
     content.loadAllAtlases();
     LogCapture log;
-    RefPtr<BaseNode> loaded(content.content->getSceneNode(L"levels/common/TemplateCollection.vscn"));
-    ASSERT_TRUE(loaded && loaded->isKindOf(ENT_TEMPLATE_COLLECTION_NODE)) << "the levels' template collection loads";
-    auto* templates = static_cast<TemplateCollectionNode*>(loaded.get());
+    TemplateCollectionNode* templates = content.loadTemplates(L"levels/common/TemplateCollection.vscn");
+    ASSERT_TRUE(templates) << "the levels' template collection loads";
 
     for (const char* name : game::LevelContent::TemplateNames)
         EXPECT_TRUE(templates->getTemplate(NameId(name))) << "the template " << name;
