@@ -15,6 +15,17 @@ public:
         : DurableWriteFile(name), remaining(budget), finishFails(failFinish)
     {
     }
+    // One of the name, or null (none left to drop) when it does not open.
+    static engine::DurableWriteFile* open(const engine::core::stringw& name, engine::s32 budget, bool failFinish)
+    {
+        FailingWriteFile* file = new FailingWriteFile(name, budget, failFinish);
+        if (!file->isOpen()) {
+            file->drop();
+            return nullptr;
+        }
+        return file;
+    }
+
     engine::s32 write(const void* buffer, engine::u32 count) override
     {
         const engine::u32 allowed =

@@ -644,12 +644,7 @@ TEST_F(ProfileStoreTest, AFailingSaveLeavesThePreviousProfileIntact)
     };
     for (const Case& c : cases) {
         store->setWriteFileFactory([&c](const core::stringw& name) -> DurableWriteFile* {
-            FailingWriteFile* file = new FailingWriteFile(name, c.budget, c.failFinish);
-            if (!file->isOpen()) {
-                file->drop();
-                return nullptr;
-            }
-            return file;
+            return FailingWriteFile::open(name, c.budget, c.failFinish);
         });
         LogCapture log;
         EXPECT_FALSE(store->saveUserProfiles()) << "the save reports " << c.what;

@@ -367,12 +367,7 @@ TEST(GGamePlaySave, AFullDiskOrAFailedSyncKeepsThePreviousSave)
     };
     for (const auto& c : cases) {
         stage.screen->setSaveFileFactory([&c](const core::stringw& name) -> DurableWriteFile* {
-            FailingWriteFile* file = new FailingWriteFile(name, c.budget, c.failFinish);
-            if (!file->isOpen()) {
-                file->drop();
-                return nullptr;
-            }
-            return file;
+            return FailingWriteFile::open(name, c.budget, c.failFinish);
         });
         LogCapture log;
         EXPECT_FALSE(stage.screen->saveGame()) << c.what << " is reported";
