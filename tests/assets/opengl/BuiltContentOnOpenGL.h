@@ -26,12 +26,14 @@
 
 namespace enginetest {
 
-// A scene of its own on timers of its own, whose half node draws what it
-// holds at half size (given a manager, the scene and the half node are on
-// it). The scene lets go of the timers when this goes.
+// A scene of its own, whose half node draws what it holds at half size, on
+// timers of its own or the given ones (given a manager, the scene and the
+// half node are on it). The scene lets go of the timers when this goes.
 struct HalfSizeScene {
-    explicit HalfSizeScene(engine::SceneManager* manager = nullptr)
-        : scene(new engine::SceneNode(noContent(), nullptr, nullptr)), timers(new engine::TimerManager())
+    explicit HalfSizeScene(engine::SceneManager* manager = nullptr, engine::TimerManager* given = nullptr)
+        : scene(new engine::SceneNode(noContent(), nullptr, nullptr)),
+          timers(given ? engine::RefPtr<engine::TimerManager>::share(given)
+                       : engine::RefPtr<engine::TimerManager>(new engine::TimerManager()))
     {
         scene->setTimerManager(timers.get());
         scene->setSceneManager(manager, scene.get());

@@ -29,32 +29,23 @@
 
 namespace enginetest {
 
-// A screen drawn at half size: a frame of its own on the timers, the screen
-// under a half-scale node of it, until detach() takes it out again.
-class HalfSizeFrame {
+// A screen drawn at half size in a scene of its own on the given timers,
+// until detach() takes it out again.
+class HalfSizeFrame : public HalfSizeScene {
 public:
     HalfSizeFrame(engine::BaseNode* screen, engine::TimerManager* timers)
-        : frame(new engine::SceneNode(noContent(), nullptr, nullptr)), screen(screen)
+        : HalfSizeScene(nullptr, timers), screen(screen)
     {
-        frame->setSceneManager(nullptr, frame.get());
-        frame->setTimerManager(timers);
-        half = new engine::BaseNode(noContent(), frame.get(), nullptr);
-        half->drop();
-        half->setScale(engine::core::vector3df(0.5f, 0.5f, 1.f));
         half->addChild(screen);
     }
 
     void detach()
     {
         half->removeChild(screen);
-        frame->setTimerManager(nullptr);
+        scene->setTimerManager(nullptr);
     }
 
-    engine::SceneNode* get() const { return frame.get(); }
-
 private:
-    engine::RefPtr<engine::SceneNode> frame;
-    engine::BaseNode* half = nullptr;
     engine::BaseNode* screen;
 };
 
@@ -173,14 +164,13 @@ protected:
     void drawFrame(const HalfSizeFrame& frame)
     {
         beginFrame(engine::video::SColor(0xFF000000));
-        runRenderPass(frame.get(), driver);
+        runRenderPass(frame.scene.get(), driver);
     }
 
     // The frame drawn once more and its screenshot; the screen leaves it.
     engine::RefPtr<engine::IImage> lastShot(HalfSizeFrame& frame)
     {
-        drawFrame(frame);
-        engine::RefPtr<engine::IImage> shot(driver->createScreenShot());
+        engine::RefPtr<engine::IImage> shot = shoot(frame, engine::video::SColor(0xFF000000));
         frame.detach();
         return shot;
     }
