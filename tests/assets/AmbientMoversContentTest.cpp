@@ -3,8 +3,8 @@
 // the real content manager with the game's classes.
 
 #include "ContentOnDisk.h"
+#include "tests/assets/GameNodeFactory.h"
 
-#include "game/app/GameClasses.h"
 #include "game/nodes/GAmbientFreeMovers.h"
 #include "game/nodes/GAmbientPathMovers.h"
 #include "game/nodes/GLakeWaveNode.h"
@@ -13,7 +13,6 @@
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/NodeFactory.h"
-#include "engine/scene/EngineClasses.h"
 #include "engine/scene/TemplateCollectionNode.h"
 
 #include "support/LogCapture.h"
@@ -28,15 +27,6 @@ using namespace enginetest;
 namespace {
 
 const char* const Directions[8] = {"Right", "RightUp", "Up", "LeftUp", "Left", "LeftDown", "Down", "RightDown"};
-
-NodeFactory& gameFactory()
-{
-    NodeFactory& nodes = *EngineServices::getInstance()->getNodeFactory();
-    registerEngineClasses(nodes);
-    game::registerStartUpClasses(nodes);
-    game::registerGameClasses(nodes);
-    return nodes;
-}
 
 // The node's own animator for each state.
 void expectStates(BaseNode* node, std::initializer_list<std::string> states, const std::string& where)
@@ -55,7 +45,7 @@ void expectFlaps(BaseNode* body, const std::string& where)
 
 TEST(AmbientMoversContent, EveryNameTheMoversLookUpIsInTheLevelTemplates)
 {
-    ContentOnDisk disk(&gameFactory());
+    ContentOnDisk disk(&gameNodeFactory());
     disk.loadAllAtlases();
     LogCapture log;
     RefPtr<BaseNode> root(disk.content->getSceneNode(game::SceneFiles::LevelTemplates));

@@ -12,9 +12,10 @@
 // and what is checked are one list; only the names the level's tasks and
 // the sound pack add are listed here.
 
+#include "tests/assets/ContentChecks.h"
 #include "tests/assets/ContentOnDisk.h"
+#include "tests/assets/GameNodeFactory.h"
 
-#include "game/app/GameClasses.h"
 #include "game/level/BuildingContentNames.h"
 #include "game/ui/GameClassIds.h"
 #include "game/simulation/GBuildingsConfiguration.h"
@@ -26,7 +27,6 @@
 #include "engine/scene/Animator.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/ControlNode.h"
-#include "engine/scene/EngineClasses.h"
 #include "engine/scene/KeyFrame.h"
 #include "engine/scene/TemplateCollectionNode.h"
 
@@ -135,31 +135,7 @@ const std::vector<std::string> OfferedKinds = {"Camping1",      "Hostel1",      
                                                "Casino1",       "Fountain1",      "NeonStatue1",    "RollerCoaster1",
                                                "AlleyOfStars1", "TruckStation",   "REAgency",       "PRAgency"};
 
-NodeFactory& factory()
-{
-    NodeFactory& nodes = *EngineServices::getInstance()->getNodeFactory();
-    registerEngineClasses(nodes);
-    game::registerStartUpClasses(nodes);
-    game::registerGameClasses(nodes);
-    return nodes;
-}
-
-std::string classOf(const BaseNode* node) { return toUtf8(node->getClassNameW()); }
-
 bool isKind(const BaseNode* node, u32 kind) { return kind == 0 || node->isKindOf(kind); }
-
-// A state shows on a node when one of its descendants animates it (the
-// node's setState plays its children), or the node itself does (a node
-// that is played directly).
-bool animates(const BaseNode* node, const std::string& state)
-{
-    if (node->getStateAnimator(NameId(state.c_str())))
-        return true;
-    for (u32 i = 0; i < node->getChildCount(); ++i)
-        if (animates(node->getChild(i), state))
-            return true;
-    return false;
-}
 
 // A control's state shows when it, or the state the control falls back to
 // for a node that lacks it ("Normal" for "KillFocus" ...), is animated.
@@ -202,30 +178,15 @@ struct Catalogue {
     RefPtr<game::GBuildingsConfiguration> configuration;
 };
 
-// The settings the levels are played in.
-std::set<std::string> levelSettings()
-{
-    std::set<std::string> settings;
-    for (const std::string& file : contentFiles("LevelConfiguration.xml")) {
-        const XmlElement level = readContentXml(file);
-        for (const XmlElement* value : level.all("int"))
-            if (value->attribute("Name") == "SettingIndex")
-                settings.insert(value->attribute("Value"));
-    }
-    EXPECT_FALSE(settings.empty()) << "the levels name their settings";
-    return settings;
-}
-
 } // namespace
 
 TEST(BuildingsContent, EveryDescriptionHasATemplateWithTheBadgesAndStatesTheBuildingUses)
 {
-    ContentOnDisk content(&factory());
+    ContentOnDisk content(&gameNodeFactory());
     content.loadAllAtlases();
     LogCapture log;
-    RefPtr<BaseNode> loaded(content.content->getSceneNode(L"levels/common/TemplateCollection.vscn"));
-    ASSERT_TRUE(loaded && loaded->isKindOf(ENT_TEMPLATE_COLLECTION_NODE)) << "the levels' template collection loads";
-    auto* templates = static_cast<TemplateCollectionNode*>(loaded.get());
+    TemplateCollectionNode* templates = content.loadTemplates(L"levels/common/TemplateCollection.vscn");
+    ASSERT_TRUE(templates) << "the levels' template collection loads";
     const std::set<std::string> settings = levelSettings();
 
     const Catalogue catalogue;
@@ -333,7 +294,7 @@ TEST(BuildingsContent, EveryDescriptionHasATemplateWithTheBadgesAndStatesTheBuil
 
 TEST(BuildingsContent, TheSmilesCuesAndTextsTheBuildingAsksForExist)
 {
-    ContentOnDisk content(&factory());
+    ContentOnDisk content(&gameNodeFactory());
     content.loadAllAtlases();
     for (const wchar_t* smile : game::BuildingContent::Pictures) {
         RefPtr<CAtlasTexture> picture(content.content->getAtlasTexture(smile, false));
@@ -341,19 +302,10 @@ TEST(BuildingsContent, TheSmilesCuesAndTextsTheBuildingAsksForExist)
     }
 
     const Catalogue catalogue;
-    std::set<std::string> cues;
-    const XmlElement pack = readContentXml("sounds/SoundPack.xml");
-    for (const XmlElement* cue : pack.all("SoundCue"))
-        cues.insert(cue->attribute("Name"));
+    const std::set<std::string> cues = soundCues();
     std::vector<std::string> wanted = BuildingCues;
-    RefPtr<Dictionary> dictionary(new Dictionary());
-    {
-        const std::string path = contentPath("strings/Dictionary.xml");
-        RefPtr<ReadFile> file(openReadFile(fromUtf8(path.data(), path.size())));
-        ASSERT_TRUE(file);
-        RefPtr<XmlReader> reader(new XmlReader(file.get()));
-        ASSERT_TRUE(dictionary->load(reader.get()));
-    }
+    RefPtr<Dictionary> dictionary = contentDictionary();
+    ASSERT_TRUE(dictionary) << "the content's dictionary loads";
     auto known = [&](const std::string& tag) {
         const core::stringw text = dictionary->getText(tag.c_str());
         return !text.empty() && text != fromUtf8(("%" + tag + "%").data(), tag.size() + 2);

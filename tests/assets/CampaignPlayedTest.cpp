@@ -24,27 +24,6 @@ namespace {
 
 const s32 LevelCount = 39;
 
-// "a;b;c" with the value of index set.
-std::string withEntry(const std::string& list, s32 index, s32 value)
-{
-    std::vector<std::string> items;
-    size_t from = 0;
-    while (!list.empty() && from <= list.size()) {
-        size_t to = list.find(';', from);
-        if (to == std::string::npos)
-            to = list.size();
-        items.push_back(list.substr(from, to - from));
-        from = to + 1;
-    }
-    while (s32(items.size()) <= index)
-        items.push_back("0");
-    items[size_t(index)] = std::to_string(value);
-    std::string out;
-    for (size_t i = 0; i < items.size(); ++i)
-        out += (i ? ";" : "") + items[i];
-    return out;
-}
-
 // The levels of one district, from a player's profile at its first level:
 // the earlier districts' levels passed, the results of this district's
 // levels kept as the level end keeps them.
@@ -69,20 +48,15 @@ void playDistrict(s32 first, s32 end)
         profile->setString("Scores", scoreList.c_str());
         profile->setString("Ratings", ratingList.c_str());
         const std::string name = "level" + std::to_string(index + 1);
-        const std::string configuration = readContentText(("levels/" + name + "/LevelConfiguration.xml").c_str());
-        buyWhatTheGoalsNeed(readGoals(configuration), *profile, *scores);
+        buyWhatTheGoalsNeed(name, *profile, *scores);
         PlayedLevel played(20261227u + u32(index), index, "", profile.get());
         ASSERT_TRUE(played.level) << name;
         GGameLevelScene& level = *played.level;
-        ScriptedPlayer player(played, configuration);
+        ScriptedPlayer player(played, levelConfigurationText(name));
         ASSERT_FALSE(player.goals.empty()) << name;
         const GLevelScore& score = scores->getScore(name.c_str());
         const u32 limitMs = std::getenv("CAMPAIGN_MEASURE") ? 7200000u : u32(score.silverTime) * 1000u + 1000u;
-        for (u32 t = 0; t < limitMs && !level.isCompleted(); t += 20) {
-            if (t % 500 == 0)
-                player.play();
-            played.step();
-        }
+        player.playFor(limitMs, [&] { played.step(); });
         const f32 seconds = level.getPlayTime() / 1000.f;
         std::fprintf(stderr, "%-8s completed %-3s in %5.0f s (gold %4d s, silver %4d s), money %8.0f, rating %5.1f, income %6.0f\n",
                      name.c_str(), level.isCompleted() ? "yes" : "no", seconds, score.goldTime, score.silverTime,
@@ -101,12 +75,9 @@ void playDistrict(s32 first, s32 end)
         if (!level.isCompleted())
             continue;
         EXPECT_LE(seconds, f32(score.silverTime)) << name;
-        const s32 medal = seconds <= f32(score.goldTime) ? 3 : seconds <= f32(score.silverTime) ? 2 : 1;
-        const s32 money = medal == 3 ? score.goldMoney : medal == 2 ? score.silverMoney : score.bronzeMoney;
-        const s32 rating = (medal == 3 ? score.goldRating : medal == 2 ? score.silverRating : score.bronzeRating) +
-                           s32(level.getRating());
-        scoreList = withEntry(scoreList, index, money);
-        ratingList = withEntry(ratingList, index, rating);
+        const s32 medal = medalFor(score, seconds);
+        scoreList = withEntry(scoreList, index, medalMoney(score, medal));
+        ratingList = withEntry(ratingList, index, medalRating(score, medal) + s32(level.getRating()));
         expectOnlyMissingPictures(played.log.text());
     }
 }

@@ -11,6 +11,7 @@
 #include "engine/resources/ContentManager.h"
 #include "engine/resources/ContentProcessorsManager.h"
 #include "engine/scene/SceneNodeProcessor.h"
+#include "engine/scene/TemplateCollectionNode.h"
 #include "tests/engine/resources/TextureTestSupport.h"
 
 namespace enginetest {
@@ -26,8 +27,20 @@ struct ContentOnDisk {
     }
     ~ContentOnDisk()
     {
+        collections.clear();
         atlases.clear();
         content->clearCache();
+    }
+
+    // The template collection of the scene file, kept while this lives;
+    // null when the file holds none.
+    engine::TemplateCollectionNode* loadTemplates(const wchar_t* file)
+    {
+        engine::RefPtr<engine::BaseNode> loaded(content->getSceneNode(file));
+        if (!loaded || !loaded->isKindOf(engine::ENT_TEMPLATE_COLLECTION_NODE))
+            return nullptr;
+        collections.push_back(loaded);
+        return static_cast<engine::TemplateCollectionNode*>(loaded.get());
     }
 
     engine::RefPtr<engine::CAtlasTextureCollection> loadAtlas(const std::string& name)
@@ -48,6 +61,7 @@ struct ContentOnDisk {
     engine::RefPtr<engine::CContentProcessorsManager> processors;
     engine::RefPtr<engine::CContentManager> content;
     std::vector<engine::RefPtr<engine::CAtlasTextureCollection>> atlases;
+    std::vector<engine::RefPtr<engine::BaseNode>> collections;
 };
 
 } // namespace enginetest

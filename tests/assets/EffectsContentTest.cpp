@@ -5,8 +5,8 @@
 // hint particles with their files and pictures).
 
 #include "tests/assets/ContentOnDisk.h"
+#include "tests/assets/GameNodeFactory.h"
 
-#include "game/app/GameClasses.h"
 #include "game/nodes/GEffectNodes.h"
 #include "game/nodes/GHOHintParticlesNode.h"
 #include "game/nodes/GWeatherParticlesNode.h"
@@ -14,7 +14,6 @@
 #include "engine/core/EngineServices.h"
 #include "engine/core/NodeFactory.h"
 #include "engine/resources/AtlasTexture.h"
-#include "engine/scene/EngineClasses.h"
 
 #include "support/LogCapture.h"
 
@@ -23,17 +22,8 @@ using namespace enginetest;
 
 namespace {
 
-NodeFactory* gameFactory()
-{
-    NodeFactory* nodes = EngineServices::getInstance()->getNodeFactory();
-    registerEngineClasses(*nodes);
-    game::registerStartUpClasses(*nodes);
-    game::registerGameClasses(*nodes);
-    return nodes;
-}
-
 struct EffectsContent : ContentOnDisk {
-    EffectsContent() : ContentOnDisk(gameFactory()) { loadAllAtlases(); }
+    EffectsContent() : ContentOnDisk(&gameNodeFactory()) { loadAllAtlases(); }
     ContentId id() const
     {
         ContentId made;

@@ -5,6 +5,7 @@
 // cues of the pack, scene files of the content, traffic paths the moving
 // nodes ask for.
 
+#include "tests/assets/ContentChecks.h"
 #include "tests/assets/ContentFolder.h"
 
 #include "game/simulation/GBuildingsConfiguration.h"
@@ -93,9 +94,7 @@ TEST(GameDataContent, NamesOnlyBuildingsOfTheCatalogueSoundsOfThePackAndScenesTh
                              "WeddingChapel1", "Casino1", "Fountain1", "NeonStatue1", "RollerCoaster1", "AlleyOfStars1",
                              "TruckStation", "REAgency", "PRAgency"})
         EXPECT_TRUE(buildings.count(kind)) << "the catalogue describes " << kind;
-    const XmlElement pack = readContentXml("sounds/SoundPack.xml");
-    for (const XmlElement* cue : pack.all("SoundCue"))
-        cues.insert(cue->attribute("Name"));
+    cues = soundCues();
 
     auto expectBuildings = [&](const std::string& file, const std::string& list) {
         for (const std::string& name : split(list))

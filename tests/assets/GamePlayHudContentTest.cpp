@@ -5,9 +5,10 @@
 // the lock picture; the dictionary texts with their argument. The screen
 // skips whatever it does not find, so only this check shows a gap.
 
+#include "tests/assets/ContentChecks.h"
 #include "tests/assets/ContentOnDisk.h"
+#include "tests/assets/GameNodeFactory.h"
 
-#include "game/app/GameClasses.h"
 #include "game/gameplay/GamePlayHudContentNames.h"
 #include "game/nodes/GCounterTextNode.h"
 #include "game/simulation/GBuildingsConfiguration.h"
@@ -18,7 +19,6 @@
 #include "engine/resources/AtlasTexture.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/CheckBoxNode.h"
-#include "engine/scene/EngineClasses.h"
 #include "engine/scene/ListNode.h"
 #include "engine/scene/ProgressBarNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -32,27 +32,6 @@ using namespace enginetest;
 namespace C = game::GamePlayHudContent;
 
 namespace {
-
-NodeFactory& gameFactory()
-{
-    NodeFactory& nodes = *EngineServices::getInstance()->getNodeFactory();
-    registerEngineClasses(nodes);
-    game::registerStartUpClasses(nodes);
-    game::registerGameClasses(nodes);
-    return nodes;
-}
-
-bool animates(const BaseNode* node, NameId state)
-{
-    if (!node)
-        return false;
-    if (node->getStateAnimator(state))
-        return true;
-    for (u32 i = 0; i < node->getChildCount(); ++i)
-        if (animates(node->getChild(i), state))
-            return true;
-    return false;
-}
 
 BaseNode* at(const BaseNode* parent, const std::vector<const char*>& path)
 {
@@ -71,7 +50,7 @@ std::string joined(const std::vector<const char*>& path)
 }
 
 struct Screen {
-    Screen() : content(&gameFactory())
+    Screen() : content(&gameNodeFactory())
     {
         content.loadAllAtlases();
         screen = RefPtr<BaseNode>(content.content->getSceneNode(L"scenes/GamePlayScene.vscn"));
@@ -235,12 +214,8 @@ TEST(GamePlayHudContent, TheBuildMenuFindsItsListsKindsTemplatesMarkersAndLock)
 
 TEST(GamePlayHudContent, TheDictionaryHasTheHudsTextsWithTheirArgument)
 {
-    RefPtr<Dictionary> dictionary(new Dictionary());
-    const std::string path = contentPath("strings/Dictionary.xml");
-    RefPtr<ReadFile> file(openReadFile(fromUtf8(path.data(), path.size())));
-    ASSERT_TRUE(file);
-    RefPtr<XmlReader> reader(new XmlReader(file.get()));
-    ASSERT_TRUE(dictionary->load(reader.get()));
+    RefPtr<Dictionary> dictionary = contentDictionary();
+    ASSERT_TRUE(dictionary) << "the content's dictionary loads";
     std::vector<const char*> tags = {C::MoneyDollar, C::GuestsSign};
     tags.insert(tags.end(), std::begin(C::LevelPageTags), std::end(C::LevelPageTags));
     for (const char* tag : tags) {

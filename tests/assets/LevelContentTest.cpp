@@ -10,10 +10,10 @@
 // The level's own class is read as a stand-in that keeps its class name
 // where the game does not register it.
 
+#include "tests/assets/ContentChecks.h"
 #include "tests/assets/ContentOnDisk.h"
 #include "tests/assets/GameNodeFactory.h"
 
-#include "game/app/GameClasses.h"
 #include "game/level/GBuildingNode.h"
 #include "game/nodes/GOnceSpawnerNode.h"
 #include "game/simulation/GBuildingsConfiguration.h"
@@ -25,7 +25,6 @@
 #include "engine/core/NodeFactory.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/BaseNode.h"
-#include "engine/scene/EngineClasses.h"
 #include "engine/scene/KeyFrame.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -50,20 +49,9 @@ const char* const Directions[] = {"Right", "RightUp", "Up", "LeftUp", "Left", "L
 NodeFactory& factory() { return levelNodeFactory(); }
 
 std::string text(NameId id) { return id.getString().c_str(); }
-std::string classOf(const BaseNode* node) { return toUtf8(node->getClassNameW()); }
 
-// Played on the node itself (playStateAnimator) or, through setState, on
-// one of its descendants.
+// Played on the node itself (playStateAnimator).
 bool animatesItself(const BaseNode* node, const char* state) { return node->getStateAnimator(NameId(state)); }
-bool animates(const BaseNode* node, const char* state)
-{
-    if (animatesItself(node, state))
-        return true;
-    for (u32 i = 0; i < node->getChildCount(); ++i)
-        if (animates(node->getChild(i), state))
-            return true;
-    return false;
-}
 
 // A state a task waits for must end: no animation of the node or of a
 // descendant loops (a key that jumps back, or a state that goes on to one).
@@ -323,14 +311,8 @@ TEST(LevelContent, TheCuesAndTextsTheLevelAsksForExist)
                             "MaterialsDelivered", "WorkersTrained", "Destroying"})
         EXPECT_TRUE(cues.count(cue)) << "the sound pack plays " << cue;
 
-    RefPtr<Dictionary> dictionary(new Dictionary());
-    {
-        const std::string path = contentPath("strings/Dictionary.xml");
-        RefPtr<ReadFile> file(openReadFile(fromUtf8(path.data(), path.size())));
-        ASSERT_TRUE(file);
-        RefPtr<XmlReader> reader(new XmlReader(file.get()));
-        ASSERT_TRUE(dictionary->load(reader.get()));
-    }
+    RefPtr<Dictionary> dictionary = contentDictionary();
+    ASSERT_TRUE(dictionary) << "the content's dictionary loads";
     const auto textOf = [&](const std::string& tag) { return toUtf8(dictionary->getText(tag.c_str())); };
     const auto known = [&](const std::string& tag) {
         const std::string found = textOf(tag);

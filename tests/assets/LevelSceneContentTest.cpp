@@ -4,9 +4,10 @@
 // blocks. The level skips what it does not find, so only this check shows
 // a gap.
 
+#include "tests/assets/ContentChecks.h"
 #include "tests/assets/ContentOnDisk.h"
+#include "tests/assets/GameNodeFactory.h"
 
-#include "game/app/GameClasses.h"
 #include "game/level/BuildingContentNames.h"
 #include "game/level/LevelSceneContentNames.h"
 
@@ -15,7 +16,6 @@
 #include "engine/core/EngineServices.h"
 #include "engine/core/NodeFactory.h"
 #include "engine/scene/BaseNode.h"
-#include "engine/scene/EngineClasses.h"
 #include "engine/scene/TemplateCollectionNode.h"
 
 #include <cstring>
@@ -26,34 +26,14 @@ using namespace enginetest;
 
 namespace {
 
-NodeFactory& levelFactory()
-{
-    NodeFactory& nodes = *EngineServices::getInstance()->getNodeFactory();
-    registerEngineClasses(nodes);
-    game::registerStartUpClasses(nodes);
-    game::registerGameClasses(nodes);
-    return nodes;
-}
-
-bool animates(const BaseNode* node, NameId state)
-{
-    if (node->getStateAnimator(state))
-        return true;
-    for (u32 i = 0; i < node->getChildCount(); ++i)
-        if (animates(node->getChild(i), state))
-            return true;
-    return false;
-}
-
 } // namespace
 
 TEST(LevelSceneContent, TheTemplatesTheLevelClonesAreThereWithTheirChildrenAndStates)
 {
-    ContentOnDisk content(&levelFactory());
+    ContentOnDisk content(&gameNodeFactory());
     content.loadAllAtlases();
-    RefPtr<BaseNode> loaded(content.content->getSceneNode(L"levels/common/TemplateCollection.vscn"));
-    ASSERT_TRUE(loaded && loaded->isKindOf(ENT_TEMPLATE_COLLECTION_NODE)) << "the levels' template collection loads";
-    auto* templates = static_cast<TemplateCollectionNode*>(loaded.get());
+    TemplateCollectionNode* templates = content.loadTemplates(L"levels/common/TemplateCollection.vscn");
+    ASSERT_TRUE(templates) << "the levels' template collection loads";
 
     RefPtr<CAtlasTexture> rain(content.content->getAtlasTexture(fromUtf8(game::LevelSceneContent::RainPicture,
                                                                           strlen(game::LevelSceneContent::RainPicture)),
@@ -79,19 +59,12 @@ TEST(LevelSceneContent, TheTemplatesTheLevelClonesAreThereWithTheirChildrenAndSt
 
 TEST(LevelSceneContent, TheSoundPackAndDictionaryHaveTheLevelsCuesAndHints)
 {
-    std::set<std::string> cues;
-    const XmlElement pack = readContentXml("sounds/SoundPack.xml");
-    for (const XmlElement* cue : pack.all("SoundCue"))
-        cues.insert(cue->attribute("Name"));
+    const std::set<std::string> cues = soundCues();
     for (const char* cue : game::LevelSceneContent::CueNames)
         EXPECT_TRUE(cues.count(cue)) << "the sound pack plays the cue " << cue;
 
-    RefPtr<Dictionary> dictionary(new Dictionary());
-    const std::string path = contentPath("strings/Dictionary.xml");
-    RefPtr<ReadFile> file(openReadFile(fromUtf8(path.data(), path.size())));
-    ASSERT_TRUE(file);
-    RefPtr<XmlReader> reader(new XmlReader(file.get()));
-    ASSERT_TRUE(dictionary->load(reader.get()));
+    RefPtr<Dictionary> dictionary = contentDictionary();
+    ASSERT_TRUE(dictionary) << "the content's dictionary loads";
     for (const char* tag : game::LevelSceneContent::BlockedHintTags) {
         const core::stringw text = dictionary->getText(tag);
         EXPECT_FALSE(text.empty() || text == core::stringw(("%" + std::string(tag) + "%").c_str()))

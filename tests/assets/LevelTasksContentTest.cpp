@@ -6,16 +6,16 @@
 // template as a strand already done, so nothing would show the gap but
 // this check.
 
+#include "tests/assets/ContentChecks.h"
 #include "tests/assets/ContentOnDisk.h"
+#include "tests/assets/GameNodeFactory.h"
 
-#include "game/app/GameClasses.h"
 #include "game/level/LevelContentNames.h"
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/NodeFactory.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/BaseNode.h"
-#include "engine/scene/EngineClasses.h"
 #include "engine/scene/KeyFrame.h"
 #include "engine/scene/TemplateCollectionNode.h"
 
@@ -26,51 +26,13 @@
 using namespace engine;
 using namespace enginetest;
 
-namespace {
-
-NodeFactory& taskFactory()
-{
-    NodeFactory& nodes = *EngineServices::getInstance()->getNodeFactory();
-    registerEngineClasses(nodes);
-    game::registerStartUpClasses(nodes);
-    game::registerGameClasses(nodes);
-    return nodes;
-}
-
-std::string classOf(const BaseNode* node) { return toUtf8(node->getClassNameW()); }
-
-bool animates(const BaseNode* node, const std::string& state)
-{
-    if (node->getStateAnimator(NameId(state.c_str())))
-        return true;
-    for (u32 i = 0; i < node->getChildCount(); ++i)
-        if (animates(node->getChild(i), state))
-            return true;
-    return false;
-}
-
-std::set<std::string> levelSettings()
-{
-    std::set<std::string> settings;
-    for (const std::string& file : contentFiles("LevelConfiguration.xml")) {
-        const XmlElement level = readContentXml(file);
-        for (const XmlElement* value : level.all("int"))
-            if (value->attribute("Name") == "SettingIndex")
-                settings.insert(value->attribute("Value"));
-    }
-    return settings;
-}
-
-} // namespace
-
 TEST(LevelTasksContent, EveryTemplateTheTasksCloneIsThereWithItsClassChildrenAndStates)
 {
-    ContentOnDisk content(&taskFactory());
+    ContentOnDisk content(&gameNodeFactory());
     content.loadAllAtlases();
     LogCapture log;
-    RefPtr<BaseNode> loaded(content.content->getSceneNode(L"levels/common/TemplateCollection.vscn"));
-    ASSERT_TRUE(loaded && loaded->isKindOf(ENT_TEMPLATE_COLLECTION_NODE)) << "the levels' template collection loads";
-    auto* templates = static_cast<TemplateCollectionNode*>(loaded.get());
+    TemplateCollectionNode* templates = content.loadTemplates(L"levels/common/TemplateCollection.vscn");
+    ASSERT_TRUE(templates) << "the levels' template collection loads";
 
     for (const char* name : game::LevelContent::TemplateNames)
         EXPECT_TRUE(templates->getTemplate(NameId(name))) << "the template " << name;
@@ -124,10 +86,7 @@ TEST(LevelTasksContent, EveryTemplateTheTasksCloneIsThereWithItsClassChildrenAnd
 
 TEST(LevelTasksContent, TheSoundPackPlaysTheTasksCues)
 {
-    std::set<std::string> cues;
-    const XmlElement pack = readContentXml("sounds/SoundPack.xml");
-    for (const XmlElement* cue : pack.all("SoundCue"))
-        cues.insert(cue->attribute("Name"));
+    const std::set<std::string> cues = soundCues();
     for (const char* cue : game::LevelContent::CueNames)
         EXPECT_TRUE(cues.count(cue)) << "the sound pack plays the cue " << cue;
 }

@@ -3,6 +3,7 @@
 // its marker, and the tutorials of both screens read cleanly, press only
 // controls their screen has and have a text for every tag.
 
+#include "tests/assets/ContentChecks.h"
 #include "tests/assets/ContentOnDisk.h"
 #include "tests/assets/GameNodeFactory.h"
 #include "tests/game/map/MapTestGame.h"
@@ -100,8 +101,8 @@ TEST(MapScreensContent, EachLocationShowsItsStateThroughTheMarkerOfTheTemplates)
 
 TEST(MapScreensContent, TheTutorialsPressOnlyControlsOfTheirScreenWithKnownTexts)
 {
-    RefPtr<Dictionary> dictionary(new Dictionary());
-    ASSERT_TRUE(dictionary->load(openXmlFile(contentPath("strings/Dictionary.xml")).get()));
+    RefPtr<Dictionary> dictionary = contentDictionary();
+    ASSERT_TRUE(dictionary) << "the content's dictionary loads";
     const std::pair<const char*, const char*> tutorials[] = {{"scenes/MapTutorial1.xml", "scenes/MapNewScene.vscn"},
                                                              {"scenes/MapTutorial2.xml", "scenes/MapNewScene.vscn"},
                                                              {"scenes/MapTutorial3.xml", "scenes/MapNewScene.vscn"},

@@ -7,8 +7,8 @@
 // 200 ms. The tests drive it through the level's own actions.
 
 #include "tests/assets/ContentFolder.h"
+#include "tests/assets/GameNodeFactory.h"
 
-#include "game/app/GameClasses.h"
 #include "game/level/GGameLevelScene.h"
 #include "game/meta/GLevelUpgradeState.h"
 #include "game/meta/GUpgradesConfiguration.h"
@@ -26,7 +26,6 @@
 #include "engine/core/VirtualFileSystem.h"
 #include "engine/device/EngineDevice.h"
 #include "engine/resources/ContentManager.h"
-#include "engine/scene/EngineClasses.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 
@@ -45,15 +44,6 @@ namespace playedlevel {
 using namespace engine;
 using namespace enginetest;
 using namespace game;
-
-inline NodeFactory& levelFactory()
-{
-    NodeFactory& nodes = *EngineServices::getInstance()->getNodeFactory();
-    registerEngineClasses(nodes);
-    registerStartUpClasses(nodes);
-    registerGameClasses(nodes);
-    return nodes;
-}
 
 // The level's scene manager; counts the completions its level posts.
 class LevelManager : public SceneManager {
@@ -108,7 +98,7 @@ struct PlayedLevel {
     PlayedLevel(u32 seed, s32 levelIndex, const std::string& extraGoals, Parameters* profile, s32 upgradesIndex = -1)
         : device(getDevice()), manager(new LevelManager)
     {
-        levelFactory();
+        gameNodeFactory();
         EngineServices::getInstance()->getRandomGenerator()->seed(seed);
         EXPECT_TRUE(device->getFileSystem()->addFileArchive(fromUtf8(contentFolder().data(), contentFolder().size()),
                                                             nullptr));

@@ -10,6 +10,7 @@
 // classes not built yet are read as stand-ins that keep their class name;
 // as the real classes are registered they take over.
 
+#include "tests/assets/ContentChecks.h"
 #include "tests/assets/ContentOnDisk.h"
 #include "tests/assets/GameNodeFactory.h"
 
@@ -238,7 +239,6 @@ struct Content : ContentOnDisk {
     }
 };
 
-std::string classOf(const BaseNode* node) { return toUtf8(node->getClassNameW()); }
 std::string nameOf(const BaseNode* node) { return node->getName().getString().c_str(); }
 
 // ---- The element trees of the scene files -------------------------------
@@ -521,17 +521,6 @@ const SceneElement* elementAt(const SceneElement& root, const BaseNode* target, 
     return element;
 }
 
-// A state shows on a node when the node or one of its descendants animates it.
-bool animates(const BaseNode* node, const std::string& state)
-{
-    if (node->getStateAnimator(NameId(state.c_str())))
-        return true;
-    for (u32 i = 0; i < node->getChildCount(); ++i)
-        if (animates(node->getChild(i), state))
-            return true;
-    return false;
-}
-
 } // namespace
 
 TEST(SceneFilesContent, EveryScreenHasTheNodesStatesAndTemplatesTheCodeLooksUp)
@@ -632,9 +621,7 @@ TEST(SceneFilesContent, EveryReferenceInsideTheFilesResolves)
     std::set<std::string> pictures = atlasPictures(), cues, templateNames;
     for (const std::string& png : contentFiles(".png"))
         pictures.insert(png);
-    const XmlElement pack = readContentXml("sounds/SoundPack.xml");
-    for (const XmlElement* cue : pack.all("SoundCue"))
-        cues.insert(cue->attribute("Name"));
+    cues = soundCues();
     std::vector<std::unique_ptr<SceneFile>> includes;
     const std::unique_ptr<SceneFile> collection = readSceneFile("scenes/TemplateCollection.vscn", includes);
     std::map<std::string, const SceneElement*> templates;

@@ -12,8 +12,8 @@
 // test program as <folder>_<file>.resaved for a diff.
 
 #include "tests/assets/ContentFolder.h"
+#include "tests/assets/GameNodeFactory.h"
 
-#include "game/app/GameClasses.h"
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/NodeFactory.h"
@@ -23,7 +23,6 @@
 #include "engine/resources/ContentManager.h"
 #include "engine/resources/ContentProcessorsManager.h"
 #include "engine/scene/BaseNode.h"
-#include "engine/scene/EngineClasses.h"
 #include "engine/scene/SceneNodeProcessor.h"
 #include "tests/engine/resources/TextureTestSupport.h"
 #include "tests/engine/scene/SceneTestSupport.h"
@@ -236,23 +235,12 @@ std::string hex(std::uint64_t value)
     return text;
 }
 
-// The services' node factory with every class the game registers (the
-// animation items are found there too).
-NodeFactory* gameFactory()
-{
-    NodeFactory* nodes = EngineServices::getInstance()->getNodeFactory();
-    registerEngineClasses(*nodes);
-    game::registerStartUpClasses(*nodes);
-    game::registerGameClasses(*nodes);
-    return nodes;
-}
-
 // One folder mounted with its atlas collections loaded, so that sprites
 // keep their pictures' names.
 struct MountedFolder {
     explicit MountedFolder(const std::string& root)
         : files(new VirtualFileSystem()), driver(new TextureMakingDriver()),
-          processors(new CContentProcessorsManager(driver.get(), files.get(), gameFactory())),
+          processors(new CContentProcessorsManager(driver.get(), files.get(), &gameNodeFactory())),
           content(new CContentManager(driver.get(), files.get(), processors.get()))
     {
         addSceneContentProcessors(*processors);

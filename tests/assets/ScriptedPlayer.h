@@ -16,9 +16,51 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace playedlevel {
+
+// The configuration file of the level of the name ("level1").
+inline std::string levelConfigurationText(const std::string& name)
+{
+    return readContentText(("levels/" + name + "/LevelConfiguration.xml").c_str());
+}
+
+// "a;b;c" with the entry of index set, zeros before it.
+inline std::string withEntry(const std::string& list, s32 index, s32 value)
+{
+    std::vector<std::string> items;
+    for (size_t from = 0; !list.empty() && from <= list.size();) {
+        size_t to = list.find(';', from);
+        if (to == std::string::npos)
+            to = list.size();
+        items.push_back(list.substr(from, to - from));
+        from = to + 1;
+    }
+    while (s32(items.size()) <= index)
+        items.push_back("0");
+    items[size_t(index)] = std::to_string(value);
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i)
+        out += (i ? ";" : "") + items[i];
+    return out;
+}
+
+// The medal of a level completed in seconds (3 gold, 2 silver, 1 bronze)
+// and the money and rating it brings.
+inline s32 medalFor(const GLevelScore& score, f32 seconds)
+{
+    return seconds <= f32(score.goldTime) ? 3 : seconds <= f32(score.silverTime) ? 2 : 1;
+}
+inline s32 medalMoney(const GLevelScore& score, s32 medal)
+{
+    return medal == 3 ? score.goldMoney : medal == 2 ? score.silverMoney : score.bronzeMoney;
+}
+inline s32 medalRating(const GLevelScore& score, s32 medal)
+{
+    return medal == 3 ? score.goldRating : medal == 2 ? score.silverRating : score.bronzeRating;
+}
 
 // One goal of the level's file as the script reads it.
 struct Goal {
@@ -331,6 +373,18 @@ public:
         restock(materialsWanted, workersWanted);
     }
 
+    // Plays until the level is completed or limitMs have passed: a move
+    // every half second, each 20 ms followed by one step of the game (step).
+    template <class Step>
+    void playFor(u32 limitMs, Step step)
+    {
+        for (u32 t = 0; t < limitMs && !level.isCompleted(); t += 20) {
+            if (t % 500 == 0)
+                play();
+            step();
+        }
+    }
+
     Played& played;
     GGameLevelScene& level;
     std::vector<Goal> goals;
@@ -340,10 +394,12 @@ public:
 };
 
 
-// The shop upgrades that open the features the level's goals start, bought
-// through the shop's rules with the score of the levels passed.
-inline void buyWhatTheGoalsNeed(const std::vector<Goal>& goals, Parameters& profile, const GLevelScores& scores)
+// The shop upgrades that open the features the goals of the level of the
+// name start, bought through the shop's rules with the score of the levels
+// passed.
+inline void buyWhatTheGoalsNeed(const std::string& name, Parameters& profile, const GLevelScores& scores)
 {
+    const std::vector<Goal> goals = readGoals(levelConfigurationText(name));
     RefPtr<GUpgradesConfiguration> shop = loadContent<GUpgradesConfiguration>("levels/common/UpgradesConfiguration.xml");
     RefPtr<GBuildingsConfiguration> catalogue =
         loadContent<GBuildingsConfiguration>("levels/common/BuildingsConfiguration.xml");

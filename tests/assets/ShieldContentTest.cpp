@@ -3,9 +3,10 @@
 // by name, the states it plays on them, a picture for each of the 36
 // headings, and under a building it lays itself out and circles.
 
+#include "tests/assets/ContentChecks.h"
 #include "tests/assets/ContentOnDisk.h"
+#include "tests/assets/GameNodeFactory.h"
 
-#include "game/app/GameClasses.h"
 #include "game/nodes/GShieldEffects.h"
 
 #include "engine/core/EngineServices.h"
@@ -13,7 +14,6 @@
 #include "engine/core/TimerManager.h"
 #include "engine/resources/AtlasTexture.h"
 #include "engine/scene/Animator.h"
-#include "engine/scene/EngineClasses.h"
 #include "engine/scene/KeyFrame.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -27,15 +27,6 @@ using namespace enginetest;
 
 namespace {
 
-NodeFactory* gameFactory()
-{
-    NodeFactory* nodes = EngineServices::getInstance()->getNodeFactory();
-    registerEngineClasses(*nodes);
-    game::registerStartUpClasses(*nodes);
-    game::registerGameClasses(*nodes);
-    return nodes;
-}
-
 class Plot : public BaseNode, public game::IShieldHost {
 public:
     Plot() : BaseNode(ContentId(), nullptr, nullptr) {}
@@ -44,27 +35,16 @@ public:
     bool isEmptyIdlePlot() const override { return false; }
 };
 
-// A state shows on a node when the node or one of its descendants animates it.
-bool animates(const BaseNode* node, const char* state)
-{
-    if (node->getStateAnimator(NameId(state)))
-        return true;
-    for (u32 i = 0; i < node->getChildCount(); ++i)
-        if (animates(node->getChild(i), state))
-            return true;
-    return false;
-}
-
 } // namespace
 
 TEST(ShieldContent, TheShieldTemplateHasEveryPartStateAndHeadingPicture)
 {
     LogCapture log;
-    ContentOnDisk disk(gameFactory());
+    ContentOnDisk disk(&gameNodeFactory());
     disk.loadAllAtlases();
-    RefPtr<BaseNode> loaded(disk.content->getSceneNode(L"levels/common/TemplateCollection.vscn"));
-    ASSERT_TRUE(loaded && loaded->isKindOf(ENT_TEMPLATE_COLLECTION_NODE));
-    BaseNode* shieldTemplate = static_cast<TemplateCollectionNode*>(loaded.get())->getTemplate(NameId("ShieldScene"));
+    TemplateCollectionNode* templates = disk.loadTemplates(L"levels/common/TemplateCollection.vscn");
+    ASSERT_TRUE(templates);
+    BaseNode* shieldTemplate = templates->getTemplate(NameId("ShieldScene"));
     ASSERT_TRUE(shieldTemplate) << "the buildings clone the template ShieldScene";
     ASSERT_TRUE(shieldTemplate->isKindOf(game::GCI_GAME_SHIELD_EFFECT)) << "its root is a GGameShieldEffect";
 

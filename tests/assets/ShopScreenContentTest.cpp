@@ -3,6 +3,7 @@
 // buttons and the previews it names exist; every text it shows has a
 // dictionary entry; entering it for a player fills its tabs.
 
+#include "tests/assets/ContentChecks.h"
 #include "tests/assets/ContentOnDisk.h"
 #include "tests/assets/GameNodeFactory.h"
 #include "tests/game/map/MapTestGame.h"
@@ -59,8 +60,8 @@ bool hasTag(const Dictionary& dictionary, const core::stringw& text)
 TEST(ShopScreenContent, TheSceneFileHoldsEverythingTheShopLooksUp)
 {
     ContentOnDisk disk(&gameNodeFactory());
-    RefPtr<Dictionary> dictionary(new Dictionary());
-    ASSERT_TRUE(dictionary->load(openXmlFile(contentPath("strings/Dictionary.xml")).get()));
+    RefPtr<Dictionary> dictionary = contentDictionary();
+    ASSERT_TRUE(dictionary) << "the content's dictionary loads";
     RefPtr<BaseNode> templateRoot(disk.content->getSceneNode(L"scenes/TemplateCollection.vscn"));
     ASSERT_TRUE(templateRoot && templateRoot->isKindOf(ENT_TEMPLATE_COLLECTION_NODE));
     TemplateCollectionNode* templates = static_cast<TemplateCollectionNode*>(templateRoot.get());

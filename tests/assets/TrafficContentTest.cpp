@@ -5,15 +5,14 @@
 // BodyColor's states, one load state fewer than Cargo's, and "Start".
 
 #include "ContentOnDisk.h"
+#include "tests/assets/GameNodeFactory.h"
 
-#include "game/app/GameClasses.h"
 #include "game/nodes/GCarNode.h"
 #include "game/ui/GameSceneFiles.h"
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/NodeFactory.h"
 #include "engine/scene/Animator.h"
-#include "engine/scene/EngineClasses.h"
 #include "engine/scene/KeyFrame.h"
 #include "engine/scene/TemplateCollectionNode.h"
 
@@ -29,15 +28,6 @@ using namespace engine;
 using namespace enginetest;
 
 namespace {
-
-NodeFactory& gameFactory()
-{
-    NodeFactory& nodes = *EngineServices::getInstance()->getNodeFactory();
-    registerEngineClasses(nodes);
-    game::registerStartUpClasses(nodes);
-    game::registerGameClasses(nodes);
-    return nodes;
-}
 
 // The rotation of a part: 36 held keys 10 ms apart, key k showing the
 // part's picture k.
@@ -73,7 +63,7 @@ void expectLooks(BaseNode* part, const std::string& prefix, const std::string& w
 
 TEST(TrafficContent, EveryCarTheLevelsRoadsNameIsACompleteCarTemplate)
 {
-    ContentOnDisk disk(&gameFactory());
+    ContentOnDisk disk(&gameNodeFactory());
     disk.loadAllAtlases();
     LogCapture log;
     RefPtr<BaseNode> root(disk.content->getSceneNode(game::SceneFiles::LevelTemplates));

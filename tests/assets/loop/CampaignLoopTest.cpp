@@ -38,6 +38,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -65,26 +66,6 @@ std::string listEntry(const core::stringc& list, s32 index)
     return index >= 0 && u32(index) < values.size() ? std::to_string(values[u32(index)]) : std::string("-");
 }
 
-// "a;b;c" with the entry of index set, zeros before it.
-std::string withEntry(const std::string& list, s32 index, s32 value)
-{
-    std::vector<std::string> items;
-    for (size_t from = 0; !list.empty() && from <= list.size();) {
-        size_t to = list.find(';', from);
-        if (to == std::string::npos)
-            to = list.size();
-        items.push_back(list.substr(from, to - from));
-        from = to + 1;
-    }
-    while (s32(items.size()) <= index)
-        items.push_back("0");
-    items[size_t(index)] = std::to_string(value);
-    std::string out;
-    for (size_t i = 0; i < items.size(); ++i)
-        out += (i ? ";" : "") + items[i];
-    return out;
-}
-
 class CampaignLoop {
 public:
     explicit CampaignLoop(GameHarness& game) : game(game) {}
@@ -101,24 +82,33 @@ public:
         }
     }
 
-    // Steps until the current scene is of the type and settled; the
-    // achievement pop-ups on the way are closed. Null after maxMs.
-    SceneNode* until(u32 typeId, u32 maxMs = 30000)
+    // Steps until the current scene is of one of the types and settled;
+    // the achievement pop-ups on the way are closed. Null after maxMs.
+    SceneNode* settled(std::initializer_list<u32> types, u32 maxMs)
     {
         for (u32 t = 0; t <= maxMs; t += 20) {
             SceneNode* scene = game.current();
             if (scene && !game.manager()->isInTransition(scene)) {
-                if (scene->isKindOf(typeId))
-                    return scene;
+                for (u32 type : types)
+                    if (scene->isKindOf(type))
+                        return scene;
                 if (scene->isKindOf(GCI_ACHIEVEMENT_UNLOCKED_SCENE))
                     press(scene, "OkButton");
             }
             tick();
         }
-        SceneNode* scene = game.current();
-        ADD_FAILURE() << "scene " << typeId << " not reached; the current one is "
-                      << (scene ? scene->getTypeId() : 0u);
         return nullptr;
+    }
+
+    u32 currentType() const { return game.current() ? game.current()->getTypeId() : 0u; }
+
+    // The settled scene of the type; null, a failure, after maxMs.
+    SceneNode* until(u32 typeId, u32 maxMs = 30000)
+    {
+        SceneNode* scene = settled({typeId}, maxMs);
+        if (!scene)
+            ADD_FAILURE() << "scene " << typeId << " not reached; the current one is " << currentType();
+        return scene;
     }
 
     // The control's press as its scene receives it.
@@ -161,20 +151,17 @@ public:
         running.catalogue = RefPtr<GBuildingsConfiguration>::share(game.application->getBuildingsConfiguration());
         running.upgrades = RefPtr<GLevelUpgradeState>::share(running.level->getLevelUpgradeState());
         ASSERT_TRUE(running.configuration && running.catalogue && running.upgrades) << name;
-        const std::string configuration =
-            playedlevel::readContentText(("levels/" + name + "/LevelConfiguration.xml").c_str());
-        playedlevel::ScriptedPlayer<RunningLevel> script(running, configuration);
+        playedlevel::ScriptedPlayer<RunningLevel> script(running, playedlevel::levelConfigurationText(name));
         const GLevelScore& score = game.application->getLevelScores()->getScore(name.c_str());
         // The loop asks for the level's end, whatever the medal: the silver
         // times are the headless campaign test's to hold.
         const u32 limitMs = u32(score.silverTime) * 2000u;
         RefPtr<GGameLevelScene> level = RefPtr<GGameLevelScene>::share(running.level);
         const auto started = std::chrono::steady_clock::now();
-        for (u32 t = 0; t < limitMs && !level->isCompleted(); t += 20, ++running.steps) {
-            if (t % 500 == 0)
-                script.play();
+        script.playFor(limitMs, [&] {
             tick();
-        }
+            ++running.steps;
+        });
         const f32 seconds = level->getPlayTime() / 1000.f;
         std::fprintf(stderr, "%-8s completed %-3s in %5.0f s (gold %4d s, silver %4d s), %5.1f s on the clock\n",
                      name.c_str(), level->isCompleted() ? "yes" : "no", seconds, score.goldTime, score.silverTime,
@@ -183,8 +170,8 @@ public:
         ASSERT_TRUE(until(GCI_LEVEL_COMPLETED_SCENE)) << name << ": the level's end opens its window";
 
         // The level's end as the profile keeps it, in memory and on disk.
-        const s32 medal = index < 3 || seconds <= f32(score.goldTime) ? 3 : seconds <= f32(score.silverTime) ? 2 : 1;
-        const s32 money = medal == 3 ? score.goldMoney : medal == 2 ? score.silverMoney : score.bronzeMoney;
+        const s32 medal = index < 3 ? 3 : playedlevel::medalFor(score, seconds);
+        const s32 money = playedlevel::medalMoney(score, medal);
         RefPtr<ProfileStore> stored = storedProfiles();
         for (Parameters* profile : {player(), stored->getActiveProfile()}) {
             ASSERT_TRUE(profile) << name;
@@ -201,24 +188,15 @@ public:
         }
     }
 
-    // Steps until a settled screen of the player's journey between the
-    // levels is current; null after maxMs.
+    // The settled screen of the player's journey between the levels; null,
+    // a failure, after maxMs.
     SceneNode* nextScreen(u32 maxMs = 60000)
     {
-        for (u32 t = 0; t <= maxMs; t += 20) {
-            SceneNode* scene = game.current();
-            if (scene && !game.manager()->isInTransition(scene)) {
-                for (u32 type : {GCI_HEADQUARTERS_SCENE, GCI_COMICS_SCENE, GCI_MAP_SCENE, GCI_MAIN_MENU_SCENE})
-                    if (scene->isKindOf(type))
-                        return scene;
-                if (scene->isKindOf(GCI_ACHIEVEMENT_UNLOCKED_SCENE))
-                    press(scene, "OkButton");
-            }
-            tick();
-        }
-        SceneNode* scene = game.current();
-        ADD_FAILURE() << "no screen after the level; the current one is " << (scene ? scene->getTypeId() : 0u);
-        return nullptr;
+        SceneNode* scene =
+            settled({GCI_HEADQUARTERS_SCENE, GCI_COMICS_SCENE, GCI_MAP_SCENE, GCI_MAIN_MENU_SCENE}, maxMs);
+        if (!scene)
+            ADD_FAILURE() << "no screen after the level; the current one is " << currentType();
+        return scene;
     }
 
     // From the level-completed window to the map (or, after the last
@@ -319,9 +297,7 @@ public:
         for (s32 i = 0; i < 50; ++i)
             tick();
         const std::string name = "level" + std::to_string(next + 1);
-        playedlevel::buyWhatTheGoalsNeed(
-            playedlevel::readGoals(playedlevel::readContentText(("levels/" + name + "/LevelConfiguration.xml").c_str())),
-            *player(), *game.application->getLevelScores());
+        playedlevel::buyWhatTheGoalsNeed(name, *player(), *game.application->getLevelScores());
         GShopButton* buy = nodeCast<GShopButton>(shop->findChild(NameId("BuyUpgrade1Button")));
         const GUpgrade* upgrade =
             buy ? game.application->getUpgradesConfiguration()->find(buy->getUpgradeName()) : nullptr;
@@ -429,13 +405,11 @@ void preparePlayer(ProfileStore& store, s32 first)
             playedlevel::loadContent<GLevelConfiguration>(("levels/" + name + "/LevelConfiguration.xml").c_str());
         player->setInt("MaxUnlockedLevelIndex", index - 1);
         player->setString("Scores", scoreList.c_str());
-        playedlevel::buyWhatTheGoalsNeed(
-            playedlevel::readGoals(playedlevel::readContentText(("levels/" + name + "/LevelConfiguration.xml").c_str())),
-            *player, *scores);
-        scoreList = withEntry(scoreList, index, score.goldMoney);
-        ratingList = withEntry(ratingList, index, score.goldRating + s32(configuration->getInitRating()));
-        rankList = withEntry(rankList, index, 3);
-        timeList = withEntry(timeList, index, score.goldTime * 1000);
+        playedlevel::buyWhatTheGoalsNeed(name, *player, *scores);
+        scoreList = playedlevel::withEntry(scoreList, index, score.goldMoney);
+        ratingList = playedlevel::withEntry(ratingList, index, score.goldRating + s32(configuration->getInitRating()));
+        rankList = playedlevel::withEntry(rankList, index, 3);
+        timeList = playedlevel::withEntry(timeList, index, score.goldTime * 1000);
     }
     player->setInt("MaxUnlockedLevelIndex", first - 1);
     player->setInt("LevelIndex", first);

@@ -137,13 +137,8 @@ protected:
     // Every building in the look, drawn after 1000 ms of animation.
     RefPtr<IImage> draw(Look look)
     {
-        RefPtr<SceneNode> scene(new SceneNode(noContent(), nullptr, nullptr));
-        RefPtr<TimerManager> timers(new TimerManager());
-        scene->setTimerManager(timers.get());
-        scene->setSceneManager(nullptr, scene.get());
-        BaseNode* half = new BaseNode(noContent(), scene.get(), nullptr);
-        half->drop();
-        half->setScale(core::vector3df(0.5f, 0.5f, 1.f));
+        HalfSizeScene drawn;
+        BaseNode* half = drawn.half;
         for (u32 i = 0; i < descriptions.size(); ++i) {
             const game::GBuildingDescription* description = descriptions[i];
             const std::string name = description->getName().getString().c_str();
@@ -178,14 +173,8 @@ protected:
                     icon->playStateAnimator(NameId("Appear"), nullptr, NameId());
                     icon->setState(NameId("Appear"));
                 }
-        for (u32 t = 0; t < 1000; t += 20)
-            timers->update(20);
-
-        beginFrame(Ground);
-        runRenderPass(scene.get(), driver);
-        RefPtr<IImage> shot(driver->createScreenShot());
-        scene->setTimerManager(nullptr);
-        return shot;
+        drawn.run(1000);
+        return shoot(drawn, Ground);
     }
 
     // Every building as a real place: the building node with its
@@ -197,14 +186,9 @@ protected:
         RefPtr<SceneManager> manager(new SceneManager(noContent(), nullptr, nullptr));
         manager->setTemplateCollection(templates());
         RefPtr<game::GLevelConfiguration> configuration(new game::GLevelConfiguration());
-        RefPtr<SceneNode> scene(new SceneNode(noContent(), nullptr, nullptr));
-        RefPtr<TimerManager> timers(new TimerManager());
-        scene->setTimerManager(timers.get());
-        scene->setSceneManager(manager.get(), scene.get());
-        BaseNode* half = new BaseNode(noContent(), scene.get(), nullptr);
-        half->drop();
-        half->setScale(core::vector3df(0.5f, 0.5f, 1.f));
-        half->setSceneManager(manager.get(), scene.get());
+        HalfSizeScene drawn(manager.get());
+        BaseNode* half = drawn.half;
+        SceneNode* scene = drawn.scene.get();
         ContentId placeContent;
         placeContent.manager = content.get();
         std::vector<RefPtr<game::GBuildingNode>> places;
@@ -219,7 +203,7 @@ protected:
             place->setDescription(description, false, false);
             place->setPosition(core::vector3df(x, y, 0.f));
             half->addChild(place.get());
-            place->setSceneManager(manager.get(), scene.get());
+            place->setSceneManager(manager.get(), scene);
             place->setTemplateName(description->getName());
             place->applyTemplate();
             EXPECT_TRUE(place->getTemplateRoot() && place->getTemplateRoot()->getChildCount() > 0)
@@ -242,15 +226,10 @@ protected:
             }
             places.push_back(place);
         }
-        for (u32 t = 0; t < 1000; t += 20)
-            timers->update(20);
-
-        beginFrame(Ground);
-        runRenderPass(scene.get(), driver);
-        RefPtr<IImage> shot(driver->createScreenShot());
+        drawn.run(1000);
+        RefPtr<IImage> shot = shoot(drawn, Ground);
         half->removeAllChildren();
         places.clear();
-        scene->setTimerManager(nullptr);
         return shot;
     }
 
@@ -260,6 +239,30 @@ protected:
         for (u32 i = 0; i < node->getChildCount(); ++i)
             all.push_back(node->getChild(i));
         return all;
+    }
+
+    // The screen pixel of the point (x, y) of building i's template.
+    static std::pair<u32, u32> at(u32 i, f32 x, f32 y)
+    {
+        return std::pair<u32, u32>(u32(f32(i % Columns) * CellWidth + 3.f + x * 0.5f),
+                                   u32(f32(i / Columns) * CellHeight + LotTop + y * 0.5f));
+    }
+
+    static bool shows(IImage* shot, std::pair<u32, u32> point, u32 colour)
+    {
+        return coloursNear(shot->getPixel(point.first, point.second), video::SColor(colour), 24);
+    }
+
+    // The cells of the first hotel past the empty lot and of the first
+    // decoration (0 where there is none).
+    void firstHotelAndDecoration(u32& hotel, u32& decoration) const
+    {
+        for (u32 i = 0; i < descriptions.size(); ++i) {
+            if (!hotel && descriptions[i]->getType() == 0 && descriptions[i]->getLevel() > 0)
+                hotel = i;
+            if (!decoration && descriptions[i]->getType() == 3)
+                decoration = i;
+        }
     }
 
     RefPtr<CAtlasTextureCollection> atlas;
@@ -273,21 +276,8 @@ protected:
 TEST_F(BuildingsOnOpenGLTest, EveryBuildingDrawsInItsLooks)
 {
     ASSERT_LE(descriptions.size(), Columns * u32(Height / CellHeight)) << "every building has its cell";
-    // The screen pixel of the point (x, y) of building i's template.
-    const auto at = [](u32 i, f32 x, f32 y) {
-        return std::pair<u32, u32>(u32(f32(i % Columns) * CellWidth + 3.f + x * 0.5f),
-                                   u32(f32(i / Columns) * CellHeight + LotTop + y * 0.5f));
-    };
-    const auto shows = [](IImage* shot, std::pair<u32, u32> point, u32 colour) {
-        return coloursNear(shot->getPixel(point.first, point.second), video::SColor(colour), 24);
-    };
     u32 hotel = 0, decoration = 0;
-    for (u32 i = 0; i < descriptions.size(); ++i) {
-        if (!hotel && descriptions[i]->getType() == 0 && descriptions[i]->getLevel() > 0)
-            hotel = i;
-        if (!decoration && descriptions[i]->getType() == 3)
-            decoration = i;
-    }
+    firstHotelAndDecoration(hotel, decoration);
     ASSERT_TRUE(hotel && decoration);
     for (const auto& [look, name] : {std::pair<Look, const char*>{Look::Owned, "owned"}, {Look::NotOwned, "not_owned"},
                                      {Look::UnderWay, "under_way"}, {Look::OutOfService, "out_of_service"}}) {
@@ -311,20 +301,8 @@ TEST_F(BuildingsOnOpenGLTest, EveryBuildingDrawsInItsLooks)
 TEST_F(BuildingsOnOpenGLTest, EveryPlaceDrawsItsMainStatesThroughTheBuildingNode)
 {
     ASSERT_LE(descriptions.size(), Columns * u32(Height / CellHeight)) << "every building has its cell";
-    const auto at = [](u32 i, f32 x, f32 y) {
-        return std::pair<u32, u32>(u32(f32(i % Columns) * CellWidth + 3.f + x * 0.5f),
-                                   u32(f32(i / Columns) * CellHeight + LotTop + y * 0.5f));
-    };
-    const auto shows = [](IImage* shot, std::pair<u32, u32> point, u32 colour) {
-        return coloursNear(shot->getPixel(point.first, point.second), video::SColor(colour), 24);
-    };
     u32 hotel = 0, decoration = 0;
-    for (u32 i = 0; i < descriptions.size(); ++i) {
-        if (!hotel && descriptions[i]->getType() == 0 && descriptions[i]->getLevel() > 0)
-            hotel = i;
-        if (!decoration && descriptions[i]->getType() == 3)
-            decoration = i;
-    }
+    firstHotelAndDecoration(hotel, decoration);
     ASSERT_TRUE(hotel && decoration);
     for (const auto& [look, name] :
          {std::pair<PlaceLook, const char*>{PlaceLook::Owned, "place_owned"}, {PlaceLook::NotOwned, "place_not_owned"},

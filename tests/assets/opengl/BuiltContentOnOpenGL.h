@@ -6,15 +6,18 @@
 #include "game/app/LoadingSteps.h"
 
 #include "engine/core/FileObjects.h"
+#include "engine/core/TimerManager.h"
 #include "engine/core/VirtualFileSystem.h"
 #include "engine/resources/AtlasTextureCollection.h"
 #include "engine/resources/ContentManager.h"
 #include "engine/resources/ContentProcessorsManager.h"
 #include "engine/resources/ImageLoaderRegistry.h"
+#include "engine/scene/SceneNode.h"
 #include "engine/scene/SceneNodeProcessor.h"
 
 #include "tests/assets/ContentFolder.h"
 #include "tests/engine/scene/DrawingOnOpenGLSupport.h"
+#include "tests/engine/scene/DrawingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,37 @@
 #include <vector>
 
 namespace enginetest {
+
+// A scene of its own, whose half node draws what it holds at half size, on
+// timers of its own or the given ones (given a manager, the scene and the
+// half node are on it). The scene lets go of the timers when this goes.
+struct HalfSizeScene {
+    explicit HalfSizeScene(engine::SceneManager* manager = nullptr, engine::TimerManager* given = nullptr)
+        : scene(new engine::SceneNode(noContent(), nullptr, nullptr)),
+          timers(given ? engine::RefPtr<engine::TimerManager>::share(given)
+                       : engine::RefPtr<engine::TimerManager>(new engine::TimerManager()))
+    {
+        scene->setTimerManager(timers.get());
+        scene->setSceneManager(manager, scene.get());
+        half = new engine::BaseNode(noContent(), scene.get(), nullptr);
+        half->drop();
+        half->setScale(engine::core::vector3df(0.5f, 0.5f, 1.f));
+        if (manager)
+            half->setSceneManager(manager, scene.get());
+    }
+    ~HalfSizeScene() { scene->setTimerManager(nullptr); }
+
+    // The timers run for ms in 20 ms steps.
+    void run(engine::u32 ms)
+    {
+        for (engine::u32 t = 0; t < ms; t += 20)
+            timers->update(20);
+    }
+
+    engine::RefPtr<engine::SceneNode> scene;
+    engine::RefPtr<engine::TimerManager> timers;
+    engine::BaseNode* half = nullptr;
+};
 
 class BuiltContentOnOpenGLFixture : public NodeDrawingOnOpenGLFixture {
 protected:
@@ -82,12 +116,32 @@ protected:
             ASSERT_TRUE(atlas) << "every atlas of the main collection loads";
     }
 
+    // The scene drawn over the background, as a screenshot.
+    engine::RefPtr<engine::IImage> shoot(const HalfSizeScene& drawn, engine::video::SColor background)
+    {
+        beginFrame(background);
+        runRenderPass(drawn.scene.get(), driver);
+        return engine::RefPtr<engine::IImage>(driver->createScreenShot());
+    }
+
     engine::NodeFactory& nodes;
     std::vector<engine::RefPtr<engine::CAtlasTextureCollection>> mainAtlases;
     engine::RefPtr<engine::VirtualFileSystem> files;
     engine::RefPtr<engine::CContentProcessorsManager> processors;
     engine::RefPtr<engine::CContentManager> content;
 };
+
+// The top-left width x height pixels of shot written as the PNG file.
+inline void writeScreenshot(engine::IImage* shot, engine::u32 width, engine::u32 height, const std::string& file)
+{
+    using namespace engine;
+    RefPtr<CImage> image(new CImage(ContentId(), ECF_R8G8B8, core::dimension2d<u32>(width, height)));
+    for (u32 y = 0; y < height; ++y)
+        for (u32 x = 0; x < width; ++x)
+            image->setPixel(x, y, shot->getPixel(x, y));
+    if (RefPtr<engine::WriteFile> out{openWriteFile(fromUtf8(file.data(), file.size()), false)})
+        getImageLoaderRegistry()->writeImage(image.get(), out.get(), nullptr);
+}
 
 // The top-left width x height pixels of shot agree with the committed
 // picture tests/data/<folder>/<name>.png: at most maxOff pixels differ by
@@ -114,13 +168,8 @@ inline testing::AssertionResult matchesBuiltPicture(engine::IImage* shot, engine
         }
     if (sized && off <= maxOff)
         return testing::AssertionSuccess();
-    RefPtr<CImage> actual(new CImage(ContentId(), ECF_R8G8B8, core::dimension2d<u32>(width, height)));
-    for (u32 y = 0; y < height; ++y)
-        for (u32 x = 0; x < width; ++x)
-            actual->setPixel(x, y, shot->getPixel(x, y));
     const std::string written = prefix + name + ".actual.png";
-    if (RefPtr<engine::WriteFile> out{openWriteFile(fromUtf8(written.data(), written.size()), false)})
-        getImageLoaderRegistry()->writeImage(actual.get(), out.get(), nullptr);
+    writeScreenshot(shot, width, height, written);
     if (!sized)
         return testing::AssertionFailure() << "no picture " << reference << " of " << width << " x " << height
                                            << "; the screenshot is " << written;

@@ -7,17 +7,7 @@
 
 #include "game/app/GComicsScene.h"
 
-#include "engine/core/Dictionary.h"
-#include "engine/core/EngineServices.h"
-#include "engine/core/TimerManager.h"
-#include "engine/scene/SceneManager.h"
-
-#include "tests/assets/GameNodeFactory.h"
-#include "tests/assets/opengl/BuiltContentOnOpenGL.h"
-#include "tests/engine/scene/DrawingTestSupport.h"
-#include "tests/game/map/MapTestGame.h"
-
-#include "support/GameDataFiles.h"
+#include "tests/assets/opengl/ScreensOnOpenGL.h"
 
 #include <gtest/gtest.h>
 
@@ -28,32 +18,9 @@ namespace {
 
 constexpr u32 Width = 512, Height = 384;
 
-class ComicsOnOpenGLTest : public BuiltContentOnOpenGLFixture {
+class ComicsOnOpenGLTest : public ScreensOnOpenGLFixture {
 protected:
-    ComicsOnOpenGLTest() : BuiltContentOnOpenGLFixture(Width, Height, gameNodeFactory()) {}
-
-    void SetUp() override
-    {
-        BuiltContentOnOpenGLFixture::SetUp();
-        if (!content)
-            return;
-        Dictionary* dictionary = EngineServices::getInstance()->getDictionary();
-        ASSERT_TRUE(dictionary->load(openXmlFile(contentPath("strings/Dictionary.xml")).get()));
-    }
-
-    void releaseContent() override
-    {
-        if (comic) {
-            static_cast<SceneNode*>(comic.get())->setTimerManager(nullptr);
-            comic->setGameContext(nullptr);
-        }
-        comic.reset();
-        if (timers)
-            timers->update(30);
-        timers.reset();
-        manager.reset();
-        atlases.clear();
-    }
+    ComicsOnOpenGLTest() : ScreensOnOpenGLFixture(Width, Height, {}, false) {}
 
     // The comic of the file with the pictures the loading screen gives it
     // (the common ones and its episode's atlas), entered as the loading
@@ -68,44 +35,18 @@ protected:
             if (!atlases.back())
                 return RefPtr<IImage>();
         }
-        comic.reset(static_cast<game::GComicsScene*>(nodeCast<game::GComicsScene>(content->getSceneNode(file))));
-        if (!comic)
-            return RefPtr<IImage>();
-        static_cast<SceneNode*>(comic.get())->setTimerManager(timers.get());
-        comic->setGameContext(&game);
         // The player's avatar is chosen once the comic knows the game.
-        comic->onLoaded();
-        comic->setSceneManager(manager.get(), comic.get());
-        RefPtr<CEventSceneSwitchStarted> enter(new CEventSceneSwitchStarted(nullptr, comic.get(), true));
-        comic->onSceneChanging(enter.get());
-        RefPtr<CEventSceneSwitchFinished> entered(new CEventSceneSwitchFinished(nullptr, comic.get(), false, false));
+        game::GBaseSceneNode* comic = load(file, true);
+        if (!nodeCast<game::GComicsScene>(comic))
+            return RefPtr<IImage>();
+        enter(comic, false);
+        RefPtr<CEventSceneSwitchFinished> entered(new CEventSceneSwitchFinished(nullptr, comic, false, false));
         comic->onSceneChanged(entered.get());
-        RefPtr<SceneNode> frame(new SceneNode(noContent(), nullptr, nullptr));
-        frame->setSceneManager(nullptr, frame.get());
-        frame->setTimerManager(timers.get());
-        BaseNode* half = new BaseNode(noContent(), frame.get(), nullptr);
-        half->drop();
-        half->setScale(core::vector3df(0.5f, 0.5f, 1.f));
-        half->addChild(comic.get());
-        beginFrame(video::SColor(0xFF000000));
-        runRenderPass(frame.get(), driver);
-        for (s32 t = 0; t < ms; t += 30) {
-            timers->update(30);
-            comic->update(30);
-        }
-        beginFrame(video::SColor(0xFF000000));
-        runRenderPass(frame.get(), driver);
-        RefPtr<IImage> shot(driver->createScreenShot());
-        half->removeChild(comic.get());
-        frame->setTimerManager(nullptr);
-        return shot;
+        HalfSizeFrame frame(comic, timers.get());
+        drawFrame(frame);
+        run(ms);
+        return lastShot(frame);
     }
-
-    maptest::MapTestGame game;
-    std::vector<RefPtr<CAtlasTextureCollection>> atlases;
-    RefPtr<SceneManager> manager;
-    RefPtr<TimerManager> timers;
-    RefPtr<game::GComicsScene> comic;
 };
 
 } // namespace

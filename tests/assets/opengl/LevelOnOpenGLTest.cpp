@@ -94,14 +94,8 @@ protected:
 
 TEST_F(LevelOnOpenGLTest, LevelOneDrawsItsBuildingsAndTheWorkOfItsTasks)
 {
-    RefPtr<SceneNode> scene(new SceneNode(noContent(), nullptr, nullptr));
-    RefPtr<TimerManager> timers(new TimerManager());
-    scene->setTimerManager(timers.get());
-    scene->setSceneManager(nullptr, scene.get());
-    BaseNode* half = new BaseNode(noContent(), scene.get(), nullptr);
-    half->drop();
-    half->setScale(core::vector3df(0.5f, 0.5f, 1.f));
-    half->addChild(level.get());
+    HalfSizeScene drawn;
+    drawn.half->addChild(level.get());
 
     BaseNode* buildings = level->findChild(NameId("Buildings"), 1);
     BaseNode* cargos = level->findChild(NameId("CargosNode"), 1);
@@ -124,8 +118,7 @@ TEST_F(LevelOnOpenGLTest, LevelOneDrawsItsBuildingsAndTheWorkOfItsTasks)
     site->setVisible(true);
     for (const char* stage : {"PreBuild1", "PreBuild2", "PreBuild3"}) {
         site->setState(NameId(stage));
-        for (u32 t = 0; t < 1000; t += 20)
-            timers->update(20);
+        drawn.run(1000);
     }
     site->setState(NameId("Build"));
     site->setState(NameId("Working"));
@@ -144,13 +137,9 @@ TEST_F(LevelOnOpenGLTest, LevelOneDrawsItsBuildingsAndTheWorkOfItsTasks)
     BaseNode* cloud = addClone(cargos, "Cloud2", core::vector3df(760.f, 470.f, 650.f));
     ASSERT_TRUE(cloud);
     cloud->setVisible(true);
-    for (u32 t = 0; t < 1000; t += 20)
-        timers->update(20);
+    drawn.run(1000);
 
-    beginFrame(video::SColor(0xFF000000));
-    runRenderPass(scene.get(), driver);
-    RefPtr<IImage> shot(driver->createScreenShot());
-    scene->setTimerManager(nullptr);
+    RefPtr<IImage> shot = shoot(drawn, video::SColor(0xFF000000));
     ASSERT_TRUE(shot);
     // The street, the site's fence and the helicopter's hull where they
     // are drawn (screen pixels at half size).
@@ -177,14 +166,8 @@ TEST_F(LevelOnOpenGLTest, TheFirstLevelOfEachDistrictDrawsInItsOwnLook)
         RefPtr<BaseNode> district(content->getSceneNode(file.c_str()));
         ASSERT_TRUE(district) << "level " << number << "'s scene loads";
 
-        RefPtr<SceneNode> scene(new SceneNode(noContent(), nullptr, nullptr));
-        RefPtr<TimerManager> timers(new TimerManager());
-        scene->setTimerManager(timers.get());
-        scene->setSceneManager(nullptr, scene.get());
-        BaseNode* half = new BaseNode(noContent(), scene.get(), nullptr);
-        half->drop();
-        half->setScale(core::vector3df(0.5f, 0.5f, 1.f));
-        half->addChild(district.get());
+        HalfSizeScene drawn;
+        drawn.half->addChild(district.get());
         BaseNode* buildings = district->findChild(NameId("Buildings"), 1);
         ASSERT_TRUE(buildings);
         ASSERT_EQ(buildings->getChildCount(), 12u);
@@ -196,12 +179,8 @@ TEST_F(LevelOnOpenGLTest, TheFirstLevelOfEachDistrictDrawsInItsOwnLook)
             look->setState(NameId("Done"));
             look->setState(NameId(place->isOwned() ? "Owned" : "NotOwned"));
         }
-        for (u32 t = 0; t < 1000; t += 20)
-            timers->update(20);
-        beginFrame(video::SColor(0xFF000000));
-        runRenderPass(scene.get(), driver);
-        RefPtr<IImage> shot(driver->createScreenShot());
-        scene->setTimerManager(nullptr);
+        drawn.run(1000);
+        RefPtr<IImage> shot = shoot(drawn, video::SColor(0xFF000000));
         ASSERT_TRUE(shot);
         EXPECT_TRUE(matchesPicture(shot.get(), "level" + number)) << "level " << number;
     }

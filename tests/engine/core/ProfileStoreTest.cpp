@@ -6,6 +6,7 @@
 #include "engine/core/VirtualFileSystem.h"
 #include "engine/core/XmlWriter.h"
 
+#include "support/FailingWriteFile.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <string>
 
 using namespace engine;
+using enginetest::FailingWriteFile;
 using enginetest::LogCapture;
 
 namespace {
@@ -99,33 +101,6 @@ u32 storedCrc(const std::string& bytes)
            static_cast<u32>(static_cast<u8>(bytes[at + 2])) << 16 |
            static_cast<u32>(static_cast<u8>(bytes[at + 3])) << 24;
 }
-
-// A write file that accepts a given number of bytes and then fails, as a
-// full disk would; or one whose final sync fails.
-class FailingWriteFile : public DurableWriteFile {
-public:
-    FailingWriteFile(const core::stringw& name, s32 budget, bool failFinish)
-        : DurableWriteFile(name), remaining(budget), finishFails(failFinish)
-    {
-    }
-    s32 write(const void* buffer, u32 count) override
-    {
-        const u32 allowed = remaining < 0 ? count : std::min<u32>(count, static_cast<u32>(remaining));
-        const s32 written = allowed ? DurableWriteFile::write(buffer, allowed) : 0;
-        if (remaining >= 0)
-            remaining -= written;
-        return written;
-    }
-    bool finish() override
-    {
-        const bool ok = DurableWriteFile::finish();
-        return ok && !finishFails;
-    }
-
-private:
-    s32 remaining;
-    bool finishFails;
-};
 
 class ProfileStoreTest : public testing::Test {
 protected:
@@ -669,12 +644,7 @@ TEST_F(ProfileStoreTest, AFailingSaveLeavesThePreviousProfileIntact)
     };
     for (const Case& c : cases) {
         store->setWriteFileFactory([&c](const core::stringw& name) -> DurableWriteFile* {
-            FailingWriteFile* file = new FailingWriteFile(name, c.budget, c.failFinish);
-            if (!file->isOpen()) {
-                file->drop();
-                return nullptr;
-            }
-            return file;
+            return FailingWriteFile::open(name, c.budget, c.failFinish);
         });
         LogCapture log;
         EXPECT_FALSE(store->saveUserProfiles()) << "the save reports " << c.what;

@@ -47,6 +47,14 @@ bool isReceiver(EngineDevice* device, EventReceiver* receiver, s32* priority = n
     return false;
 }
 
+// A headless device of the default parameters on the manual clock, made
+// without its start-up lines in the log.
+DeviceHeadless* quietDevice()
+{
+    LogCapture quiet;
+    return new DeviceHeadless(DeviceCreationParameters(), ManualClock::functions());
+}
+
 } // namespace
 
 TEST(EngineDevice, GetDeviceCreatesOneNullDeviceUntilItIsDropped)
@@ -145,11 +153,7 @@ TEST(EngineDevice, StartVideoDriverFallsBackAlongTheTableOfVideoDrivers)
     // The headless device can make no driver with a window: the default
     // driver fails, then every driver after it in the table that the build
     // has, each announced, and the Null driver is never taken.
-    DeviceHeadless* device;
-    {
-        LogCapture quiet;
-        device = new DeviceHeadless(DeviceCreationParameters(), ManualClock::functions());
-    }
+    DeviceHeadless* device = quietDevice();
     DeviceCreationParameters params;
     params.driverType = DefaultVideoDriver;
     LogCapture capture;
@@ -200,11 +204,7 @@ TEST(DeviceHeadless, RunMakesOneFrameStepPerCallUntilClosed)
 {
     ManualClock::now = 5000;
     std::vector<std::string> log;
-    DeviceHeadless* device;
-    {
-        LogCapture quiet;
-        device = new DeviceHeadless(DeviceCreationParameters(), ManualClock::functions());
-    }
+    DeviceHeadless* device = quietDevice();
     RecordingReceiver receiver("rx", &log, EEC_SYSTEM_FLOW);
     device->addEventReceiver(&receiver, 0);
     device->setMinUpdateInterval(10);
@@ -240,11 +240,7 @@ TEST(EngineDevice, StartAudioDriverFallsBackAlongTheTableOfAudioDrivers)
     // OpenAL opens no device in the device tests (and Wine has no OpenAL):
     // every type the engine knows ends on the Null driver, the failures on
     // the way logged in chain order; an unknown type gets no fallback.
-    DeviceHeadless* device;
-    {
-        LogCapture quiet;
-        device = new DeviceHeadless(DeviceCreationParameters(), ManualClock::functions());
-    }
+    DeviceHeadless* device = quietDevice();
     const char* const usingNull = "INF: Using audio: Null audio device";
     const struct {
         u32 type;
@@ -283,11 +279,7 @@ TEST(DeviceHeadless, AFrameWhoseUpdateClosesTheDeviceIsNotRendered)
 {
     ManualClock::now = 5000;
     std::vector<std::string> log;
-    DeviceHeadless* device;
-    {
-        LogCapture quiet;
-        device = new DeviceHeadless(DeviceCreationParameters(), ManualClock::functions());
-    }
+    DeviceHeadless* device = quietDevice();
     // A Quit button pressed in an update closes the device at once.
     RecordingReceiver receiver("rx", &log, EEC_SYSTEM_FLOW);
     receiver.action = [device](CEvent* event) {
@@ -310,11 +302,7 @@ TEST(DeviceHeadless, AFrameWhoseUpdateClosesTheDeviceIsNotRendered)
 TEST(DeviceHeadless, SetAudioDriverTypeAnnouncesEveryChange)
 {
     std::vector<std::string> log;
-    DeviceHeadless* device;
-    {
-        LogCapture quiet;
-        device = new DeviceHeadless(DeviceCreationParameters(), ManualClock::functions());
-    }
+    DeviceHeadless* device = quietDevice();
     RecordingReceiver watcher("watch", &log, EEC_DEVICE);
     device->addEventReceiver(&watcher, 0);
 

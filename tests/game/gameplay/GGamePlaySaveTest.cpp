@@ -14,6 +14,7 @@
 #include "engine/core/XmlWriter.h"
 #include "engine/scene/SceneNode.h"
 
+#include "support/FailingWriteFile.h"
 #include "support/LogCapture.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <sstream>
 
 using namespace gameplaytest;
+using enginetest::FailingWriteFile;
 using enginetest::LogCapture;
 
 namespace {
@@ -47,29 +49,6 @@ GLevelScore medalTable()
     medals.goldRating = 30;
     return medals;
 }
-
-// A write file that takes a number of bytes and then refuses, as a full
-// disk does; or one whose final sync fails.
-class FailingWriteFile : public DurableWriteFile {
-public:
-    FailingWriteFile(const core::stringw& name, s32 budget, bool failFinish)
-        : DurableWriteFile(name), remaining(budget), finishFails(failFinish)
-    {
-    }
-    s32 write(const void* buffer, u32 count) override
-    {
-        const u32 allowed = remaining < 0 ? count : std::min<u32>(count, static_cast<u32>(remaining));
-        const s32 written = allowed ? DurableWriteFile::write(buffer, allowed) : 0;
-        if (remaining >= 0)
-            remaining -= written;
-        return written;
-    }
-    bool finish() override { return DurableWriteFile::finish() && !finishFails; }
-
-private:
-    s32 remaining;
-    bool finishFails;
-};
 
 } // namespace
 
@@ -388,12 +367,7 @@ TEST(GGamePlaySave, AFullDiskOrAFailedSyncKeepsThePreviousSave)
     };
     for (const auto& c : cases) {
         stage.screen->setSaveFileFactory([&c](const core::stringw& name) -> DurableWriteFile* {
-            FailingWriteFile* file = new FailingWriteFile(name, c.budget, c.failFinish);
-            if (!file->isOpen()) {
-                file->drop();
-                return nullptr;
-            }
-            return file;
+            return FailingWriteFile::open(name, c.budget, c.failFinish);
         });
         LogCapture log;
         EXPECT_FALSE(stage.screen->saveGame()) << c.what << " is reported";

@@ -16,6 +16,8 @@
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
 
+#include "tests/game/level/HeadlessLevel.h"
+
 #include "support/GameDataFiles.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +31,6 @@ using namespace engine;
 using namespace game;
 
 namespace {
-
-class GameEventSink : public BaseNode {
-public:
-    explicit GameEventSink(SceneManager* manager) : BaseNode(ContentId(), nullptr, manager) { eventMask |= EEC_GAME; }
-    bool onEvent(CEvent*) override { return true; }
-};
 
 const char* const Kinds[] = {"BuildingPlace", "Camping1", "Camping2", "Fountain1", "Statue1"};
 
@@ -97,60 +93,27 @@ RefPtr<TemplateCollectionNode> badgeTemplates()
 
 constexpr u32 Places = 24;
 
-struct PlayedLevel {
+struct PlayedLevel : gametest::HeadlessLevel {
     explicit PlayedLevel(bool everyPlace)
-        : manager(new SceneManager(ContentId(), nullptr, nullptr)), sink(new GameEventSink(manager.get()))
     {
         // Both plays draw the same numbers: a seed leaves part of the fast
         // generator as the draws before left it, so it starts afresh.
         RandomGenerator* draws = EngineServices::getInstance()->getRandomGenerator();
         *draws = RandomGenerator();
         draws->seed(11);
-        templates = badgeTemplates();
-        manager->setTemplateCollection(templates.get());
-        level = new GGameLevelScene(ContentId(), nullptr, manager.get());
-        sink->addChild(level);
-        level->drop();
-        ControlNode* layer = new ControlNode(ContentId(), nullptr, manager.get());
-        layer->setName(NameId("Buildings"));
-        level->addChild(layer);
-        layer->drop();
-        BaseNode* cargo = new BaseNode(ContentId(), nullptr, manager.get());
-        cargo->setName(NameId("CargosNode"));
-        level->addChild(cargo);
-        cargo->drop();
+        useTemplates(badgeTemplates());
+        makeLevel();
         for (u32 i = 0; i < Places; ++i) {
-            GBuildingNode* place = new GBuildingNode(ContentId(), nullptr, manager.get());
-            place->setName(NameId(("Place" + std::to_string(i + 1)).c_str()));
             // Some of the others' buildings stand from the start.
-            place->setTemplateName(NameId(i % 5 != 0 ? "BuildingPlace" : (i % 2 ? "Fountain1" : "Camping1")));
-            place->setOwned(i % 5 != 0);
-            place->setPosition(core::vector3df(static_cast<f32>(i % 6) * 120.f, static_cast<f32>(i / 6) * 90.f, 0.f));
-            layer->addChild(place);
-            place->drop();
+            addPlace(i % 5 != 0 ? "BuildingPlace" : (i % 2 ? "Fountain1" : "Camping1"), i % 5 != 0,
+                     core::vector3df(static_cast<f32>(i % 6) * 120.f, static_cast<f32>(i / 6) * 90.f, 0.f));
         }
         level->onLoaded();
         level->setFullRecalculation(everyPlace);
-        catalogue = RefPtr<GBuildingsConfiguration>(new GBuildingsConfiguration);
-        EXPECT_TRUE(catalogue->load(enginetest::xmlReaderOn(Catalogue).get()));
-        configuration = RefPtr<GLevelConfiguration>(new GLevelConfiguration);
-        EXPECT_TRUE(configuration->load(enginetest::xmlReaderOn(Rules).get()));
+        readRules(Catalogue, Rules);
         configuration->getModifiers().canBuildingsBreak = true;
-        level->setBuildingsConfiguration(catalogue.get());
-        level->setLevelConfiguration(configuration.get());
-        level->setLevelUpgradeState(RefPtr<GLevelUpgradeState>(new GLevelUpgradeState).get());
-        level->setPaused(false);
+        start();
         level->recalculate();
-    }
-    ~PlayedLevel() { sink->drop(); }
-
-    GBuildingNode* place(u32 i) const { return level->getBuilding(i); }
-    void run(u32 ms)
-    {
-        for (u32 t = 0; t < ms; t += 20) {
-            level->update(20);
-            manager->update(0);
-        }
     }
 
     // One action of the seeded player on the first of a few places drawn
@@ -239,12 +202,6 @@ struct PlayedLevel {
         return n;
     }
 
-    RefPtr<SceneManager> manager;
-    GameEventSink* sink;
-    RefPtr<TemplateCollectionNode> templates;
-    GGameLevelScene* level;
-    RefPtr<GBuildingsConfiguration> catalogue;
-    RefPtr<GLevelConfiguration> configuration;
 };
 
 struct Played {

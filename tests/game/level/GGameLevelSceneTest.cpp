@@ -17,6 +17,7 @@
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
 
+#include "tests/game/level/HeadlessLevel.h"
 #include "tests/game/nodes/CarTestSupport.h"
 
 #include "support/GameDataFiles.h"
@@ -34,25 +35,6 @@ using namespace engine;
 using namespace game;
 
 namespace {
-
-// The parent of the level: keeps every game event it is given.
-class EventSink : public BaseNode {
-public:
-    EventSink(SceneManager* manager) : BaseNode(ContentId(), nullptr, manager) { eventMask |= EEC_GAME; }
-    bool onEvent(CEvent* event) override
-    {
-        types.push_back(event->getTypeId());
-        return true;
-    }
-    s32 count(u32 typeId) const
-    {
-        s32 n = 0;
-        for (u32 t : types)
-            n += t == typeId;
-        return n;
-    }
-    std::vector<u32> types;
-};
 
 // A task of a fixed length that, when done, sends the completion its kind
 // sends and gives its workers back. Saved as its class name and the time
@@ -220,63 +202,23 @@ const std::string BuildGoals = "<Objective Type=\"Income\" Value=\"1000\"/>"
 
 // One level on a stage: places named Place1 and on, holding the given
 // descriptions (an empty name: an empty lot), all owned.
-struct Stage {
+struct Stage : gametest::HeadlessLevel {
     explicit Stage(const std::vector<const char*>& placeKinds, const std::string& properties = PlainProperties,
                    const std::string& objectives = FarGoal)
-        : manager(new SceneManager(ContentId(), nullptr, nullptr)), sink(new EventSink(manager.get()))
     {
         EngineServices::getInstance()->getRandomGenerator()->seed(7);
-        level = new GGameLevelScene(ContentId(), nullptr, manager.get());
-        sink->addChild(level);
-        level->drop();
-        ControlNode* layer = new ControlNode(ContentId(), nullptr, manager.get());
-        layer->setName(NameId("Buildings"));
-        level->addChild(layer);
-        layer->drop();
-        BaseNode* cargo = new BaseNode(ContentId(), nullptr, manager.get());
-        cargo->setName(NameId("CargosNode"));
-        level->addChild(cargo);
-        cargo->drop();
-        for (u32 i = 0; i < placeKinds.size(); ++i) {
-            GBuildingNode* place = new GBuildingNode(ContentId(), nullptr, manager.get());
-            place->setName(NameId(("Place" + std::to_string(i + 1)).c_str()));
-            place->setTemplateName(NameId(*placeKinds[i] ? placeKinds[i] : "BuildingPlace"));
-            place->setOwned(true);
-            place->setPosition(core::vector3df(static_cast<f32>(i) * 300.f, 0.f, 0.f));
-            layer->addChild(place);
-            place->drop();
-        }
+        makeLevel();
+        for (u32 i = 0; i < placeKinds.size(); ++i)
+            addPlace(*placeKinds[i] ? placeKinds[i] : "BuildingPlace", true,
+                     core::vector3df(static_cast<f32>(i) * 300.f, 0.f, 0.f));
         level->onLoaded();
-        catalogue = RefPtr<GBuildingsConfiguration>(new GBuildingsConfiguration);
-        EXPECT_TRUE(catalogue->load(enginetest::xmlReaderOn(Catalogue).get()));
-        configuration = RefPtr<GLevelConfiguration>(new GLevelConfiguration);
-        EXPECT_TRUE(configuration->load(enginetest::xmlReaderOn(levelText(properties, objectives)).get()));
+        readRules(Catalogue, levelText(properties, objectives));
         tasks.level = level;
         level->setTaskFactory(&tasks);
-        level->setBuildingsConfiguration(catalogue.get());
-        level->setLevelConfiguration(configuration.get());
-        level->setLevelUpgradeState(RefPtr<GLevelUpgradeState>(new GLevelUpgradeState).get());
-        level->setPaused(false);
-    }
-    ~Stage() { sink->drop(); }
-
-    GBuildingNode* place(u32 i) const { return level->getBuilding(i); }
-    const GBuildingDescription* kind(const char* name) const { return catalogue->findBuilding(NameId(name)); }
-    // ticks of 20 ms, each followed by the delivery of what was posted.
-    void run(u32 ms)
-    {
-        for (u32 t = 0; t < ms; t += 20) {
-            level->update(20);
-            manager->update(0);
-        }
+        start();
     }
 
-    RefPtr<SceneManager> manager;
-    EventSink* sink;
-    GGameLevelScene* level;
     TimedTasks tasks;
-    RefPtr<GBuildingsConfiguration> catalogue;
-    RefPtr<GLevelConfiguration> configuration;
 };
 
 std::string save(const GGameLevelScene& level)
