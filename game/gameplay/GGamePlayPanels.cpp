@@ -142,16 +142,6 @@ void enableControl(ControlNode* control, bool enabled)
         control->setEnabled(enabled);
 }
 
-// Shown and taking input, or hidden and disabled.
-void showAndEnable(BaseNode* node, bool flag)
-{
-    if (!node)
-        return;
-    node->setVisible(flag);
-    if (ControlNode* control = nodeCast<ControlNode>(node))
-        setEnabledUnlessShown(control, flag);
-}
-
 void showNode(BaseNode* node, bool visible)
 {
     if (node)
@@ -248,7 +238,7 @@ void GGamePlayScene::refreshBuildingPanel()
     }
     BaseNode* const views[] = {hotelGroup, joyGroup, serviceGroup, tab7Progress};
     for (BaseNode* view : views)
-        showAndEnable(view, view == shown);
+        setShownAndEnabled(view, view == shown);
 
     if (BaseNode* info = findChildAs(tab7, n.buildingInfoNode))
         fillBuildingInfo(info, previewUpgradeDescription ? previewUpgradeDescription : d, b, true);
@@ -380,7 +370,7 @@ void GGamePlayScene::refreshHotelButtons(GBuildingNode* building, BaseNode* grou
         setEnabledUnlessShown(repair, service == ESV_BROKEN && level->getMaterials() >= d->getRepairMaterialsCost() &&
                                           level->getFreeWorkers() >= d->getRepairWorkersCost());
 
-    showAndEnable(findChildAs<ControlNode>(group, n.customAction1Button), false);
+    setShownAndEnabled(findChildAs<ControlNode>(group, n.customAction1Button), false);
 
     if (service == ESV_BROKEN) {
         playStateUnlessShown(group, n.broken);
@@ -589,7 +579,7 @@ void GGamePlayScene::setShownAndEnabled(BaseNode* node, bool flag)
         return;
     node->setVisible(flag);
     if (ControlNode* control = nodeCast<ControlNode>(node))
-        control->setEnabled(flag);
+        setEnabledUnlessShown(control, flag);
 }
 
 void GGamePlayScene::setTemplateByName(ControlNode* control, const char* name)
