@@ -5,6 +5,7 @@
 
 #include "game/gameplay/GGamePlayScene.h"
 
+#include "game/gameplay/GNodeLooks.h"
 #include "game/gameplay/GTutorialController.h"
 #include "game/level/GBuildingNode.h"
 #include "game/level/GGameLevelScene.h"
@@ -205,12 +206,14 @@ void GGamePlayScene::fillBuildingInfo(BaseNode* infoNode, const GBuildingDescrip
             descriptionNode->setVisible(true);
             const s32 statLines = statsText ? static_cast<s32>(statsText->getLineCount()) - 1 : -1;
             const s32 textLines = static_cast<s32>(descriptionText->getLineCount());
+            // The selected building's panel is filled again on every timed
+            // update while it works: an alignment shown already stays.
             if (statLines > 2) {
-                descriptionNode->setState(n.alignTop);
+                setStateUnlessShown(descriptionNode, n.alignTop);
                 if (textLines < 2)
-                    descriptionText->setState(n.alignTopShift);
+                    setStateUnlessShown(descriptionText, n.alignTopShift);
             } else {
-                descriptionNode->setState(n.alignCenter);
+                setStateUnlessShown(descriptionNode, n.alignCenter);
             }
             if (d.getType() >= 4 && textLines + statLines > 5 && statsText) {
                 // Only the first two statistics lines stay.

@@ -3,9 +3,12 @@
 // the buy and buyer's-offer pages, the materials and workers purchase lists
 // and the unique-upgrade page. Only templates, states, texts, visibility and
 // enabled flags change here; the presses are the commands' to answer.
+// The owned-building page is refreshed on every timed update while its
+// building works: it changes only what differs from what the nodes show.
 
 #include "game/gameplay/GGamePlayScene.h"
 
+#include "game/gameplay/GNodeLooks.h"
 #include "game/gameplay/GTutorialController.h"
 #include "game/level/GBuildingNode.h"
 #include "game/level/GGameLevelScene.h"
@@ -91,6 +94,7 @@ struct PanelNames {
     NameId showUp3F1{"ShowUp3F1"};
     NameId showUp3F2{"ShowUp3F2"};
     NameId showUp3{"ShowUp3"};
+    NameId hidden{"Hidden"};
     // Buildings the feature group treats apart.
     NameId truckStation{"TruckStation"};
     NameId reAgency{"REAgency"};
@@ -165,9 +169,9 @@ void lockButton(ControlNode* button, NameId markerTemplate, NameId question)
 {
     if (!button)
         return;
-    button->setTemplateName(markerTemplate);
-    button->setState(question);
-    button->setEnabled(false);
+    applyTemplateIfDifferent(button, markerTemplate);
+    setStateUnlessShown(button, question);
+    setEnabledUnlessShown(button, false);
 }
 
 } // namespace
@@ -187,10 +191,9 @@ void GGamePlayScene::refreshBuildingPanel()
     BaseNode* hotelGroup = findChildAs<ControlNode>(tab7, n.hotelButtonsNode);
     BaseNode* joyGroup = findChildAs<ControlNode>(tab7, n.joyButtonsNode);
     BaseNode* serviceGroup = findChildAs<ControlNode>(tab7, n.customServiceButtonsNode);
-    setShownAndEnabled(hotelGroup, false);
-    setShownAndEnabled(joyGroup, false);
-    setShownAndEnabled(serviceGroup, false);
-    setShownAndEnabled(tab7Progress, false);
+    // The one view of the four that shows; the others are hidden and
+    // disabled once it is filled.
+    BaseNode* shown = nullptr;
 
     const s32 state = b->getState();
     const s32 service = b->getServiceState();
@@ -208,31 +211,34 @@ void GGamePlayScene::refreshBuildingPanel()
         setNodeText(findChildAs<TextNode>(tab7Progress, n.text), title);
         setNodeText(tab7ProgressHint, hint);
         setNodeText(tab7Hint, core::stringw());
-        setShownAndEnabled(tab7Progress, true);
+        shown = tab7Progress;
     } else {
         const s32 type = d->getType();
         if (type >= 1 && type <= 3) {
             if (joyGroup) {
                 refreshFeatureBuildingButtons(b, joyGroup);
-                setShownAndEnabled(joyGroup, true);
+                shown = joyGroup;
             }
         } else if (isSpecialBuildingType(type)) {
             if (serviceGroup) {
                 refreshServiceButton(b, serviceGroup);
-                setShownAndEnabled(serviceGroup, true);
+                shown = serviceGroup;
             }
         } else if (service != ESV_IN_SERVICE && service != ESV_BROKEN) {
             if (serviceGroup) {
                 if (service == 5)
                     applyTemplateIfDifferent(findChildAs<ControlNode>(serviceGroup, n.customServeButton),
                                              n.steakHouseOrderTemplate);
-                setShownAndEnabled(serviceGroup, true);
+                shown = serviceGroup;
             }
         } else if (hotelGroup) {
             refreshHotelButtons(b, hotelGroup);
-            setShownAndEnabled(hotelGroup, true);
+            shown = hotelGroup;
         }
     }
+    BaseNode* const views[] = {hotelGroup, joyGroup, serviceGroup, tab7Progress};
+    for (BaseNode* view : views)
+        setShownAndEnabled(view, view == shown);
 
     if (BaseNode* info = findChildAs(tab7, n.buildingInfoNode))
         fillBuildingInfo(info, previewUpgradeDescription ? previewUpgradeDescription : d, b, true);
@@ -307,15 +313,15 @@ void GGamePlayScene::refreshHotelButtons(GBuildingNode* building, BaseNode* grou
             const core::array<NameId>& applied = building->getUniqUpgrades();
             if (applied.size() > 0)
                 if (const GUniqUpgradeDescription* first = catalogue->findUniqUpgrade(applied[0]))
-                    uniq->setState(first->getType());
+                    setStateUnlessShown(uniq, first->getType());
             uniq->setVisible(true);
-            uniq->setEnabled(false);
+            setEnabledUnlessShown(uniq, false);
         } else {
             bool any = false;
             for (u32 k = 0; k < 3; ++k)
                 any = any || isUpgradeActive(upgrades, n.uniqUpgrades[k]);
             uniq->setVisible(true);
-            uniq->setEnabled(any && !onSale);
+            setEnabledUnlessShown(uniq, any && !onSale);
             if (any) {
                 applyTemplateIfDifferent(uniq, n.uniqUpgradeTemplate);
                 // The first of the three still marked new shows the marker;
@@ -326,10 +332,12 @@ void GGamePlayScene::refreshHotelButtons(GBuildingNode* building, BaseNode* grou
                         fresh = n.uniqUpgrades[k];
                         break;
                     }
-                refreshNewMarker(uniq, fresh);
+                // A marker hidden already is not hidden again.
+                if (isJustBought(fresh) || !showsState(uniq, n.hidden))
+                    refreshNewMarker(uniq, fresh);
             } else {
                 applyTemplateIfDifferent(uniq, n.markerTemplate);
-                uniq->setState(n.question);
+                setStateUnlessShown(uniq, n.question);
             }
         }
     }
@@ -339,7 +347,7 @@ void GGamePlayScene::refreshHotelButtons(GBuildingNode* building, BaseNode* grou
             catalogue && d->getNextLevelName().getId() != -1 ? catalogue->findBuilding(d->getNextLevelName()) : nullptr;
         if (next) {
             applyTemplateIfDifferent(upgrade, n.upgradeTemplate);
-            upgrade->setEnabled(!onSale && service == ESV_IN_SERVICE && level->canBuild(next));
+            setEnabledUnlessShown(upgrade, !onSale && service == ESV_IN_SERVICE && level->canBuild(next));
             upgrade->setVisible(d->getLevel() > 0);
         } else if (upgrade->getTemplateName() != n.markerTemplate) {
             upgrade->setTemplateName(n.markerTemplate);
@@ -349,28 +357,28 @@ void GGamePlayScene::refreshHotelButtons(GBuildingNode* building, BaseNode* grou
 
     if (ControlNode* destroy = findChildAs<ControlNode>(group, n.destroyButton)) {
         destroy->setVisible(d->getLevel() > 0);
-        destroy->setEnabled(level->getFreeWorkers() >= d->getDestroyWorkersCost(configuration));
+        setEnabledUnlessShown(destroy, level->getFreeWorkers() >= d->getDestroyWorkersCost(configuration));
     }
 
     if (ControlNode* sell = findChildAs<ControlNode>(group, n.sellButton)) {
         applyTemplateIfDifferent(sell, onSale ? n.unSellTemplate : n.sellTemplate);
-        sell->setEnabled(configuration && configuration->isSellOn() && service == ESV_IN_SERVICE);
+        setEnabledUnlessShown(sell, configuration && configuration->isSellOn() && service == ESV_IN_SERVICE);
         sell->setVisible(true);
     }
 
     if (ControlNode* repair = findChildAs<ControlNode>(group, n.repairButton))
-        repair->setEnabled(service == ESV_BROKEN && level->getMaterials() >= d->getRepairMaterialsCost() &&
-                           level->getFreeWorkers() >= d->getRepairWorkersCost());
+        setEnabledUnlessShown(repair, service == ESV_BROKEN && level->getMaterials() >= d->getRepairMaterialsCost() &&
+                                          level->getFreeWorkers() >= d->getRepairWorkersCost());
 
     setShownAndEnabled(findChildAs<ControlNode>(group, n.customAction1Button), false);
 
     if (service == ESV_BROKEN) {
-        group->playStateAnimator(n.broken);
+        playStateUnlessShown(group, n.broken);
     } else {
         // "Repaired" shows every button of the group; the unique upgrade's
         // button keeps what was decided above.
         const bool uniqVisible = uniq && uniq->isVisible();
-        group->playStateAnimator(n.repaired);
+        playStateUnlessShown(group, n.repaired);
         showNode(uniq, uniqVisible);
     }
 }
@@ -394,12 +402,12 @@ void GGamePlayScene::refreshFeatureBuildingButtons(GBuildingNode* building, Base
         const GBuildingDescription* target = catalogue->findBuilding(name);
         return target && level->canBuild(target);
     };
-    enableControl(upgrade2, canUpgradeTo(next));
-    enableControl(findChildAs<ControlNode>(group, n.upgrade3Button), canUpgradeTo(next2));
+    setEnabledUnlessShown(upgrade2, canUpgradeTo(next));
+    setEnabledUnlessShown(findChildAs<ControlNode>(group, n.upgrade3Button), canUpgradeTo(next2));
 
     if (ControlNode* destroy = findChildAs<ControlNode>(group, n.destroyButton)) {
         destroy->setVisible(d->getLevel() > 0);
-        destroy->setEnabled(level->getFreeWorkers() >= d->getDestroyWorkersCost(configuration));
+        setEnabledUnlessShown(destroy, level->getFreeWorkers() >= d->getDestroyWorkersCost(configuration));
     }
     showNode(findChildAs<ControlNode>(group, n.sellButton), false);
 
@@ -412,7 +420,7 @@ void GGamePlayScene::refreshFeatureBuildingButtons(GBuildingNode* building, Base
     const auto showFeature = [&](ControlNode* button, u32 slot) {
         const s32 slotState = building->getFeatureState(static_cast<s32>(slot));
         applyTemplateIfDifferent(button, features[slot].buttonName);
-        button->setEnabled(idle && slotState == 0);
+        setEnabledUnlessShown(button, idle && slotState == 0);
         setFeatureFillIndicator(button,
                                 slotState != 0 ? building->getFeatureTimeFraction(static_cast<s32>(slot)) : -1.f);
     };
@@ -433,7 +441,7 @@ void GGamePlayScene::refreshFeatureBuildingButtons(GBuildingNode* building, Base
                                level->getFreeWorkers() >= d->getRepairWorkersCost();
         clean->setVisible(cleanable);
         if (cleanable) {
-            group->setState(n.hideAll);
+            setStateUnlessShown(group, n.hideAll);
             return;
         }
     }
@@ -447,7 +455,7 @@ void GGamePlayScene::refreshFeatureBuildingButtons(GBuildingNode* building, Base
         up2 = isUpgradeActive(upgrades, next);
         const bool up3 = isUpgradeActive(upgrades, next2);
         if (up3 && !up2) {
-            group->setState(f1 ? (f2 ? n.showUp3F1F2 : n.showUp3F1) : (f2 ? n.showUp3F2 : n.showUp3));
+            setStateUnlessShown(group, f1 ? (f2 ? n.showUp3F1F2 : n.showUp3F1) : (f2 ? n.showUp3F2 : n.showUp3));
             return;
         }
     }
@@ -456,45 +464,45 @@ void GGamePlayScene::refreshFeatureBuildingButtons(GBuildingNode* building, Base
     ControlNode* a2 = type == 1 ? feature2 : nullptr;
     const auto lock = [&](ControlNode* button) { lockButton(button, n.markerTemplate, n.question); };
     if (f1 && f2) {
-        group->setState(tr ? n.showF1F2 : n.showUp2F1F2);
+        setStateUnlessShown(group, tr ? n.showF1F2 : n.showUp2F1F2);
     } else if (f1 && tr) {
         if (a2) {
-            group->setState(n.showF1F2);
+            setStateUnlessShown(group, n.showF1F2);
             lock(a2);
             return;
         }
     } else if (f1 && pr) {
-        group->setState(n.showF1);
+        setStateUnlessShown(group, n.showF1);
         return;
     } else if (f1) {
-        group->setState(n.showUp2F1);
+        setStateUnlessShown(group, n.showUp2F1);
     } else if (f2 && tr) {
         if (a1) {
-            group->setState(n.showF1F2);
+            setStateUnlessShown(group, n.showF1F2);
             lock(a1);
             return;
         }
     } else if (f2 && pr) {
-        group->setState(n.showF2);
+        setStateUnlessShown(group, n.showF2);
         return;
     } else if (f2) {
-        group->setState(n.showUp2F2);
+        setStateUnlessShown(group, n.showUp2F2);
     } else if (tr) {
         if (a1 && a2) {
-            group->setState(n.showF1F2);
+            setStateUnlessShown(group, n.showF1F2);
             lock(a1);
             lock(a2);
             return;
         }
     } else if (pr) {
         if (a1 && a2) {
-            group->setState(n.showF1);
+            setStateUnlessShown(group, n.showF1);
             lock(a2);
             lock(a1);
             return;
         }
     } else {
-        group->setState(n.showUp2);
+        setStateUnlessShown(group, n.showUp2);
     }
 
     if (!upgrade2)
@@ -502,7 +510,7 @@ void GGamePlayScene::refreshFeatureBuildingButtons(GBuildingNode* building, Base
     if (no2 || !up2) {
         applyTemplateIfDifferent(upgrade2, n.markerTemplate);
         if (!no2)
-            upgrade2->setState(n.question);
+            setStateUnlessShown(upgrade2, n.question);
     } else if (isBought(upgrades, next)) {
         applyTemplateIfDifferent(upgrade2, n.upgradeTemplate);
     }
@@ -521,15 +529,15 @@ void GGamePlayScene::refreshServiceButton(GBuildingNode* building, BaseNode* gro
         const core::stringc templateName = core::stringc("Game_") + d->getName().getString() + "Button";
         setTemplateByName(button, templateName.c_str());
         // Restoring costs what building costs.
-        button->setEnabled(level->canBuild(d));
+        setEnabledUnlessShown(button, level->canBuild(d));
     } else if (features.size() > 0) {
         if (building->getFeatureState(0) != 0) {
-            button->setEnabled(false);
+            setEnabledUnlessShown(button, false);
             setFeatureFillIndicator(button, building->getFeatureTimeFraction(0));
         } else {
             button->setVisible(true);
             applyTemplateIfDifferent(button, features[0].buttonName);
-            button->setEnabled(level->getMoney() >= features[0].moneyCost);
+            setEnabledUnlessShown(button, level->getMoney() >= features[0].moneyCost);
             setFeatureFillIndicator(button, -1.f);
         }
     } else {
@@ -571,7 +579,7 @@ void GGamePlayScene::setShownAndEnabled(BaseNode* node, bool flag)
         return;
     node->setVisible(flag);
     if (ControlNode* control = nodeCast<ControlNode>(node))
-        control->setEnabled(flag);
+        setEnabledUnlessShown(control, flag);
 }
 
 void GGamePlayScene::setTemplateByName(ControlNode* control, const char* name)

@@ -381,8 +381,9 @@ bool GGamePlayScene::saveGame()
     // The previous save is copied to the backup, so that the save's own
     // name holds the old or the new save at every moment. The empty file
     // that claims the name when the profile is made holds nothing to keep.
-    RefPtr<ReadFile> previous(diskEntryExists(finalPath) ? openReadFile(toNativePath(finalPath)) : nullptr);
-    if (diskEntryExists(finalPath) && (!previous || previous->getSize() > 0)) {
+    const bool hadSave = diskEntryExists(finalPath);
+    RefPtr<ReadFile> previous(hadSave ? openReadFile(toNativePath(finalPath)) : nullptr);
+    if (hadSave && (!previous || previous->getSize() > 0)) {
         const core::stringw backupTemporary = backupPath + L".tmp";
         if (!previous || !writeDurably(previous.get(), previous->getSize(), backupTemporary) ||
             !replaceDiskFile(backupTemporary, backupPath)) {

@@ -117,7 +117,7 @@ std::vector<SceneFolder> folders()
              {"scenes/Shop/WeddingChapel2.vscn", 0xd681354adef38966ull},
              {"scenes/Shop/WeddingChapel3.vscn", 0xbc7005177f0c74d7ull},
              {"scenes/Shop/WorkersBuyDiscount.vscn", 0x3e045f456ed36b5bull},
-             {"scenes/ShopNewScene.vscn", 0x6ff5ee2da0b7a002ull},
+             {"scenes/ShopNewScene.vscn", 0xeb4ed271ac4473c8ull},
              {"scenes/WindowModeWarningScene.vscn", 0xd5e51fa0cbd56c1dull},
              // Read after the front end's, whose states it shares.
              {"levels/common/TemplateCollection.vscn", 0xb36cdf9c50cbf306ull},

@@ -5,6 +5,7 @@
 // content (scene file, templates, texts, shop upgrades).
 
 #include "game/gameplay/GGamePlayScene.h"
+#include "game/gameplay/GNodeLooks.h"
 #include "game/level/GGameLevelScene.h"
 #include "game/meta/GLevelUpgradeState.h"
 #include "game/meta/GUpgradesConfiguration.h"
@@ -23,6 +24,7 @@
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
 
+#include "engine/scene/SceneTestSupport.h"
 #include "support/GameDataFiles.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,35 @@ namespace {
 std::string text8(const core::stringw& text) { return core::stringc(text.c_str()).c_str(); }
 std::string name8(NameId name) { return name.getId() == -1 ? std::string() : name.getString().c_str(); }
 
+// The parents of the nodes that were given a state they have an animator
+// for, in order: a state set on a node is played by its children.
+std::vector<const BaseNode*> animatedPlays;
+
+void notePlay(const BaseNode* node, NameId state, StateFallback fallback)
+{
+    for (u32 step = 0; step < 32 && state.getId() != -1; ++step) {
+        if (node->getStateAnimator(state)) {
+            animatedPlays.push_back(node->getParent());
+            return;
+        }
+        if (!fallback)
+            return;
+        state = fallback(state);
+    }
+}
+
+// A sprite of a template that notes its plays and stays one when cloned.
+class LookedSprite : public SpriteNode {
+public:
+    using SpriteNode::SpriteNode;
+    BaseNode* clone(BaseNode* parent, SceneManager* manager) override { return cloneAs<LookedSprite>(parent, manager); }
+    void playStateAnimator(NameId state, StateFallback fallback = nullptr, NameId reportId = NameId()) override
+    {
+        notePlay(this, state, fallback);
+        SpriteNode::playStateAnimator(state, fallback, reportId);
+    }
+};
+
 // A control that keeps the states it is set to (not the looks of its own
 // hover, focus and enabled flag) and the state animators it plays.
 class Probe : public ControlNode {
@@ -57,6 +88,7 @@ public:
     void playStateAnimator(NameId state, StateFallback fallback = nullptr, NameId reportId = NameId()) override
     {
         played.push_back(name8(state));
+        notePlay(this, state, fallback);
         ControlNode::playStateAnimator(state, fallback, reportId);
     }
     std::string lastState() const { return states.empty() ? std::string() : states.back(); }
@@ -147,8 +179,11 @@ struct Pages {
 // A screen over a level of places of the given kinds (all owned but where
 // told), the first one selected; the shop upgrades bought by name.
 struct Stage {
-    explicit Stage(const std::vector<const char*>& kinds, const char* bought = "", const char* sellOn = "true")
-        : manager(new SceneManager(ContentId(), nullptr, nullptr))
+    // With looks, the pages' nodes and the buttons' templates have the
+    // instant state animators the screen's scene file gives them.
+    explicit Stage(const std::vector<const char*>& kinds, const char* bought = "", const char* sellOn = "true",
+                   bool looks = false)
+        : manager(new SceneManager(ContentId(), nullptr, nullptr)), looks(looks)
     {
         Dictionary* dictionary = EngineServices::getInstance()->getDictionary();
         for (const char* tag : {"InProgress_Building", "InProgress_BuildingHint", "InProgress_Upgrade",
@@ -193,6 +228,8 @@ struct Stage {
 
         screen = RefPtr<PanelsScreen>(new PanelsScreen(ContentId(), nullptr, manager.get()));
         buildTree();
+        if (looks)
+            addPageLooks();
         screen->onLoaded();
         screen->useLevel(level.get());
     }
@@ -216,8 +253,31 @@ struct Stage {
         // A feature button's fill picture: the upper and the lower part.
         for (const char* name : {"Feature1Button", "Feature2Button"}) {
             BaseNode* look = add<BaseNode>(collection.get(), name, nullptr);
-            add<SpriteNode>(look, "Empty", nullptr);
-            add<SpriteNode>(look, "Full", nullptr);
+            if (!looks) {
+                add<SpriteNode>(look, "Empty", nullptr);
+                add<SpriteNode>(look, "Full", nullptr);
+                continue;
+            }
+            addButtonLooks(add<LookedSprite>(look, "Empty", nullptr));
+            addButtonLooks(add<LookedSprite>(look, "Full", nullptr));
+        }
+        if (looks) {
+            // A background that shows the button's look and an icon that
+            // shows its marker as well (each state sets values of its own).
+            for (const char* name : {"Game_UpgradeButton", "Game_UpgradeButtonMarker", "Game_SellButton",
+                                     "Game_UnSellButton", "Game_UniqUpgradeButton", "Game_UniqUpgradeMarker",
+                                     "Game_SteakHouseOrderButton", "Game_RuinButton"}) {
+                BaseNode* look = add<BaseNode>(collection.get(), name, nullptr);
+                addButtonLooks(add<LookedSprite>(look, "Bg", nullptr));
+                SpriteNode* icon = add<LookedSprite>(look, "Icon", nullptr);
+                addButtonLooks(icon);
+                f32 turn = 10.f;
+                for (const char* marker : {"Question", "Checked", "Up1", "Up3", "Hidden", "FirstShow"}) {
+                    enginetest::addState(icon, state(marker, "<vector3d Name=\"Rotation\" Value=\"0;0;" +
+                                                                 std::to_string(turn) + "\"/>"));
+                    turn += 10.f;
+                }
+            }
         }
         collection->onLoaded();
         manager->setTemplateCollection(collection.get());
@@ -268,6 +328,43 @@ struct Stage {
         buttonsOf(tab12, {"UniqUp1Button", "UniqUp2Button", "UniqUp3Button"}, "uniq.");
     }
 
+    static std::string state(const std::string& name, const std::string& values)
+    {
+        return "<State Name=\"" + name + "\"><StartAnimator Type=\"SetProps\">" + values +
+               "</StartAnimator></State>";
+    }
+    static std::string visible(bool shown)
+    {
+        return std::string("<bool Name=\"Visible\" Value=\"") + (shown ? "true" : "false") + "\"/>";
+    }
+
+    static void addButtonLooks(BaseNode* node)
+    {
+        const char* looks[][2] = {{"Normal", "ffffffff"}, {"NormalHover", "ffffff80"}, {"NormalDisable", "8cffffff"}};
+        for (const auto& look : looks)
+            enginetest::addState(node, state(look[0], std::string("<color Name=\"TintColor\" Value=\"") + look[1] +
+                                                          "\"/>"));
+    }
+
+    // The groups' states as the screen's scene file has them.
+    void addPageLooks()
+    {
+        enginetest::addState(pages.hotel, state("Broken", "<color Name=\"TintColor\" Value=\"ffffd8cc\"/>"));
+        enginetest::addState(pages.hotel, state("Repaired", "<color Name=\"TintColor\" Value=\"ffffffff\"/>"));
+        for (const char* group : {"ShowF1F2", "ShowUp2F1F2", "ShowF1", "ShowF2", "ShowUp2F1", "ShowUp2F2", "ShowUp2",
+                                  "ShowUp3F1F2", "ShowUp3F1", "ShowUp3F2", "ShowUp3", "HideAll"}) {
+            const std::string g = group;
+            const bool all = g == "HideAll";
+            enginetest::addState(button("joy.Upgrade2Button"), state(g, visible(g.rfind("ShowUp2", 0) == 0)));
+            enginetest::addState(button("joy.Upgrade3Button"), state(g, visible(g.rfind("ShowUp3", 0) == 0)));
+            enginetest::addState(button("joy.ActiveFeature1Button"),
+                                 state(g, visible(!all && g.find("F1") != std::string::npos)));
+            enginetest::addState(button("joy.ActiveFeature2Button"),
+                                 state(g, visible(!all && g.find("F2") != std::string::npos)));
+        }
+        enginetest::addState(button("joy.CleanButton"), state("HideAll", visible(true)));
+    }
+
     BaseNode* find(std::initializer_list<const char*> path) const
     {
         BaseNode* node = screen.get();
@@ -286,7 +383,51 @@ struct Stage {
     RefPtr<GLevelUpgradeState> upgrades;
     RefPtr<PanelsScreen> screen;
     Pages pages;
+    bool looks;
 };
+
+// What each node below the node shows (its template's nodes too): one line
+// a node, keyed by the node's parent.
+void describe(BaseNode* node, const std::string& path, std::vector<std::pair<const BaseNode*, std::string>>& out)
+{
+    std::string line = path + (node->isVisible() ? " shown" : " hidden");
+    const video::SColor tint = node->getTintColor();
+    line += " tint " + std::to_string(tint.color);
+    const core::vector3df& r = node->getRotation();
+    const core::vector3df& b = node->getBounds();
+    const core::vector3df& p = node->getPosition();
+    for (f32 v : {r.Z, b.X, b.Y, p.Y})
+        line += " " + std::to_string(v);
+    if (TextNode* text = nodeCast<TextNode>(node))
+        line += " \"" + text8(text->getText()) + "\"";
+    if (BaseProgressBarNode* bar = nodeCast<BaseProgressBarNode>(node))
+        line += " value " + std::to_string(bar->getValue());
+    ControlNode* control = nodeCast<ControlNode>(node);
+    if (control) {
+        line += control->isEnabled() ? " enabled" : " disabled";
+        line += " template " + name8(control->getTemplateName());
+    }
+    out.emplace_back(node->getParent(), line);
+    if (control && control->getTemplateRoot())
+        describe(control->getTemplateRoot(), path + "/template", out);
+    for (u32 i = 0; i < node->getChildCount(); ++i)
+        describe(node->getChild(i), path + "/" + name8(node->getChild(i)->getName()), out);
+}
+
+std::vector<std::pair<const BaseNode*, std::string>> looksOf(const Stage& stage)
+{
+    std::vector<std::pair<const BaseNode*, std::string>> out;
+    describe(stage.pages.tab7, "Tab7", out);
+    return out;
+}
+
+std::vector<std::string> linesOf(const std::vector<std::pair<const BaseNode*, std::string>>& looks)
+{
+    std::vector<std::string> lines;
+    for (const auto& look : looks)
+        lines.push_back(look.second);
+    return lines;
+}
 
 #define MENU "Scene", "GameMenu", "ActionsTabScene"
 
@@ -587,6 +728,109 @@ TEST(GGamePlayPanels, FeatureFillIndicatorCutsThePictureAtTheFillLine)
 
     // A template of fewer parts is left alone.
     stage.screen->setFeatureFillIndicator(stage.button("hotel.SellButton"), 0.5f);
+}
+
+// The timed update refreshes the page of a busy building fifty times a
+// second: over many ticks it must leave every node as a refresh that plays
+// everything again would, and play no state that would change nothing.
+TEST(GGamePlayPanels, ATimedRefreshChangesOnlyWhatDiffersAndLeavesWhatAFullOneWould)
+{
+    struct Case {
+        const char* what;
+        const char* kind;
+        const char* bought;
+        std::function<void(Stage&)> start;
+        std::function<void(Stage&, int)> tick;
+    };
+    const auto runFeatures = [](Stage& s, int) { s.place(0)->updateFeatures(20); };
+    const Case cases[] = {
+        {"a casino's feature runs and recharges, its upgrades locked, its money and hover change", "Casino1", "",
+         [](Stage& s) { ASSERT_TRUE(s.place(0)->activateFeature(0)); },
+         [](Stage& s, int t) {
+             s.place(0)->updateFeatures(20);
+             if (t == 30)
+                 s.level->setMoney(400.f);
+             if (t == 60)
+                 s.level->setMoney(100000.f);
+             if (t == 70 || t == 120)
+                 s.button("joy.ActiveFeature2Button")->setHovered(t == 70);
+         }},
+        {"a casino with only its second upgrade bought", "Casino1", "Casino3",
+         [](Stage& s) { ASSERT_TRUE(s.place(0)->activateFeature(1)); }, runFeatures},
+        {"a truck station's one feature, the second locked", "TruckStation", "",
+         [](Stage& s) { ASSERT_TRUE(s.place(0)->activateFeature(0)); }, runFeatures},
+        {"a kiosk's feature", "Kiosk", "",
+         [](Stage& s) {
+             s.place(0)->setServiceState(ESV_IN_SERVICE);
+             ASSERT_TRUE(s.place(0)->activateFeature(0));
+         },
+         runFeatures},
+        {"a hotel breaks, is mended and goes on sale", "Hotel1", "UniqUpgrade1", [](Stage&) {},
+         [](Stage& s, int t) {
+             if (t == 40 || t == 80)
+                 s.place(0)->setServiceState(t == 40 ? ESV_BROKEN : ESV_IN_SERVICE);
+             if (t == 100 || t == 130)
+                 s.place(0)->setOnSale(t == 100, 0, 1.f, false);
+         }},
+        {"a hotel with a unique upgrade being upgraded, then at rest", "Hotel1", "UniqUpgrade1",
+         [](Stage& s) {
+             s.place(0)->addUniqUpgrade(s.catalogue->findUniqUpgrade(NameId("Pool")));
+             s.place(0)->setState(1, nullptr);
+         },
+         [](Stage& s, int t) {
+             if (t == 50)
+                 s.place(0)->setState(0, nullptr);
+         }},
+        {"a hotel whose unique upgrades are still locked", "Hotel1", "UniqUpgrade3", [](Stage&) {},
+         [](Stage&, int) {}},
+        {"a ruin to restore, its money short for a while", "Ruin", "",
+         [](Stage& s) { s.place(0)->setServiceState(ESV_IDLE_SPECIAL); },
+         [](Stage& s, int t) {
+             if (t == 50 || t == 100)
+                 s.level->setMoney(t == 50 ? 999.f : 100000.f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stage timed({c.kind}, c.bought, "true", true);
+        Stage full({c.kind}, c.bought, "true", true);
+        c.start(timed);
+        c.start(full);
+        for (int t = 0; t < 160; ++t) {
+            SCOPED_TRACE("tick " + std::to_string(t));
+            c.tick(timed, t);
+            c.tick(full, t);
+            std::multimap<const BaseNode*, std::string> before;
+            for (const auto& look : looksOf(timed))
+                before.insert(look);
+            animatedPlays.clear();
+            timed.screen->refreshBuildingPanel();
+            const std::vector<const BaseNode*> plays = animatedPlays;
+            {
+                GPlayEveryLook every;
+                full.screen->refreshBuildingPanel();
+            }
+            const auto after = looksOf(timed);
+            const std::vector<std::string> shown = linesOf(after);
+            const std::vector<std::string> expected = linesOf(looksOf(full));
+            ASSERT_EQ(shown.size(), expected.size());
+            for (size_t i = 0; i < shown.size(); ++i)
+                ASSERT_EQ(shown[i], expected[i]) << "the node shows what a full refresh shows";
+            // The children of a node given a state: they changed, or the
+            // state was not played.
+            std::multimap<const BaseNode*, std::string> now(after.begin(), after.end());
+            for (const BaseNode* parent : plays) {
+                std::vector<std::string> was, is;
+                for (auto it = before.equal_range(parent).first; it != before.equal_range(parent).second; ++it)
+                    was.push_back(it->second);
+                for (auto it = now.equal_range(parent).first; it != now.equal_range(parent).second; ++it)
+                    is.push_back(it->second);
+                if (!was.empty() && !is.empty()) {
+                    EXPECT_NE(was, is) << "a state played that changed nothing below " << is.front();
+                }
+            }
+        }
+    }
 }
 
 // ---- Buy, offer and purchase pages ------------------------------------------------------------
