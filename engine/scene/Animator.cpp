@@ -11,6 +11,7 @@
 #include "engine/core/XmlReader.h"
 #include "engine/core/XmlWriter.h"
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/KeyFrame.h"
 #include "engine/scene/SceneXml.h"
 
 #include <initializer_list>
@@ -74,6 +75,7 @@ void Animator::addItem(core::array<Base*>& list, Base* item)
 {
     if (!item)
         return;
+    forgetImage();
     item->grab();
     item->setAnimator(this);
     item->setTarget(node);
@@ -97,6 +99,7 @@ void Animator::addEndItem(Base* item)
 
 void Animator::clearItems()
 {
+    forgetImage();
     // Taken out of the lists first: dropping an item may run code that
     // looks at this Animator.
     core::array<Base*> timeline;
@@ -272,6 +275,38 @@ void Animator::writeXml(XmlWriter* writer, SceneManager* sceneManager, CContentM
         endItems[i]->writeXml(writer, contentManager, EndElement);
     writer->writeClosingTag(L"State");
     writer->writeLineBreak();
+}
+
+Animator* Animator::shareImage()
+{
+    if (sharedImage)
+        return this;
+    if (!image) {
+        image.reset(clone(nullptr, nullptr));
+        image->sharedImage = true;
+    }
+    return image.get();
+}
+
+bool Animator::isStopUnseenWhenIdle(bool jumpToEnd) const
+{
+    if (endItems.size() != 0)
+        return false;
+    for (u32 i = 0; i < timelineItems.size(); ++i) {
+        const Base* item = timelineItems[i];
+        switch (item->getTypeId()) {
+        case EAIT_KEY_FRAME:
+            if (jumpToEnd && static_cast<const KeyFrame*>(item)->getKeys().size() > 1)
+                return false;
+            break;
+        case EAIT_SET_PROPS:
+        case EAIT_SET_STATES:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
 }
 
 Animator* Animator::clone(BaseNode* target, SceneManager* sceneManager)

@@ -24,6 +24,17 @@
 // "States" (its items are "Animator", "StartAnimator" and "EndAnimator"
 // elements, each with the item's class as "Type" and an optional "Name").
 // The node is not counted. clone hands the caller a new Animator.
+//
+// Sharing with clones: a node cloned from another takes each state's
+// shared image (shareImage) instead of a copy of its own, and copies the
+// image only when it first plays, stops or hands out the state (BaseNode),
+// so that the states a clone never enters cost neither a copy nor a free.
+// An image is what clone would give at the moment it was made: it is never
+// bound to a node, never played and never changed, and it lives as long as
+// a node or its source holds it. The source forgets its image at every
+// change that clone would copy (its lists, name and NextState, a start or
+// stop, and each item's own changes: AnimatorItem.h), so the next clone
+// takes a new one; clones made before keep the old.
 
 #include "engine/core/PropertyTable.h"
 #include "engine/scene/AnimatorItem.h"
@@ -79,10 +90,35 @@ public:
     // A copy with clones of every item; the copy has no node yet.
     Animator* clone(BaseNode* target, SceneManager* sceneManager);
 
+    // The image that clones of this Animator's node share (not counted for
+    // the caller), made by the first call after a change. An image's own
+    // image is itself.
+    Animator* shareImage();
+    bool isSharedImage() const { return sharedImage; }
+    // Whether stopping a copy of this Animator that never started would
+    // leave its node as it is: no end items, and only the engine's items
+    // in the timeline (without jumpToEnd, whose stop then only leaves a
+    // timer manager; with it, none but key frames of fewer than two keys).
+    bool isStopUnseenWhenIdle(bool jumpToEnd) const;
+    // Drops the image: called by every change that clone would copy.
+    void forgetImage()
+    {
+        if (image)
+            image.reset();
+    }
+
     NameId getName() const { return name; }
-    void setName(NameId value) { name = value; }
+    void setName(NameId value)
+    {
+        forgetImage();
+        name = value;
+    }
     NameId getNextState() const { return nextState; }
-    void setNextState(NameId value) { nextState = value; }
+    void setNextState(NameId value)
+    {
+        forgetImage();
+        nextState = value;
+    }
     NameId getCurrentState() const { return currentState; }
     u32 getRunningCount() const { return runningCount; }
     bool haveEndItemsStarted() const { return endItemsStarted; }
@@ -104,6 +140,9 @@ private:
     core::array<Base*> timelineItems;
     core::array<Base*> startItems;
     core::array<Base*> endItems;
+    // The image shared by the clones made since the last change.
+    RefPtr<Animator> image;
+    bool sharedImage = false;
 };
 
 } // namespace engine

@@ -27,6 +27,12 @@ const core::stringw& Base::getClassNameW() const
     return className;
 }
 
+void Base::noteChanged()
+{
+    if (animator)
+        animator->forgetImage();
+}
+
 bool Base::play(ITimerManager* timers)
 {
     if (timers != getTimerManager()) {

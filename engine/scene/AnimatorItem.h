@@ -14,7 +14,11 @@
 // the timer manager that plays the item. Interval 20 ms unless the item
 // class sets another; the item's own update detaches it at once.
 //
-// clone hands the caller a new item with the same configuration.
+// clone hands the caller a new item with the same configuration. Each
+// change of what clone copies (the configuration, and a key frame's working
+// values) calls noteChanged first, which tells the Animator to forget the
+// image its node's clones share (Animator.h); an item class of the game's
+// does the same.
 
 #include "engine/core/ClassIdentity.h"
 #include "engine/core/IPropertiesSerializable.h"
@@ -79,7 +83,11 @@ public:
     Animator* getAnimator() const { return animator; }
     BaseNode* getTarget() const { return target; }
     NameId getName() const { return name; }
-    void setName(NameId value) { name = value; }
+    void setName(NameId value)
+    {
+        noteChanged();
+        name = value;
+    }
     bool isPlaying() const { return playing; }
     u32 getPeriod() const { return interval; }
 
@@ -95,6 +103,8 @@ protected:
                           core::array<core::stringw> names = core::array<core::stringw>(),
                           core::array<core::stringw> values = core::array<core::stringw>()) const;
     void setPeriod(u32 periodMs) { interval = periodMs; }
+    // Before a change of what clone copies.
+    void noteChanged();
 
     NameId name;
     Animator* animator = nullptr;

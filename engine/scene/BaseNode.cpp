@@ -171,8 +171,10 @@ BaseNode::~BaseNode()
     removeAllChildren();
     currentStateAnimator = nullptr;
     for (TreeMap<NameId, Animator*>::Iterator it = stateAnimators.getIterator(); !it.atEnd(); ++it) {
-        // An animator that someone else still holds must not keep pointing here.
-        it.getValue()->setNode(nullptr);
+        // An animator that someone else still holds must not keep pointing
+        // here (a shared image points nowhere).
+        if (!it.getValue()->isSharedImage())
+            it.getValue()->setNode(nullptr);
         it.getValue()->drop();
     }
     stateAnimators.clear();
@@ -425,10 +427,34 @@ void BaseNode::postEvent(EventReceiver* receiver, u32 phase, CEvent* event)
 
 // ---- States -------------------------------------------------------------------------
 
+namespace {
+
+bool stateSharing = true;
+
+} // namespace
+
+void BaseNode::setStateSharing(bool on)
+{
+    stateSharing = on;
+}
+
+Animator* BaseNode::ownAnimator(TreeMap<NameId, Animator*>::Iterator entry) const
+{
+    Animator* animator = entry.getValue();
+    if (!animator->isSharedImage())
+        return animator;
+    BaseNode* self = const_cast<BaseNode*>(this);
+    Animator* copy = animator->clone(self, sceneManager);
+    copy->setNode(self);
+    entry.getValue() = copy;
+    animator->drop();
+    return copy;
+}
+
 Animator* BaseNode::getStateAnimator(NameId state) const
 {
-    TreeMap<NameId, Animator*>::ConstIterator it = stateAnimators.find(state);
-    return it.atEnd() ? nullptr : it.getValue();
+    TreeMap<NameId, Animator*>::Iterator it = stateAnimators.find(state);
+    return it.atEnd() ? nullptr : ownAnimator(it);
 }
 
 bool BaseNode::addStateAnimator(NameId state, Animator* animator)
@@ -441,8 +467,10 @@ bool BaseNode::addStateAnimator(NameId state, Animator* animator)
 
 void BaseNode::stopStateAnimator(NameId state, bool jumpToEnd)
 {
-    if (Animator* animator = getStateAnimator(state))
-        RefPtr<Animator>::share(animator)->stop(jumpToEnd);
+    TreeMap<NameId, Animator*>::Iterator it = stateAnimators.find(state);
+    if (it.atEnd() || (it.getValue()->isSharedImage() && it.getValue()->isStopUnseenWhenIdle(jumpToEnd)))
+        return;
+    RefPtr<Animator>::share(ownAnimator(it))->stop(jumpToEnd);
 }
 
 void BaseNode::stopStateAnimators(bool jumpToEnd)
@@ -453,12 +481,18 @@ void BaseNode::stopStateAnimators(bool jumpToEnd)
     Animator* held[OnStack];
     core::array<Animator*> more;
     u32 count = 0;
-    for (TreeMap<NameId, Animator*>::Iterator it = stateAnimators.getIterator(); !it.atEnd(); ++it, ++count) {
-        it.getValue()->grab();
+    for (TreeMap<NameId, Animator*>::Iterator it = stateAnimators.getIterator(); !it.atEnd(); ++it) {
+        // A state a clone never played stays shared where stopping its copy
+        // would change nothing.
+        if (it.getValue()->isSharedImage() && it.getValue()->isStopUnseenWhenIdle(jumpToEnd))
+            continue;
+        Animator* animator = ownAnimator(it);
+        animator->grab();
         if (count < OnStack)
-            held[count] = it.getValue();
+            held[count] = animator;
         else
-            more.push_back(it.getValue());
+            more.push_back(animator);
+        ++count;
     }
     for (u32 i = 0; i < count; ++i) {
         Animator* animator = i < OnStack ? held[i] : more[i - OnStack];
@@ -473,7 +507,8 @@ void BaseNode::clearStates()
     stateAnimators.clear();
     currentStateAnimator = nullptr;
     for (TreeMap<NameId, Animator*>::Iterator it = released.getIterator(); !it.atEnd(); ++it) {
-        it.getValue()->setNode(nullptr);
+        if (!it.getValue()->isSharedImage())
+            it.getValue()->setNode(nullptr);
         it.getValue()->drop();
     }
 }
@@ -558,26 +593,28 @@ void BaseNode::playStateAnimator(NameId state, StateFallback fallback, NameId re
     if (reportId.getId() == -1)
         reportId = state;
     NameId played = state;
-    Animator* animator = getStateAnimator(played);
-    for (u32 step = 0; !animator && fallback && step < MaxFallbackSteps; ++step) {
+    TreeMap<NameId, Animator*>::Iterator entry = stateAnimators.find(played);
+    for (u32 step = 0; entry.atEnd() && fallback && step < MaxFallbackSteps; ++step) {
         played = fallback(played);
         if (played.getId() == -1)
             break;
-        animator = getStateAnimator(played);
+        entry = stateAnimators.find(played);
     }
-    if (!animator) {
+    if (entry.atEnd()) {
         RefPtr<BaseNode> self = RefPtr<BaseNode>::share(this);
         sendStateEventToParent(EET_NODE_STATE_NOT_ANIMATED, reportId);
         sendStateEventToParent(EET_NODE_STATE_FINISHED, reportId);
         return;
     }
     RefPtr<BaseNode> self = RefPtr<BaseNode>::share(this);
+    Animator* animator = ownAnimator(entry);
     RefPtr<Animator> held = RefPtr<Animator>::share(animator);
     if (currentStateAnimator)
         RefPtr<Animator>::share(currentStateAnimator)->stop(false);
     // The stop reports up the tree, whose handlers may have changed this
     // node's states meanwhile.
-    if (getStateAnimator(played) != animator)
+    entry = stateAnimators.find(played);
+    if (entry.atEnd() || entry.getValue() != animator)
         return;
     currentStateAnimator = animator;
     animator->start(getSceneTimerManager(), reportId);
@@ -900,8 +937,12 @@ void BaseNode::copyChildrenAndStates(BaseNode* source, SceneManager* manager)
             child->clone(this, manager);
     }
     for (TreeMap<NameId, Animator*>::Iterator it = source->stateAnimators.getIterator(); !it.atEnd(); ++it) {
-        if (getStateAnimator(it.getKey()))
+        if (hasState(it.getKey()))
             continue;
+        if (stateSharing) {
+            addStateAnimator(it.getKey(), it.getValue()->shareImage());
+            continue;
+        }
         Animator* copy = it.getValue()->clone(this, manager);
         copy->setNode(this);
         addStateAnimator(it.getKey(), copy);

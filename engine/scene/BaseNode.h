@@ -15,7 +15,10 @@
 // - named states, each played by an Animator (one reference each), and the
 //   protocol that reports how far a state has got (NodeEvents.h): setState
 //   plays the children's animators for a state and reports it reached
-//   when every child has finished it;
+//   when every child has finished it. A clone holds its source's shared
+//   image of each state (Animator.h) and takes a copy of its own, bound to
+//   itself, only when the state is first played, stopped or handed out
+//   (getStateAnimator): until then a state costs the clone one reference;
 // - its reflected properties, each bound once in its class's property
 //   table with its default: loading, saving (only where a value differs
 //   from its default) and copying walk the table; its cloning and its
@@ -263,7 +266,11 @@ public:
     void postEvent(EventReceiver* receiver, u32 phase, CEvent* event);
 
     // ---- States -------------------------------------------------------
+    // This node's own animator for the state (a shared one is copied
+    // first: the sharing does not show, so this stays a const look-up),
+    // or null.
     Animator* getStateAnimator(NameId state) const;
+    bool hasState(NameId state) const { return !stateAnimators.find(state).atEnd(); }
     void stopStateAnimator(NameId state, bool jumpToEnd);
     void stopStateAnimators(bool jumpToEnd);
     // Stops the current state animator and forgets it.
@@ -273,7 +280,13 @@ public:
     // one keeps it (false).
     bool addStateAnimator(NameId state, Animator* animator);
     Animator* getCurrentStateAnimator() const { return currentStateAnimator; }
+    // The states; a state not yet played on a clone holds the shared image
+    // (Animator::isSharedImage), which is not to be changed.
     const TreeMap<NameId, Animator*>& getStateAnimators() const { return stateAnimators; }
+    // Whether clones share their sources' states until first use (the
+    // default); off, a clone copies and binds every state at once. For
+    // comparisons of the two.
+    static void setStateSharing(bool on);
     // How many children have not yet finished a state given to setState.
     u32 getPendingStateCount(NameId state) const;
     // The timer manager of the owning scene, or null.
@@ -373,6 +386,9 @@ private:
     void readChild(XmlReader* reader, NodeFactory* factory);
     void readUses(XmlReader* reader);
     void readStates(XmlReader* reader);
+    // The entry's animator as this node's own: a shared image is replaced
+    // by a copy bound to this node.
+    Animator* ownAnimator(TreeMap<NameId, Animator*>::Iterator entry) const;
     void computeRelativeTransform(core::matrix4& out) const;
     void setTransformField(core::vector3df& field, const core::vector3df& value);
 
@@ -390,7 +406,8 @@ private:
     bool colorDirty = true;
     BaseNode* parent = nullptr;
     core::array<BaseNode*> children;
-    TreeMap<NameId, Animator*> stateAnimators;
+    // Mutable: a const look-up may replace a shared image by a copy.
+    mutable TreeMap<NameId, Animator*> stateAnimators;
     NameId defaultState;
     Animator* currentStateAnimator = nullptr;
     TreeMap<NameId, u32> pendingStateCounts;

@@ -69,6 +69,7 @@ KeyFrame::~KeyFrame() = default;
 
 core::array<KeyFrameKey>& KeyFrame::getKeys()
 {
+    noteChanged();
     if (keyList->getReferenceCount() > 1) {
         RefPtr<KeyList> own(new KeyList());
         own->keys = keyList->keys;
@@ -210,8 +211,13 @@ void KeyFrame::setTargetProperty(u32 entry, const RefPtr<CPropertyData>& value)
 
 Properties* KeyFrame::ownWorkingValues()
 {
-    if (workingValuesShared && properties && properties->getReferenceCount() > 1)
-        properties.reset(properties->clone());
+    // Shared since a clone: the values about to be written are the ones a
+    // clone would copy.
+    if (workingValuesShared) {
+        noteChanged();
+        if (properties && properties->getReferenceCount() > 1)
+            properties.reset(properties->clone());
+    }
     workingValuesShared = false;
     return properties.get();
 }
@@ -308,6 +314,7 @@ bool KeyFrame::update(u32 elapsedMs)
 void KeyFrame::readXml(XmlReader* reader, SceneManager* sceneManager, CContentManager* contentManager,
                        const core::stringw& elementName)
 {
+    noteChanged();
     // A list of its own: clones made before keep the keys they had.
     keyList.reset(new KeyList());
     properties.reset();

@@ -73,14 +73,23 @@ public:
     const Properties* getTemplate() const { return properties.get(); }
     void setTemplate(Properties* collection)
     {
+        noteChanged();
         properties = RefPtr<Properties>::share(collection);
         workingValuesShared = false;
     }
     s32 getCurrentKey() const { return currentKey; }
     f32 getSegmentTime() const { return segmentTime; }
     s32 getTimeShift() const { return timeShift; }
-    void setTimeShift(s32 shiftMs) { timeShift = shiftMs; }
-    void setPeriod(u32 periodMs) { Base::setPeriod(periodMs); }
+    void setTimeShift(s32 shiftMs)
+    {
+        noteChanged();
+        timeShift = shiftMs;
+    }
+    void setPeriod(u32 periodMs)
+    {
+        noteChanged();
+        Base::setPeriod(periodMs);
+    }
 
 private:
     struct KeyList : ReferenceCounted {

@@ -19,6 +19,7 @@ SetProps::SetProps(RefPtr<Properties> values) : properties(std::move(values))
 
 Properties* SetProps::getProperties()
 {
+    noteChanged();
     if (properties->getReferenceCount() > 1)
         properties.reset(properties->clone());
     return properties.get();
@@ -49,6 +50,7 @@ void SetProps::start(f32 timeMs, bool apply)
 void SetProps::readXml(XmlReader* reader, SceneManager* sceneManager, CContentManager* contentManager,
                        const core::stringw& elementName)
 {
+    noteChanged();
     properties.reset(new Properties(contentManager));
     propertyMap.clear();
     if (reader)

@@ -16,8 +16,10 @@ SetStates::SetStates()
 
 void SetStates::addEntry(const SetStatesEntry& entry)
 {
-    if (entry.state.getId() != -1)
-        entries.push_back(entry);
+    if (entry.state.getId() == -1)
+        return;
+    noteChanged();
+    entries.push_back(entry);
 }
 
 void SetStates::start(f32 timeMs, bool apply)
@@ -45,6 +47,7 @@ void SetStates::start(f32 timeMs, bool apply)
 void SetStates::readXml(XmlReader* reader, SceneManager* sceneManager, CContentManager* contentManager,
                         const core::stringw& elementName)
 {
+    noteChanged();
     entries.clear();
     if (!reader || (reader->getNodeType() == XmlNodeType::Element && reader->isEmptyElement()))
         return;
