@@ -374,6 +374,37 @@ click_ui() {
 # Writes a plain profile file (the game still reads one) with one active
 # player named Ann (or the name given second) and the player's parameters
 # (XML elements) given.
+# A content folder of links to the built one ($content from then on) whose
+# first level has one short goal, a camping of the player's own, and no
+# random events; sed expressions given change more of its configuration
+# ($config).
+short_goal_layout() {
+  mkdir -p "$work/layout"
+  cp -rs "$content/assets" "$work/layout/assets"
+  config="$work/layout/assets/levels/level1/LevelConfiguration.xml"
+  rm "$config"
+  sed "$@" -e '/<Objectives>/,/<\/Objectives>/c\
+	<Objectives>\
+		<Objective Type="HaveTypedBuildingsCount" BuildingTypes="Camping1;Camping2;Camping3" Value="1" MustOwn="true" InfoStr="%Obj_Level1_Campings%" />\
+	</Objectives>' -e '/<RandomEvents>/,/<\/RandomEvents>/c\
+	<RandomEvents />' "$content/assets/levels/level1/LevelConfiguration.xml" >"$config"
+  grep -q 'Value="1" MustOwn' "$config" && ! grep -q RegularLetterRequest "$config" ||
+    fail "the short goal was not written into the level's configuration"
+  content="$work/layout"
+}
+
+# On the first level: the owned empty lot above the first street, fourth
+# from the left, opens its panel of build categories, and a camping from
+# its list is built; then the mouse leaves the level's buildings.
+build_camping_on_the_owned_lot() {
+  click_ui 590 265
+  wait_screen level_plot_panel 0.06 5 320x56+0+200
+  click_ui 201 638
+  wait_screen level_build_menu 0.06 5 320x56+0+200
+  click_ui 207 655
+  xdotool mousemove 640 300
+}
+
 write_profile() {
   folder="$(profile_folder)"
   mkdir -p "$folder"
@@ -799,21 +830,9 @@ tutorial)
   echo "the first level's tutorial showed where its hints say, refused a wrong lot, took the right one and ended when skipped"
   ;;
 level)
-  # A content folder of links to the built one, with the first level's goals
-  # cut short and money enough for workers as well as materials.
-  mkdir -p "$work/layout"
-  cp -rs "$content/assets" "$work/layout/assets"
-  config="$work/layout/assets/levels/level1/LevelConfiguration.xml"
-  rm "$config"
-  sed -e 's/"InitMoney" Value="[0-9.]*"/"InitMoney" Value="80000.000000"/' -e '/<Objectives>/,/<\/Objectives>/c\
-	<Objectives>\
-		<Objective Type="HaveTypedBuildingsCount" BuildingTypes="Camping1;Camping2;Camping3" Value="1" MustOwn="true" InfoStr="%Obj_Level1_Campings%" />\
-	</Objectives>' -e '/<RandomEvents>/,/<\/RandomEvents>/c\
-	<RandomEvents />' "$content/assets/levels/level1/LevelConfiguration.xml" >"$config"
-  grep -q 'Value="1" MustOwn' "$config" && ! grep -q RegularLetterRequest "$config" &&
-    grep -q '"InitMoney" Value="80000' "$config" ||
-    fail "the short goals were not written into the level's configuration"
-  content="$work/layout"
+  # The short goal, and money enough for workers as well as materials.
+  short_goal_layout -e 's/"InitMoney" Value="[0-9.]*"/"InitMoney" Value="80000.000000"/'
+  grep -q '"InitMoney" Value="80000' "$config" || fail "the money was not written into the level's configuration"
   write_profile '<bool Name="ShowTutorialOn" Value="false" /><bool Name="ShowTipsOn" Value="false" />'
   start_game
   wait_window
@@ -846,14 +865,7 @@ level)
   click_ui 214 672
   wait_screen level_hud_workers 0.04 5 44x10+16+2
   wait_screen level_workers_delivered 0.04 15 26x12+17+232
-  # The owned empty lot above the first street, fourth from the left: its
-  # panel offers the build categories.
-  click_ui 590 265
-  wait_screen level_plot_panel 0.06 5 320x56+0+200
-  click_ui 201 638
-  wait_screen level_build_menu 0.06 5 320x56+0+200
-  click_ui 207 655
-  xdotool mousemove 640 300
+  build_camping_on_the_owned_lot
   # The camping built, its income shows in the HUD and the goal is met.
   wait_screen level_completed 0.08 30
   wait_screen level_completed 0.05 5 66x21+0+0
@@ -866,19 +878,7 @@ level)
   echo "the first level was played: materials and workers bought, a camping built on an owned lot raised the income, met the goal and went on to the map"
   ;;
 loop)
-  # A content folder of links to the built one, with the first level's goal
-  # a camping of the player's own.
-  mkdir -p "$work/layout"
-  cp -rs "$content/assets" "$work/layout/assets"
-  config="$work/layout/assets/levels/level1/LevelConfiguration.xml"
-  rm "$config"
-  sed -e '/<Objectives>/,/<\/Objectives>/c\
-	<Objectives>\
-		<Objective Type="HaveTypedBuildingsCount" BuildingTypes="Camping1;Camping2;Camping3" Value="1" MustOwn="true" InfoStr="%Obj_Level1_Campings%" />\
-	</Objectives>' -e '/<RandomEvents>/,/<\/RandomEvents>/c\
-	<RandomEvents />' "$content/assets/levels/level1/LevelConfiguration.xml" >"$config"
-  grep -q 'Value="1" MustOwn' "$config" || fail "the short goal was not written into the level's configuration"
-  content="$work/layout"
+  short_goal_layout
   # The first four levels passed as the level's end writes them, the fourth
   # with gold (the headquarters open), the first level chosen again.
   write_profile '<int Name="MaxUnlockedLevelIndex" Value="3" /><int Name="LevelIndex" Value="0" />
@@ -913,12 +913,7 @@ loop)
   wait_screen level_short_objectives 0.08 15
   click_ui 502 603
   sleep 2
-  click_ui 590 265
-  wait_screen level_plot_panel 0.06 5 320x56+0+200
-  click_ui 201 638
-  wait_screen level_build_menu 0.06 5 320x56+0+200
-  click_ui 207 655
-  xdotool mousemove 640 300
+  build_camping_on_the_owned_lot
   wait_screen level_completed 0.08 30
   click_ui 502 595
   wait_screen loop_map 0.08 20
