@@ -586,20 +586,27 @@ void BaseNode::setState(NameId state, StateFallback fallback)
     }
 }
 
+NameId BaseNode::resolvedState(NameId state, StateFallback fallback) const
+{
+    NameId played = state;
+    for (u32 step = 0; stateAnimators.find(played).atEnd(); ++step) {
+        if (!fallback || step == MaxFallbackSteps)
+            return NameId();
+        played = fallback(played);
+        if (played.getId() == -1)
+            return NameId();
+    }
+    return played;
+}
+
 void BaseNode::playStateAnimator(NameId state, StateFallback fallback, NameId reportId)
 {
     if (state.getId() == -1)
         return;
     if (reportId.getId() == -1)
         reportId = state;
-    NameId played = state;
+    const NameId played = resolvedState(state, fallback);
     TreeMap<NameId, Animator*>::Iterator entry = stateAnimators.find(played);
-    for (u32 step = 0; entry.atEnd() && fallback && step < MaxFallbackSteps; ++step) {
-        played = fallback(played);
-        if (played.getId() == -1)
-            break;
-        entry = stateAnimators.find(played);
-    }
     if (entry.atEnd()) {
         RefPtr<BaseNode> self = RefPtr<BaseNode>::share(this);
         sendStateEventToParent(EET_NODE_STATE_NOT_ANIMATED, reportId);

@@ -271,6 +271,10 @@ public:
     // or null.
     Animator* getStateAnimator(NameId state) const;
     bool hasState(NameId state) const { return !stateAnimators.find(state).atEnd(); }
+    // The state playStateAnimator(state, fallback) plays: state when the
+    // node has an animator for it, else the first of its fallbacks that
+    // has one; none (-1) when none has.
+    NameId resolvedState(NameId state, StateFallback fallback) const;
     void stopStateAnimator(NameId state, bool jumpToEnd);
     void stopStateAnimators(bool jumpToEnd);
     // Stops the current state animator and forgets it.

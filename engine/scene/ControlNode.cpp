@@ -455,19 +455,23 @@ void ControlNode::playHoverState()
         setControlState(pressed ? s.killPressed : focused ? s.focusKillHover : s.normalKillHover);
 }
 
-void ControlNode::playFocusState()
+NameId ControlNode::focusLook() const
 {
     const ControlStateNames& s = controlStates();
-    if (!enabled) {
-        setControlState(focused ? s.focusDisable : s.normalDisable);
-        return;
-    }
+    if (!enabled)
+        return focused ? s.focusDisable : s.normalDisable;
     if (pressPending || pressed)
-        return;
+        return NameId();
     if (focused)
-        setControlState(hovered ? s.focusHover : s.focus);
-    else
-        setControlState(hovered ? s.normalHover : s.killFocus);
+        return hovered ? s.focusHover : s.focus;
+    return hovered ? s.normalHover : s.killFocus;
+}
+
+void ControlNode::playFocusState()
+{
+    const NameId look = focusLook();
+    if (look.getId() != -1)
+        setControlState(look);
 }
 
 void ControlNode::updateVisualState()

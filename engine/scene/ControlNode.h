@@ -105,6 +105,9 @@ public:
     virtual void playPressedState();
     virtual void playHoverState();
     virtual void playFocusState();
+    // The state ControlNode::playFocusState plays for the control's flags;
+    // none while a press is under way.
+    NameId focusLook() const;
     virtual void updateVisualState();
     virtual void focusDefaultObject();
     virtual bool onHoverRequest(CEventNodeHover* event);

@@ -8,21 +8,12 @@ namespace game {
 
 namespace {
 
-// As many fallback steps as a node follows when it plays a state.
-constexpr u32 FallbackSteps = 32;
-
 bool playEveryLook = false;
 
 Animator* resolvedAnimator(const BaseNode* node, NameId state, StateFallback fallback)
 {
-    Animator* animator = node->getStateAnimator(state);
-    for (u32 step = 0; !animator && fallback && step < FallbackSteps; ++step) {
-        state = fallback(state);
-        if (state.getId() == -1)
-            break;
-        animator = node->getStateAnimator(state);
-    }
-    return animator;
+    const NameId played = node->resolvedState(state, fallback);
+    return played.getId() == -1 ? nullptr : node->getStateAnimator(played);
 }
 
 bool changesNothing(BaseNode* node, const Animator* animator)
@@ -78,20 +69,6 @@ bool reachedNodesShow(const BaseNode* node, NameId state, StateFallback fallback
     return true;
 }
 
-// The look ControlNode::setEnabled plays on a control with these flags;
-// none while a press is under way.
-NameId enabledLook(const ControlNode* control, bool enabled)
-{
-    const ControlStateNames& s = controlStates();
-    if (!enabled)
-        return control->isFocused() ? s.focusDisable : s.normalDisable;
-    if (control->isPressPending() || control->isPressed())
-        return NameId();
-    if (control->isFocused())
-        return control->isHovered() ? s.focusHover : s.focus;
-    return control->isHovered() ? s.normalHover : s.killFocus;
-}
-
 } // namespace
 
 bool showsState(const BaseNode* node, NameId state, StateFallback fallback)
@@ -126,11 +103,11 @@ void setEnabledUnlessShown(ControlNode* control, bool enabled)
 {
     if (!control)
         return;
-    // Only plain controls and buttons choose their look as enabledLook
-    // does; other classes are always told.
+    // Plain controls and buttons play their focus look when told; other
+    // classes, which may play more, are always told.
     const u32 type = control->getTypeId();
     if (!playEveryLook && control->isEnabled() == enabled && (type == ENT_CONTROL_NODE || type == ENT_BUTTON_NODE)) {
-        const NameId look = enabledLook(control, enabled);
+        const NameId look = control->focusLook();
         if (look.getId() == -1)
             return;
         // A look that no animator answers changes nothing the player sees.
