@@ -928,6 +928,7 @@ void BaseNode::copyFrom(BaseNode* source, SceneManager* manager)
     if (!source || source == this)
         return;
     getPropertyTable().copyStored(this, source);
+    onPropertiesCopied();
     absoluteTransform = source->absoluteTransform;
     absoluteIsIdentity = source->absoluteIsIdentity;
     copyChildrenAndStates(source, manager);

@@ -205,6 +205,10 @@ public:
     virtual void onLoaded() {}
     // Copies properties, children and states of source.
     virtual void copyFrom(BaseNode* source, SceneManager* sceneManager);
+    // Called by copyFrom once every stored property is copied, before the
+    // children and states: a node that defers work its setters would each
+    // do does it here once.
+    virtual void onPropertiesCopied() {}
     virtual bool onAttached(CEventNodeAttached* event) { return false; }
     virtual bool onTemplatesChanged(CEventTemplatesChanged* event) { return false; }
     virtual bool onLanguageChanged(CEventLanguageChanged* event) { return false; }

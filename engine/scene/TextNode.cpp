@@ -88,8 +88,38 @@ void TextNode::translate()
 
 void TextNode::rebuild()
 {
+    if (rebuildDeferred) {
+        splitDue = true;
+        layoutDue = true;
+        return;
+    }
     splitLines();
     layout();
+}
+
+void TextNode::relayout()
+{
+    if (rebuildDeferred) {
+        layoutDue = true;
+        return;
+    }
+    layout();
+}
+
+void TextNode::onPropertiesCopied()
+{
+    BaseNode::onPropertiesCopied();
+    if (!rebuildDeferred)
+        return;
+    rebuildDeferred = false;
+    const bool split = splitDue;
+    const bool lay = layoutDue;
+    splitDue = false;
+    layoutDue = false;
+    if (split)
+        splitLines();
+    if (lay)
+        layout();
 }
 
 void TextNode::setText(const core::stringw& text)
@@ -131,13 +161,13 @@ void TextNode::setWordWrap(bool wrap)
 void TextNode::setTextHAlign(s32 align)
 {
     textHAlign = align;
-    layout();
+    relayout();
 }
 
 void TextNode::setTextVAlign(s32 align)
 {
     textVAlign = align;
-    layout();
+    relayout();
 }
 
 bool TextNode::onLanguageChanged(CEventLanguageChanged*)
@@ -579,6 +609,8 @@ void TextNode::copyFrom(BaseNode* source, SceneManager* sceneManager)
         material = text->material;
         pageMaterials.clear();
     }
+    // Laid out once, when every property is copied.
+    rebuildDeferred = source && source != this;
     BaseNode::copyFrom(source, sceneManager);
     // The display text as the source shows it, even where the dictionary
     // has changed since.

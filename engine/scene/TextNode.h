@@ -135,7 +135,11 @@ private:
     f32 lineExtent(u32 line, const core::vector2df& extraKerning) const;
     // The index in the source text of (line, column).
     s32 sourceIndex(s32 line, s32 column) const;
+    // Splits and lays out again (layout alone: lays out again), or notes
+    // that it is due while a copy's setters run.
     void rebuild();
+    void relayout();
+    void onPropertiesCopied() override;
     // The transform the quads are drawn with: the absolute one moved to
     // whole pixels, at depth 0.
     core::matrix4 getDrawingTransform() const;
@@ -164,6 +168,11 @@ private:
     core::array<SQuad> placedQuads;
     core::matrix4 placedTransform;
     bool placedQuadsValid = false;
+    // A copy's setters would each split and lay out the text again; the
+    // copy does it once, with every property in place.
+    bool rebuildDeferred = false;
+    bool splitDue = false;
+    bool layoutDue = false;
 };
 
 } // namespace engine

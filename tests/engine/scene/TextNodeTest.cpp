@@ -474,6 +474,53 @@ TEST_F(TextFixture, TranslatesTagsAndRebuildsOnlyWhenSomethingChanged)
     EXPECT_NE(copy->getGlyphQuad(0).material, node->getGlyphQuad(0).material) << "each node has its page materials";
 }
 
+// A copy lays its text out once, after every property is in place; what
+// it shows must be what its source shows, whatever the settings.
+TEST_F(TextFixture, ACopyShowsItsSourcesLayoutWhateverItsSettings)
+{
+    struct Case {
+        const wchar_t* text;
+        s32 hAlign;
+        s32 vAlign;
+        bool wrap;
+        f32 scale;
+        core::vector2df kerning;
+        f32 width;
+    };
+    const Case cases[] = {
+        {L"ab ab-ab a b", TextNode::ETA_LEFT, TextNode::ETVA_TOP, true, 1.f, core::vector2df(), 30.f},
+        {L"  ab ab  \nab ", TextNode::ETA_CENTER, TextNode::ETVA_CENTER, true, 1.f, core::vector2df(1.f, 2.f), 40.f},
+        {L"ab ab ab ab", TextNode::ETA_JUSTIFY, TextNode::ETVA_BOTTOM, true, 2.f, core::vector2df(), 60.f},
+        {L"ab\r\nba c x", TextNode::ETA_RIGHT, TextNode::ETVA_TOP, false, 0.5f, core::vector2df(-1.f, 0.f), 50.f},
+        {L"", TextNode::ETA_CENTER, TextNode::ETVA_CENTER, true, 1.f, core::vector2df(), 20.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(enginetest::narrow(core::stringw(c.text)));
+        RefPtr<TextNode> source = makeText(c.text, c.width, 80.f);
+        source->setTextHAlign(c.hAlign);
+        source->setTextVAlign(c.vAlign);
+        source->setWordWrap(c.wrap);
+        source->setFontScale(c.scale);
+        source->setKerning(c.kerning);
+        RefPtr<TextNode> copy(static_cast<TextNode*>(source->clone(nullptr, nullptr)));
+        EXPECT_EQ(linesOf(*copy), linesOf(*source));
+        EXPECT_EQ(breaksOf(*copy), breaksOf(*source));
+        EXPECT_EQ(copy->getTextWidth(), source->getTextWidth());
+        EXPECT_EQ(copy->getTextHeight(), source->getTextHeight());
+        ASSERT_EQ(copy->getGlyphQuadCount(), source->getGlyphQuadCount());
+        for (u32 q = 0; q < copy->getGlyphQuadCount(); ++q) {
+            for (u32 v = 0; v < 4; ++v) {
+                EXPECT_TRUE(copy->getGlyphQuad(q).vertices[v] == source->getGlyphQuad(q).vertices[v])
+                    << "quad " << q << " corner " << v;
+            }
+        }
+        // A copy that changes afterwards lays out again at once.
+        copy->setText(L"ba");
+        EXPECT_EQ(linesOf(*copy), std::vector<std::string>{"ba"});
+        EXPECT_EQ(copy->getGlyphQuadCount(), 2u);
+    }
+}
+
 TEST_F(TextFixture, EditingCountsTheQuadsEachLineLaidOut)
 {
     RefPtr<TextNode> node = makeText(L"ab\nab");
