@@ -197,14 +197,18 @@ void GNeutralCarSpawner::updateCountdowns(u32 elapsedMs)
 
 void GNeutralCarSpawner::slowNearTaskVehicles()
 {
+    // Every pair of a task vehicle and a car is compared: the positions are
+    // read off the nodes once (slowing a car moves nothing).
+    for (u32 i = 0; i < vehicles.size(); ++i)
+        vehicles[i].position = vehicles[i].node->getPosition();
     for (u32 i = 0; i < vehicles.size(); ++i) {
         if (!vehicles[i].taskVehicle)
             continue;
-        const core::vector3df a = vehicles[i].node->getPosition();
+        const core::vector3df a = vehicles[i].position;
         for (u32 j = 0; j < vehicles.size(); ++j) {
             if (vehicles[j].taskVehicle)
                 continue;
-            const core::vector3df b = vehicles[j].node->getPosition();
+            const core::vector3df b = vehicles[j].position;
             if (a.X - 35.f < b.X && b.X < a.X + 35.f && a.Y - 16.f < b.Y && b.Y < a.Y + 16.f) {
                 vehicles[j].status = 2;
                 vehicles[j].slowTimeLeft = 1000.f;
