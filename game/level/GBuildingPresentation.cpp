@@ -68,6 +68,44 @@ void setText(BaseNode* node, const core::stringw& text)
         t->setText(text);
 }
 
+// A badge's number as prefix, the decimal digits (with a minus below 0)
+// and suffix, written into a buffer of the node's own: the badges are
+// refreshed at every recalculation, mostly with the text they show.
+struct BadgeText {
+    wchar_t text[32];
+
+    BadgeText(const wchar_t* prefix, s32 number, const wchar_t* suffix)
+    {
+        u32 n = 0;
+        for (const wchar_t* c = prefix; *c; ++c)
+            text[n++] = *c;
+        s64 value = number;
+        if (value < 0) {
+            text[n++] = L'-';
+            value = -value;
+        }
+        wchar_t digits[20];
+        u32 count = 0;
+        do {
+            digits[count++] = wchar_t(L'0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        while (count != 0)
+            text[n++] = digits[--count];
+        for (const wchar_t* c = suffix; *c; ++c)
+            text[n++] = *c;
+        text[n] = 0;
+    }
+};
+
+// Sets the text only where it differs (a new text is a string of its own).
+void showBadgeText(BaseNode* node, const BadgeText& badge)
+{
+    TextNode* t = nodeCast<TextNode>(node);
+    if (t && !(t->getText() == badge.text))
+        t->setText(core::stringw(badge.text));
+}
+
 // "+" or "-" and the magnitude of the integer part, then "%".
 core::stringw signedPercent(f32 sign, f32 percent)
 {
@@ -236,13 +274,16 @@ void GBuildingNode::refreshSmileIcon(bool useValue, s32 value)
         return;
     }
     smileIcon->setVisible(true);
-    core::stringw text(v > 0 ? L"+" : L"");
-    text += v;
-    text += L"%";
-    setText(smileIcon, text);
+    showBadgeText(smileIcon, BadgeText(v > 0 ? L"+" : L"", v, L"%"));
     const wchar_t* picture = smilePicture(v);
     if (SpriteNode* sprite = nodeCast<SpriteNode>(smileIcon->getChild(0))) {
-        if (CContentManager* content = getContentManager()) {
+        CContentManager* content = getContentManager();
+        // The picture is looked up by name only when the sprite shows
+        // another one (setting the same frame again changes nothing).
+        const CAtlasTexture* shown = sprite->getAtlasTexture();
+        const bool showing = content && shown && shown->getContentId().manager == content &&
+                             shown->getContentId().getName() == picture;
+        if (content && !showing) {
             RefPtr<CAtlasTexture> frame(content->getAtlasTexture(picture, false));
             sprite->setAtlasTexture(frame.get());
         }
@@ -291,7 +332,7 @@ void GBuildingNode::refreshRatingText(bool add, s32 extra)
     const bool shown = r != 0 && isWorking();
     ratingText->setVisible(shown);
     if (shown)
-        setText(ratingText, xCount(r));
+        showBadgeText(ratingText, BadgeText(L"x", r, L""));
 }
 
 void GBuildingNode::refreshFeatureText()
