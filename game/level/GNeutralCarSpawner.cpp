@@ -16,6 +16,8 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 
+#include <cmath>
+
 namespace game {
 
 namespace {
@@ -137,6 +139,16 @@ void GNeutralCarSpawner::removeCar(GPathMovableNode* vehicle)
 core::vector3df GNeutralCarSpawner::getVehiclePosition(u32 index) const
 {
     return index < vehicles.size() ? vehicles[index].position : core::vector3df();
+}
+
+bool GNeutralCarSpawner::hasVehicleAt(const core::vector2df& at) const
+{
+    for (u32 i = 0; i < vehicles.size(); ++i) {
+        const core::vector3df& vehicle = vehicles[i].position;
+        if (vehicle.X == at.X && std::fabs(vehicle.Y - at.Y) < 3.f)
+            return true;
+    }
+    return false;
 }
 
 // ---- The traffic tick -------------------------------------------------------------------

@@ -90,6 +90,7 @@ public:
     void removeCar(GPathMovableNode* vehicle) override;
     u32 getVehicleCount() const override { return vehicles.size(); }
     core::vector3df getVehiclePosition(u32 index) const override;
+    bool hasVehicleAt(const core::vector2df& at) const override;
 
     // The traffic tick.
     void update(u32 elapsedMs);

@@ -278,14 +278,8 @@ bool GCarNode::update(u32 elapsedMs)
     if (crossingId != 0)
         yieldAtCrossing(step);
 
-    if (carSpawner) {
-        const core::vector2df& at = keys[keyIndex].position;
-        for (u32 i = 0; i < carSpawner->getVehicleCount(); ++i) {
-            const core::vector3df vehicle = carSpawner->getVehiclePosition(i);
-            if (vehicle.X == at.X && std::fabs(vehicle.Y - at.Y) < 3.f)
-                hurry = true;
-        }
-    }
+    if (carSpawner && carSpawner->hasVehicleAt(keys[keyIndex].position))
+        hurry = true;
     if (hurry)
         step *= 3.f;
 

@@ -12,6 +12,8 @@
 
 #include "engine/core/ReferenceCounted.h"
 
+#include <cmath>
+
 namespace game {
 
 class GPathMovableNode;
@@ -27,6 +29,17 @@ public:
     // The position recorded for the vehicle at the spawner's last update
     // (at its registration before that); zero for an index past the count.
     virtual core::vector3df getVehiclePosition(u32 index) const = 0;
+    // Whether a recorded vehicle stands on the point's column (the same x)
+    // within 3 units of its y. A car asks it at every update.
+    virtual bool hasVehicleAt(const core::vector2df& at) const
+    {
+        for (u32 i = 0; i < getVehicleCount(); ++i) {
+            const core::vector3df vehicle = getVehiclePosition(i);
+            if (vehicle.X == at.X && std::fabs(vehicle.Y - at.Y) < 3.f)
+                return true;
+        }
+        return false;
+    }
 };
 
 } // namespace game

@@ -256,6 +256,32 @@ TEST(GNeutralCarSpawner, SlowsVehiclesNearATaskBusForASecond)
     }
 }
 
+TEST(GNeutralCarSpawner, SaysWhetherARecordedVehicleStandsAtAPoint)
+{
+    Traffic traffic("");
+    RefPtr<GPathMovableNode> bus(new GPathMovableNode(ContentId(), traffic.stage.holder, nullptr));
+    bus->setPosition(core::vector3df(100.f, 100.f, 0.f));
+    bus->setCarSpawner(traffic.spawner.get(), true);
+    RefPtr<GPathMovableNode> van(new GPathMovableNode(ContentId(), traffic.stage.holder, nullptr));
+    van->setPosition(core::vector3df(300.f, 50.f, 0.f));
+    van->setCarSpawner(traffic.spawner.get(), false);
+    traffic.spawner->update(20);
+    // Moved after the update: the records keep the positions it read.
+    bus->setPosition(core::vector3df(700.f, 700.f, 0.f));
+    struct Case {
+        f32 x, y;
+        bool standing;
+    };
+    const Case cases[] = {{100.f, 100.f, true}, {100.f, 102.9f, true}, {100.f, 97.1f, true}, {100.f, 103.f, false},
+                          {100.5f, 100.f, false}, {300.f, 48.f, true}, {700.f, 700.f, false}, {0.f, 0.f, false}};
+    for (const Case& c : cases) {
+        const core::vector2df at(c.x, c.y);
+        EXPECT_EQ(traffic.spawner->hasVehicleAt(at), c.standing) << c.x << ", " << c.y;
+        EXPECT_EQ(traffic.spawner->hasVehicleAt(at), traffic.spawner->ICarSpawner::hasVehicleAt(at))
+            << "the same answer as asking record by record, at " << c.x << ", " << c.y;
+    }
+}
+
 TEST(GNeutralCarSpawner, HonksOnceForVehiclesCrossingTheMiddleAndKeepsOnlyLiveOnes)
 {
     seedRandom(4);
