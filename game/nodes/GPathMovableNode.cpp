@@ -102,6 +102,7 @@ void GPathMovableNode::setPath(const core::array<PathPoint>& points, s32 finish,
         reversePoints(fullPath);
     progress = 0.f;
     remainingPath = fullPath;
+    segmentKnown = false;
 
     const PathPoint& first = remainingPath.getLast();
     setScale(core::vector3df(first.s, first.s, 1.f));
@@ -125,15 +126,27 @@ GPathMovableNode::Segment GPathMovableNode::currentSegment() const
     return segment;
 }
 
+const GPathMovableNode::Segment& GPathMovableNode::knownSegment()
+{
+    if (!segmentKnown) {
+        cachedSegment = currentSegment();
+        segmentDirection = cachedSegment.delta;
+        segmentDirection.normalize();
+        segmentKnown = true;
+    }
+    return cachedSegment;
+}
+
 void GPathMovableNode::moveAlongPath(u32 elapsedMs)
 {
     if (remainingPath.size() < 2)
         return;
     RefPtr<BaseNode> self = RefPtr<BaseNode>::share(this);
-    Segment segment = currentSegment();
+    Segment segment = knownSegment();
     while (segment.length <= progress) {
         progress -= segment.length;
         remainingPath.erase(remainingPath.size() - 1);
+        segmentKnown = false;
         if (loop && remainingPath.size() <= 1) {
             remainingPath = fullPath;
             remainingPath.push_back(fullPath[0]);
@@ -157,12 +170,10 @@ void GPathMovableNode::moveAlongPath(u32 elapsedMs)
         // The direction handler may have laid out another path.
         if (remainingPath.size() < 2)
             return;
-        segment = currentSegment();
+        segment = knownSegment();
     }
 
-    core::vector3df direction = segment.delta;
-    direction.normalize();
-    setPosition(segment.start + direction * progress);
+    setPosition(segment.start + segmentDirection * progress);
     f32 scale = segment.startScale + segment.scaleChange * progress / segment.length;
     scale = core::clamp(scale, 0.01f, 1.f);
     setScale(core::vector3df(scale, scale, 1.f));

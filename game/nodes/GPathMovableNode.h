@@ -97,6 +97,9 @@ private:
         f32 length;
     };
     Segment currentSegment() const;
+    // The current segment and its unit direction, worked out again only
+    // when the remaining path changed.
+    const Segment& knownSegment();
     // One lap of a looping path: the path and the way back to its start.
     f32 loopLength() const;
     void finishPath();
@@ -109,6 +112,9 @@ private:
     // last element, the point being approached the one before it.
     core::array<PathPoint> remainingPath;
     core::array<PathPoint> fullPath;
+    Segment cachedSegment{};
+    core::vector3df segmentDirection;
+    bool segmentKnown = false;
     bool loop = false;
     f32 progress = 0.f;
     // The state given to setState last, and whether the direction state

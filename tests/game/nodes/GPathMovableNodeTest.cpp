@@ -125,6 +125,20 @@ TEST(GPathMovableNode, ConsumesSeveralSegmentsInOneStepAndSkipsZeroLengthOnes)
     EXPECT_NEAR(deep->getPosition().Z, 30.f, 0.001f);
 }
 
+TEST(GPathMovableNode, ANewPathLaidOutWhileMovingIsFollowedFromItsStart)
+{
+    RefPtr<RecordingMover> mover(new RecordingMover());
+    mover->setPath(path({point(0, 0), point(100, 0)}), -1, false, false);
+    mover->moveAlongPath(200);
+    mover->moveAlongPath(200);
+    expectAt(mover.get(), 20, 0, "20 pixels along the first path");
+    // The same number of points, another segment.
+    mover->setPath(path({point(0, 50), point(0, 150)}), -1, false, false);
+    mover->moveAlongPath(300);
+    mover->moveAlongPath(0);
+    expectAt(mover.get(), 0, 80, "30 pixels down the new path");
+}
+
 TEST(GPathMovableNode, EndsOnceWithStopAndTheFinishValue)
 {
     MoverOnParent f;
