@@ -6,6 +6,8 @@
 //   DOM in the same run; the two in turn also at 1,000, 10,000 and 100,000
 //   nodes, for the cost per node as the tree grows;
 // - cloning the loaded tree (the content cache hands out clones);
+// - cloning and freeing a look of 40 nodes with two states each, as a
+//   building's change of look does, with the heap allocations counted;
 // - collecting and sorting the render items of 10,000 drawing nodes per
 //   frame, with the heap allocations per frame counted (there must be none
 //   once the render list has grown: the benchmark fails if the loop
@@ -232,6 +234,48 @@ void BM_SceneClone(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * SceneNodes);
 }
 
+// A look as the buildings' templates make them: a root and 39 children,
+// every node with two states (a key frame and a start item each), cloned
+// and the clone freed again (its states shared with the look until played).
+void BM_LookCloneAndFree(benchmark::State& state)
+{
+    factory();
+    std::string stateText = StateXml;
+    RefPtr<MemoryFile> stateFile(new MemoryFile(&stateText[0], s32(stateText.size()), L"state.xml", false));
+    const NameId names[] = {NameId("Shown"), NameId("Hidden")};
+    const auto addStates = [&](BaseNode* node) {
+        for (const NameId& name : names) {
+            stateFile->seek(0);
+            RefPtr<XmlReader> reader(new XmlReader(stateFile.get()));
+            while (reader->read() && reader->getNodeName() != L"State") {
+            }
+            RefPtr<Animator> animator(new Animator(name));
+            animator->readXml(reader.get(), nullptr, node, nullptr);
+            animator->setNode(node);
+            node->addStateAnimator(name, animator.get());
+        }
+    };
+    RefPtr<BaseNode> look(new BaseNode(ContentId(), nullptr, nullptr));
+    describe(look.get(), 0);
+    addStates(look.get());
+    for (u32 i = 1; i < 40; ++i) {
+        BaseNode* child = new BaseNode(ContentId(), look.get(), nullptr);
+        child->drop();
+        describe(child, i);
+        addStates(child);
+    }
+    unsigned long long allocations = 0;
+    for (auto _ : state) {
+        const unsigned long long before = allocationCount.load(std::memory_order_relaxed);
+        RefPtr<BaseNode> copy(look->clone(nullptr, nullptr));
+        benchmark::DoNotOptimize(copy.get());
+        copy.reset();
+        allocations += allocationCount.load(std::memory_order_relaxed) - before;
+    }
+    state.SetItemsProcessed(state.iterations() * 40);
+    state.counters["allocations_per_look"] = double(allocations) / double(state.iterations());
+}
+
 // A node that draws one atlas texture: it adds an item for itself.
 class SpriteLike : public BaseNode {
 public:
@@ -308,6 +352,7 @@ BENCHMARK(BM_SceneLoad_PugixmlParse)->Unit(benchmark::kMillisecond);
 // 5,000 nodes, then the growth: 1,000, 10,000 and 100,000.
 BENCHMARK(BM_SceneLoad_RatioToPugixml)->Arg(SceneNodes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneClone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookCloneAndFree)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderItemsCollectAndSort)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -88,9 +89,13 @@ u32 countNodes(BaseNode* node)
 
 void playStates(BaseNode* node, u32 depth)
 {
-    const TreeMap<NameId, Animator*>& states = node->getStateAnimators();
-    for (TreeMap<NameId, Animator*>::ConstIterator it = states.getIterator(); !it.atEnd(); ++it)
-        node->playStateAnimator(it.getKey());
+    const BaseNode::StateMap& states = node->getStateAnimators();
+    // A play may change the node's states: the names are taken first.
+    std::vector<NameId> names;
+    for (BaseNode::StateMap::ConstIterator it = states.getIterator(); !it.atEnd(); ++it)
+        names.push_back(it.getKey());
+    for (const NameId& name : names)
+        node->playStateAnimator(name);
     if (!states.empty())
         node->setState(states.getIterator().getKey());
     if (depth == 0)

@@ -170,14 +170,16 @@ BaseNode::~BaseNode()
 {
     removeAllChildren();
     currentStateAnimator = nullptr;
-    for (TreeMap<NameId, Animator*>::Iterator it = stateAnimators.getIterator(); !it.atEnd(); ++it) {
+    // Taken out first: nothing a last drop frees may change the array
+    // being walked.
+    const StateMap released(std::move(stateAnimators));
+    for (StateMap::ConstIterator it = released.getIterator(); !it.atEnd(); ++it) {
         // An animator that someone else still holds must not keep pointing
         // here (a shared image points nowhere).
         if (!it.getValue()->isSharedImage())
             it.getValue()->setNode(nullptr);
         it.getValue()->drop();
     }
-    stateAnimators.clear();
     pendingStateCounts.clear();
     if (userData)
         userData->drop();
@@ -438,12 +440,14 @@ void BaseNode::setStateSharing(bool on)
     stateSharing = on;
 }
 
-Animator* BaseNode::ownAnimator(TreeMap<NameId, Animator*>::Iterator entry) const
+Animator* BaseNode::ownAnimator(StateMap::Iterator entry) const
 {
     Animator* animator = entry.getValue();
     if (!animator->isSharedImage())
         return animator;
     BaseNode* self = const_cast<BaseNode*>(this);
+    // Copying the items adds and drops no state here, so the entry stays
+    // where it is.
     Animator* copy = animator->clone(self, sceneManager);
     copy->setNode(self);
     entry.getValue() = copy;
@@ -453,7 +457,7 @@ Animator* BaseNode::ownAnimator(TreeMap<NameId, Animator*>::Iterator entry) cons
 
 Animator* BaseNode::getStateAnimator(NameId state) const
 {
-    TreeMap<NameId, Animator*>::Iterator it = stateAnimators.find(state);
+    StateMap::Iterator it = stateAnimators.find(state);
     return it.atEnd() ? nullptr : ownAnimator(it);
 }
 
@@ -467,7 +471,7 @@ bool BaseNode::addStateAnimator(NameId state, Animator* animator)
 
 void BaseNode::stopStateAnimator(NameId state, bool jumpToEnd)
 {
-    TreeMap<NameId, Animator*>::Iterator it = stateAnimators.find(state);
+    StateMap::Iterator it = stateAnimators.find(state);
     if (it.atEnd() || (it.getValue()->isSharedImage() && it.getValue()->isStopUnseenWhenIdle(jumpToEnd)))
         return;
     RefPtr<Animator>::share(ownAnimator(it))->stop(jumpToEnd);
@@ -481,7 +485,8 @@ void BaseNode::stopStateAnimators(bool jumpToEnd)
     Animator* held[OnStack];
     core::array<Animator*> more;
     u32 count = 0;
-    for (TreeMap<NameId, Animator*>::Iterator it = stateAnimators.getIterator(); !it.atEnd(); ++it) {
+    // ownAnimator only copies items: the entries stay where they are.
+    for (StateMap::Iterator it = stateAnimators.getIterator(); !it.atEnd(); ++it) {
         // A state a clone never played stays shared where stopping its copy
         // would change nothing.
         if (it.getValue()->isSharedImage() && it.getValue()->isStopUnseenWhenIdle(jumpToEnd))
@@ -503,10 +508,9 @@ void BaseNode::stopStateAnimators(bool jumpToEnd)
 
 void BaseNode::clearStates()
 {
-    TreeMap<NameId, Animator*> released(std::move(stateAnimators));
-    stateAnimators.clear();
+    const StateMap released(std::move(stateAnimators));
     currentStateAnimator = nullptr;
-    for (TreeMap<NameId, Animator*>::Iterator it = released.getIterator(); !it.atEnd(); ++it) {
+    for (StateMap::ConstIterator it = released.getIterator(); !it.atEnd(); ++it) {
         if (!it.getValue()->isSharedImage())
             it.getValue()->setNode(nullptr);
         it.getValue()->drop();
@@ -515,7 +519,7 @@ void BaseNode::clearStates()
 
 u32 BaseNode::getPendingStateCount(NameId state) const
 {
-    TreeMap<NameId, u32>::ConstIterator it = pendingStateCounts.find(state);
+    FlatMap<NameId, u32>::ConstIterator it = pendingStateCounts.find(state);
     return it.atEnd() ? 0 : it.getValue();
 }
 
@@ -586,17 +590,27 @@ void BaseNode::setState(NameId state, StateFallback fallback)
     }
 }
 
-NameId BaseNode::resolvedState(NameId state, StateFallback fallback) const
+BaseNode::StateMap::Iterator BaseNode::findResolved(NameId state, StateFallback fallback) const
 {
     NameId played = state;
-    for (u32 step = 0; stateAnimators.find(played).atEnd(); ++step) {
+    for (u32 step = 0;; ++step) {
+        const StateMap::Iterator entry = stateAnimators.find(played);
+        if (!entry.atEnd())
+            return entry;
         if (!fallback || step == MaxFallbackSteps)
-            return NameId();
+            break;
         played = fallback(played);
         if (played.getId() == -1)
-            return NameId();
+            break;
     }
-    return played;
+    // None: the entry of the empty name (at the end unless a state has it).
+    return stateAnimators.find(NameId());
+}
+
+NameId BaseNode::resolvedState(NameId state, StateFallback fallback) const
+{
+    const StateMap::Iterator entry = findResolved(state, fallback);
+    return entry.atEnd() ? NameId() : entry.getKey();
 }
 
 void BaseNode::playStateAnimator(NameId state, StateFallback fallback, NameId reportId)
@@ -605,8 +619,7 @@ void BaseNode::playStateAnimator(NameId state, StateFallback fallback, NameId re
         return;
     if (reportId.getId() == -1)
         reportId = state;
-    const NameId played = resolvedState(state, fallback);
-    TreeMap<NameId, Animator*>::Iterator entry = stateAnimators.find(played);
+    StateMap::Iterator entry = findResolved(state, fallback);
     if (entry.atEnd()) {
         RefPtr<BaseNode> self = RefPtr<BaseNode>::share(this);
         sendStateEventToParent(EET_NODE_STATE_NOT_ANIMATED, reportId);
@@ -614,6 +627,7 @@ void BaseNode::playStateAnimator(NameId state, StateFallback fallback, NameId re
         return;
     }
     RefPtr<BaseNode> self = RefPtr<BaseNode>::share(this);
+    const NameId played = entry.getKey();
     Animator* animator = ownAnimator(entry);
     RefPtr<Animator> held = RefPtr<Animator>::share(animator);
     if (currentStateAnimator)
@@ -680,7 +694,7 @@ bool BaseNode::onChildStateFinished(CEventStateFinished* event)
 {
     if (!isChildOfThis(event->getNode()))
         return false;
-    TreeMap<NameId, u32>::Iterator pending = pendingStateCounts.find(event->getState());
+    FlatMap<NameId, u32>::Iterator pending = pendingStateCounts.find(event->getState());
     if (pending.atEnd() || pending.getValue() == 0)
         return false;
     const u32 left = pending.getValue() - 1;
@@ -944,7 +958,11 @@ void BaseNode::copyChildrenAndStates(BaseNode* source, SceneManager* manager)
         if (!child->unlisted)
             child->clone(this, manager);
     }
-    for (TreeMap<NameId, Animator*>::Iterator it = source->stateAnimators.getIterator(); !it.atEnd(); ++it) {
+    // The source's states come in order: a node without states of its own
+    // takes room for all of them at once and appends each.
+    if (stateAnimators.empty())
+        stateAnimators.reserve(source->stateAnimators.size());
+    for (StateMap::Iterator it = source->stateAnimators.getIterator(); !it.atEnd(); ++it) {
         if (hasState(it.getKey()))
             continue;
         if (stateSharing) {
@@ -1137,7 +1155,7 @@ void BaseNode::writeXml(XmlWriter* writer)
         // platforms' builds, and a saved scene must not.
         std::vector<std::pair<const core::stringc*, Animator*>> byName;
         byName.reserve(stateAnimators.size());
-        for (TreeMap<NameId, Animator*>::Iterator it = stateAnimators.getIterator(); !it.atEnd(); ++it)
+        for (StateMap::Iterator it = stateAnimators.getIterator(); !it.atEnd(); ++it)
             byName.emplace_back(&it.getKey().getString(), it.getValue());
         std::sort(byName.begin(), byName.end(),
                   [](const auto& a, const auto& b) { return std::strcmp(a.first->c_str(), b.first->c_str()) < 0; });

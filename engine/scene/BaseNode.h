@@ -51,6 +51,7 @@
 // owning scene are not counted. Main thread only.
 
 #include "engine/core/ClassIdentity.h"
+#include "engine/core/FlatMap.h"
 #include "engine/core/IPropertiesSerializable.h"
 #include "engine/core/PropertyTable.h"
 #include "engine/core/TreeMap.h"
@@ -288,9 +289,11 @@ public:
     // one keeps it (false).
     bool addStateAnimator(NameId state, Animator* animator);
     Animator* getCurrentStateAnimator() const { return currentStateAnimator; }
-    // The states; a state not yet played on a clone holds the shared image
-    // (Animator::isSharedImage), which is not to be changed.
-    const TreeMap<NameId, Animator*>& getStateAnimators() const { return stateAnimators; }
+    // The states by name, in ascending order of the names' ids; a state not
+    // yet played on a clone holds the shared image (Animator::isSharedImage),
+    // which is not to be changed.
+    using StateMap = FlatMap<NameId, Animator*>;
+    const StateMap& getStateAnimators() const { return stateAnimators; }
     // Whether clones share their sources' states until first use (the
     // default); off, a clone copies and binds every state at once. For
     // comparisons of the two.
@@ -396,7 +399,10 @@ private:
     void readStates(XmlReader* reader);
     // The entry's animator as this node's own: a shared image is replaced
     // by a copy bound to this node.
-    Animator* ownAnimator(TreeMap<NameId, Animator*>::Iterator entry) const;
+    Animator* ownAnimator(StateMap::Iterator entry) const;
+    // The entry playStateAnimator(state, fallback) plays (at the end when
+    // none has an animator).
+    StateMap::Iterator findResolved(NameId state, StateFallback fallback) const;
     void computeRelativeTransform(core::matrix4& out) const;
     void setTransformField(core::vector3df& field, const core::vector3df& value);
 
@@ -415,10 +421,11 @@ private:
     BaseNode* parent = nullptr;
     core::array<BaseNode*> children;
     // Mutable: a const look-up may replace a shared image by a copy.
-    mutable TreeMap<NameId, Animator*> stateAnimators;
+    // Most nodes have none or a few; a clone copies them in order.
+    mutable StateMap stateAnimators;
     NameId defaultState;
     Animator* currentStateAnimator = nullptr;
-    TreeMap<NameId, u32> pendingStateCounts;
+    FlatMap<NameId, u32> pendingStateCounts;
     SceneManager* sceneManager;
     SceneNode* owningScene = nullptr;
     bool visible = true;
