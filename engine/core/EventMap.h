@@ -30,7 +30,7 @@
 // CEvent* to any id.
 
 #include "engine/core/Event.h"
-#include "engine/core/TreeMap.h"
+#include "engine/core/FlatMap.h"
 
 #include <type_traits>
 #include <utility>
@@ -92,7 +92,9 @@ public:
     static EventMap derivedFrom(const EventMap& base)
     {
         EventMap map;
-        map.handlers.insertAll(base.handlers);
+        map.handlers.reserve(base.handlers.size());
+        for (Handlers::ConstIterator it = base.handlers.getIterator(); !it.atEnd(); ++it)
+            map.handlers.insert(it.getKey(), it.getValue());
         return map;
     }
 
@@ -137,14 +139,14 @@ public:
     // The handler bound to exactly this id, or null.
     EventHandler find(u32 id) const
     {
-        typename TreeMap<u32, EventHandler>::ConstIterator it = handlers.find(id);
+        Handlers::ConstIterator it = handlers.find(id);
         return it.atEnd() ? nullptr : it.getValue();
     }
 
     u32 size() const { return handlers.size(); }
 
     // Ascending by id.
-    TreeMap<u32, EventHandler>::ConstIterator getIterator() const { return handlers.getIterator(); }
+    FlatMap<u32, EventHandler>::ConstIterator getIterator() const { return handlers.getIterator(); }
 
 private:
     template <auto Method>
@@ -158,7 +160,9 @@ private:
                       "bind a typed handler with on<&Class::handler>()");
     }
 
-    TreeMap<u32, EventHandler> handlers;
+    // A sorted array: the maps are made once and searched at every event.
+    using Handlers = FlatMap<u32, EventHandler>;
+    Handlers handlers;
 };
 
 } // namespace engine
