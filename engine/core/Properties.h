@@ -64,6 +64,9 @@ public:
     // Indexes outside [0, count) give null, the empty name or do nothing.
     RefPtr<CPropertyData> getValueAt(s32 index) const;
     void setValueAt(s32 index, const RefPtr<CPropertyData>& value);
+    // The stored value of an index below getCount, not copied (valid until
+    // the collection changes).
+    const RefPtr<CPropertyData>& valueAt(u32 index) const { return items[index].value; }
     u32 getCount() const { return count; }
     const core::stringc& getNameAt(s32 index) const;
     void removeAt(s32 index);

@@ -77,6 +77,9 @@ public:
     virtual const core::stringw& getTypeName() const = 0;
     virtual const core::stringw& getClassName() const = 0;
     virtual u32 getTypeId() const = 0;
+    // getTypeId without the virtual call: the id the kind's class gave at
+    // construction (PropertyDataKind; 0 for a class made otherwise).
+    u32 getKindId() const { return kindId; }
     // True for the kind's own id and for 0.
     virtual bool isKindOf(u32 id) const { return id == getTypeId() || id == EPDT_ROOT; }
     virtual CPropertyData* clone() const = 0;
@@ -104,19 +107,25 @@ public:
 
 protected:
     CPropertyData() = default;
+    explicit CPropertyData(u32 typeId) : kindId(typeId) {}
     CPropertyData(const CPropertyData&) = default;
+
+private:
+    u32 kindId = EPDT_ROOT;
 };
 
 // The value as the given kind, or null when it is null or of another kind.
+// Every kind is a class of its own over PropertyDataKind, so the kind's id
+// alone tells (no kind derives from another).
 template <class Kind>
 Kind* propertyDataAs(CPropertyData* value)
 {
-    return value && value->isKindOf(Kind::TYPE_ID) ? static_cast<Kind*>(value) : nullptr;
+    return value && value->getKindId() == Kind::TYPE_ID ? static_cast<Kind*>(value) : nullptr;
 }
 template <class Kind>
 const Kind* propertyDataAs(const CPropertyData* value)
 {
-    return value && value->isKindOf(Kind::TYPE_ID) ? static_cast<const Kind*>(value) : nullptr;
+    return value && value->getKindId() == Kind::TYPE_ID ? static_cast<const Kind*>(value) : nullptr;
 }
 template <class Kind>
 Kind* propertyDataAs(const RefPtr<CPropertyData>& value)
@@ -212,18 +221,18 @@ public:
     bool easeTo(const Kind& to, Kind& out, f32 t, EasingFunction) const { return self().interpolateTo(to, out, t); }
 
 protected:
-    PropertyDataKind() = default;
+    PropertyDataKind() : CPropertyData(TypeId) {}
     PropertyDataKind(const PropertyDataKind&) = default;
 
 private:
     const Kind& self() const { return static_cast<const Kind&>(*this); }
     static const Kind* sameKind(const CPropertyData* value)
     {
-        return value->getTypeId() == TYPE_ID ? static_cast<const Kind*>(value) : nullptr;
+        return value->getKindId() == TYPE_ID ? static_cast<const Kind*>(value) : nullptr;
     }
     static Kind* sameKind(CPropertyData* value)
     {
-        return value->getTypeId() == TYPE_ID ? static_cast<Kind*>(value) : nullptr;
+        return value->getKindId() == TYPE_ID ? static_cast<Kind*>(value) : nullptr;
     }
 };
 

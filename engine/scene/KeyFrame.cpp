@@ -21,6 +21,21 @@ namespace {
 const u32 DefaultPeriod = 20;
 const s32 LastCurve = 30;
 
+bool typedInterpolation = true;
+
+// The value's own interpolate or interpolateEased, minus its virtual call
+// and kind checks (the caller has checked the kinds): ease null for the
+// linear curve and for a curve the easings do not know.
+template <class Kind>
+bool interpolateAs(const CPropertyData& a, const CPropertyData& b, CPropertyData& out, f32 progress,
+                   EasingFunction ease)
+{
+    const Kind& from = static_cast<const Kind&>(a);
+    const Kind& to = static_cast<const Kind&>(b);
+    Kind& result = static_cast<Kind&>(out);
+    return ease ? from.easeTo(to, result, progress, ease) : from.interpolateTo(to, result, progress);
+}
+
 // A time in ms as a whole number of ms for the interpolation: negative
 // times (a negative shift with nothing to shift over) count as 0.
 u32 wholeMs(f32 time)
@@ -80,12 +95,18 @@ core::array<KeyFrameKey>& KeyFrame::getKeys()
 
 // ---- Target and start ---------------------------------------------------------
 
+void KeyFrame::setTypedInterpolation(bool on)
+{
+    typedInterpolation = on;
+}
+
 void KeyFrame::setTarget(BaseNode* node)
 {
     Base::setTarget(node);
+    targetTable = target ? &target->getPropertyTable() : nullptr;
     if (!target || !properties)
         return;
-    const PropertyTable& table = target->getPropertyTable();
+    const PropertyTable& table = *targetTable;
     propertyMap.set_used(0);
     for (u32 i = 0; i < properties->getCount(); ++i)
         propertyMap.push_back(table.find(properties->getNameAt(s32(i))));
@@ -155,6 +176,9 @@ bool KeyFrame::advance(s32& k, f32& s)
         k = 0;
     if (k >= count)
         k = count - 1;
+    // Most updates stay within the current segment.
+    if (k + 1 >= count || f64(s) < f64(keyList->keys[u32(k + 1)].t))
+        return false;
     bool looped = false;
     // The walk is deterministic: once it comes back to a key it jumped to,
     // the time one turn takes is known and whole turns are skipped, so long
@@ -206,7 +230,34 @@ bool KeyFrame::advance(s32& k, f32& s)
 void KeyFrame::setTargetProperty(u32 entry, const RefPtr<CPropertyData>& value)
 {
     if (target && entry < propertyMap.size())
-        target->getPropertyTable().setAt(target, propertyMap[entry], value);
+        targetTable->setAt(target, propertyMap[entry], value);
+}
+
+bool KeyFrame::interpolateTyped(const CPropertyData& a, const CPropertyData& b, CPropertyData& out, f32 progress,
+                                EasingFunction ease, bool& changed)
+{
+    const u32 kind = out.getKindId();
+    if (a.getKindId() != kind || b.getKindId() != kind)
+        return false;
+    switch (kind) {
+    case EPDT_COLOR:
+        changed = interpolateAs<CPropertyDataColor>(a, b, out, progress, ease);
+        return true;
+    case EPDT_VECTOR3D:
+        changed = interpolateAs<CPropertyDataVector3d>(a, b, out, progress, ease);
+        return true;
+    case EPDT_VECTOR2D:
+        changed = interpolateAs<CPropertyDataVector2d>(a, b, out, progress, ease);
+        return true;
+    case EPDT_FLOAT:
+        changed = interpolateAs<CPropertyDataFloat>(a, b, out, progress, ease);
+        return true;
+    case EPDT_INT:
+        changed = interpolateAs<CPropertyDataInt>(a, b, out, progress, ease);
+        return true;
+    default:
+        return false;
+    }
 }
 
 Properties* KeyFrame::ownWorkingValues()
@@ -233,10 +284,10 @@ void KeyFrame::applyKey(s32 k)
             continue;
         // The working value takes the key's value in place; a copy is
         // made only when there is none of the key's kind to copy into.
-        const RefPtr<CPropertyData> working = properties->getValueAt(s32(i));
+        CPropertyData* working = properties->valueAt(i).get();
         if (!working || !working->assign(*key.values[i]))
             properties->setValueAt(s32(i), clonePropertyData(key.values[i]));
-        setTargetProperty(i, properties->getValueAt(s32(i)));
+        setTargetProperty(i, properties->valueAt(i));
     }
 }
 
@@ -262,18 +313,23 @@ void KeyFrame::interpolateAt(s32 k, u32 elapsedInSegment)
     if (curve < 0 || curve > LastCurve)
         return;
     ownWorkingValues();
+    const EasingFunction ease = curve == 0 ? nullptr : getEasingFunction(u32(curve));
     for (u32 i = 0; i < properties->getCount(); ++i) {
         if (i >= propertyMap.size() || propertyMap[i] == -1 || i >= from.values.size() || i >= to.values.size())
             continue;
         const RefPtr<CPropertyData>& a = from.values[i];
         const RefPtr<CPropertyData>& b = to.values[i];
-        RefPtr<CPropertyData> out = properties->getValueAt(s32(i));
+        // The working value stays in the collection while it is set: the
+        // collection is this item's own and the update holds the item.
+        const RefPtr<CPropertyData>& out = properties->valueAt(i);
         if (!a || !b || !out)
             continue;
-        const bool changed = curve == 0 ? a->interpolate(*b, *out, progress)
-                                        : a->interpolateEased(*b, *out, progress, u32(curve), 0.f, 0.f);
-        if (changed)
-            setTargetProperty(i, out);
+        bool changed = false;
+        if (!typedInterpolation || !interpolateTyped(*a, *b, *out, progress, ease, changed))
+            changed = curve == 0 ? a->interpolate(*b, *out, progress)
+                                 : a->interpolateEased(*b, *out, progress, u32(curve), 0.f, 0.f);
+        if (changed && target)
+            targetTable->setAt(target, propertyMap[i], out);
     }
 }
 

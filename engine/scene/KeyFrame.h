@@ -91,6 +91,12 @@ public:
         Base::setPeriod(periodMs);
     }
 
+    // On by default: the common kinds (int, float, color, vector2d,
+    // vector3d) interpolate through their typed forms, the same arithmetic
+    // without the values' virtual calls. Off, every value takes its own
+    // interpolate (for tests that compare the two).
+    static void setTypedInterpolation(bool on);
+
 private:
     struct KeyList : ReferenceCounted {
         core::array<KeyFrameKey> keys;
@@ -102,10 +108,16 @@ private:
     void applyKey(s32 k);
     void interpolateAt(s32 k, u32 elapsedInSegment);
     void setTargetProperty(u32 entry, const RefPtr<CPropertyData>& value);
+    // The kinds that setTypedInterpolation covers; false for any other
+    // kind (changed left as it is).
+    static bool interpolateTyped(const CPropertyData& a, const CPropertyData& b, CPropertyData& out, f32 progress,
+                                 EasingFunction ease, bool& changed);
     // The working values, this item's own before it writes to them.
     Properties* ownWorkingValues();
 
     core::array<s32> propertyMap;
+    // The property table of the target's class, taken when it is bound.
+    const PropertyTable* targetTable = nullptr;
     RefPtr<KeyList> keyList;
     s32 currentKey = 0;
     f32 segmentTime = 0.f;

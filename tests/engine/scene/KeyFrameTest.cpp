@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <set>
 
 using namespace engine;
@@ -280,4 +281,154 @@ TEST(KeyFrame, AClonesChangedKeysStayItsOwn)
     stage.play();
     stage.scene.advance(250, 50);
     EXPECT_FLOAT_EQ(stage.x(), 100.f) << "the source plays its own last value";
+}
+
+namespace {
+
+// A node that publishes a property of each kind and logs every value its
+// setters receive, bit for bit.
+class KindsNode : public BaseNode {
+public:
+    KindsNode() : BaseNode(noContent(), nullptr, nullptr) {}
+    const PropertyTable& getPropertyTable() const override { return getClassPropertyTable(); }
+    static const PropertyTable& getClassPropertyTable()
+    {
+        static const PropertyTable table = PropertyTable::derivedFrom(BaseNode::getClassPropertyTable())
+                                               .add<&KindsNode::setF, &KindsNode::f>("F")
+                                               .add<&KindsNode::setI, &KindsNode::i>("I")
+                                               .add<&KindsNode::setC, &KindsNode::c>("C")
+                                               .add<&KindsNode::setV2, &KindsNode::v2>("V2")
+                                               .add<&KindsNode::setV3, &KindsNode::v3>("V3")
+                                               .add<&KindsNode::setR, &KindsNode::r>("R")
+                                               .add<&KindsNode::setB, &KindsNode::b>("B");
+        return table;
+    }
+    void setF(f32 value) { note("F", {value}); }
+    void setI(s32 value) { log.push_back("I " + std::to_string(value)); }
+    void setC(const video::SColor& value) { log.push_back("C " + std::to_string(value.color)); }
+    void setV2(const core::vector2df& value) { note("V2", {value.X, value.Y}); }
+    void setV3(const core::vector3df& value) { note("V3", {value.X, value.Y, value.Z}); }
+    void setR(const core::rectf& value)
+    {
+        note("R", {value.UpperLeftCorner.X, value.UpperLeftCorner.Y, value.LowerRightCorner.X,
+                   value.LowerRightCorner.Y});
+    }
+    void setB(bool value) { log.push_back(value ? "B 1" : "B 0"); }
+
+    f32 f = 0.f;
+    s32 i = 0;
+    video::SColor c;
+    core::vector2df v2;
+    core::vector3df v3;
+    core::rectf r;
+    bool b = false;
+    std::vector<std::string> log;
+
+private:
+    void note(const char* name, std::initializer_list<f32> components)
+    {
+        std::string text = name;
+        for (f32 component : components) {
+            char bits[32];
+            std::snprintf(bits, sizeof(bits), " %a", double(component));
+            text += bits;
+        }
+        log.push_back(text);
+    }
+};
+
+// What the setters received at each tick of a key frame item played for
+// totalMs in steps of stepMs.
+std::vector<std::vector<std::string>> playKinds(const std::string& itemXml, u32 totalMs, u32 stepMs)
+{
+    TestScene scene;
+    RefPtr<KindsNode> node(new KindsNode());
+    scene.add(node.get());
+    addState(node.get(), "<State Name=\"Play\">" + itemXml + "</State>");
+    node->playStateAnimator(NameId("Play"));
+    std::vector<std::vector<std::string>> ticks(1, node->log);
+    for (u32 t = 0; t < totalMs; t += stepMs) {
+        node->log.clear();
+        scene.advance(stepMs, stepMs);
+        ticks.push_back(node->log);
+    }
+    return ticks;
+}
+
+std::string kindsItem(const std::string& attributes, const std::string& keys)
+{
+    return "<Animator Type=\"KeyFrame\"" + attributes +
+           "><Properties><float Name=\"F\" Value=\"0\" /><int Name=\"I\" Value=\"0\" />"
+           "<color Name=\"C\" Value=\"ff000000\" /><vector2d Name=\"V2\" Value=\"0;0\" />"
+           "<vector3d Name=\"V3\" Value=\"0;0;0\" /><rect Name=\"R\" Value=\"0;0;0;0\" />"
+           "<bool Name=\"B\" Value=\"false\" /></Properties>" +
+           keys + "</Animator>";
+}
+
+// One key of kindsItem: the same n spread over every kind.
+std::string kindsKey(u32 t, s32 i, s32 g, f32 n)
+{
+    const std::string v = std::to_string(n);
+    char color[16];
+    std::snprintf(color, sizeof(color), "%08x", 0x10000000u * (u32(n) % 16u) + 0x030507u * (u32(n) % 80u));
+    std::string text = "<KeyFrame t=\"" + std::to_string(t) + "\"";
+    if (i != -1)
+        text += " i=\"" + std::to_string(i) + "\"";
+    if (g != -1)
+        text += " g=\"" + std::to_string(g) + "\"";
+    return text + " Value0=\"" + std::to_string(n / 7.f) + "\" Value1=\"" + std::to_string(s32(n * 3.f) - 40) +
+           "\" Value2=\"" + color + "\" Value3=\"" + v + ";-" + v + "\" Value4=\"" + v + ";0.3;-" + v +
+           "\" Value5=\"" + v + ";1;2;" + v + "\" Value6=\"" + (u32(n) % 2 ? "true" : "false") + "\" />";
+}
+
+} // namespace
+
+TEST(KeyFrame, TypedInterpolationSetsWhatTheValuesOwnInterpolationSets)
+{
+    struct Case {
+        const char* what;
+        std::string item;
+        u32 totalMs;
+        u32 stepMs;
+    };
+    const Case cases[] = {
+        {"linear, every kind", kindsItem("", kindsKey(0, -1, -1, 3.f) + kindsKey(170, 0, -1, 41.f) +
+                                                 kindsKey(90, 0, -1, -12.5f)),
+         300, 20},
+        {"eased curves (the colour, rect and bool ignore them)",
+         kindsItem("", kindsKey(0, -1, -1, 0.f) + kindsKey(230, 3, -1, 77.f) + kindsKey(110, 7, -1, 5.f) +
+                           kindsKey(130, 30, -1, 60.f) + kindsKey(70, 12, -1, 1.f)),
+         600, 20},
+        {"held keys between moving ones", kindsItem("", kindsKey(0, -1, -1, 9.f) + kindsKey(60, -1, -1, 30.f) +
+                                                            kindsKey(100, 0, -1, 2.f) + kindsKey(40, -1, -1, 71.f)),
+         260, 20},
+        {"a loop by a jump back, at another period",
+         kindsItem(" Period=\"25\"", kindsKey(0, -1, -1, 1.f) + kindsKey(110, 0, -1, 50.f) +
+                                         kindsKey(95, 5, 1, 20.f)),
+         1300, 25},
+        {"a jump forward past a key and a jump past the end",
+         kindsItem("", kindsKey(0, -1, -1, 4.f) + kindsKey(50, 0, 3, 18.f) + kindsKey(50, 0, -1, 99.f) +
+                           kindsKey(80, 2, 9, 33.f) + kindsKey(50, 0, -1, 7.f)),
+         300, 10},
+        {"a time shift into the second segment",
+         kindsItem(" TimeShift=\"130\"", kindsKey(0, -1, -1, 6.f) + kindsKey(100, 0, -1, 26.f) +
+                                             kindsKey(100, 4, -1, 65.f)),
+         200, 20},
+        {"steps longer than a segment", kindsItem("", kindsKey(0, -1, -1, 2.f) + kindsKey(15, 0, -1, 44.f) +
+                                                          kindsKey(10, 9, -1, 8.f) + kindsKey(45, 0, 0, 70.f)),
+         500, 20},
+    };
+    for (const Case& c : cases) {
+        KeyFrame::setTypedInterpolation(false);
+        const std::vector<std::vector<std::string>> expected = playKinds(c.item, c.totalMs, c.stepMs);
+        KeyFrame::setTypedInterpolation(true);
+        const std::vector<std::vector<std::string>> typed = playKinds(c.item, c.totalMs, c.stepMs);
+        ASSERT_EQ(typed.size(), expected.size()) << c.what;
+        for (size_t t = 0; t < expected.size(); ++t)
+            EXPECT_EQ(typed[t], expected[t]) << c.what << ", tick " << t;
+        size_t moving = 0;
+        for (const std::vector<std::string>& tick : expected)
+            moving += tick.size();
+        EXPECT_GT(moving, expected.size()) << c.what << ": the values reach the setters";
+    }
 }
