@@ -184,11 +184,11 @@ IContent* CContentManager::getContent(u32 type, const core::stringw& name, bool 
 {
     if (name.empty())
         return nullptr;
-    core::stringw path;
+    // A name taken as it stands is used in place (no copy of it).
+    core::stringw resolved;
     if (resolveRelative)
-        resolvePath(path, name);
-    else
-        path = name;
+        resolvePath(resolved, name);
+    const core::stringw& path = resolveRelative ? resolved : name;
 
     ContentId id;
     id.set(this, path);
