@@ -82,6 +82,12 @@ void GBuildingNode::getBuildingsInServeArea(const GBuildingDescription* of, core
     if (!of || !level || placeIndex < 0)
         return;
     const core::array<GServeAreaDescription>& records = serveAreasOf(*of, serveArea);
+    // An area of no points covers no place (an empty lot's, most often).
+    bool anyPoint = false;
+    for (u32 r = 0; r < records.size() && !anyPoint; ++r)
+        anyPoint = records[r].area.size() != 0;
+    if (!anyPoint)
+        return;
     GBuildingNode* occupier = level->getOccupyingBuilding();
     bool replaced = false;
     auto addOnce = [&](GBuildingNode* b) {
