@@ -592,19 +592,16 @@ void BaseNode::setState(NameId state, StateFallback fallback)
 
 BaseNode::StateMap::Iterator BaseNode::findResolved(NameId state, StateFallback fallback) const
 {
-    NameId played = state;
-    for (u32 step = 0;; ++step) {
-        const StateMap::Iterator entry = stateAnimators.find(played);
-        if (!entry.atEnd())
-            return entry;
-        if (!fallback || step == MaxFallbackSteps)
+    StateMap::Iterator entry = stateAnimators.find(state);
+    for (u32 step = 0; entry.atEnd() && fallback && step < MaxFallbackSteps; ++step) {
+        const NameId next = fallback(state);
+        if (next.getId() == -1)
             break;
-        played = fallback(played);
-        if (played.getId() == -1)
-            break;
+        state = next;
+        entry = stateAnimators.find(state);
     }
-    // None: the entry of the empty name (at the end unless a state has it).
-    return stateAnimators.find(NameId());
+    // None: the failed look-up's end.
+    return entry;
 }
 
 NameId BaseNode::resolvedState(NameId state, StateFallback fallback) const

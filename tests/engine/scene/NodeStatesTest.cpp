@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace engine;
 using namespace enginetest;
 
@@ -100,6 +102,18 @@ TEST(BaseNodeStates, AFallbackStatePlaysInPlaceOfAMissingOne)
     parent->forget();
     parent->setState(NameId("X"), &roundAndRound);
     EXPECT_EQ(parent->stateEvents().back(), ev(EET_NODE_STATE_REACHED, parent.get(), "X"));
+
+    // Fallbacks that run out play nothing, not a state kept under the empty name.
+    RefPtr<RecordingNode> lone = makeRecorder("Lone", parent.get());
+    addState(lone.get(), instantState("Any", "", "ff00ff00"));
+    ASSERT_TRUE(lone->addStateAnimator(NameId(), lone->getStateAnimator(NameId("Any"))));
+    parent->forget();
+    parent->setState(NameId("Press"), &toFocus);
+    EXPECT_EQ(lone->getCurrentStateAnimator(), nullptr);
+    EXPECT_NE(lone->getTintColor().color, 0xFF00FF00u);
+    const std::vector<SeenEvent> after = parent->stateEvents();
+    EXPECT_NE(std::find(after.begin(), after.end(), ev(EET_NODE_STATE_NOT_ANIMATED, lone.get(), "Press")), after.end());
+    EXPECT_EQ(lone->resolvedState(NameId("Press"), &toFocus), NameId());
 }
 
 TEST(BaseNodeStates, SettingAStateAgainCountsTheInterruptedAnimations)
