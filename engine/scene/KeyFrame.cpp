@@ -328,8 +328,8 @@ void KeyFrame::interpolateAt(s32 k, u32 elapsedInSegment)
         if (!typedInterpolation || !interpolateTyped(*a, *b, *out, progress, ease, changed))
             changed = curve == 0 ? a->interpolate(*b, *out, progress)
                                  : a->interpolateEased(*b, *out, progress, u32(curve), 0.f, 0.f);
-        if (changed && target)
-            targetTable->setAt(target, propertyMap[i], out);
+        if (changed)
+            setTargetProperty(i, out);
     }
 }
 
