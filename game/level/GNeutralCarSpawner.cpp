@@ -16,8 +16,6 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 
-#include <cmath>
-
 namespace game {
 
 namespace {
@@ -144,8 +142,7 @@ core::vector3df GNeutralCarSpawner::getVehiclePosition(u32 index) const
 bool GNeutralCarSpawner::hasVehicleAt(const core::vector2df& at) const
 {
     for (u32 i = 0; i < vehicles.size(); ++i) {
-        const core::vector3df& vehicle = vehicles[i].position;
-        if (vehicle.X == at.X && std::fabs(vehicle.Y - at.Y) < 3.f)
+        if (standsAt(vehicles[i].position, at))
             return true;
     }
     return false;
@@ -162,12 +159,15 @@ void GNeutralCarSpawner::update(u32 elapsedMs)
         firstTick = false;
     }
     updateCountdowns(elapsedMs);
+    // The positions the tick works with and the cars read until the next
+    // one, taken off the nodes once (slowing a car moves nothing).
+    for (u32 i = 0; i < vehicles.size(); ++i)
+        vehicles[i].position = vehicles[i].node->getPosition();
     slowNearTaskVehicles();
 
     const f32 dt = f32(elapsedMs);
     for (u32 i = 0; i < vehicles.size(); ++i) {
         Vehicle& record = vehicles[i];
-        record.position = record.node->getPosition();
         if (record.status == 2) {
             record.slowTimeLeft -= dt;
             if (record.slowTimeLeft < 0.f) {
@@ -209,10 +209,7 @@ void GNeutralCarSpawner::updateCountdowns(u32 elapsedMs)
 
 void GNeutralCarSpawner::slowNearTaskVehicles()
 {
-    // Every pair of a task vehicle and a car is compared: the positions are
-    // read off the nodes once (slowing a car moves nothing).
-    for (u32 i = 0; i < vehicles.size(); ++i)
-        vehicles[i].position = vehicles[i].node->getPosition();
+    // Every pair of a task vehicle and a car, at the positions of this tick.
     for (u32 i = 0; i < vehicles.size(); ++i) {
         if (!vehicles[i].taskVehicle)
             continue;

@@ -33,12 +33,17 @@ public:
     // within 3 units of its y. A car asks it at every update.
     virtual bool hasVehicleAt(const core::vector2df& at) const
     {
-        for (u32 i = 0; i < getVehicleCount(); ++i) {
-            const core::vector3df vehicle = getVehiclePosition(i);
-            if (vehicle.X == at.X && std::fabs(vehicle.Y - at.Y) < 3.f)
+        for (u32 i = 0; i < getVehicleCount(); ++i)
+            if (standsAt(getVehiclePosition(i), at))
                 return true;
-        }
         return false;
+    }
+
+protected:
+    // The rule hasVehicleAt applies to one recorded position.
+    static bool standsAt(const core::vector3df& vehicle, const core::vector2df& at)
+    {
+        return vehicle.X == at.X && std::fabs(vehicle.Y - at.Y) < 3.f;
     }
 };
 
